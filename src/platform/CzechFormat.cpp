@@ -1,0 +1,99 @@
+#include "CzechFormat.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace czech {
+
+void applyRegionalSettings()
+{
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+}
+
+QString shortDateFormat() { return QStringLiteral("d.M.yyyy"); }
+QString longTimeFormat() { return QStringLiteral("H:mm:ss"); }
+
+QString formatDate(const QDate& d)
+{
+    return d.isValid() ? d.toString(shortDateFormat()) : QString();
+}
+
+QString formatDateTime(const QDateTime& dt)
+{
+    return dt.toString(shortDateFormat() + QLatin1Char(' ') + longTimeFormat());
+}
+
+std::optional<QDate> parseDate(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})\\.\\s*(\\d{1,2})\\.\\s*(\\d{1,4})\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() <= 2)
+        year += year < 30 ? 2000 : 1900;
+    const QDate d(year, m.captured(2).toInt(), m.captured(1).toInt());
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+QString formatNumber(double value)
+{
+    QString s = QString::number(value, 'g', 15);
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+
+std::optional<double> parseNumber(const QString& text)
+{
+    QString s = text.trimmed();
+    s.remove(QChar(0x00A0));
+    s.remove(QLatin1Char(' '));
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    if (!ok || s.isEmpty())
+        return std::nullopt;
+    return v;
+}
+
+double leadingNumber(const QString& text)
+{
+    QString digits;
+    bool seenPoint = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
+            continue;
+        if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && digits.isEmpty()) {
+            digits += c;
+        } else if (c.isDigit()) {
+            digits += c;
+        } else if (c == QLatin1Char('.') && !seenPoint) {
+            seenPoint = true;
+            digits += c;
+        } else {
+            break;
+        }
+    }
+    bool ok = false;
+    const double v = digits.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+QString groupedThousands(qlonglong value)
+{
+    if (value == 0)
+        return {};
+    QString plain = QString::number(value < 0 ? -value : value);
+    QString out;
+    const QChar sep = QLocale(QLocale::Czech, QLocale::CzechRepublic).groupSeparator().at(0);
+    for (int i = 0; i < plain.size(); ++i) {
+        if (i > 0 && (plain.size() - i) % 3 == 0)
+            out += sep;
+        out += plain.at(i);
+    }
+    return value < 0 ? QLatin1Char('-') + out : out;
+}
+
+}  // namespace czech

@@ -1,0 +1,25 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// Czech regional settings of the whole program and the one way of showing and reading
+// numbers and dates in boxes.
+namespace czech {
+
+void applyRegionalSettings();
+
+QString shortDateFormat();   // "d.M.yyyy"
+QString longTimeFormat();    // "H:mm:ss"
+
+QString formatDate(const QDate& d);                 // 5.3.2004, empty for an invalid date
+QString formatDateTime(const QDateTime& dt);        // short date and long time
+std::optional<QDate> parseDate(const QString& text);  // day.month.year, two-digit years 00-29 -> 20xx
+
+QString formatNumber(double value);                 // general form, decimal comma, no grouping
+std::optional<double> parseNumber(const QString& text);  // "," or "." as the decimal point
+double leadingNumber(const QString& text);          // blanks ignored, "." decimal, stops at other chars
+QString groupedThousands(qlonglong value);          // "###,###,###" with the Czech separator; 0 -> ""
+
+}  // namespace czech

@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Starting programs by path with an argument list; never through a shell.
+namespace process {
+
+struct Outcome {
+    bool started = false;
+    int exitCode = -1;
+    QString error;
+};
+
+// Starts the program and waits for it to end (no time limit when timeoutMs < 0).
+Outcome runAndWait(const QString& program, const QStringList& arguments, const QString& workingDir = QString(),
+                   int timeoutMs = -1);
+
+// Starts the program and returns at once.
+Outcome startDetached(const QString& program, const QStringList& arguments, const QString& workingDir = QString());
+
+}  // namespace process
