@@ -1,0 +1,99 @@
+#include "platform/CzechFormat.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DateCase {
+    const char* name;
+    const char* text;
+    QDate expected;  // invalid: not a date
+};
+
+class DateReading : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(DateReading, ReadsDayMonthYear)
+{
+    const auto parsed = czech::parseDate(QString::fromUtf8(GetParam().text));
+    if (!GetParam().expected.isValid()) {
+        EXPECT_FALSE(parsed.has_value());
+        return;
+    }
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(*parsed, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DateReading,
+    ::testing::Values(DateCase{"plain", "5.3.2004", QDate(2004, 3, 5)},
+                      DateCase{"leading_zeros", "05.03.2004", QDate(2004, 3, 5)},
+                      DateCase{"blanks_after_points", " 5. 3. 2004 ", QDate(2004, 3, 5)},
+                      // A two-digit year below 30 is this century.
+                      DateCase{"two_digit_29", "1.1.29", QDate(2029, 1, 1)},
+                      DateCase{"two_digit_30", "1.1.30", QDate(1930, 1, 1)},
+                      DateCase{"leap_day", "29.2.2004", QDate(2004, 2, 29)},
+                      DateCase{"no_leap_day", "29.2.2005", QDate()},
+                      DateCase{"day_32", "32.1.2004", QDate()},
+                      DateCase{"word", "zítra", QDate()},
+                      DateCase{"empty", "", QDate()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DateFormatting, DayMonthYearWithoutLeadingZeros)
+{
+    EXPECT_EQ(czech::formatDate(QDate(2004, 3, 5)), QStringLiteral("5.3.2004"));
+    EXPECT_EQ(czech::formatDate(QDate()), QString());
+    EXPECT_EQ(czech::formatDateTime(QDateTime(QDate(2026, 1, 2), QTime(7, 5, 9))), QStringLiteral("2.1.2026 7:05:09"));
+}
+
+struct NumberCase {
+    const char* name;
+    const char* text;
+    std::optional<double> expected;
+};
+
+class NumberReading : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberReading, AcceptsCommaAndPoint)
+{
+    EXPECT_EQ(czech::parseNumber(QString::fromUtf8(GetParam().text)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NumberReading,
+                         ::testing::Values(NumberCase{"comma", "1,5", 1.5}, NumberCase{"point", "1.5", 1.5},
+                                           NumberCase{"integer", " 250 ", 250.0},
+                                           NumberCase{"grouped_nbsp", "1\u00a0250,5", 1250.5},
+                                           NumberCase{"word", "abc", std::nullopt},
+                                           NumberCase{"empty", "", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NumberFormatting, GeneralFormWithDecimalComma)
+{
+    EXPECT_EQ(czech::formatNumber(1250.5), QStringLiteral("1250,5"));
+    EXPECT_EQ(czech::formatNumber(16), QStringLiteral("16"));
+    EXPECT_EQ(czech::formatNumber(0.1 + 0.2), QStringLiteral("0,3"));
+}
+
+TEST(LeadingNumber, StopsAtFirstOtherCharacter)
+{
+    EXPECT_DOUBLE_EQ(czech::leadingNumber(QStringLiteral(" 1 2.5 MPa")), 12.5);
+    EXPECT_DOUBLE_EQ(czech::leadingNumber(QStringLiteral("1,5")), 1.0);
+    EXPECT_DOUBLE_EQ(czech::leadingNumber(QStringLiteral("bar")), 0.0);
+}
+
+TEST(GroupedThousands, CzechSeparatorAndEmptyZero)
+{
+    const QString sep = QLocale(QLocale::Czech).groupSeparator();
+    EXPECT_EQ(czech::groupedThousands(16318204), QStringLiteral("16") + sep + QStringLiteral("318") + sep + QStringLiteral("204"));
+    EXPECT_EQ(czech::groupedThousands(999), QStringLiteral("999"));
+    EXPECT_EQ(czech::groupedThousands(0), QString());
+}
+
+TEST(RegionalSettings, DefaultLocaleIsCzech)
+{
+    czech::applyRegionalSettings();
+    EXPECT_EQ(QLocale().language(), QLocale::Czech);
+    EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
+}
+
+}  // namespace

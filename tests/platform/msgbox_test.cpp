@@ -1,0 +1,80 @@
+#include "platform/DialogHooks.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAbstractButton>
+#include <QTimer>
+#include <QApplication>
+#include <gtest/gtest.h>
+
+using namespace dialogs;
+
+namespace {
+
+struct StyleCase {
+    const char* name;
+    int style;
+    QMessageBox::Icon icon;
+    QList<Result> buttons;
+    Result defaultButton;
+    bool rightAligned;
+};
+
+class MsgBoxStyle : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(MsgBoxStyle, MapsOntoIconAndButtons)
+{
+    const StyleCase& c = GetParam();
+    const StyleParts p = describeStyle(c.style);
+    EXPECT_EQ(p.icon, c.icon);
+    EXPECT_EQ(p.buttons, c.buttons);
+    EXPECT_EQ(p.defaultButton, c.defaultButton);
+    EXPECT_EQ(p.rightAligned, c.rightAligned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgramStyles, MsgBoxStyle,
+    ::testing::Values(
+        StyleCase{"plain_ok", 0, QMessageBox::NoIcon, {vbOK}, vbOK, false},
+        StyleCase{"critical", 16, QMessageBox::Critical, {vbOK}, vbOK, false},
+        StyleCase{"question_yes_no", 36, QMessageBox::Question, {vbYes, vbNo}, vbYes, false},
+        StyleCase{"exclamation", 48, QMessageBox::Warning, {vbOK}, vbOK, false},
+        StyleCase{"information", 64, QMessageBox::Information, {vbOK}, vbOK, false},
+        StyleCase{"ok_cancel_question", 33, QMessageBox::Question, {vbOK, vbCancel}, vbOK, false},
+        StyleCase{"yes_no_cancel_plain", 3, QMessageBox::NoIcon, {vbYes, vbNo, vbCancel}, vbYes, false},
+        StyleCase{"yes_no_second_default", 4 + 32 + 256, QMessageBox::Question, {vbYes, vbNo}, vbNo, false},
+        StyleCase{"right_aligned_question", 4 + 32 + 524288, QMessageBox::Question, {vbYes, vbNo}, vbYes, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MsgBoxHook, ScriptedAnswerIsReturnedAndQuestionRecorded)
+{
+    ScriptedDialogs script;
+    script.answer(vbNo);
+    EXPECT_EQ(MsgBox(QStringLiteral("Opravdu smazat?"), 4 + 32, QStringLiteral(" Varování")), vbNo);
+    ASSERT_EQ(script.asked().size(), 1);
+    EXPECT_EQ(script.asked().first().title, QStringLiteral(" Varování"));
+    EXPECT_EQ(script.asked().first().style, 36);
+}
+
+// The real message box, offscreen, answered by a key press: the classic result comes back.
+TEST(MsgBoxReal, ButtonMapsToClassicResult)
+{
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->icon(), QMessageBox::Question);
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(MsgBox(QStringLiteral("Ukončit?"), 4 + 32 + 256, QStringLiteral("Konec")), vbNo);
+}
+
+TEST(MsgBoxReal, EscapeGivesCancel)
+{
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->reject();
+    });
+    EXPECT_EQ(MsgBox(QStringLiteral("Přepsat?"), 3), vbCancel);
+}
+
+}  // namespace
