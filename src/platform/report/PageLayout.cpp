@@ -1,0 +1,258 @@
+#include "PageLayout.h"
+
+#include "DataReport.h"
+#include "ReportData.h"
+#include "SectionBand.h"
+#include "platform/RuntimeError.h"
+
+#include <algorithm>
+
+namespace report {
+
+const PageItem* Page::find(const QString& name) const
+{
+    for (const PageItem& item : items) {
+        if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &item;
+    }
+    return nullptr;
+}
+
+QList<const PageItem*> Page::findAll(const QString& name) const
+{
+    QList<const PageItem*> found;
+    for (const PageItem& item : items) {
+        if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+            found.append(&item);
+    }
+    return found;
+}
+
+QStringList Page::texts() const
+{
+    QList<const PageItem*> textItems;
+    for (const PageItem& item : items) {
+        if (item.kind == ItemKind::Text && !item.lines.isEmpty())
+            textItems.append(&item);
+    }
+    std::stable_sort(textItems.begin(), textItems.end(), [](const PageItem* a, const PageItem* b) {
+        return a->top() != b->top() ? a->top() < b->top() : a->rect.x() < b->rect.x();
+    });
+    QStringList out;
+    for (const PageItem* item : textItems)
+        out.append(item->text());
+    return out;
+}
+
+
+namespace {
+
+[[noreturn]] void raiseDoesNotFit(const QString& section)
+{
+    throw RuntimeError(errSectionDoesNotFit,
+                       QStringLiteral("Section %1 does not fit on the page").arg(section),
+                       QStringLiteral("DataReport"));
+}
+
+class Paginator {
+public:
+    Paginator(const DataReport& report, const ReportData* data)
+        : report_(report), data_(data), setup_(report.pageSetup())
+    {
+        out_.caption = report.caption();
+        out_.setup = setup_;
+    }
+
+    PageLayout run()
+    {
+        const RowContext first = edgeRow(true);
+        openPage(first, false);
+        placeSection(sectionOf(SectionKind::ReportHeader), first);
+        placeFirstPageHeader(first);
+        if (data_)
+            placeRows(data_, 0, {});
+        else
+            placeSection(sectionOf(SectionKind::Detail), {});
+        placeSection(sectionOf(SectionKind::ReportFooter), edgeRow(false));
+        closePage(current_);
+        numberPages();
+        return std::move(out_);
+    }
+
+private:
+    Band bandOf(const ReportSection& section, const RowContext& context) const
+    {
+        return layOutSection(section, report_.font(), context);
+    }
+
+    const ReportSection* sectionOf(SectionKind kind, int level = 0) const
+    {
+        const ReportSection* s = report_.sectionOf(kind, level);
+        return s && s->visible() ? s : nullptr;
+    }
+
+    const ReportSection* repeatingPageHeader() const
+    {
+        const ReportSection* s = sectionOf(SectionKind::PageHeader);
+        return s && !s->printOnceMaySplit() ? s : nullptr;
+    }
+
+    RowContext edgeRow(bool first) const
+    {
+        if (!data_ || data_->rowCount() == 0)
+            return {};
+        return {RowRef{data_, first ? 0 : data_->rowCount() - 1}};
+    }
+
+    void placeRows(const ReportData* data, int level, const RowContext& outer)
+    {
+        const int depth = report_.groupDepth();
+        for (int row = 0; row < data->rowCount(); ++row) {
+            RowContext context = outer;
+            context.append(RowRef{data, row});
+            if (level >= depth) {
+                placeSection(sectionOf(SectionKind::Detail), context);
+                continue;
+            }
+            placeSection(sectionOf(SectionKind::GroupHeader, level), context);
+            if (const ReportData* child = data->child(row))
+                placeRows(child, level + 1, context);
+            placeSection(sectionOf(SectionKind::GroupFooter, level), context);
+        }
+    }
+
+    void placeFirstPageHeader(const RowContext& context)
+    {
+        const ReportSection* header = sectionOf(SectionKind::PageHeader);
+        if (!header)
+            return;
+        if (header->printOnceMaySplit()) {
+            placeSection(header, context);
+            return;
+        }
+        if (pageHeaderPlaced_)
+            return;
+        Band band = bandOf(*header, context);
+        if (band.height > bodyLimit_ - y_)
+            raiseDoesNotFit(band.section);  // the page's own header cannot leave its page
+        put(band, y_);
+        y_ += band.height;
+        pageHeaderPlaced_ = true;
+    }
+
+    void placeSection(const ReportSection* section, const RowContext& context)
+    {
+        if (!section)
+            return;
+        current_ = context;
+        Band band = bandOf(*section, context);
+        for (;;) {
+            const int room = bodyLimit_ - y_;
+            if (band.height <= room) {
+                put(band, y_);
+                y_ += band.height;
+                bodyEmpty_ = bodyEmpty_ && band.height == 0 && band.items.isEmpty();
+                return;
+            }
+            if (band.maySplit) {
+                const int cut = cutPosition(band, room);
+                if (cut > 0) {
+                    auto [upper, lower] = splitBand(band, cut);
+                    put(upper, y_);
+                    band = std::move(lower);
+                    nextPage(context);
+                    continue;
+                }
+            }
+            if (bodyEmpty_)
+                raiseDoesNotFit(band.section);
+            nextPage(context);
+        }
+    }
+
+    void openPage(const RowContext& context, bool withHeader)
+    {
+        out_.pages.append(Page{});
+        numbered_.append(QList<bool>{});
+        y_ = setup_.topMargin;
+        bodyEmpty_ = true;
+        pageHeaderPlaced_ = false;
+        const ReportSection* footer = sectionOf(SectionKind::PageFooter);
+        const int footerHeight = footer ? bandOf(*footer, context).height : 0;
+        bodyLimit_ = setup_.pageHeight() - setup_.bottomMargin - footerHeight;
+        if (y_ > bodyLimit_)
+            raiseDoesNotFit(footer->name());
+        const ReportSection* header = withHeader ? repeatingPageHeader() : nullptr;
+        if (!header)
+            return;
+        Band band = bandOf(*header, context);
+        if (band.height > bodyLimit_ - y_)
+            raiseDoesNotFit(band.section);
+        put(band, y_);
+        y_ += band.height;
+        pageHeaderPlaced_ = true;
+    }
+
+    void closePage(const RowContext& context)
+    {
+        const ReportSection* footer = sectionOf(SectionKind::PageFooter);
+        if (!footer)
+            return;
+        Band band = bandOf(*footer, context);
+        put(band, setup_.pageHeight() - setup_.bottomMargin - band.height);
+    }
+
+    void nextPage(const RowContext& context)
+    {
+        closePage(context);
+        openPage(context, true);
+    }
+
+    void put(const Band& band, int top)
+    {
+        Page& page = out_.pages.last();
+        for (int i = 0; i < band.items.size(); ++i) {
+            PageItem item = band.items[i];
+            item.rect.translate(setup_.leftMargin, top);
+            page.items.append(item);
+            numbered_.last().append(band.numbered[i]);
+        }
+    }
+
+    // Second pass: the page count is known now.
+    void numberPages()
+    {
+        const QString count = QString::number(out_.pages.size());
+        for (int p = 0; p < out_.pages.size(); ++p) {
+            QList<PageItem>& items = out_.pages[p].items;
+            for (int i = 0; i < items.size(); ++i) {
+                if (!numbered_[p][i])
+                    continue;
+                for (QString& line : items[i].lines)
+                    line.replace(QLatin1String("%p"), QString::number(p + 1))
+                        .replace(QLatin1String("%P"), count)
+                        .replace(QLatin1String("%i"), out_.caption);
+            }
+        }
+    }
+
+    const DataReport& report_;
+    const ReportData* data_;
+    PageSetup setup_;
+    PageLayout out_;
+    QList<QList<bool>> numbered_;
+    RowContext current_;
+    int y_ = 0;
+    int bodyLimit_ = 0;
+    bool bodyEmpty_ = true;
+    bool pageHeaderPlaced_ = false;
+};
+
+}  // namespace
+
+PageLayout layOutReport(const DataReport& report, const ReportData* data)
+{
+    return Paginator(report, data).run();
+}
+
+}  // namespace report

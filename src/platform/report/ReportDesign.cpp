@@ -1,0 +1,115 @@
+#include "ReportDesign.h"
+
+#include "platform/RuntimeError.h"
+
+#include <cmath>
+
+namespace report {
+
+QString installedFamily(const QString& name)
+{
+    if (name.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Sans");
+    if (name.compare(QLatin1String("Times New Roman"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Serif");
+    if (name.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Mono");
+    return name;
+}
+
+QFont ReportFont::toQFont() const
+{
+    QFont font(installedFamily(name));
+    font.setPixelSize(qMax(1, qRound(size * 20)));
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    // Unhinted metrics are the same on screen, paper and PDF.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    return font;
+}
+
+ReportControl& ReportSection::add(ReportControl control)
+{
+    controls_.push_back(std::move(control));
+    return controls_.back();
+}
+
+ReportControl& ReportSection::addLabel(const QString& name, const QRect& rect, const QString& caption)
+{
+    ReportControl c;
+    c.kind = ControlKind::Label;
+    c.name = name;
+    c.rect = rect;
+    c.caption = caption;
+    return add(std::move(c));
+}
+
+ReportControl& ReportSection::addField(const QString& name, const QRect& rect, const QString& dataField)
+{
+    ReportControl c;
+    c.kind = ControlKind::Field;
+    c.name = name;
+    c.rect = rect;
+    c.dataField = dataField;
+    return add(std::move(c));
+}
+
+ReportControl& ReportSection::addLine(const QString& name, const QPoint& from, const QPoint& to)
+{
+    ReportControl c;
+    c.kind = ControlKind::Line;
+    c.name = name;
+    c.rect = QRect(from, QSize(to.x() - from.x(), to.y() - from.y()));
+    return add(std::move(c));
+}
+
+ReportControl& ReportSection::addRectangle(const QString& name, const QRect& rect)
+{
+    ReportControl c;
+    c.kind = ControlKind::Rectangle;
+    c.name = name;
+    c.rect = rect;
+    return add(std::move(c));
+}
+
+ReportControl& ReportSection::addImage(const QString& name, const QRect& rect, const QImage& image)
+{
+    ReportControl c;
+    c.kind = ControlKind::Image;
+    c.name = name;
+    c.rect = rect;
+    c.image = image;
+    return add(std::move(c));
+}
+
+ReportControl* ReportSection::findControl(const QString& name)
+{
+    for (ReportControl& c : controls_) {
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+ReportControl& ReportSection::control(const QString& name)
+{
+    if (ReportControl* c = findControl(name))
+        return *c;
+    throw RuntimeError(errUnknownName, QStringLiteral("Section %1 has no control %2").arg(name_, name),
+                       QStringLiteral("ReportSection.control"));
+}
+
+const ReportControl& ReportSection::control(const QString& name) const
+{
+    return const_cast<ReportSection*>(this)->control(name);
+}
+
+int centredLeftMargin(int pageWidth, int reportWidth)
+{
+    const qint64 difference = qint64(pageWidth) - qint64(reportWidth);
+    return int(std::nearbyint(double(difference) / 2.0));  // default rounding mode: halves to even
+}
+
+}  // namespace report
