@@ -1,0 +1,44 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The schema of the database revize and its seed rows, on SQLite and PostgreSQL.
+namespace schema {
+
+enum class Engine { SQLite, PostgreSQL };
+
+// Error number (RuntimeError::number()) of a failed schema creation or an unsupported driver.
+constexpr int kSchemaError = -2147217900;
+
+// Marker of our schema: schema_info.application, and on SQLite also PRAGMA application_id.
+inline constexpr char kApplicationName[] = "revize";
+constexpr int kSqliteApplicationId = 0x52455649;  // "REVI"
+
+// Engine of an open or closed connection, by its driver; throws RuntimeError for other drivers.
+Engine engineOf(const QSqlDatabase& db);
+
+// Creates every table and the seed rows in one transaction on an open, empty database.
+// SQLite: also sets PRAGMA application_id and user_version, and turns foreign keys on.
+// Throws RuntimeError (kSchemaError) and leaves the database as it was on failure.
+void createSchema(QSqlDatabase& db);
+
+// True when the database carries our schema marker (any version).
+bool hasOurSchema(const QSqlDatabase& db);
+
+// Version written by createSchema(); the version a database carries, 0 when it carries none.
+int schemaVersion();
+int storedSchemaVersion(const QSqlDatabase& db);
+
+// The schema script for an engine, tokens replaced, split into statements.
+QStringList schemaStatements(Engine engine);
+
+// Seed tables in the order their files are applied (file sql/seed/<table>.sql).
+QStringList seedTables();
+QStringList seedStatements(const QString& table);
+
+// Splits an SQL script into statements at semicolons outside quotes and comments.
+// Comments are dropped; empty statements are skipped.
+QStringList splitStatements(const QString& script);
+
+}  // namespace schema

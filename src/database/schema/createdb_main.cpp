@@ -1,0 +1,67 @@
+// revize-createdb <file>: creates an empty SQLite database revize (schema and seed rows).
+// Refuses to touch an existing file; a failed run leaves no file behind.
+#include "database/schema/Schema.h"
+#include "platform/RuntimeError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTextStream>
+
+namespace {
+
+int createDatabase(const QString& target)
+{
+    QTextStream err(stderr);
+    if (QFileInfo::exists(target)) {
+        err << "revize-createdb: " << target << " already exists; nothing written\n";
+        return 2;
+    }
+    // Build beside the target under another name, then rename: no half-made file at the target.
+    const QString work = target + QStringLiteral(".part");
+    QFile::remove(work);
+    const QString connection = QStringLiteral("revize-createdb");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(work);
+        if (!db.open()) {
+            err << "revize-createdb: cannot create " << work << ": " << db.lastError().text() << "\n";
+        } else {
+            try {
+                schema::createSchema(db);
+                ok = true;
+            } catch (const RuntimeError& e) {
+                err << "revize-createdb: " << e.description() << "\n";
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!ok) {
+        QFile::remove(work);
+        return 1;
+    }
+    if (!QFile::rename(work, target)) {
+        err << "revize-createdb: cannot rename " << work << " to " << target << "\n";
+        QFile::remove(work);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        QTextStream(stderr) << "usage: revize-createdb <database file>\n";
+        return 2;
+    }
+    return createDatabase(QDir::cleanPath(QFileInfo(args.at(1)).absoluteFilePath()));
+}

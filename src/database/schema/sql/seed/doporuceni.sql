@@ -1,0 +1,2 @@
+-- Frequent recommendation texts:
+--   INSERT INTO doporuceni (text) VALUES ('...');

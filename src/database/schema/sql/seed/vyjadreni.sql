@@ -1,0 +1,2 @@
+-- Frequent statements on further operation:
+--   INSERT INTO vyjadreni (text) VALUES ('...');

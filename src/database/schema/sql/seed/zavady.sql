@@ -1,0 +1,2 @@
+-- Frequent findings texts by group:
+--   INSERT INTO zavady (id_skupiny, text) VALUES (1, '...');

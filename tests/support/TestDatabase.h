@@ -1,0 +1,79 @@
+#pragma once
+#include "database/schema/Schema.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+// A fresh database for one test: an SQLite file in its own temporary folder, or a uniquely
+// named PostgreSQL database on the server that the environment names (REVIZE_PG_HOST,
+// REVIZE_PG_PORT, REVIZE_PG_USER). Everything it made is removed when it goes.
+// SQLite connections have foreign keys turned on.
+class TestDatabase {
+public:
+    // An open database, with or without schema and seed rows; nullopt when the engine is
+    // unavailable or the set-up failed (lastError() says why).
+    static std::optional<TestDatabase> open(schema::Engine engine, bool withSchema);
+
+    // True when an unavailable engine must fail a test instead of skipping it:
+    // PostgreSQL while REVIZE_PG_REQUIRED=1. SQLite is always required.
+    static bool required(schema::Engine engine);
+    static QString lastError();
+
+    TestDatabase(TestDatabase&& other) noexcept;
+    TestDatabase& operator=(TestDatabase&& other) noexcept;
+    ~TestDatabase();
+
+    schema::Engine engine() const;
+    QSqlDatabase db() const;
+    QString connectionName() const;
+    QString sqliteFile() const;    // empty on PostgreSQL
+    QString databaseName() const;  // the file path on SQLite, the database name on PostgreSQL
+
+    // PostgreSQL server of the environment ("host" or "host:port") and user; empty on SQLite.
+    QString serverName() const;
+    QString userName() const;
+
+    // A further open connection to the same database (another "workstation"); closed and
+    // removed with this object.
+    QSqlDatabase openAnotherConnection();
+
+    // Closes every connection of this object (the database itself stays until destruction).
+    void closeConnections();
+
+private:
+    TestDatabase();
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+// Opens `var` (a TestDatabase&) or ends the test: FAIL when the engine is required, else SKIP.
+#define REVIZE_OPEN_TEST_DATABASE(var, engine, withSchema)                              \
+    auto var##_holder = TestDatabase::open((engine), (withSchema));                     \
+    if (!var##_holder) {                                                                \
+        if (TestDatabase::required(engine))                                             \
+            FAIL() << TestDatabase::lastError().toStdString();                          \
+        GTEST_SKIP() << TestDatabase::lastError().toStdString();                        \
+    }                                                                                   \
+    TestDatabase& var = *var##_holder
+
+// Parameters for running a suite on both engines, named "SQLite" and "PostgreSQL":
+//   INSTANTIATE_TEST_SUITE_P(Engines, MySuite, bothEngines(), engineTestName);
+inline auto bothEngines()
+{
+    return ::testing::Values(schema::Engine::SQLite, schema::Engine::PostgreSQL);
+}
+std::string engineName(schema::Engine engine);
+std::string engineTestName(const ::testing::TestParamInfo<schema::Engine>& info);
+
+namespace schema {
+// Lets gtest print an engine parameter by name.
+inline void PrintTo(Engine engine, std::ostream* os)
+{
+    *os << ::engineName(engine);
+}
+}  // namespace schema
