@@ -1,0 +1,407 @@
+#include "platform/data/DataGrid.h"
+
+#include "platform/RuntimeError.h"
+#include "platform/Twips.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/RecordsetModel.h"
+#include "platform/data/RecordsetSource.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace data {
+
+struct DataGrid::Impl {
+    DataGrid* q = nullptr;
+    QLabel* caption = nullptr;
+    QTableView* view = nullptr;
+    RecordsetModel* model = nullptr;
+    RecordsetSource* source = nullptr;
+    QString dataMember;
+    std::shared_ptr<Recordset> recordset;
+    QList<GridColumn> columns;
+    int scrollBars = ScrollAutomatic;
+    bool syncing = false;
+    QVariant lastBookmark;
+    int lastCol = 0;
+    QMetaObject::Connection currentConnection;
+
+    void bind(std::shared_ptr<Recordset> rs);
+    void applyColumns();
+    void applyWidths();
+    void followRecordset();
+    void followView(const QModelIndex& current);
+    void reportMove();
+    QVariant currentBookmark() const;
+    int topRow() const { return std::max(view->rowAt(0), 0); }
+};
+
+void DataGrid::Impl::bind(std::shared_ptr<Recordset> rs)
+{
+    QObject::disconnect(currentConnection);
+    recordset = std::move(rs);
+    syncing = true;
+    model->setRecordset(recordset);
+    applyColumns();
+    syncing = false;
+    if (recordset)
+        currentConnection = QObject::connect(recordset.get(), &Recordset::currentChanged, q, [this] { followRecordset(); });
+    followRecordset();
+}
+
+void DataGrid::Impl::applyColumns()
+{
+    QList<ModelColumn> shown;
+    for (const GridColumn& c : columns)
+        shown.append(ModelColumn{c.field, c.caption, c.alignment});
+    model->setColumns(shown);
+    applyWidths();
+}
+
+void DataGrid::Impl::applyWidths()
+{
+    for (int i = 0; i < columns.size() && i < model->columnCount(); ++i) {
+        const int width = columns[i].width;
+        view->setColumnHidden(i, width == 0);
+        if (width > 0)
+            view->setColumnWidth(i, twips::toPixels(width));
+    }
+}
+
+QVariant DataGrid::Impl::currentBookmark() const
+{
+    const int row = recordset ? recordset->currentViewRow() : -1;
+    return row < 0 ? QVariant() : QVariant(recordset->bookmarkAt(row));
+}
+
+// The recordset moved (by code, by this grid or another one): show its current row.
+void DataGrid::Impl::followRecordset()
+{
+    const int row = recordset ? recordset->currentViewRow() : -1;
+    syncing = true;
+    QItemSelectionModel* selection = view->selectionModel();
+    if (row < 0) {
+        selection->clear();
+    } else {
+        const int col = std::clamp(view->currentIndex().column(), 0, std::max(model->columnCount() - 1, 0));
+        const QModelIndex index = model->index(row, col);
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view->scrollTo(index);
+    }
+    syncing = false;
+    reportMove();
+}
+
+// The user moved in the grid: move the shared recordset.
+void DataGrid::Impl::followView(const QModelIndex& current)
+{
+    if (syncing)
+        return;
+    try {
+        if (recordset && current.isValid() && current.row() != recordset->currentViewRow())
+            recordset->setBookmark(recordset->bookmarkAt(current.row()));
+    } catch (const RuntimeError& e) {
+        emit q->Error(e.number(), e.description());
+        followRecordset();
+        return;
+    }
+    reportMove();
+}
+
+void DataGrid::Impl::reportMove()
+{
+    const QVariant bookmark = currentBookmark();
+    const int col = std::max(view->currentIndex().column(), 0);
+    if (bookmark == lastBookmark && col == lastCol)
+        return;
+    const QVariant previousRow = lastBookmark;
+    const int previousCol = lastCol;
+    lastBookmark = bookmark;
+    lastCol = col;
+    emit q->RowColChange(previousRow, previousCol);
+}
+
+DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>())
+{
+    d->q = this;
+    d->caption = new QLabel(this);
+    d->caption->setAlignment(Qt::AlignCenter);
+    d->caption->hide();
+    d->view = new QTableView(this);
+    d->model = new RecordsetModel(this);
+    d->view->setModel(d->model);
+    d->view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    d->view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    d->view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    d->view->verticalHeader()->setDefaultSectionSize(twips::toPixels(240));
+    d->view->verticalHeader()->setMinimumWidth(twips::toPixels(240));
+    d->view->horizontalHeader()->setSectionsClickable(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(d->caption);
+    layout->addWidget(d->view);
+    setFocusProxy(d->view);
+    d->view->installEventFilter(this);
+    d->view->viewport()->installEventFilter(this);
+
+    connect(d->model, &QAbstractItemModel::modelReset, this, [this] { d->applyWidths(); });
+    connect(d->model, &RecordsetModel::writeFailed, this, &DataGrid::Error);
+    connect(d->view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { d->followView(current); });
+    connect(d->view->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeadClick);
+}
+
+// The view and model go while the state they report to still exists.
+DataGrid::~DataGrid()
+{
+    d->syncing = true;
+    QObject::disconnect(d->currentConnection);
+    delete d->view;
+    delete d->model;
+}
+
+void DataGrid::setSource(RecordsetSource* source)
+{
+    d->source = source;
+}
+
+RecordsetSource* DataGrid::source() const
+{
+    return d->source;
+}
+
+QString DataGrid::DataMember() const
+{
+    return d->dataMember;
+}
+
+void DataGrid::setDataMember(const QString& name)
+{
+    if (!name.isEmpty() && !d->source)
+        throw RuntimeError(errors::unknownName, QStringLiteral("The grid has no data source for %1").arg(name),
+                           QStringLiteral("DataGrid"));
+    std::shared_ptr<Recordset> rs = name.isEmpty() ? nullptr : d->source->recordsetFor(name);
+    d->dataMember = name;
+    d->bind(std::move(rs));
+}
+
+void DataGrid::setRecordset(std::shared_ptr<Recordset> recordset)
+{
+    d->bind(std::move(recordset));
+}
+
+std::shared_ptr<Recordset> DataGrid::recordset() const
+{
+    return d->recordset;
+}
+
+void DataGrid::setColumns(const QList<GridColumn>& columns)
+{
+    d->columns = columns;
+    d->applyColumns();
+}
+
+QList<GridColumn> DataGrid::columns() const
+{
+    if (!d->columns.isEmpty())
+        return d->columns;
+    QList<GridColumn> shown;
+    for (const ModelColumn& c : d->model->columns())
+        shown.append(GridColumn{c.caption, c.field, -1, c.alignment});
+    return shown;
+}
+
+int DataGrid::columnCount() const
+{
+    return d->model->columnCount();
+}
+
+GridColumn DataGrid::column(int index) const
+{
+    return columns().value(index);
+}
+
+void DataGrid::insertColumn(int index, const GridColumn& column)
+{
+    QList<GridColumn> all = columns();
+    all.insert(std::clamp(index, 0, int(all.size())), column);
+    setColumns(all);
+}
+
+void DataGrid::setColumnCaption(int index, const QString& caption)
+{
+    QList<GridColumn> all = columns();
+    if (index < 0 || index >= all.size())
+        return;
+    all[index].caption = caption;
+    setColumns(all);
+}
+
+void DataGrid::setColumnWidth(int index, int widthTwips)
+{
+    QList<GridColumn> all = columns();
+    if (index < 0 || index >= all.size())
+        return;
+    all[index].width = widthTwips;
+    setColumns(all);
+}
+
+void DataGrid::ClearFields()
+{
+    d->columns.clear();
+    d->applyColumns();
+}
+
+void DataGrid::ReBind()
+{
+    d->bind(d->recordset);
+}
+
+void DataGrid::Refresh()
+{
+    d->followRecordset();
+    d->view->viewport()->update();
+}
+
+int DataGrid::Row() const
+{
+    const int row = d->recordset ? d->recordset->currentViewRow() : -1;
+    return row < 0 ? -1 : row - d->topRow();
+}
+
+void DataGrid::setRow(int row)
+{
+    const int target = d->topRow() + row;
+    if (!d->recordset || row < 0 || target >= d->model->rowCount())
+        throw RuntimeError(errors::wrongArguments, QStringLiteral("Invalid row number %1").arg(row),
+                           QStringLiteral("DataGrid"));
+    d->recordset->setBookmark(d->recordset->bookmarkAt(target));
+}
+
+int DataGrid::Col() const
+{
+    return std::max(d->view->currentIndex().column(), 0);
+}
+
+void DataGrid::setCol(int col)
+{
+    const QModelIndex current = d->view->currentIndex();
+    if (current.isValid())
+        d->view->setCurrentIndex(d->model->index(current.row(), col));
+}
+
+int DataGrid::VisibleRows() const
+{
+    const int rows = d->model->rowCount();
+    if (rows == 0)
+        return 0;
+    const int bottom = d->view->rowAt(d->view->viewport()->height() - 1);
+    return (bottom < 0 ? rows - 1 : bottom) - d->topRow() + 1;
+}
+
+int DataGrid::Bookmark() const
+{
+    return d->currentBookmark().toInt();
+}
+
+void DataGrid::setBookmark(int bookmark)
+{
+    if (d->recordset)
+        d->recordset->setBookmark(bookmark);
+}
+
+QList<int> DataGrid::SelBookmarks() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : d->view->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QList<int> bookmarks;
+    for (int row : rows)
+        bookmarks.append(d->recordset->bookmarkAt(row));
+    return bookmarks;
+}
+
+QString DataGrid::Caption() const
+{
+    return d->caption->text();
+}
+
+void DataGrid::setCaption(const QString& caption)
+{
+    d->caption->setText(caption);
+    d->caption->setVisible(!caption.isEmpty());
+}
+
+int DataGrid::ScrollBars() const
+{
+    return d->scrollBars;
+}
+
+void DataGrid::setScrollBars(int kind)
+{
+    d->scrollBars = kind;
+    const auto policy = [kind](int own) {
+        if (kind == ScrollAutomatic)
+            return Qt::ScrollBarAsNeeded;
+        return (kind & own) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    };
+    d->view->setHorizontalScrollBarPolicy(policy(ScrollHorizontal));
+    d->view->setVerticalScrollBarPolicy(policy(ScrollVertical));
+}
+
+bool DataGrid::AllowUpdate() const
+{
+    return d->model->isEditable();
+}
+
+void DataGrid::setAllowUpdate(bool allow)
+{
+    d->model->setEditable(allow);
+    d->view->setEditTriggers(allow ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                         | QAbstractItemView::AnyKeyPressed
+                                   : QAbstractItemView::NoEditTriggers);
+}
+
+bool DataGrid::RecordSelectors() const
+{
+    return !d->view->verticalHeader()->isHidden();
+}
+
+void DataGrid::setRecordSelectors(bool shown)
+{
+    d->view->verticalHeader()->setVisible(shown);
+}
+
+QTableView* DataGrid::view() const
+{
+    return d->view;
+}
+
+RecordsetModel* DataGrid::model() const
+{
+    return d->model;
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == d->view && event->type() == QEvent::FocusIn)
+        emit GotFocus();
+    else if (watched == d->view && event->type() == QEvent::FocusOut)
+        emit LostFocus();
+    else if (watched == d->view->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        emit MouseUp(mouse->button(), mouse->modifiers(), at.x(), at.y());
+    } else if (watched == d->view->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        emit DblClick();
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace data

@@ -1,0 +1,93 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QTableView;
+
+namespace data {
+
+class Recordset;
+class RecordsetModel;
+class RecordsetSource;
+
+struct GridColumn {
+    QString caption;
+    QString field;
+    int width = -1;   // twips; 0 hides the column, -1 keeps the default width
+    Qt::Alignment alignment = {};   // empty: numbers right, the rest left
+};
+
+// A grid bound by name to a command's recordset; its current row is the recordset's.
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    enum ScrollBarsKind { ScrollNone = 0, ScrollHorizontal = 1, ScrollVertical = 2, ScrollBoth = 3, ScrollAutomatic = 4 };
+
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    // Binding. Setting DataMember (again) binds to the command's current recordset object;
+    // "" unbinds. Errors of the source reach the caller.
+    void setSource(RecordsetSource* source);
+    RecordsetSource* source() const;
+    QString DataMember() const;
+    void setDataMember(const QString& name);
+    void setRecordset(std::shared_ptr<Recordset> recordset);   // binds without a name
+    std::shared_ptr<Recordset> recordset() const;
+
+    // Columns; with none declared the grid shows every field of its recordset.
+    void setColumns(const QList<GridColumn>& columns);
+    QList<GridColumn> columns() const;
+    int columnCount() const;
+    GridColumn column(int index) const;
+    void insertColumn(int index, const GridColumn& column);
+    void setColumnCaption(int index, const QString& caption);
+    void setColumnWidth(int index, int widthTwips);
+    void ClearFields();   // forget declared columns
+    void ReBind();        // rebinds to the same recordset and reapplies the columns
+    void Refresh();       // redraws from the recordset
+
+    // Current cell. Row counts among the rows in view from the top row shown (0-based).
+    int Row() const;
+    void setRow(int row);
+    int Col() const;
+    void setCol(int col);
+    int VisibleRows() const;
+    int Bookmark() const;            // 0 when there is no current row
+    void setBookmark(int bookmark);
+    QList<int> SelBookmarks() const; // bookmarks of the selected rows
+
+    QString Caption() const;
+    void setCaption(const QString& caption);
+    int ScrollBars() const;
+    void setScrollBars(int kind);
+    bool AllowUpdate() const;
+    void setAllowUpdate(bool allow);
+    bool RecordSelectors() const;          // the narrow column through which rows are selected
+    void setRecordSelectors(bool shown);
+
+    QTableView* view() const;
+    RecordsetModel* model() const;
+
+signals:
+    void RowColChange(const QVariant& lastRow, int lastCol);   // lastRow: bookmark before, null when none
+    void HeadClick(int col);
+    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    void DblClick();
+    void GotFocus();
+    void LostFocus();
+    void Error(int number, const QString& description);   // a move or edit by the user that failed
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace data

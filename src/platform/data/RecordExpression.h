@@ -1,0 +1,34 @@
+#pragma once
+#include <QCollator>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+// Filter, find and sort texts of recordsets, and the value comparison they share.
+namespace data::expr {
+
+using ColumnLookup = std::function<int(const QString& field)>;   // -1 when unknown
+using RowPredicate = std::function<bool(const QVariantList& row)>;
+
+struct SortKey {
+    int column = -1;
+    bool descending = false;
+};
+
+bool isNull(const QVariant& value);
+
+// Orders two field values: nulls first, then numbers, dates, booleans or text (collated).
+int compareValues(const QVariant& a, const QVariant& b, const QCollator& collator);
+bool sameValue(const QVariant& a, const QVariant& b, const QCollator& collator);   // nulls never match
+
+// "a = 1 AND (b <> 'x' OR c = false)", "d IS NULL", "e LIKE 'ab*'"; "" accepts every row.
+// Raises RuntimeError (wrong arguments, unknown field).
+RowPredicate parseCriteria(const QString& text, const ColumnLookup& columnOf);
+
+// "a ASC, b DESC"; "" gives no keys.
+QList<SortKey> parseSort(const QString& text, const ColumnLookup& columnOf);
+
+QCollator textCollator();
+
+}  // namespace data::expr

@@ -1,0 +1,181 @@
+#include "platform/data/RecordsetModel.h"
+
+#include "platform/CzechFormat.h"
+#include "platform/RuntimeError.h"
+#include "platform/data/Recordset.h"
+
+#include <QDateTime>
+
+namespace data {
+
+RecordsetModel::RecordsetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+RecordsetModel::~RecordsetModel()
+{
+    for (const auto& c : connections_)
+        disconnect(c);
+}
+
+void RecordsetModel::setRecordset(std::shared_ptr<Recordset> recordset)
+{
+    beginResetModel();
+    for (const auto& c : connections_)
+        disconnect(c);
+    connections_.clear();
+    recordset_ = std::move(recordset);
+    connectRecordset();
+    reset();
+    endResetModel();
+}
+
+std::shared_ptr<Recordset> RecordsetModel::recordset() const
+{
+    return recordset_;
+}
+
+void RecordsetModel::connectRecordset()
+{
+    if (!recordset_)
+        return;
+    connections_.append(connect(recordset_.get(), &Recordset::rowsReset, this, [this] {
+        beginResetModel();
+        reset();
+        endResetModel();
+    }));
+    connections_.append(connect(recordset_.get(), &Recordset::rowValuesChanged, this, [this](int row) {
+        if (row >= 0 && row < rowCount() && columnCount() > 0)
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }));
+}
+
+void RecordsetModel::setColumns(const QList<ModelColumn>& columns)
+{
+    beginResetModel();
+    declared_ = columns;
+    reset();
+    endResetModel();
+}
+
+QList<ModelColumn> RecordsetModel::columns() const
+{
+    return shown_;
+}
+
+QString RecordsetModel::fieldOf(int column) const
+{
+    return shown_.value(column).field;
+}
+
+void RecordsetModel::setEditable(bool editable)
+{
+    editable_ = editable;
+}
+
+bool RecordsetModel::isEditable() const
+{
+    return editable_;
+}
+
+// Recomputes the columns shown and where their fields are in the recordset.
+void RecordsetModel::reset()
+{
+    shown_ = declared_;
+    if (shown_.isEmpty() && recordset_)
+        for (const QString& name : recordset_->columnNames())
+            shown_.append(ModelColumn{name, name});
+    fieldIndex_.clear();
+    for (const ModelColumn& c : shown_)
+        fieldIndex_.append(recordset_ ? recordset_->columnIndex(c.field) : -1);
+}
+
+int RecordsetModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !recordset_ || !recordset_->isOpen())
+        return 0;
+    return recordset_->RecordCount();
+}
+
+int RecordsetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(shown_.size());
+}
+
+QVariant RecordsetModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const int field = fieldIndex_.value(index.column(), -1);
+    const QVariant value = field < 0 ? QVariant() : recordset_->valueAt(index.row(), field);
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(value);
+    case Qt::EditRole:
+        return value;
+    case Qt::TextAlignmentRole: {
+        if (shown_.value(index.column()).alignment != Qt::Alignment())
+            return QVariant::fromValue(shown_.value(index.column()).alignment);
+        const bool number = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int
+                            || value.typeId() == QMetaType::LongLong;
+        return QVariant::fromValue(Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return QString();   // row selectors carry no numbers
+    return shown_.value(section).caption;
+}
+
+Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && editable_ && recordset_ && recordset_->isUpdatable() && fieldIndex_.value(index.column(), -1) >= 0)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+// A grid edit changes the row and stores it at once; a failure reaches the caller.
+bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    try {
+        recordset_->setBookmark(recordset_->bookmarkAt(index.row()));
+        recordset_->setField(fieldIndex_[index.column()], value);
+        recordset_->Update();
+        return true;
+    } catch (const RuntimeError& e) {
+        recordset_->CancelUpdate();
+        emit writeFailed(e.number(), e.description());
+        return false;
+    }
+}
+
+QString RecordsetModel::displayText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return czech::formatDate(value.toDate());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.time() == QTime(0, 0) ? czech::formatDate(dt.date()) : czech::formatDateTime(dt);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return czech::formatNumber(value.toDouble());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("Pravda") : QStringLiteral("Nepravda");
+    default:
+        return value.toString();
+    }
+}
+
+}  // namespace data

@@ -1,0 +1,60 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QList>
+#include <QMetaObject>
+#include <memory>
+
+namespace data {
+
+class Recordset;
+
+struct ModelColumn {
+    QString field;
+    QString caption;
+    Qt::Alignment alignment = {};   // empty: numbers right, the rest left
+};
+
+// Lets any Qt view show the rows in view of a recordset (filter and sort applied).
+class RecordsetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RecordsetModel(QObject* parent = nullptr);
+    ~RecordsetModel() override;
+
+    void setRecordset(std::shared_ptr<Recordset> recordset);
+    std::shared_ptr<Recordset> recordset() const;
+
+    // Empty: every field of the recordset, captioned by its name.
+    void setColumns(const QList<ModelColumn>& columns);
+    QList<ModelColumn> columns() const;   // as shown
+    QString fieldOf(int column) const;
+
+    void setEditable(bool editable);      // edits write the row through the recordset's Update
+    bool isEditable() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    static QString displayText(const QVariant& value);   // Czech dates and numbers
+
+signals:
+    // An edit that the recordset refused; the row keeps its stored values.
+    void writeFailed(int number, const QString& description);
+
+private:
+    void reset();
+    void connectRecordset();
+
+    std::shared_ptr<Recordset> recordset_;
+    QList<ModelColumn> declared_;
+    QList<ModelColumn> shown_;
+    QList<int> fieldIndex_;
+    bool editable_ = false;
+    QList<QMetaObject::Connection> connections_;
+};
+
+}  // namespace data

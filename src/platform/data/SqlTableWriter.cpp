@@ -1,0 +1,199 @@
+#include "platform/data/SqlTableWriter.h"
+
+#include "platform/RuntimeError.h"
+#include "platform/data/RecordExpression.h"
+#include "platform/data/Recordset.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace data {
+namespace {
+
+const QString kSource = QStringLiteral("SqlTableWriter");
+
+bool isNull(const QVariant& v)
+{
+    return expr::isNull(v);
+}
+
+// Floating-point and date values may not read back in the form they were written.
+bool comparesExactly(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::QDate: case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Statement text and the values bound to it, in order.
+struct Statement {
+    QString text;
+    QVariantList values;
+};
+
+class TableStatements {
+public:
+    TableStatements(const QSqlDatabase& db, const QString& table) : db_(db), record_(db.record(table))
+    {
+        if (record_.isEmpty())
+            throw RuntimeError(errors::commandFailed, QStringLiteral("Table %1 not found").arg(table), kSource);
+        table_ = quoted(table, QSqlDriver::TableName);
+    }
+
+    // The table's own spelling of a column, empty when the table lacks it.
+    QString column(const QString& name) const
+    {
+        for (int i = 0; i < record_.count(); ++i)
+            if (record_.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+                return record_.fieldName(i);
+        return {};
+    }
+
+    QString quoted(const QString& name, QSqlDriver::IdentifierType type = QSqlDriver::FieldName) const
+    {
+        return db_.driver()->escapeIdentifier(name, type);
+    }
+
+    const QString& table() const { return table_; }
+
+    // Appends "col = ?" (or "col IS NULL") for value to a WHERE clause.
+    void match(Statement& s, const QString& col, const QVariant& value) const
+    {
+        s.text += QStringLiteral(" AND ") + quoted(col);
+        if (isNull(value)) {
+            s.text += QStringLiteral(" IS NULL");
+        } else {
+            s.text += QStringLiteral(" = ?");
+            s.values.append(value);
+        }
+    }
+
+private:
+    const QSqlDatabase& db_;
+    QSqlRecord record_;
+    QString table_;
+};
+
+QSqlQuery run(const QSqlDatabase& db, const Statement& s)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(s.text))
+        throw RuntimeError(errors::commandFailed, query.lastError().text(), kSource);
+    for (const QVariant& v : s.values)
+        query.addBindValue(v);
+    if (!query.exec())
+        throw RuntimeError(errors::commandFailed, query.lastError().text(), kSource);
+    return query;
+}
+
+void requireOneRow(const QSqlQuery& query)
+{
+    if (query.numRowsAffected() < 1)
+        throw RuntimeError(errors::rowConflict,
+                           QStringLiteral("Row cannot be located for updating. "
+                                          "Some values may have been changed since it was last read."),
+                           kSource);
+}
+
+int keyIndex(const RowWrite& row, const QString& key)
+{
+    const int i = row.indexOf(key);
+    if (i < 0)
+        throw RuntimeError(errors::commandFailed, QStringLiteral("The rows carry no key %1").arg(key), kSource);
+    return i;
+}
+
+QVariantMap readRow(const QSqlDatabase& db, const TableStatements& t, const QString& key, const QVariant& id)
+{
+    Statement s{QStringLiteral("SELECT * FROM %1 WHERE 1 = 1").arg(t.table()), {}};
+    t.match(s, key, id);
+    QSqlQuery query = run(db, s);
+    QVariantMap values;
+    if (query.next())
+        for (int i = 0; i < query.record().count(); ++i)
+            values.insert(query.record().fieldName(i), query.value(i));
+    return values;
+}
+
+}  // namespace
+
+SqlTableWriter::SqlTableWriter(QSqlDatabase database, QString table, QString keyColumn)
+    : db_(std::move(database)), table_(std::move(table)), key_(std::move(keyColumn))
+{
+}
+
+QVariantMap SqlTableWriter::insertRow(const RowWrite& row)
+{
+    const TableStatements t(db_, table_);
+    const QString key = t.column(key_);
+    QStringList names, marks;
+    Statement s;
+    for (int i = 0; i < row.columns.size(); ++i) {
+        const QString col = t.column(row.columns[i]);
+        if (col.isEmpty() || isNull(row.current.value(i)))
+            continue;
+        names.append(t.quoted(col));
+        marks.append(QStringLiteral("?"));
+        s.values.append(row.current.value(i));
+    }
+    s.text = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t.table())
+                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(t.table(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const bool returning = db_.driverName() != QLatin1String("QSQLITE");
+    if (returning)
+        s.text += QStringLiteral(" RETURNING ") + t.quoted(key);
+    QSqlQuery query = run(db_, s);
+    QVariant id = row.current.value(row.indexOf(key_));
+    if (isNull(id))
+        id = returning ? (query.next() ? query.value(0) : QVariant()) : query.lastInsertId();
+    return readRow(db_, t, key, id);
+}
+
+void SqlTableWriter::updateRow(const RowWrite& row)
+{
+    const TableStatements t(db_, table_);
+    const int k = keyIndex(row, key_);
+    QStringList sets;
+    Statement where{QString(), {}};
+    QVariantList newValues;
+    for (int i : row.changed) {
+        const QString col = t.column(row.columns.value(i));
+        if (col.isEmpty())
+            continue;
+        sets.append(t.quoted(col) + QStringLiteral(" = ?"));
+        newValues.append(row.current.value(i));
+        if (i != k)
+            t.match(where, col, row.original.value(i));
+    }
+    if (sets.isEmpty())
+        return;
+    Statement s{QStringLiteral("UPDATE %1 SET %2 WHERE 1 = 1").arg(t.table(), sets.join(QStringLiteral(", "))),
+                newValues};
+    t.match(s, t.column(key_), row.original.value(k));
+    s.text += where.text;
+    s.values += where.values;
+    requireOneRow(run(db_, s));
+}
+
+void SqlTableWriter::deleteRow(const RowWrite& row)
+{
+    const TableStatements t(db_, table_);
+    const int k = keyIndex(row, key_);
+    Statement s{QStringLiteral("DELETE FROM %1 WHERE 1 = 1").arg(t.table()), {}};
+    t.match(s, t.column(key_), row.original.value(k));
+    for (int i = 0; i < row.columns.size(); ++i) {
+        const QString col = t.column(row.columns[i]);
+        if (i != k && !col.isEmpty() && comparesExactly(row.original.value(i)))
+            t.match(s, col, row.original.value(i));
+    }
+    requireOneRow(run(db_, s));
+}
+
+}  // namespace data

@@ -1,0 +1,27 @@
+#pragma once
+#include "platform/data/RecordsetWriter.h"
+
+#include <QSqlDatabase>
+
+namespace data {
+
+// Writes the rows of one table with an integer key (default "id") over a connection,
+// with bound values only. Recordset columns that the table lacks are not written.
+class SqlTableWriter : public RecordsetWriter {
+public:
+    SqlTableWriter(QSqlDatabase database, QString table, QString keyColumn = QStringLiteral("id"));
+
+    QVariantMap insertRow(const RowWrite& row) override;
+    void updateRow(const RowWrite& row) override;
+    void deleteRow(const RowWrite& row) override;
+
+    const QString& table() const { return table_; }
+    const QString& keyColumn() const { return key_; }
+
+private:
+    QSqlDatabase db_;
+    QString table_;
+    QString key_;
+};
+
+}  // namespace data

@@ -1,0 +1,183 @@
+#include "DataSamples.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using data::Recordset;
+using samples::RecordingWriter;
+
+namespace {
+
+int errorNumber(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+class RecordsetEdit : public testing::Test {
+protected:
+    RecordsetEdit() : rs(samples::numbered(3)), writer(std::make_shared<RecordingWriter>())
+    {
+        rs.setWriter(writer);
+    }
+
+    Recordset rs;
+    std::shared_ptr<RecordingWriter> writer;
+};
+
+TEST_F(RecordsetEdit, UpdateSendsKeyOriginalAndChangedColumns)
+{
+    rs.MoveNext();
+    rs.setField("NAZEV", "changed");
+    EXPECT_EQ(rs.editMode(), Recordset::EditInProgress);
+    rs.Update();
+    ASSERT_EQ(writer->updates.size(), 1);
+    const data::RowWrite& w = writer->updates[0];
+    EXPECT_EQ(w.changed, QList<int>{1});
+    EXPECT_EQ(w.originalValue("nazev").toString(), "row 2");
+    EXPECT_EQ(w.currentValue("nazev").toString(), "changed");
+    EXPECT_EQ(w.originalValue("id").toInt(), 2);
+    EXPECT_EQ(rs.editMode(), Recordset::EditNone);
+    EXPECT_EQ(rs.field("nazev").toString(), "changed");
+}
+
+TEST_F(RecordsetEdit, MovingOffAChangedRowWritesItFirst)
+{
+    rs.setField("nazev", "first");
+    rs.MoveNext();
+    ASSERT_EQ(writer->updates.size(), 1);
+    EXPECT_EQ(writer->updates[0].currentValue("id").toInt(), 1);
+    rs.Update();   // nothing pending
+    EXPECT_EQ(writer->updates.size(), 1);
+}
+
+TEST_F(RecordsetEdit, CancelUpdateRestoresTheRead)
+{
+    rs.setField("nazev", "draft");
+    rs.CancelUpdate();
+    EXPECT_EQ(rs.field("nazev").toString(), "row 1");
+    rs.MoveNext();
+    EXPECT_TRUE(writer->updates.isEmpty());
+}
+
+// a refused write must neither pretend to succeed nor lose the caller's values
+TEST_F(RecordsetEdit, RefusedWriteRaisesAndKeepsTheEditPending)
+{
+    writer->refuse = true;
+    rs.setField("nazev", "mine");
+    EXPECT_EQ(errorNumber([&] { rs.Update(); }), data::errors::rowConflict);
+    EXPECT_EQ(rs.editMode(), Recordset::EditInProgress);
+    EXPECT_EQ(rs.field("nazev").toString(), "mine");
+    EXPECT_EQ(errorNumber([&] { rs.MoveNext(); }), data::errors::rowConflict);
+    EXPECT_EQ(rs.field("id").toInt(), 1);
+    rs.CancelUpdate();
+    EXPECT_EQ(rs.field("nazev").toString(), "row 1");
+}
+
+TEST_F(RecordsetEdit, AddNewInsertsAndTakesTheNewKey)
+{
+    rs.MoveFirst();
+    rs.AddNew();
+    EXPECT_EQ(rs.editMode(), Recordset::EditAdd);
+    EXPECT_EQ(rs.RecordCount(), 4);
+    rs.setField("nazev", "new row");
+    rs.Update();
+    ASSERT_EQ(writer->inserts.size(), 1);
+    EXPECT_TRUE(writer->inserts[0].original.isEmpty());
+    EXPECT_EQ(writer->inserts[0].currentValue("nazev").toString(), "new row");
+    EXPECT_EQ(rs.field("id").toInt(), 1000);
+}
+
+TEST_F(RecordsetEdit, CancelledAddNewLeavesNoRow)
+{
+    rs.MoveNext();
+    rs.AddNew();
+    rs.CancelUpdate();
+    EXPECT_EQ(rs.RecordCount(), 3);
+    EXPECT_EQ(rs.field("id").toInt(), 2);
+    EXPECT_TRUE(writer->inserts.isEmpty());
+}
+
+TEST(RecordsetReadOnly, EditsRaise)
+{
+    Recordset rs(samples::numbered(2));
+    EXPECT_FALSE(rs.isUpdatable());
+    EXPECT_EQ(errorNumber([&] { rs.setField("nazev", "x"); }), data::errors::notUpdatable);
+    EXPECT_EQ(errorNumber([&] { rs.AddNew(); }), data::errors::notUpdatable);
+    EXPECT_EQ(errorNumber([&] { rs.Delete(); }), data::errors::notUpdatable);
+    EXPECT_EQ(rs.field("nazev").toString(), "row 1");
+}
+
+// ---- delete: the deleted row stays current until the next move ----
+
+enum class MoveAfter { Next, Previous, First };
+
+struct DeleteCase {
+    const char* name;
+    int deletedId;
+    MoveAfter move;
+    int landsOn;   // 0: EOF, -1: BOF
+    friend void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RecordsetDelete : public testing::TestWithParam<DeleteCase> {};
+
+TEST_P(RecordsetDelete, WritesTheRowAndMovesOnFromIt)
+{
+    Recordset rs(samples::numbered(3));
+    auto writer = std::make_shared<RecordingWriter>();
+    rs.setWriter(writer);
+    rs.setBookmark(GetParam().deletedId);
+    rs.Delete();
+    ASSERT_EQ(writer->deletes.size(), 1);
+    EXPECT_EQ(writer->deletes[0].originalValue("id").toInt(), GetParam().deletedId);
+    EXPECT_EQ(errorNumber([&] { rs.field("id"); }), data::errors::noCurrentRow);
+    EXPECT_EQ(rs.RecordCount(), 2);
+    switch (GetParam().move) {
+    case MoveAfter::Next: rs.MoveNext(); break;
+    case MoveAfter::Previous: rs.MovePrevious(); break;
+    case MoveAfter::First: rs.MoveFirst(); break;
+    }
+    if (GetParam().landsOn == 0) {
+        EXPECT_TRUE(rs.Eof());
+    } else if (GetParam().landsOn < 0) {
+        EXPECT_TRUE(rs.Bof());
+    } else {
+        EXPECT_EQ(rs.field("id").toInt(), GetParam().landsOn);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, RecordsetDelete,
+    testing::Values(
+        // moving next after a delete must not skip the row that followed it
+        DeleteCase{"middle_then_next", 2, MoveAfter::Next, 3},
+        DeleteCase{"middle_then_previous", 2, MoveAfter::Previous, 1},
+        DeleteCase{"last_then_next", 3, MoveAfter::Next, 0},
+        DeleteCase{"first_then_previous", 1, MoveAfter::Previous, -1},
+        DeleteCase{"first_then_first", 1, MoveAfter::First, 2}),
+    [](const testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.name); });
+
+TEST(RecordsetEditSignals, ChangedValuesAndStructureAreAnnounced)
+{
+    Recordset rs(samples::numbered(3));
+    rs.setWriter(std::make_shared<RecordingWriter>());
+    QSignalSpy values(&rs, &Recordset::rowValuesChanged);
+    QSignalSpy reset(&rs, &Recordset::rowsReset);
+    rs.MoveNext();
+    rs.setField("nazev", "x");
+    ASSERT_GE(values.count(), 1);
+    EXPECT_EQ(values.first().first().toInt(), 1);
+    rs.Update();
+    EXPECT_EQ(reset.count(), 0);
+    rs.AddNew();
+    rs.CancelUpdate();
+    rs.Delete();
+    EXPECT_EQ(reset.count(), 3);
+}
+
+}  // namespace
