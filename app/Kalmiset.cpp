@@ -1,0 +1,16 @@
+#include "platform/CzechFormat.h"
+#include "setup_tool/KalmisetModule.h"
+
+#include <QApplication>
+#include <QStringList>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kalmiset"));
+    czech::applyRegionalSettings();
+    const QString commandLine = app.arguments().mid(1).join(QLatin1Char(' '));
+    if (!kalmiset::Main(commandLine))
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,32 @@
+#include "core/CoreWindows.h"
+#include "core/Startup.h"
+#include "core/backup/frmPodpora.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/forms/DesktopCommands.h"
+#include "core/forms/frmPlocha.h"
+#include "core/mainwindow/frmMain.h"
+#include "planning/DesktopDueList.h"
+#include "platform/CzechFormat.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Revize"));
+    QApplication::setApplicationVersion(QStringLiteral("2.0.0"));
+    czech::applyRegionalSettings();
+    catalogue::installCatalogueLogSink();
+    if (startup::initialize(startup::catalogueServices()) == startup::Outcome::MustEnd)
+        return 1;
+
+    frmMain main;
+    registerCoreWindows(main);
+    frmPlocha::setRebuildDueList(&Aktualizuj_revize_neprovedene);
+    frmPlocha::setSupportNotes([&main] { showSupportWindow(main.mdiArea()); });
+    auto* desktop = new frmPlocha(&main);
+    installDesktopCommands(main, *desktop);
+    main.show();
+    main.showChild(desktop, false);
+    return app.exec();
+}

@@ -1,0 +1,168 @@
+#include "Startup.h"
+
+#include "Common.h"
+#include "Module1.h"
+#include "catalogue/Catalogue.h"
+#include "database/engine/Connection.h"
+#include "platform/DialogHooks.h"
+#include "platform/Process.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Registry.h"
+#include "platform/RuntimeError.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace startup {
+
+namespace {
+
+const QString kSqlServer = QStringLiteral("SQLServer");
+const QString kInstall = QStringLiteral("Install");
+const QString kFirstRunTitle = QStringLiteral("Dokončení instalace");
+const QString kRunKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+const QString kProbeConnection = QStringLiteral("revize_start_probe");
+
+void Smaz_hodnotu_registru(const QString& registryPath, const QString& key, const QString& value)
+{
+    RegistryStore(registryPath).deleteValue(RegistryStore::LocalMachine, key, value);
+}
+
+QString setupToolPath()
+{
+    return programfolder::file(QStringLiteral("Kalmiset"));
+}
+
+// The embedded engine can use the file: it opens read-write and answers (never creating it).
+bool embeddedFileUsable(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable() || !info.isWritable())
+        return false;
+    bool usable = false;
+    {
+        dbengine::ConnectionSettings probe;
+        probe.serverName = QStringLiteral("(local)");
+        probe.embeddedFile = path;
+        try {
+            QSqlDatabase db = dbengine::openConnection(kProbeConnection, probe);
+            QSqlQuery q(db);
+            usable = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next()
+                && q.value(0).toString() == QLatin1String("ok");
+        } catch (const RuntimeError&) {
+            usable = false;
+        }
+    }
+    dbengine::closeConnection(kProbeConnection);
+    return usable;
+}
+
+}  // namespace
+
+QString startupFailureMessage()
+{
+    return QStringLiteral("Nelze navázat připojení k SQL Serveru. Zkontrolujte, zda SQL Server běží a zda je funkční "
+                          "síťové připojení.\r\nAplikace bude ukončena");
+}
+
+void createProgramObjects()
+{
+    Module1State& m = Module1();
+    m.CestaLog = programfolder::file(QString::fromLatin1(kLogFileName));
+    m.Err = ErrObject();
+    m.FrontaUdalosti = Fronta();
+    m.FrontaUdalosti.setPocetPrvku(50);
+    m.CestaINI = programfolder::file(QString::fromLatin1(kIniFileName));
+}
+
+void Dokonceni_instalace(const QString& registryPath)
+{
+    Smaz_hodnotu_registru(registryPath, kRunKey, QStringLiteral("Velun"));
+    Smaz_hodnotu_registru(registryPath, kRunKey, QStringLiteral("mdac_runonce"));
+    if (Cti_INI(kInstall, QStringLiteral("Poprve"), QString()) != QLatin1String("1"))
+        return;
+    // The set-up tool answers through Revize.ini; a missing tool starts nothing.
+    process::runAndWait(setupToolPath(), {QStringLiteral("MSDE_ATTACH")}, programfolder::path(), -1);
+    if (Cti_INI(kInstall, QStringLiteral("DB_Pripojena"), QString()) == QLatin1String("1")) {
+        Zapis_INI(kInstall, QStringLiteral("Poprve"), QStringLiteral("0"));
+        Module1().NouzovyRezim = false;
+        dialogs::MsgBox(QStringLiteral("Instalace byla úspěšně dokončena. Nyní můžete aplikaci Velun začít používat."),
+                        dialogs::vbInformation, kFirstRunTitle);
+    } else {
+        dialogs::MsgBox(QStringLiteral("Nepodařilo se připojit databázi. Aplikace Velun bude nyní spuštěna v nouzovém "
+                                       "režimu."),
+                        dialogs::vbCritical, kFirstRunTitle);
+        Module1().NouzovyRezim = true;
+    }
+}
+
+QString dataFilePath()
+{
+    const QString configured = Cti_INI(QStringLiteral("Soubory"), QStringLiteral("Databaze"), QString());
+    if (configured.isEmpty())
+        return {};
+    return QDir(programfolder::path()).absoluteFilePath(configured);
+}
+
+bool Spust_SQL_Server()
+{
+    if (embeddedFileUsable(dataFilePath()))
+        return true;
+    dialogs::MsgBox(QStringLiteral("Nelze spustit nebo se připojit k SQL Serveru."), dialogs::vbOKOnly,
+                    QApplication::applicationName());
+    return false;
+}
+
+dbengine::ConnectionSettings connectionSettings()
+{
+    dbengine::ConnectionSettings s;
+    s.serverName = Cti_INI(kSqlServer, QStringLiteral("ServerName"), QString());
+    s.database = Cti_INI(kSqlServer, QStringLiteral("Database"), QString());
+    s.userName = Cti_INI(kSqlServer, QStringLiteral("UserName"), QString());
+    s.embeddedFile = dataFilePath();
+    return s;
+}
+
+Services catalogueServices()
+{
+    Services s;
+    s.registryPath = RegistryStore::defaultPath();
+    s.openConnection = [](const dbengine::ConnectionSettings& settings) { DE1().open(settings); };
+    s.revizeHromadnaText = [] { return DE1().commandText(QStringLiteral("Revize_hromadna")); };
+    s.companyIco = [] {
+        const QString firma = QStringLiteral("sqlFirma");
+        Zavri_recordset(firma);
+        const auto rs = DE1().run(firma);
+        const QString ico = rs && !rs->Eof() ? rs->field(QStringLiteral("ico")).toString() : QString();
+        Zavri_recordset(firma);
+        return ico;
+    };
+    return s;
+}
+
+Outcome initialize(const Services& services)
+{
+    createProgramObjects();
+    try {
+        Dokonceni_instalace(services.registryPath);
+        if (Module1().NouzovyRezim)
+            return Outcome::Emergency;
+        if (Cti_INI(kSqlServer, QStringLiteral("ServerName"), QString()) == QLatin1String("(local)"))
+            Spust_SQL_Server();
+        services.openConnection(connectionSettings());
+        Module1().oprava_revize = false;
+        Module1().SQL_Revize_hromadna = services.revizeHromadnaText();
+        Module1().ico_firmy = services.companyIco();
+        return Outcome::Connected;
+    } catch (const std::exception&) {
+        // Nothing is logged on this path: the program ends after the message.
+        dialogs::MsgBox(startupFailureMessage(), dialogs::vbCritical | dialogs::vbMsgBoxRight,
+                        QStringLiteral("Chyba komunikace"));
+        return Outcome::MustEnd;
+    }
+}
+
+}  // namespace startup

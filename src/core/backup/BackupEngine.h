@@ -1,0 +1,41 @@
+#pragma once
+#include "database/engine/Connection.h"
+
+#include <QString>
+
+// Backup and restore of the database revize, shared by both programs. Every failure raises
+// RuntimeError(backup::kFailed) whose description says what went wrong; on a failed restore the
+// current data is unchanged.
+namespace backup {
+
+constexpr int kFailed = 3050;
+inline constexpr char kBackupFileName[] = "revize.dat";
+
+struct Target {
+    dbengine::ConnectionSettings settings;
+    // PostgreSQL: the program's own connection, whose session does not count as another user.
+    QString ownConnectionName;
+};
+
+// The live database as Revize.ini names it (ServerName default "(local)", Database default "revize").
+Target targetFromIni();
+
+QString backupFilePath(const QString& folder);   // folder + "/revize.dat"
+
+// Writes folder/revize.dat: a verified copy of the live database, put in place by a rename.
+void backupDatabase(const Target& target, const QString& folder);
+
+// Restores the live database from folder/revize.dat after a safety copy of the current data.
+void restoreDatabase(const Target& target, const QString& folder);
+
+// SQLite pieces, public for the tests.
+void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool createTarget);
+void verifySqliteBackup(const QString& file);        // a sound database file with our schema
+QString sqliteSafetyCopyPath(const QString& dataFile);
+
+// PostgreSQL pieces.
+void verifyPostgresBackup(const QString& file);     // a custom-format dump of our schema
+int otherPostgresSessions(const Target& target);    // sessions on the database but ours
+QString postgresSafetyCopyPath(const QString& folder);
+
+}  // namespace backup

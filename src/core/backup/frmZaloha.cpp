@@ -1,0 +1,165 @@
+#include "frmZaloha.h"
+
+#include "BackupEngine.h"
+#include "core/Common.h"
+#include "core/Module1.h"
+#include "platform/DialogHooks.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+const QString kSqlServer = QStringLiteral("SQLServer");
+const QString kBackupDir = QStringLiteral("BackupDir");
+
+QRect twips(int left, int top, int width, int height) { return QRect(left / 15, top / 15, width / 15, height / 15); }
+
+QString failureReason(const std::exception& e)
+{
+    if (const auto* r = dynamic_cast<const RuntimeError*>(&e))
+        return r->description();
+    return QString::fromLocal8Bit(e.what());
+}
+
+void setIniPath() { Module1().CestaINI = programfolder::file(QLatin1String(kIniFileName)); }
+
+// Restores the pointer however the action ends.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+frmZaloha::frmZaloha(Variant variant, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmZaloha"));
+    setWindowTitle(QStringLiteral("Zálohování"));
+    setFixedSize(4965 / 15, 2340 / 15);
+
+    Label1 = new QLabel(variant == Variant::SetupTool ? QStringLiteral("Cesta k archivním datům:")
+                                                      : QStringLiteral("Cesta k archivním datům (nesmí obsahovat mezery):"),
+                        this);
+    // Our font is wider than the design's: the label may take a second line above the box.
+    Label1->setGeometry(twips(120, 90, 4755, 480));
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    txtArchiv = new QLineEdit(this);
+    txtArchiv->setObjectName(QStringLiteral("txtArchiv"));
+    txtArchiv->setGeometry(twips(120, 600, 3135, 285));
+    Command4 = new QPushButton(this);
+    Command4->setObjectName(QStringLiteral("Command4"));
+    Command4->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    Command4->setGeometry(twips(3360, 600, 400, 300));
+    lblZprava = new QLabel(this);
+    lblZprava->setGeometry(twips(240, 1320, 4575, 255));
+    cmdRestore = new QPushButton(QStringLiteral("&Obnova dat"), this);
+    cmdRestore->setGeometry(twips(120, 1800, 1335, 375));
+    cmdBackup = new QPushButton(QStringLiteral("&Zálohování"), this);
+    cmdBackup->setGeometry(twips(1800, 1800, 1335, 375));
+    Command3 = new QPushButton(QStringLiteral("&Storno"), this);
+    Command3->setGeometry(twips(3480, 1800, 1335, 375));
+    for (QPushButton* b : {Command4, cmdRestore, cmdBackup, Command3})
+        b->setAutoDefault(false);
+
+    connect(Command4, &QPushButton::clicked, this, &frmZaloha::Command4_Click);
+    connect(cmdBackup, &QPushButton::clicked, this, &frmZaloha::cmdBackup_Click);
+    connect(cmdRestore, &QPushButton::clicked, this, &frmZaloha::cmdRestore_Click);
+    connect(Command3, &QPushButton::clicked, this, &frmZaloha::Command3_Click);
+
+    Form_Load();
+}
+
+void frmZaloha::Form_Load()
+{
+    setIniPath();
+    QString dir = Cti_INI(kSqlServer, kBackupDir, QString());
+    dir.remove(QChar(0));
+    const bool known = !dir.isEmpty();
+    txtArchiv->setText(known ? dir : QString());
+    cmdBackup->setEnabled(known);
+    cmdRestore->setEnabled(known);
+}
+
+void frmZaloha::Command4_Click()
+{
+    QString chosen = Vyber_slozku(this);
+    if (chosen.isEmpty())
+        return;
+    if (chosen.size() > 1 && chosen.endsWith(QLatin1Char('/')))
+        chosen.chop(1);
+    txtArchiv->setText(chosen);
+    cmdBackup->setEnabled(true);
+    cmdRestore->setEnabled(true);
+    setIniPath();
+    Zapis_INI(kSqlServer, kBackupDir, txtArchiv->text());
+}
+
+QString frmZaloha::folder() const { return txtArchiv->text().trimmed(); }
+
+void frmZaloha::setProgress(const QString& text)
+{
+    lblZprava->setText(text);
+    lblZprava->repaint();
+}
+
+void frmZaloha::cmdBackup_Click()
+{
+    setIniPath();
+    setProgress(QStringLiteral("Probíhá zálohování, čekejte, prosím..."));
+    try {
+        backup::Target target = backup::targetFromIni();
+        target.ownConnectionName = ownConnection_;
+        {
+            WaitCursor wait;
+            backup::backupDatabase(target, folder());
+        }
+        setProgress(QString());
+        dialogs::MsgBox(QStringLiteral("Zálohování proběhlo úspěšně."), dialogs::vbInformation, QStringLiteral("Zálohování"));
+    } catch (const std::exception& e) {
+        setProgress(QString());
+        dialogs::MsgBox(QStringLiteral("Připojení k SQL serveru se nezdařilo, zálohování selhalo.") + QLatin1Char('\n')
+                            + failureReason(e),
+                        dialogs::vbOKOnly);
+    }
+}
+
+void frmZaloha::cmdRestore_Click()
+{
+    setIniPath();
+    const int answer = dialogs::MsgBox(QStringLiteral("Opravdu si přejete provést kompletní obnovu dat ze zálohy?"),
+                                       dialogs::vbOKCancel | dialogs::vbQuestion, QStringLiteral("Obnova dat"));
+    if (answer != dialogs::vbOK)
+        return;
+    setProgress(QStringLiteral("Probíhá obnova dat, čekejte, prosím..."));
+    try {
+        backup::Target target = backup::targetFromIni();
+        target.ownConnectionName = ownConnection_;
+        {
+            WaitCursor wait;
+            backup::restoreDatabase(target, folder());
+        }
+        setProgress(QString());
+        dialogs::MsgBox(QStringLiteral("Obnova dat proběhla úspěšně."), dialogs::vbInformation, QStringLiteral("Obnova dat"));
+    } catch (const std::exception& e) {
+        setProgress(QString());
+        dialogs::MsgBox(QStringLiteral("Obnova dat se nezdařila, data zůstala beze změny.") + QLatin1Char('\n')
+                            + failureReason(e),
+                        dialogs::vbExclamation, QStringLiteral("Obnova dat"));
+    }
+}
+
+void frmZaloha::Command3_Click() { reject(); }
+
+void showBackupWindow(QWidget* owner, frmZaloha::Variant variant, const QString& ownConnectionName)
+{
+    frmZaloha form(variant, owner);
+    form.setOwnConnectionName(ownConnectionName);
+    dialogs::execModal(&form);
+}

@@ -1,0 +1,122 @@
+#include "Connection.h"
+
+#include "SqlFailure.h"
+#include "database/schema/Schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace dbengine {
+
+namespace {
+
+const QString kSource = QStringLiteral("revize");
+constexpr int kConnectTimeoutSeconds = 4;
+constexpr int kBusyTimeoutMs = 5000;
+
+[[noreturn]] void failOpen(const QString& connectionName, const QString& why)
+{
+    closeConnection(connectionName);
+    throw RuntimeError(errors::openFailed, why, kSource);
+}
+
+bool isSqliteFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+QSqlDatabase openEmbedded(const QString& name, const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        failOpen(name, QStringLiteral("Soubor databáze %1 neexistuje.").arg(path));
+    if (!isSqliteFile(path))
+        failOpen(name, QStringLiteral("Soubor %1 není databáze.").arg(path));
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    // mode=rw: SQLite itself refuses to create the file.
+    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=rw"));
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    if (!db.open()) {
+        const QString why = db.lastError().text();
+        db = QSqlDatabase();
+        failOpen(name, QStringLiteral("Databázi %1 nelze otevřít: %2").arg(path, why));
+    }
+    prepareSqliteConnection(db);
+    return db;
+}
+
+QSqlDatabase openServer(const QString& name, const ConnectionSettings& s)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    QString host = s.serverName.trimmed();
+    const int colon = host.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        bool ok = false;
+        const int port = host.mid(colon + 1).toInt(&ok);
+        if (ok) {
+            db.setPort(port);
+            host = host.left(colon);
+        }
+    }
+    db.setHostName(host);
+    db.setDatabaseName(s.database);
+    if (!s.userName.trimmed().isEmpty())
+        db.setUserName(s.userName.trimmed());
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds));
+    if (!db.open()) {
+        const QString why = db.lastError().text();
+        db = QSqlDatabase();
+        failOpen(name, QStringLiteral("K serveru %1 se nelze připojit: %2").arg(s.serverName, why));
+    }
+    return db;
+}
+
+}  // namespace
+
+bool isEmbeddedServer(const QString& serverName)
+{
+    const QString s = serverName.trimmed();
+    return s.isEmpty() || s.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0;
+}
+
+bool isPostgres(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QPSQL"); }
+
+void prepareSqliteConnection(QSqlDatabase& db)
+{
+    QSqlQuery pragma(db);
+    pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+}
+
+QSqlDatabase openConnection(const QString& connectionName, const ConnectionSettings& settings, bool requireSchema)
+{
+    closeConnection(connectionName);
+    QSqlDatabase db = isEmbeddedServer(settings.serverName) ? openEmbedded(connectionName, settings.embeddedFile)
+                                                            : openServer(connectionName, settings);
+    if (requireSchema && !schema::hasOurSchema(db)) {
+        db = QSqlDatabase();
+        failOpen(connectionName, QStringLiteral("Databáze neobsahuje tabulky programu."));
+    }
+    return db;
+}
+
+void closeConnection(const QString& connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+}  // namespace dbengine

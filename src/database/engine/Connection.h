@@ -1,0 +1,33 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+
+namespace dbengine {
+
+// Where the database revize lives, as the configuration names it.
+struct ConnectionSettings {
+    QString serverName;     // "(local)" in any letter case, or empty: the embedded file
+    QString database;       // PostgreSQL database name
+    QString userName;       // PostgreSQL user; empty: libpq's default user
+    QString embeddedFile;   // path of the embedded SQLite file
+};
+
+bool isEmbeddedServer(const QString& serverName);
+
+// Opens a Qt connection under connectionName (replacing one of that name). The embedded
+// file is opened read-write and never created: a missing file, a file that is no SQLite
+// database or one without our schema is a failed open. PostgreSQL: host or host:port,
+// 4-second connect time-out, no password (libpq's own files only).
+// Raises RuntimeError(errors::openFailed) with the reason; leaves no connection behind.
+QSqlDatabase openConnection(const QString& connectionName, const ConnectionSettings& settings,
+                            bool requireSchema = true);
+
+// Closes and removes the Qt connection (nothing when there is none).
+void closeConnection(const QString& connectionName);
+
+// What every embedded connection needs: foreign keys on.
+void prepareSqliteConnection(QSqlDatabase& db);
+
+bool isPostgres(const QSqlDatabase& db);
+
+}  // namespace dbengine

@@ -1,0 +1,79 @@
+#include "SqlFailure.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+namespace dbengine {
+
+namespace {
+
+bool isPostgres(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QPSQL"); }
+
+// SQLite primary result codes of a dead or unusable file.
+bool isSqliteFileFailure(int code)
+{
+    const int primary = code & 0xff;
+    return primary == 10 /*IOERR*/ || primary == 11 /*CORRUPT*/ || primary == 14 /*CANTOPEN*/
+        || primary == 26 /*NOTADB*/;
+}
+
+QString describe(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    const QString driver = error.driverText().trimmed();
+    if (text.isEmpty())
+        text = driver;
+    else if (!driver.isEmpty() && !text.contains(driver))
+        text = driver + QStringLiteral(": ") + text;
+    return text.isEmpty() ? QStringLiteral("Neznámá chyba databáze") : text;
+}
+
+int numberOf(const QSqlError& error, const QString& driverName)
+{
+    const QString code = error.nativeErrorCode();
+    if (driverName == QLatin1String("QPSQL"))
+        return code.startsWith(QLatin1String("23")) ? errors::integrityViolation : errors::statementFailed;
+    bool ok = false;
+    const int n = code.toInt(&ok);
+    return ok && (n & 0xff) == 19 /*CONSTRAINT*/ ? errors::integrityViolation : errors::statementFailed;
+}
+
+}  // namespace
+
+SqlFailure::SqlFailure(const QSqlError& error, const QSqlDatabase& db, const QString& source)
+    : RuntimeError(numberOf(error, db.driverName()), describe(error), source), error_(error)
+{
+}
+
+bool looksLikeConnectionError(const QSqlError& error, const QSqlDatabase& db)
+{
+    if (!db.isOpen() || error.type() == QSqlError::ConnectionError)
+        return true;
+    const QString code = error.nativeErrorCode();
+    if (isPostgres(db))
+        return code.isEmpty() || code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P"));
+    bool ok = false;
+    const int n = code.toInt(&ok);
+    return ok && isSqliteFileFailure(n);
+}
+
+bool connectionAnswers(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.isOpen())
+        return false;
+    QSqlQuery probe(db);
+    return probe.exec(QStringLiteral("SELECT 1")) && probe.next();
+}
+
+bool isIntegrityViolation(const QSqlError& error, const QSqlDatabase& db)
+{
+    const QString code = error.nativeErrorCode();
+    if (isPostgres(db))
+        return code.startsWith(QLatin1String("23"));
+    bool ok = false;
+    const int n = code.toInt(&ok);
+    return ok && (n & 0xff) == 19;
+}
+
+}  // namespace dbengine

@@ -1,0 +1,39 @@
+#pragma once
+#include "platform/RuntimeError.h"
+
+#include <QSqlError>
+
+class QSqlDatabase;
+
+namespace dbengine {
+
+// Error numbers of database failures (as RuntimeError::number()).
+namespace errors {
+constexpr int statementFailed = -2147217900;      // the database refused a statement
+constexpr int integrityViolation = -2147217873;   // a key, foreign key, unique or not-null rule
+constexpr int connectionLost = -2147467259;       // the connection stopped answering
+constexpr int openFailed = -2147467259;           // the connection could not be opened
+}  // namespace errors
+
+// A failure the database driver reported, with the driver's error kept for the loss check.
+class SqlFailure : public RuntimeError {
+public:
+    SqlFailure(const QSqlError& error, const QSqlDatabase& db, const QString& source);
+    const QSqlError& sqlError() const { return error_; }
+
+private:
+    QSqlError error_;
+};
+
+// True when the driver's report is of the kind a dropped connection gives (a connection
+// error, a client-side failure without a server state, a dead file handle). Only a hint:
+// connectionAnswers decides.
+bool looksLikeConnectionError(const QSqlError& error, const QSqlDatabase& db);
+
+// True when the connection is open and runs "SELECT 1".
+bool connectionAnswers(const QSqlDatabase& db);
+
+// True for a key, foreign key, unique, check or not-null violation.
+bool isIntegrityViolation(const QSqlError& error, const QSqlDatabase& db);
+
+}  // namespace dbengine

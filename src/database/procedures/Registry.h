@@ -1,0 +1,61 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+// The stored procedures of the database revize: C++ functions registered by name, each run
+// in one transaction with bound values only.
+namespace procedures {
+
+// Rows a procedure returns: column names and rows of values (dates as QDate/QDateTime).
+struct Result {
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
+// What a procedure body works with: the connection inside its transaction.
+class Context {
+public:
+    explicit Context(QSqlDatabase db) : db_(std::move(db)) {}
+
+    QSqlDatabase& db() { return db_; }
+    bool isPostgres() const;
+
+    // Runs one statement with bound values; raises dbengine::SqlFailure on failure.
+    Result select(const QString& sql, const QVariantList& values = {});
+    int execute(const QString& sql, const QVariantList& values = {});   // rows affected
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+
+private:
+    QSqlDatabase db_;
+};
+
+// A procedure body: arguments in the declared order; rows, or nothing for a procedure
+// that only changes data.
+using Procedure = std::function<std::optional<Result>(Context&, const QVariantList& args)>;
+
+// Registers a procedure; names are found without regard to letter case and without a
+// "dbo." owner prefix. A second body for a name replaces the first and is remembered in
+// duplicateNames(), so that two source files never silently write the same procedure.
+void registerProcedure(const QString& name, Procedure body);
+QStringList duplicateNames();
+void unregisterProcedure(const QString& name);
+bool isRegistered(const QString& name);
+QStringList registeredNames();
+
+// Runs a registered procedure in one transaction (committed when it returns, rolled back
+// when it raises). Raises RuntimeError when the procedure is not registered, and the body's
+// failures as they are (dbengine::SqlFailure for the database's).
+std::optional<Result> call(QSqlDatabase db, const QString& name, const QVariantList& args);
+
+// Argument helpers for bodies: a missing or null argument gives 0 / empty text.
+qint32 intArg(const QVariantList& args, int index);
+QString textArg(const QVariantList& args, int index);
+
+// Called once by the registry: every source file of procedures adds its bodies here.
+void registerAllProcedures();
+
+}  // namespace procedures

@@ -1,0 +1,20 @@
+#pragma once
+#include "Registry.h"
+
+#include <QSqlQuery>
+
+namespace procedures {
+
+// Reads every row of an executed query. On SQLite, values of columns that the schema
+// declares as dates come back as QDate/QDateTime, as PostgreSQL gives them.
+Result readAll(QSqlQuery& query, const QSqlDatabase& db);
+
+// Prepares and runs one statement with bound values; raises dbengine::SqlFailure.
+// On SQLite a QDateTime is bound as "yyyy-MM-dd HH:mm:ss".
+void runStatement(QSqlQuery& query, const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                  const QString& source);
+
+// Forgets the cached date columns of a connection (after the schema changed).
+void forgetDateColumns(const QString& connectionName);
+
+}  // namespace procedures

@@ -1,0 +1,28 @@
+#include "DesktopDueList.h"
+
+#include "DueListRebuild.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/forms/frmPlocha.h"
+#include "platform/Clock.h"
+#include "platform/RuntimeError.h"
+#include "platform/data/DataGrid.h"
+
+void Aktualizuj_revize_neprovedene()
+{
+    Zavri_recordset(QStringLiteral("RevizeNeprovedene"));
+    if (!DE1().isOpen())
+        throw RuntimeError(catalogue::errors::connectionClosed, QStringLiteral("Spojení s databází není otevřeno."),
+                           QStringLiteral("Aktualizuj_revize_neprovedene"));
+    planning::RebuildRequest request;
+    request.horizon = appclock::today().addDays(30);
+    request.leapDay = planning::LeapDayRule::AlwaysTwentyEighth;
+    planning::rebuildDueList(DE1().connection(), request);
+
+    if (frmPlocha* desktop = frmPlocha::instance()) {
+        data::DataGrid* grid = desktop->grdSeznam();
+        grid->setDataMember(QString());
+        grid->setDataMember(QStringLiteral("RevizeNeprovedene"));
+        grid->Refresh();
+        grid->ReBind();
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include "DueRule.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+
+// Rebuilds the shared work table RevizeNeprovedene in one transaction that holds the table
+// exclusively, so no reader or second workstation ever sees a partial or mixed list.
+namespace planning {
+
+struct RebuildRequest {
+    qint32 provozovatel = 0;   // 0: every operator
+    qint32 stredisko = 0;      // 0: every centre
+    QDate horizon;
+    LeapDayRule leapDay = LeapDayRule::AlwaysTwentyEighth;
+};
+
+// How long an embedded connection waits for another workstation's rebuild to finish.
+constexpr int kBusyTimeoutMs = 30000;
+
+// Returns the number of rows written. On a failure the transaction is rolled back, the
+// previous list stays, and the failure (dbengine::SqlFailure or RuntimeError) is raised.
+int rebuildDueList(QSqlDatabase db, const RebuildRequest& request);
+
+// The rows the rebuild writes for the database's current register (no write, no lock).
+QList<DueRow> computeDueList(QSqlDatabase db, const RebuildRequest& request);
+
+}  // namespace planning

@@ -1,0 +1,64 @@
+#include "DueRule.h"
+
+namespace planning {
+
+const QStringList& periodicKinds()
+{
+    static const QStringList kinds{QStringLiteral("Provozní revize"), QStringLiteral("Vnitřní revize"),
+                                   QStringLiteral("Zkouška těsnosti"), QStringLiteral("Tlaková zkouška")};
+    return kinds;
+}
+
+QString monthText(int month, int year)
+{
+    const int yy = ((year % 100) + 100) % 100;
+    return QStringLiteral("%1/%2").arg(month).arg(yy, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QDate> nextDueDate(const QDate& last, int period, LeapDayRule rule)
+{
+    if (!last.isValid() || period <= 0)
+        return std::nullopt;
+    int day = last.day();
+    const int month = last.month();
+    const int year = last.year() + period;
+    if (day == 29 && month == 2) {
+        if (rule == LeapDayRule::AlwaysTwentyEighth || !QDate::isLeapYear(year))
+            day = 28;
+    }
+    return QDate(year, month, day);
+}
+
+QList<int> dueYears(const LastInspection& last, const QDate& horizon, LeapDayRule rule)
+{
+    QList<int> years;
+    const std::optional<QDate> next = nextDueDate(last.date, last.period, rule);
+    static const QDate earliest(1920, 1, 1);
+    if (!next || !(*next > earliest && *next < horizon))
+        return years;
+    for (int y = next->year(); y <= horizon.year(); y += last.period)
+        years << y;
+    return years;
+}
+
+QList<DueRow> dueRows(const QList<PressureSpace>& spaces, const LastInspectionLookup& lookup,
+                      const QDate& horizon, LeapDayRule rule)
+{
+    QList<DueRow> rows;
+    for (const PressureSpace& space : spaces) {
+        for (const QString& kind : periodicKinds()) {
+            const std::optional<LastInspection> last = lookup(space.id, kind);
+            if (!last)
+                continue;
+            const int month = last->date.month();
+            for (int year : dueYears(*last, horizon, rule)) {
+                rows << DueRow{kind, monthText(month, year), space.evidencniCislo, space.provozovatel,
+                               space.stredisko, space.tnsNazev, space.vyrobniCislo, space.prostorNazev,
+                               QDate(year, month, 1)};
+            }
+        }
+    }
+    return rows;
+}
+
+}  // namespace planning

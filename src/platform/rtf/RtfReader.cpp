@@ -1,0 +1,368 @@
+#include "RtfReader.h"
+
+#include <QFile>
+#include <QList>
+#include <QSet>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace rtf {
+
+namespace {
+
+constexpr char16_t kCp1250High[128] = {
+    0x20AC, 0xFFFD, 0x201A, 0xFFFD, 0x201E, 0x2026, 0x2020, 0x2021,
+    0xFFFD, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,
+    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0xFFFD, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,
+    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7,
+    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,
+    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,
+    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
+};
+
+constexpr char16_t kCp1252Extra[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+};
+
+// Destinations whose text is not part of the document.
+const QSet<QByteArray>& skippedDestinations()
+{
+    static const QSet<QByteArray> names = {
+        "fonttbl", "colortbl", "stylesheet", "info", "pict", "header", "footer", "headerl", "headerr",
+        "footerl", "footerr", "footnote", "listtable", "listoverridetable", "rsidtbl", "generator",
+        "themedata", "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "mmathPr", "object",
+        "fldinst", "filetbl", "revtbl", "pgdsctbl", "bkmkstart", "bkmkend", "xe", "tc", "nonshppict",
+    };
+    return names;
+}
+
+struct CharState {
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    int halfPoints = 24;
+    int skipAfterUnicode = 1;
+    bool skip = false;
+};
+
+struct ParaState {
+    Qt::Alignment alignment = Qt::AlignLeft;
+    int spaceBeforeTwips = 0;
+    int spaceAfterTwips = 0;
+    int leftIndentTwips = 0;
+    int firstIndentTwips = 0;
+    QList<int> tabStopsTwips;
+};
+
+class Reader {
+public:
+    Reader(const QByteArray& data, QTextDocument* document) : data_(data), cursor_(document) {}
+
+    bool run(QString* error)
+    {
+        if (!data_.trimmed().startsWith("{\\rtf")) {
+            if (error)
+                *error = QStringLiteral("Soubor není ve formátu RTF.");
+            return false;
+        }
+        cursor_.document()->clear();
+        cursor_ = QTextCursor(cursor_.document());
+        applyBlockFormat();
+        while (pos_ < data_.size()) {
+            const char c = data_.at(pos_);
+            if (c == '{') {
+                ++pos_;
+                stack_.append(state_);
+                continue;
+            }
+            if (c == '}') {
+                ++pos_;
+                flush();
+                if (!stack_.isEmpty())
+                    state_ = stack_.takeLast();
+                continue;
+            }
+            if (c == '\\') {
+                controlWord();
+                continue;
+            }
+            ++pos_;
+            if (c == '\r' || c == '\n')
+                continue;
+            if (pendingSkip_ > 0) {
+                --pendingSkip_;
+                continue;
+            }
+            addChar(QChar::fromLatin1(c));
+        }
+        flush();
+        return true;
+    }
+
+private:
+    void addChar(QChar ch)
+    {
+        if (state_.skip)
+            return;
+        text_.append(ch);
+    }
+
+    QTextCharFormat charFormat() const
+    {
+        QTextCharFormat f;
+        f.setFontWeight(state_.bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(state_.italic);
+        f.setFontUnderline(state_.underline);
+        f.setFontPointSize(state_.halfPoints / 2.0);
+        return f;
+    }
+
+    // Writes the gathered text in the format it was gathered in.
+    void flush()
+    {
+        if (text_.isEmpty())
+            return;
+        cursor_.insertText(text_, charFormat());
+        text_.clear();
+    }
+
+    void applyBlockFormat()
+    {
+        QTextBlockFormat f;
+        f.setAlignment(para_.alignment);
+        f.setTopMargin(para_.spaceBeforeTwips / 20.0);
+        f.setBottomMargin(para_.spaceAfterTwips / 20.0);
+        f.setLeftMargin(para_.leftIndentTwips / 20.0);
+        f.setTextIndent(para_.firstIndentTwips / 20.0);
+        QList<QTextOption::Tab> tabs;
+        for (int t : para_.tabStopsTwips)
+            tabs.append(QTextOption::Tab(t / 20.0, QTextOption::LeftTab));
+        f.setTabPositions(tabs);
+        cursor_.setBlockFormat(f);
+        QTextCharFormat cf = charFormat();
+        cursor_.setBlockCharFormat(cf);
+    }
+
+    void paragraphEnd()
+    {
+        flush();
+        cursor_.insertBlock();
+        applyBlockFormat();
+    }
+
+    void controlWord()
+    {
+        ++pos_;  // the backslash
+        if (pos_ >= data_.size())
+            return;
+        const char c = data_.at(pos_);
+        if (!std::isalpha(static_cast<unsigned char>(c))) {
+            ++pos_;
+            controlSymbol(c);
+            return;
+        }
+        const qsizetype start = pos_;
+        while (pos_ < data_.size() && std::isalpha(static_cast<unsigned char>(data_.at(pos_))))
+            ++pos_;
+        const QByteArray word = data_.mid(start, pos_ - start);
+        bool hasParam = false;
+        int param = 0;
+        const qsizetype numStart = pos_;
+        if (pos_ < data_.size() && (data_.at(pos_) == '-' || std::isdigit(static_cast<unsigned char>(data_.at(pos_))))) {
+            ++pos_;
+            while (pos_ < data_.size() && std::isdigit(static_cast<unsigned char>(data_.at(pos_))))
+                ++pos_;
+            param = data_.mid(numStart, pos_ - numStart).toInt(&hasParam);
+        }
+        if (pos_ < data_.size() && data_.at(pos_) == ' ')
+            ++pos_;
+        apply(word, hasParam, param);
+    }
+
+    void controlSymbol(char c)
+    {
+        switch (c) {
+        case '\\': case '{': case '}':
+            takeChar(QChar::fromLatin1(c));
+            break;
+        case '~':
+            takeChar(QChar(0x00A0));
+            break;
+        case '_':
+            takeChar(QChar(0x2011));
+            break;
+        case '-':
+            break;  // optional hyphen
+        case '*':
+            state_.skip = true;  // an optional destination we do not know
+            break;
+        case '\'': {
+            const QByteArray hex = data_.mid(pos_, 2);
+            pos_ += hex.size();
+            bool ok = false;
+            const int byte = hex.toInt(&ok, 16);
+            if (ok)
+                takeChar(fromCodePage(codePage_, static_cast<unsigned char>(byte)));
+            break;
+        }
+        case '\r': case '\n':
+            paragraphEnd();
+            break;
+        default:
+            break;
+        }
+    }
+
+    // A character that counts against the fallback characters after \uN.
+    void takeChar(QChar ch)
+    {
+        if (pendingSkip_ > 0) {
+            --pendingSkip_;
+            return;
+        }
+        addChar(ch);
+    }
+
+    void apply(const QByteArray& word, bool hasParam, int param)
+    {
+        if (skippedDestinations().contains(word)) {
+            state_.skip = true;
+            return;
+        }
+        const bool on = !hasParam || param != 0;
+        if (word == "par") {
+            if (!state_.skip)
+                paragraphEnd();
+        } else if (word == "line") {
+            takeChar(QChar(QChar::LineSeparator));
+        } else if (word == "tab") {
+            takeChar(QLatin1Char('\t'));
+        } else if (word == "b") {
+            flush();
+            state_.bold = on;
+        } else if (word == "i") {
+            flush();
+            state_.italic = on;
+        } else if (word == "ul") {
+            flush();
+            state_.underline = on;
+        } else if (word == "ulnone") {
+            flush();
+            state_.underline = false;
+        } else if (word == "fs") {
+            flush();
+            state_.halfPoints = hasParam && param > 0 ? param : 24;
+        } else if (word == "plain") {
+            flush();
+            const int uc = state_.skipAfterUnicode;
+            const bool skip = state_.skip;
+            state_ = CharState{};
+            state_.skipAfterUnicode = uc;
+            state_.skip = skip;
+        } else if (word == "pard") {
+            flush();
+            para_ = ParaState{};
+            applyBlockFormat();
+        } else if (word == "ql" || word == "qc" || word == "qr" || word == "qj") {
+            para_.alignment = word == "qc" ? Qt::AlignHCenter : word == "qr" ? Qt::AlignRight
+                            : word == "qj" ? Qt::AlignJustify : Qt::AlignLeft;
+            applyBlockFormat();
+        } else if (word == "sb") {
+            para_.spaceBeforeTwips = param;
+            applyBlockFormat();
+        } else if (word == "sa") {
+            para_.spaceAfterTwips = param;
+            applyBlockFormat();
+        } else if (word == "li") {
+            para_.leftIndentTwips = param;
+            applyBlockFormat();
+        } else if (word == "fi") {
+            para_.firstIndentTwips = param;
+            applyBlockFormat();
+        } else if (word == "tx") {
+            para_.tabStopsTwips.append(param);
+            applyBlockFormat();
+        } else if (word == "ansicpg") {
+            codePage_ = param;
+        } else if (word == "uc") {
+            state_.skipAfterUnicode = hasParam ? param : 1;
+        } else if (word == "u") {
+            const int code = param < 0 ? param + 65536 : param;
+            addChar(QChar(char16_t(code)));
+            pendingSkip_ = state_.skipAfterUnicode;
+            return;
+        } else if (word == "emdash") {
+            takeChar(QChar(0x2014));
+        } else if (word == "endash") {
+            takeChar(QChar(0x2013));
+        } else if (word == "bullet") {
+            takeChar(QChar(0x2022));
+        } else if (word == "lquote") {
+            takeChar(QChar(0x2018));
+        } else if (word == "rquote") {
+            takeChar(QChar(0x2019));
+        } else if (word == "ldblquote") {
+            takeChar(QChar(0x201C));
+        } else if (word == "rdblquote") {
+            takeChar(QChar(0x201D));
+        }
+        pendingSkip_ = 0;
+    }
+
+    QByteArray data_;
+    qsizetype pos_ = 0;
+    QTextCursor cursor_;
+    CharState state_;
+    ParaState para_;
+    QList<CharState> stack_;
+    QString text_;
+    int codePage_ = 1250;
+    int pendingSkip_ = 0;
+};
+
+}  // namespace
+
+QChar fromCodePage(int codePage, unsigned char byte)
+{
+    if (byte < 0x80)
+        return QChar::fromLatin1(char(byte));
+    if (codePage == 1252) {
+        if (byte < 0xA0)
+            return QChar(kCp1252Extra[byte - 0x80]);
+        return QChar::fromLatin1(char(byte));
+    }
+    return QChar(kCp1250High[byte - 0x80]);
+}
+
+bool read(const QByteArray& data, QTextDocument* document, QString* error)
+{
+    Reader reader(data, document);
+    return reader.run(error);
+}
+
+bool readFile(const QString& path, QTextDocument* document, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Soubor %1 nelze otevřít.").arg(path);
+        return false;
+    }
+    return read(file.readAll(), document, error);
+}
+
+}  // namespace rtf

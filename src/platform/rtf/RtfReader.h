@@ -1,0 +1,21 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+class QTextDocument;
+
+// A small reader of the RTF our documents use: paragraphs and their alignment, bold, italic,
+// underline, font sizes, line breaks and tabs, characters as \'xx (code page 1250 unless the
+// document names 1252) and \uN. Pictures, tables of fonts, colours and styles are skipped.
+namespace rtf {
+
+// Replaces the document's content. False (with the reason) when the data is not RTF.
+bool read(const QByteArray& data, QTextDocument* document, QString* error = nullptr);
+
+// Reads the file; false when it cannot be read or is not RTF.
+bool readFile(const QString& path, QTextDocument* document, QString* error = nullptr);
+
+// One character of a Windows code page (1250 or 1252) as Unicode.
+QChar fromCodePage(int codePage, unsigned char byte);
+
+}  // namespace rtf

@@ -1,0 +1,332 @@
+#include "KalmisetModule.h"
+
+#include "frmKalmiset.h"
+
+#include "core/Common.h"
+#include "core/backup/frmPodpora.h"
+#include "core/backup/frmZaloha.h"
+#include "database/engine/Connection.h"
+#include "database/engine/SqlFailure.h"
+#include "database/schema/Schema.h"
+#include "platform/DialogHooks.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+namespace kalmiset {
+
+namespace {
+
+const QString kTitleText = QString::fromLatin1(kTitle);
+const QString kProbeConnection = QStringLiteral("kalmiset_probe");
+const QString kNotFound = QStringLiteral("Not found");
+constexpr int kBusyTimeoutMs = 5000;
+
+std::function<void()>& endHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+int message(const QString& text, int style, const QString& title = kTitleText) { return dialogs::MsgBox(text, style, title); }
+
+// Closes the probe connection however the caller leaves.
+struct ProbeConnection {
+    ~ProbeConnection() { dbengine::closeConnection(kProbeConnection); }
+};
+
+bool embeddedEngineAvailable()
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        return false;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_close_v2(db);
+    return rc == SQLITE_OK;
+}
+
+dbengine::ConnectionSettings serverSettings(const QString& database)
+{
+    dbengine::ConnectionSettings s;
+    s.serverName = Module1().sServerName;
+    s.database = database;
+    s.userName = ini::readValue(iniPath(), QStringLiteral("SQLServer"), QStringLiteral("UserName"), QString());
+    return s;
+}
+
+// Reaches the server through its maintenance database, or the configured one when the user
+// may not use that. Raises RuntimeError when the server cannot be reached.
+bool serverAnswers()
+{
+    ProbeConnection probe;
+    try {
+        QSqlDatabase db = dbengine::openConnection(kProbeConnection, serverSettings(QStringLiteral("postgres")), false);
+        return dbengine::connectionAnswers(db);
+    } catch (const RuntimeError& e) {
+        if (!e.description().contains(QLatin1String("\"postgres\"")))
+            throw;
+    }
+    QSqlDatabase db = dbengine::openConnection(kProbeConnection, serverSettings(Module1().sDbName), false);
+    return dbengine::connectionAnswers(db);
+}
+
+QString singleText(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    QString result;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+// The file opens read-write without being created, passes the quick check and takes a write lock.
+bool embeddedFileSound(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    bool sound = rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 0;
+    if (sound) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sound = singleText(db, "PRAGMA quick_check") == QLatin1String("ok")
+             && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(db);
+    return sound;
+}
+
+bool attachEmbedded(const QString& dataFile)
+{
+    const QString path = dataFilePath(dataFile);
+    if (!embeddedFileSound(path))
+        return false;
+    ProbeConnection probe;
+    dbengine::ConnectionSettings s;
+    s.serverName = Module1().sServerName;
+    s.embeddedFile = path;
+    dbengine::openConnection(kProbeConnection, s, true);
+    return true;
+}
+
+int publicTableCount(const QSqlDatabase& db)
+{
+    static const QString kCount = QStringLiteral(
+        "SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()");
+    QSqlQuery q(db);
+    if (!q.exec(kCount) || !q.next())
+        throw dbengine::SqlFailure(q.lastError(), db, QStringLiteral("AttachDatabase"));
+    return q.value(0).toInt();
+}
+
+bool attachServer(const QString& name)
+{
+    ProbeConnection probe;
+    QSqlDatabase db = dbengine::openConnection(kProbeConnection, serverSettings(name), false);
+    if (schema::hasOurSchema(db))
+        return true;
+    if (publicTableCount(db) != 0)
+        return false;   // someone else's tables: not ours to fill
+    schema::createSchema(db);
+    return schema::hasOurSchema(db);
+}
+
+QPointer<frmKalmiset>& menuInstance()
+{
+    static QPointer<frmKalmiset> form;
+    return form;
+}
+
+QPointer<frmPodpora>& supportInstance()
+{
+    static QPointer<frmPodpora> form;
+    return form;
+}
+
+}  // namespace
+
+Module1State& Module1()
+{
+    static Module1State state;
+    return state;
+}
+
+void endProgram()
+{
+    if (endHandler()) {
+        endHandler()();
+        return;
+    }
+    if (frmPodpora* notes = supportInstance())
+        notes->close();
+    if (frmKalmiset* menu = menuInstance())
+        menu->hide();
+    QCoreApplication::exit(0);
+}
+
+void setEndProgramHandler(std::function<void()> handler) { endHandler() = std::move(handler); }
+
+QString iniPath() { return programfolder::file(QLatin1String(kIniFileName)); }
+
+QString GetIniSetting(const QString& section, const QString& key)
+{
+    const QString value = ini::readValue(iniPath(), section, key, kNotFound);
+    if (value == kNotFound) {
+        message(QStringLiteral("Nenalezen soubor ") + iniPath(), dialogs::vbOKOnly);
+        throw ProgramEnd{};
+    }
+    return value;
+}
+
+void SetIniSetting(const QString& section, const QString& key, const QString& value)
+{
+    if (!ini::writeValue(iniPath(), section, key, value))
+        message(QStringLiteral("Chyba při zápisu do INI souboru REVIZE.INI"), dialogs::vbOKOnly);
+}
+
+QString dataFilePath(const QString& configured)
+{
+    const QString path = configured.trimmed();
+    if (path.isEmpty())
+        return {};
+    return QDir::cleanPath(QDir(programfolder::path()).absoluteFilePath(path));
+}
+
+bool StartSQLServer()
+{
+    Module1State& m = Module1();
+    m.sServerName = GetIniSetting(QStringLiteral("SQLServer"), QStringLiteral("ServerName"));
+    try {
+        const bool answers = dbengine::isEmbeddedServer(m.sServerName) ? embeddedEngineAvailable() : serverAnswers();
+        if (!answers)
+            message(QStringLiteral("Nelze spustit nebo se připojit k SQL Serveru."), dialogs::vbOKOnly);
+        return answers;
+    } catch (const RuntimeError& e) {
+        const QString number = (e.number() >= 0 ? QStringLiteral(" ") : QString()) + QString::number(e.number());
+        message(QStringLiteral("SQL Server ") + m.sServerName + QStringLiteral(" se nepodařilo spustit.  ")
+                    + QLatin1Char('\n') + QStringLiteral("Chybová zpráva:  ") + number + QLatin1Char(' ') + e.description(),
+                dialogs::vbOKOnly);
+        return false;
+    }
+}
+
+bool AttachDatabase(const QString& name, const QString& dataFile)
+{
+    try {
+        return dbengine::isEmbeddedServer(Module1().sServerName) ? attachEmbedded(dataFile) : attachServer(name);
+    } catch (const std::exception&) {
+        return false;   // the caller reports a failed attach
+    }
+}
+
+void PripojDatabazi()
+{
+    Module1State& m = Module1();
+    m.sServerName = GetIniSetting(QStringLiteral("SQLServer"), QStringLiteral("ServerName"));
+    const QString dataFile = GetIniSetting(QStringLiteral("Soubory"), QStringLiteral("Databaze"));
+    const QString database = ini::readValue(iniPath(), QStringLiteral("SQLServer"), QStringLiteral("Database"), QString());
+    m.sDbName = database.isEmpty() ? QStringLiteral("revize") : database;
+    m.sDbBase = dataFile.left(qMax(0, int(dataFile.size()) - 4));
+
+    // Nothing stale survives a failed start: "1" is written only after a verified attach.
+    if (m.bPrikazovyRadek)
+        SetIniSetting(QStringLiteral("Install"), QStringLiteral("DB_Pripojena"), QStringLiteral("0"));
+
+    if (!StartSQLServer()) {
+        message(QStringLiteral("SQL Server se nepodařilo nastartovat."), dialogs::vbExclamation,
+                QStringLiteral("Připojení databáze"));
+        return;
+    }
+    if (AttachDatabase(m.sDbName, dataFile)) {
+        if (m.bPrikazovyRadek)
+            SetIniSetting(QStringLiteral("Install"), QStringLiteral("DB_Pripojena"), QStringLiteral("1"));
+        else
+            message(QStringLiteral("Databáze úspěšně připojena."), dialogs::vbInformation, QStringLiteral("Připojení databáze"));
+    } else if (!m.bPrikazovyRadek) {
+        message(QStringLiteral("Selhalo připojení databáze. Možná je databáze REVIZE již připojena."), dialogs::vbOKOnly);
+    }
+}
+
+void TestMSDE()
+{
+    bool passed = false;
+    try {
+        passed = StartSQLServer();
+    } catch (const std::exception&) {
+        passed = false;
+    }
+    if (passed)
+        message(QStringLiteral("Podařilo se připojit k SQL Serveru - test proběhl úspěšně."), dialogs::vbInformation,
+                QStringLiteral("Test"));
+    else
+        message(QStringLiteral("Nepodařilo se připojit k SQL Serveru - test proběhl neúspěšně."), dialogs::vbExclamation,
+                QStringLiteral("Test"));
+}
+
+void ZobrazInstalaci() {}
+
+void ZobrazZalohovani() { showBackupWindow(menuForm(), frmZaloha::Variant::SetupTool, QString()); }
+
+void ZobrazOdinstalaci() {}
+
+void ZobrazPodporu()
+{
+    frmPodpora* notes = supportForm();
+    notes->setFileName(QLatin1String(kSupportNotesFile));
+    notes->show();
+    notes->raise();
+}
+
+frmKalmiset* menuForm()
+{
+    if (!menuInstance())
+        menuInstance() = new frmKalmiset;
+    return menuInstance();
+}
+
+frmPodpora* supportForm()
+{
+    if (!supportInstance())
+        supportInstance() = new frmPodpora;
+    return supportInstance();
+}
+
+bool Main(const QString& commandLine)
+{
+    Module1State& m = Module1();
+    m = Module1State{};
+    m.sAppPath = programfolder::path() + QLatin1Char('/');
+    if (commandLine.isEmpty()) {
+        m.bPrikazovyRadek = false;
+        menuForm()->show();
+        return true;
+    }
+    m.bPrikazovyRadek = true;
+    const QString command = commandLine.trimmed();
+    if (command.left(12).toUpper() == QLatin1String("MSDE_INSTALL")) {
+        ZobrazInstalaci();
+        m.sInstallSource = command.mid(13);
+    }
+    if (command.left(11).toUpper() == QLatin1String("MSDE_ATTACH")) {
+        try {
+            PripojDatabazi();
+        } catch (const ProgramEnd&) {
+        }
+        return false;
+    }
+    return false;
+}
+
+}  // namespace kalmiset

@@ -1,0 +1,136 @@
+#include "frmKalmiset.h"
+
+#include "KalmisetModule.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+QRect twips(int left, int top, int width, int height) { return QRect(left / 15, top / 15, width / 15, height / 15); }
+
+struct Action {
+    const char* caption;
+    const char* description;
+};
+
+const Action kActions[8] = {
+    {"", ""},
+    {"Ověření požadavků pro instalaci MSDE",
+     "Ověří se základní požadavky pro instalaci MSDE: verze MS Internet Exploreru a skutečnost, zda je "
+     "nainstalován Klient sítě Microsoft a nakofigurován pro primární přihlášení."},
+    {"Instalace MSDE",
+     "Nainstaluje se databázové prostředí MSDE. Po úspěšné instalaci bude třeba restartovat počítač."},
+    {"Test funkčnosti MSDE", "Otestuje správnou funkčnost databázového prostředí MSDE."},
+    {"Připojení databáze aplikace Velun",
+     "Připojí databázi Revize aplikace Velun. Vhodné zejména při problémech s instalací MSDE."},
+    {"Obnova a zálohování dat aplikace Velun",
+     "Obnoví databázi Revize ze záložního souboru nebo provede zálohu dat z aplikace Velun."},
+    {"Odinstalování MSDE",
+     "Odinstaluje příslušné klíče z registru Windows. Vhodné zejména při problémech s instalací MSDE. Pro "
+     "korektní odinstalaci MSDE použijte volbu z nabídky Start."},
+    {"Podpora",
+     "Zobrazí se informace o nejčastějších problémech s provozem MSDE a možnostmi jejich řešení."},
+};
+
+}  // namespace
+
+QString frmKalmiset::caption(int index) { return QString::fromUtf8(kActions[index].caption); }
+QString frmKalmiset::description(int index) { return QString::fromUtf8(kActions[index].description); }
+
+frmKalmiset::frmKalmiset(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmKalmiset"));
+    setWindowTitle(QStringLiteral("Kalmiset"));
+    setFixedSize(8100 / 15, 5370 / 15);
+
+    Frame1 = new QGroupBox(QStringLiteral("Výběr činností: "), this);
+    Frame1->setGeometry(twips(120, 120, 4380, 5130));
+    auto* group = new QButtonGroup(this);
+    for (int i = 1; i <= 7; ++i) {
+        Option[i] = new QRadioButton(caption(i), Frame1);
+        Option[i]->setObjectName(QStringLiteral("Option%1").arg(i));
+        Option[i]->setGeometry(twips(90, 360 + (i - 1) * 660, 4245, 495));
+        Option[i]->installEventFilter(this);
+        group->addButton(Option[i], i);
+        connect(Option[i], &QRadioButton::clicked, this, [this, i] { OptionClick(i); });
+    }
+    txtPopis = new QPlainTextEdit(this);
+    txtPopis->setObjectName(QStringLiteral("txtPopis"));
+    txtPopis->setReadOnly(true);
+    txtPopis->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtPopis->setGeometry(twips(4620, 240, 3360, 4380));
+    Command2 = new QPushButton(QStringLiteral("&Storno"), this);
+    Command2->setGeometry(twips(4620, 4800, 1620, 450));
+    cmdPokracovat = new QPushButton(QStringLiteral("&Pokračovat"), this);
+    cmdPokracovat->setGeometry(twips(6360, 4800, 1620, 450));
+    cmdPokracovat->setEnabled(false);
+
+    connect(Command2, &QPushButton::clicked, this, &frmKalmiset::Command2_Click);
+    connect(cmdPokracovat, &QPushButton::clicked, this, &frmKalmiset::cmdPokracovat_Click);
+}
+
+void frmKalmiset::OptionClick(int index)
+{
+    Option[index]->setChecked(true);
+    cmdPokracovat->setEnabled(true);
+    txtPopis->setPlainText(description(index));
+}
+
+int frmKalmiset::selectedOption() const
+{
+    for (int i = 1; i <= 7; ++i) {
+        if (Option[i]->isChecked())
+            return i;
+    }
+    return 0;
+}
+
+void frmKalmiset::cmdPokracovat_Click()
+{
+    try {
+        switch (selectedOption()) {
+        case 2: kalmiset::ZobrazInstalaci(); break;
+        case 3: kalmiset::TestMSDE(); break;
+        case 4: kalmiset::PripojDatabazi(); break;
+        case 5: kalmiset::ZobrazZalohovani(); break;
+        case 6: kalmiset::ZobrazOdinstalaci(); break;
+        case 7: kalmiset::ZobrazPodporu(); break;
+        default: break;   // 1: the prerequisites check is not part of this program yet
+        }
+    } catch (const kalmiset::ProgramEnd&) {
+        Command2_Click();
+    }
+}
+
+void frmKalmiset::Command2_Click()
+{
+    if (ending_)
+        return;
+    ending_ = true;
+    kalmiset::endProgram();
+}
+
+void frmKalmiset::closeEvent(QCloseEvent* event)
+{
+    Command2_Click();
+    event->accept();
+}
+
+bool frmKalmiset::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (int i = 1; i <= 7; ++i) {
+            if (watched == Option[i]) {
+                OptionClick(i);
+                cmdPokracovat_Click();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,386 @@
+#include "core/backup/BackupEngine.h"
+#include "core/Module1.h"
+#include "core/backup/frmZaloha.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempFolder.h"
+#include "support/TestDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include "platform/RuntimeError.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kRowId = 990001;
+const QString kRowText = QStringLiteral("řádek pro zálohu");
+const QString kRestoreFailed = QStringLiteral("Obnova dat se nezdařila, data zůstala beze změny.");
+
+void execOrFail(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+}
+
+bool rowPresent(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT text FROM texty WHERE id = ?"));
+    q.addBindValue(kRowId);
+    return q.exec() && q.next() && q.value(0).toString() == kRowText;
+}
+
+// A program folder whose Revize.ini names the test database and a backup folder.
+class BackupFixture : public ::testing::Test {
+protected:
+    void prepare(TestDatabase& t, bool withBackupDir = true)
+    {
+        programfolder::setOverride(program_.path());
+        const QString ini = program_.file(QStringLiteral("Revize.ini"));
+        Module1().CestaINI = ini;
+        if (t.engine() == schema::Engine::SQLite) {
+            ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("ServerName"), QStringLiteral("(local)"));
+            ini::writeValue(ini, QStringLiteral("Soubory"), QStringLiteral("Databaze"), t.sqliteFile());
+        } else {
+            ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("ServerName"), t.serverName());
+            ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("Database"), t.databaseName());
+            ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("UserName"), t.userName());
+        }
+        if (withBackupDir)
+            ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("BackupDir"), backups_.path());
+        execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (?, ?)"), {kRowId, kRowText});
+    }
+    void TearDown() override { programfolder::setOverride(QString()); }
+
+    backup::Target target(const TestDatabase& t, bool ownConnection = true) const
+    {
+        backup::Target tg = backup::targetFromIni();
+        if (ownConnection)
+            tg.ownConnectionName = t.connectionName();
+        return tg;
+    }
+
+    void deleteRow(TestDatabase& t) { execOrFail(t.db(), QStringLiteral("DELETE FROM texty WHERE id = ?"), {kRowId}); }
+
+    TempFolder program_;
+    TempFolder backups_;
+};
+
+class BackupRestore : public BackupFixture, public ::testing::WithParamInterface<schema::Engine> {};
+
+TEST_P(BackupRestore, RestoreBringsBackDeletedRowToOpenConnection)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, GetParam(), true);
+    prepare(t);
+    Module1().CestaINI = program_.file(QStringLiteral("Revize.ini"));
+    const backup::Target tg = target(t);
+    ASSERT_NO_THROW(backup::backupDatabase(tg, backups_.path()));
+    ASSERT_TRUE(QFileInfo::exists(backup::backupFilePath(backups_.path())));
+    deleteRow(t);
+    ASSERT_FALSE(rowPresent(t.db()));
+
+    try {
+        backup::restoreDatabase(tg, backups_.path());
+    } catch (const RuntimeError& e) {
+        FAIL() << e.description().toStdString();
+    }
+    // The connection that stayed open all along reads the restored row.
+    EXPECT_TRUE(rowPresent(t.db()));
+}
+
+TEST_P(BackupRestore, SafetyCopyHoldsTheDataBeforeTheRestore)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, GetParam(), true);
+    prepare(t);
+    Module1().CestaINI = program_.file(QStringLiteral("Revize.ini"));
+    const backup::Target tg = target(t);
+    backup::backupDatabase(tg, backups_.path());
+    deleteRow(t);
+    backup::restoreDatabase(tg, backups_.path());
+    const QString safety = t.engine() == schema::Engine::SQLite ? backup::sqliteSafetyCopyPath(t.sqliteFile())
+                                                                : backup::postgresSafetyCopyPath(backups_.path());
+    ASSERT_TRUE(QFileInfo::exists(safety));
+    if (t.engine() == schema::Engine::SQLite) {
+        EXPECT_NO_THROW(backup::verifySqliteBackup(safety));
+    } else {
+        EXPECT_NO_THROW(backup::verifyPostgresBackup(safety));
+    }
+}
+
+TEST_P(BackupRestore, FormBackupThenRestoreThroughButtons)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, GetParam(), true);
+    prepare(t);
+    ScriptedDialogs dialogs;
+    frmZaloha form;
+    form.setOwnConnectionName(t.connectionName());
+    ASSERT_TRUE(form.cmdBackup->isEnabled());
+    dialogs.answer(dialogs::vbOK);
+    form.cmdBackup->click();
+    ASSERT_EQ(dialogs.messages(), QStringList{QStringLiteral("Zálohování proběhlo úspěšně.")});
+    EXPECT_EQ(dialogs.asked().last().style, 64);
+    EXPECT_EQ(dialogs.asked().last().title, QStringLiteral("Zálohování"));
+    EXPECT_TRUE(form.lblZprava->text().isEmpty());
+
+    deleteRow(t);
+    dialogs.answer(dialogs::vbOK);   // the question
+    dialogs.answer(dialogs::vbOK);   // the result
+    form.cmdRestore->click();
+    ASSERT_EQ(dialogs.messages().size(), 3);
+    EXPECT_EQ(dialogs.messages().at(1), QStringLiteral("Opravdu si přejete provést kompletní obnovu dat ze zálohy?"));
+    EXPECT_EQ(dialogs.asked().at(1).style, 33);
+    EXPECT_EQ(dialogs.messages().at(2), QStringLiteral("Obnova dat proběhla úspěšně."));
+    EXPECT_TRUE(rowPresent(t.db()));
+}
+
+TEST_P(BackupRestore, CancelInTheQuestionChangesNothing)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, GetParam(), true);
+    prepare(t);
+    Module1().CestaINI = program_.file(QStringLiteral("Revize.ini"));
+    backup::backupDatabase(target(t), backups_.path());
+    deleteRow(t);
+    ScriptedDialogs dialogs;
+    frmZaloha form;
+    form.setOwnConnectionName(t.connectionName());
+    dialogs.answer(dialogs::vbCancel);
+    form.cmdRestore->click();
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_FALSE(rowPresent(t.db()));
+    EXPECT_FALSE(QFileInfo::exists(backup::sqliteSafetyCopyPath(t.sqliteFile())));
+    EXPECT_FALSE(QFileInfo::exists(backup::postgresSafetyCopyPath(backups_.path())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BackupRestore, bothEngines(), engineTestName);
+
+// A restore on the server would cut the other workstations' data from under them.
+TEST(PostgresRestore, RefusedWhileAnotherSessionIsConnected)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    TempFolder program, backups;
+    programfolder::setOverride(program.path());
+    const QString ini = program.file(QStringLiteral("Revize.ini"));
+    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("ServerName"), t.serverName());
+    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("Database"), t.databaseName());
+    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("UserName"), t.userName());
+    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("BackupDir"), backups.path());
+    execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (?, ?)"), {kRowId, kRowText});
+    Module1().CestaINI = ini;
+    backup::Target tg = backup::targetFromIni();
+    tg.ownConnectionName = t.connectionName();
+    backup::backupDatabase(tg, backups.path());
+    execOrFail(t.db(), QStringLiteral("DELETE FROM texty WHERE id = ?"), {kRowId});
+    QSqlDatabase other = t.openAnotherConnection();
+    ASSERT_TRUE(other.isOpen());
+
+    ScriptedDialogs dialogs;
+    frmZaloha form;
+    form.setOwnConnectionName(t.connectionName());
+    dialogs.answer(dialogs::vbOK);
+    dialogs.answer(dialogs::vbOK);
+    form.cmdRestore->click();
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_TRUE(dialogs.messages().at(1).startsWith(kRestoreFailed)) << dialogs.messages().at(1).toStdString();
+    EXPECT_FALSE(rowPresent(t.db()));
+    programfolder::setOverride(QString());
+}
+
+// What a revize.dat that must be refused holds.
+enum class BadBackup { Garbage, Empty, Truncated, Foreign, OtherText };
+
+struct BadCase {
+    const char* name;
+    BadBackup kind;
+};
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedBackupCase : public BackupFixture,
+                          public ::testing::WithParamInterface<std::tuple<schema::Engine, BadCase>> {
+public:
+    schema::Engine engine() const { return std::get<0>(GetParam()); }
+
+protected:
+    void writeBad(BadBackup kind, const TestDatabase& t)
+    {
+        const QString path = backup::backupFilePath(backups_.path());
+        QFile::remove(path);
+        switch (kind) {
+        case BadBackup::Garbage: {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(QByteArray("SQLite format 3\0", 16) + QByteArray(5000, '\x5a'));
+            break;
+        }
+        case BadBackup::Empty: {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            break;
+        }
+        case BadBackup::Truncated: {
+            backup::backupDatabase(target(t), backups_.path());
+            QFile f(path);
+            f.open(QIODevice::ReadWrite);
+            f.resize(f.size() / 2);
+            break;
+        }
+        case BadBackup::Foreign: {
+            const QString name = QStringLiteral("foreign_backup");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(path);
+                db.open();
+                QSqlQuery(db).exec(QStringLiteral("CREATE TABLE cizi (a INTEGER)"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+            break;
+        }
+        case BadBackup::OtherText: {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write("PGDMP nothing of ours");
+            break;
+        }
+        }
+    }
+};
+
+TEST_P(RefusedBackupCase, CurrentDataStaysAndUserIsTold)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, engine(), true);
+    prepare(t);
+    Module1().CestaINI = program_.file(QStringLiteral("Revize.ini"));
+    writeBad(std::get<1>(GetParam()).kind, t);
+    deleteRow(t);
+    execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (?, ?)"), {kRowId + 1, QStringLiteral("nové")});
+
+    ScriptedDialogs dialogs;
+    frmZaloha form;
+    form.setOwnConnectionName(t.connectionName());
+    dialogs.answer(dialogs::vbOK);
+    dialogs.answer(dialogs::vbOK);
+    form.cmdRestore->click();
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_TRUE(dialogs.messages().at(1).startsWith(kRestoreFailed)) << dialogs.messages().at(1).toStdString();
+    EXPECT_FALSE(rowPresent(t.db()));
+    QSqlQuery q(t.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kRowId + 1)));
+    EXPECT_TRUE(q.next());
+}
+
+const BadCase kBadCases[] = {
+    {"garbage", BadBackup::Garbage},     {"empty", BadBackup::Empty},
+    {"truncated", BadBackup::Truncated}, {"foreign_sqlite", BadBackup::Foreign},
+    {"foreign_text", BadBackup::OtherText},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedBackupCase,
+                         ::testing::Combine(bothEngines(), ::testing::ValuesIn(kBadCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<schema::Engine, BadCase>>& info) {
+                             return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
+class BackupForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        programfolder::setOverride(program_.path());
+        ini_ = program_.file(QStringLiteral("Revize.ini"));
+        ini::writeValue(ini_, QStringLiteral("SQLServer"), QStringLiteral("ServerName"), QStringLiteral("(local)"));
+    }
+    void TearDown() override { programfolder::setOverride(QString()); }
+    TempFolder program_;
+    QString ini_;
+};
+
+TEST_F(BackupForm, NoBackupDirDisablesBothButtons)
+{
+    frmZaloha form;
+    EXPECT_TRUE(form.txtArchiv->text().isEmpty());
+    EXPECT_FALSE(form.cmdBackup->isEnabled());
+    EXPECT_FALSE(form.cmdRestore->isEnabled());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Zálohování"));
+}
+
+TEST_F(BackupForm, ChosenFolderIsWrittenToBackupDir)
+{
+    TempFolder chosen;
+    ScriptedDialogs dialogs;
+    frmZaloha form;
+    dialogs.answer(chosen.path() + QStringLiteral("/"));
+    form.Command4->click();
+    EXPECT_EQ(form.txtArchiv->text(), chosen.path());
+    EXPECT_TRUE(form.cmdBackup->isEnabled());
+    EXPECT_TRUE(form.cmdRestore->isEnabled());
+    EXPECT_EQ(ini::readValue(ini_, QStringLiteral("SQLServer"), QStringLiteral("BackupDir"), QString()), chosen.path());
+    EXPECT_EQ(dialogs.asked().first().title, QStringLiteral("Vyberte složku:"));
+}
+
+TEST_F(BackupForm, CancelledFolderChoiceChangesNothing)
+{
+    ScriptedDialogs dialogs;
+    frmZaloha form;
+    dialogs.answer(QString());
+    form.Command4->click();
+    EXPECT_FALSE(form.cmdBackup->isEnabled());
+    EXPECT_EQ(ini::readValue(ini_, QStringLiteral("SQLServer"), QStringLiteral("BackupDir"), QStringLiteral("-")),
+              QStringLiteral("-"));
+}
+
+TEST_F(BackupForm, StoredBackupDirLoadsWithoutNulCharacters)
+{
+    ini::writeValue(ini_, QStringLiteral("SQLServer"), QStringLiteral("BackupDir"), QStringLiteral("/zalohy") + QChar(0));
+    frmZaloha form;
+    EXPECT_EQ(form.txtArchiv->text(), QStringLiteral("/zalohy"));
+    EXPECT_TRUE(form.cmdBackup->isEnabled());
+}
+
+TEST_F(BackupForm, LabelDiffersOnlyInTheSetupTool)
+{
+    frmZaloha main(frmZaloha::Variant::MainProgram);
+    frmZaloha tool(frmZaloha::Variant::SetupTool);
+    EXPECT_EQ(main.Label1->text(), QStringLiteral("Cesta k archivním datům (nesmí obsahovat mezery):"));
+    EXPECT_EQ(tool.Label1->text(), QStringLiteral("Cesta k archivním datům:"));
+    if (!qEnvironmentVariableIsEmpty("REVIZE_SCREENSHOT"))
+        main.grab().save(qEnvironmentVariable("REVIZE_SCREENSHOT"));
+}
+
+TEST_F(BackupForm, BackupIntoMissingFolderReportsFailure)
+{
+    TempFolder data;
+    ini::writeValue(ini_, QStringLiteral("Soubory"), QStringLiteral("Databaze"), data.file(QStringLiteral("revize.db")));
+    ScriptedDialogs dialogs;
+    frmZaloha form;
+    form.txtArchiv->setText(program_.file(QStringLiteral("neni")));
+    form.cmdBackup->setEnabled(true);
+    dialogs.answer(dialogs::vbOK);
+    form.cmdBackup->click();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().first().startsWith(QStringLiteral("Připojení k SQL serveru se nezdařilo, zálohování selhalo.")));
+    EXPECT_EQ(dialogs.asked().first().style, 0);
+}
+
+TEST_F(BackupForm, ShowBackupWindowRunsModalThroughHooks)
+{
+    ScriptedDialogs dialogs;
+    QString seenLabel;
+    dialogs.answerExec([&](QDialog* d) {
+        seenLabel = static_cast<frmZaloha*>(d)->Label1->text();
+        return int(QDialog::Rejected);
+    });
+    showBackupWindow(nullptr, frmZaloha::Variant::SetupTool, QString());
+    EXPECT_EQ(seenLabel, QStringLiteral("Cesta k archivním datům:"));
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+#include "CatalogueFixture.h"
+
+#include "core/ErrorLog.h"
+#include "core/Module1.h"
+#include "database/engine/SqlFailure.h"
+#include "database/procedures/Registry.h"
+#include "platform/data/DataGrid.h"
+#include "platform/data/RecordsetModel.h"
+
+#include <QFile>
+#include <QSqlQuery>
+
+using namespace catalogue;
+
+namespace {
+
+QStringList column(data::Recordset& rs, const QString& field)
+{
+    QStringList values;
+    for (int row = 0; row < rs.RecordCount(); ++row)
+        values << rs.valueAt(row, rs.columnIndex(field)).toString();
+    return values;
+}
+
+int errorNumberOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+TEST_P(CatalogueTest, SecondOperatorsCentresReplaceTheFirstInBothGrids)
+{
+    const qint32 first = addOperator(QStringLiteral("Teplárna"));
+    const qint32 second = addOperator(QStringLiteral("Mlékárna"));
+    addCentre(first, QStringLiteral("Kotelna A"));
+    addCentre(second, QStringLiteral("Stáčírna"));
+    addCentre(second, QStringLiteral("Sklad"));
+
+    const auto rs = DE1().run(QStringLiteral("sqlStredisko_vyber"), {first});
+    data::DataGrid one, two;
+    one.setSource(&DE1());
+    two.setSource(&DE1());
+    one.setDataMember(QStringLiteral("sqlStredisko_vyber"));
+
+    Zavri_recordset(QStringLiteral("sqlStredisko_vyber"));
+    const auto again = DE1().run(QStringLiteral("sqlStredisko_vyber"), {second});
+    EXPECT_EQ(again.get(), rs.get()) << "a re-run reopens the same shared recordset";
+    EXPECT_EQ(column(*again, QStringLiteral("nazev")), (QStringList{QStringLiteral("Stáčírna"), QStringLiteral("Sklad")}));
+
+    one.setDataMember(QString());
+    one.setDataMember(QStringLiteral("sqlStredisko_vyber"));
+    two.setDataMember(QStringLiteral("sqlStredisko_vyber"));
+    for (data::DataGrid* grid : {&one, &two}) {
+        ASSERT_EQ(grid->model()->rowCount(), 2);
+        EXPECT_EQ(grid->recordset().get(), again.get());
+    }
+    one.setRow(1);
+    EXPECT_EQ(again->field(QStringLiteral("nazev")).toString(), QStringLiteral("Sklad"));
+    EXPECT_EQ(two.Bookmark(), one.Bookmark());
+}
+
+enum class RecordsetCase { EmptyResult, NeverRun, Closed, WithRow, AfterLastRow };
+
+struct JeZaznamRow {
+    const char* name;
+    RecordsetCase situation;
+    bool expected;
+};
+
+TEST_P(CatalogueTest, JeZaznamReportsACurrentRowOnly)
+{
+    const JeZaznamRow rows[] = {
+        {"empty result", RecordsetCase::EmptyResult, false},
+        {"never run", RecordsetCase::NeverRun, false},
+        {"closed", RecordsetCase::Closed, false},
+        {"with a row", RecordsetCase::WithRow, true},
+        {"moved after the last row", RecordsetCase::AfterLastRow, false},
+    };
+    const qint32 op = addOperator(QStringLiteral("Pivovar"));
+    addCentre(op, QStringLiteral("Varna"));
+    for (const JeZaznamRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        DE1().reset();
+        const QString name = QStringLiteral("sqlStredisko_vyber");
+        switch (row.situation) {
+        case RecordsetCase::EmptyResult:
+            DE1().run(name, {op + 1000});
+            EXPECT_TRUE(DE1().recordset(name)->isOpen());
+            break;
+        case RecordsetCase::NeverRun:
+            EXPECT_EQ(DE1().recordset(name), nullptr);
+            break;
+        case RecordsetCase::Closed:
+            DE1().run(name, {op});
+            Zavri_recordset(name);
+            break;
+        case RecordsetCase::WithRow:
+            DE1().run(name, {op});
+            break;
+        case RecordsetCase::AfterLastRow:
+            DE1().run(name, {op})->MoveNext();
+            break;
+        }
+        EXPECT_EQ(Je_zaznam(name), row.expected);
+    }
+    EXPECT_EQ(errorNumberOf([] { Je_zaznam(QStringLiteral("sqlNeexistuje")); }), errors::unknownCommand);
+    EXPECT_EQ(errorNumberOf([] { Zavri_recordset(QStringLiteral("sqlNeexistuje")); }), errors::unknownCommand);
+    EXPECT_EQ(errorNumberOf([] { DE1().run(QStringLiteral("sqlNeexistuje")); }), errors::unknownCommand);
+}
+
+TEST_P(CatalogueTest, NamesAreFoundInAnyLetterCase)
+{
+    const qint32 op = addOperator(QStringLiteral("Cukrovar"));
+    addCentre(op, QStringLiteral("Řepník"));
+    const auto rs = DE1().run(QStringLiteral("SQLSTREDISKO_VYBER"), {op});
+    ASSERT_NE(rs, nullptr);
+    EXPECT_EQ(DE1().recordset(QStringLiteral("sqlstredisko_vyber")).get(), rs.get());
+    EXPECT_TRUE(Je_zaznam(QStringLiteral("SqlStredisko_Vyber")));
+    Zavri_recordset(QStringLiteral("sqlSTREDISKO_vyber"));
+    EXPECT_FALSE(rs->isOpen());
+}
+
+TEST_P(CatalogueTest, FilterAndSortStayThroughARerun)
+{
+    for (const char* name : {"Beta", "Alfa", "Gama", "Delta"})
+        addOperator(QString::fromUtf8(name));
+    auto rs = DE1().run(QStringLiteral("sqlProvozovatele"));
+    rs->setFilter(QStringLiteral("nazev <> 'Gama'"));
+    rs->setSort(QStringLiteral("nazev DESC"));
+    Zavri_recordset(QStringLiteral("sqlProvozovatele"));
+    addOperator(QStringLiteral("Epsilon"));
+    rs = DE1().run(QStringLiteral("sqlProvozovatele"));
+    EXPECT_EQ(rs->RecordCount(), 4);
+    EXPECT_EQ(column(*rs, QStringLiteral("nazev")),
+              (QStringList{QStringLiteral("Epsilon"), QStringLiteral("Delta"), QStringLiteral("Beta"), QStringLiteral("Alfa")}));
+}
+
+TEST_P(CatalogueTest, FindByIdMovesForwardAndEndsAtEofWithoutMatch)
+{
+    const qint32 a = addOperator(QStringLiteral("A"));
+    const qint32 b = addOperator(QStringLiteral("B"));
+    addOperator(QStringLiteral("C"));
+    auto rs = DE1().run(QStringLiteral("sqlProvozovatele"));
+    rs->Find(QStringLiteral("id = %1").arg(b));
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->field(QStringLiteral("nazev")).toString(), QStringLiteral("B"));
+    // The search runs forward from the current row, so a row behind it is not found.
+    rs->Find(QStringLiteral("id = %1").arg(a));
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_FALSE(Je_zaznam(QStringLiteral("sqlProvozovatele")));
+}
+
+TEST_P(CatalogueTest, ShapeChildrenAndGrandchildrenFollowTheirParentRow)
+{
+    const qint32 centre = addCentre(addOperator(QStringLiteral("Provozovatel")), QStringLiteral("Středisko"));
+    const qint32 vessel = addVessel(centre, QStringLiteral("Kotel"));
+    const qint32 top = addSpace(vessel, QStringLiteral("Horní prostor"));
+    const qint32 bottom = addSpace(vessel, QStringLiteral("Dolní prostor"));
+    const qint32 older = addInspection(top, QStringLiteral("R-001"));
+    const qint32 newer = addInspection(top, QStringLiteral("R-002"));
+    const qint32 other = addInspection(bottom, QStringLiteral("R-003"));
+    add(QStringLiteral("revize_stav"), {{"id_revize", older}, {"cislo", 1}, {"stav", QStringLiteral("koroze")}});
+    add(QStringLiteral("revize_stav"), {{"id_revize", newer}, {"cislo", 2}, {"stav", QStringLiteral("únik")}});
+    add(QStringLiteral("revize_stav"), {{"id_revize", newer}, {"cislo", 1}, {"stav", QStringLiteral("bez závad")}});
+    add(QStringLiteral("revize_stav"), {{"id_revize", other}, {"cislo", 1}, {"stav", QStringLiteral("trhlina")}});
+
+    const auto parent = DE1().run(QStringLiteral("sqlRevize_priprava"), {vessel});
+    ASSERT_EQ(parent->RecordCount(), 2);
+    const auto inspections = parent->child(QStringLiteral("sqlRevize_priprava_cisla_revizi"));
+    const auto findings = inspections->child(QStringLiteral("Command3"));
+
+    EXPECT_EQ(parent->field(QStringLiteral("id")).toInt(), top);
+    EXPECT_EQ(column(*inspections, QStringLiteral("cislo")), (QStringList{QStringLiteral("R-002"), QStringLiteral("R-001")}));
+    EXPECT_EQ(column(*findings, QStringLiteral("stav")), (QStringList{QStringLiteral("bez závad"), QStringLiteral("únik")}));
+    inspections->MoveNext();
+    EXPECT_EQ(column(*findings, QStringLiteral("stav")), QStringList{QStringLiteral("koroze")});
+
+    parent->MoveNext();
+    EXPECT_EQ(column(*inspections, QStringLiteral("cislo")), QStringList{QStringLiteral("R-003")});
+    EXPECT_EQ(column(*findings, QStringLiteral("stav")), QStringList{QStringLiteral("trhlina")});
+}
+
+TEST_P(CatalogueTest, EditableRecordsetWritesBackAndRefusesAConcurrentChange)
+{
+    const qint32 op = addOperator(QStringLiteral("Železárny"));
+    const qint32 centre = addCentre(op, QStringLiteral("Válcovna"));
+    auto rs = DE1().run(QStringLiteral("sqlStredisko_vyber"), {op});
+    ASSERT_TRUE(rs->isUpdatable());
+    rs->setField(QStringLiteral("nazev"), QStringLiteral("Válcovna trub"));
+    rs->Update();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT nazev FROM strediska WHERE id = ?"), {centre}).toString(),
+              QStringLiteral("Válcovna trub"));
+
+    QSqlDatabase otherStation = database().openAnotherConnection();
+    QSqlQuery change(otherStation);
+    ASSERT_TRUE(change.prepare(QStringLiteral("UPDATE strediska SET nazev = ? WHERE id = ?")));
+    change.addBindValue(QStringLiteral("Změněno jinde"));
+    change.addBindValue(centre);
+    ASSERT_TRUE(change.exec());
+
+    rs->setField(QStringLiteral("nazev"), QStringLiteral("Přepsáno"));
+    EXPECT_EQ(errorNumberOf([&] { rs->Update(); }), data::errors::rowConflict);
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT nazev FROM strediska WHERE id = ?"), {centre}).toString(),
+              QStringLiteral("Změněno jinde"));
+    EXPECT_EQ(endCalls, 0);
+}
+
+TEST_P(CatalogueTest, RestrictedRevizeHromadnaKeepsItsRestrictionUntilRestored)
+{
+    const qint32 space = addSpace(addVessel(addCentre(addOperator(QStringLiteral("P")), QStringLiteral("S")),
+                                            QStringLiteral("V")), QStringLiteral("Prostor"));
+    QList<qint32> ids;
+    for (const char* number : {"R-05", "R-02", "R-04", "R-01", "R-03"})
+        ids << addInspection(space, QString::fromUtf8(number), 100.0 * (ids.size() + 1));
+    Module1().SQL_Revize_hromadna = DE1().commandText(QStringLiteral("Revize_hromadna"));
+    Module1().SQL_Revize_hromadna_cena = DE1().commandText(QStringLiteral("Revize_hromadna_cena"));
+
+    const QList<qint32> chosen{ids[0], ids[3], ids[4]};
+    DE1().restrictToInspections(QStringLiteral("Revize_hromadna"), chosen, true);
+    DE1().restrictToInspections(QStringLiteral("Revize_hromadna_cena"), chosen, false);
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        Zavri_recordset(QStringLiteral("Revize_hromadna"));
+        const auto rs = DE1().run(QStringLiteral("Revize_hromadna"));
+        EXPECT_EQ(column(*rs, QStringLiteral("cislo")),
+                  (QStringList{QStringLiteral("R-01"), QStringLiteral("R-03"), QStringLiteral("R-05")}));
+        Zavri_recordset(QStringLiteral("Revize_hromadna_cena"));
+        EXPECT_DOUBLE_EQ(DE1().run(QStringLiteral("Revize_hromadna_cena"))->field(QStringLiteral("cena")).toDouble(),
+                         100.0 + 400.0 + 500.0);
+    }
+    EXPECT_NE(DE1().commandText(QStringLiteral("Revize_hromadna")), Module1().SQL_Revize_hromadna);
+
+    DE1().setCommandText(QStringLiteral("Revize_hromadna"), Module1().SQL_Revize_hromadna);
+    DE1().setCommandText(QStringLiteral("Revize_hromadna_cena"), Module1().SQL_Revize_hromadna_cena);
+    EXPECT_EQ(DE1().commandText(QStringLiteral("Revize_hromadna")), designTextRevizeHromadna());
+    EXPECT_EQ(DE1().run(QStringLiteral("Revize_hromadna"))->RecordCount(), 5);
+    EXPECT_DOUBLE_EQ(DE1().run(QStringLiteral("Revize_hromadna_cena"))->field(QStringLiteral("cena")).toDouble(), 1500.0);
+    // Only the design text may be put back: no SQL text from outside reaches the database.
+    EXPECT_EQ(errorNumberOf([] { DE1().setCommandText(QStringLiteral("Revize_hromadna"), QStringLiteral("DELETE FROM revize")); }),
+              errors::wrongArguments);
+}
+
+TEST_P(CatalogueTest, RunTimeTextBindsItsValuesUntilRestored)
+{
+    const QString tricky = QStringLiteral("Co je to \"tlak\"? O'Brien'; DROP TABLE testy_otázky; --");
+    add(QStringLiteral("testy_otázky"), {{"otazka", tricky}, {"obsluha", 0}});
+    add(QStringLiteral("testy_otázky"), {{"otazka", QStringLiteral("Jiná otázka")}, {"obsluha", 1}});
+    const QString name = QStringLiteral("sqlVyberTestOtazek");
+    DE1().setRunTimeText(name, QStringLiteral("SELECT * FROM testy_otázky WHERE otazka = ?"), {tricky});
+    for (int pass = 0; pass < 2; ++pass) {
+        Zavri_recordset(name);
+        const auto rs = DE1().run(name);
+        ASSERT_EQ(rs->RecordCount(), 1);
+        EXPECT_EQ(rs->field(QStringLiteral("otazka")).toString(), tricky);
+    }
+    DE1().restoreDesignText(name);
+    EXPECT_FALSE(DE1().isRestricted(name));
+    EXPECT_EQ(DE1().run(name)->RecordCount(), 1);   // the design text: obsluha = 0
+    EXPECT_EQ(errorNumberOf([&] { DE1().setRunTimeText(name, QStringLiteral("SELECT * FROM testy_otázky WHERE id = ?")); }),
+              errors::wrongArguments) << "a placeholder without a value is refused";
+    EXPECT_EQ(errorNumberOf([] { DE1().setRunTimeText(QStringLiteral("sqlProvozovatele"), QStringLiteral("SELECT 1")); }),
+              errors::wrongArguments) << "only SQL text commands take a run-time text";
+}
+
+TEST_P(CatalogueTest, RevizeHromadnaGivesTheDesignedColumns)
+{
+    const qint32 op = addOperator(QStringLiteral("Provozovatel s.r.o."));
+    const qint32 revizak = add(QStringLiteral("revizaci"), {{"prijmeni", QStringLiteral("Dvořák")}, {"jmeno", QStringLiteral("Petr")}});
+    const qint32 space = addSpace(addVessel(addCentre(op, QStringLiteral("Dílna")), QStringLiteral("Zásobník")),
+                                  QStringLiteral("Plášť"));
+    const qint32 id = addInspection(space, QStringLiteral("R-7"), 1234.5);
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.prepare(QStringLiteral("UPDATE revize SET provedl = ? WHERE id = ?")));
+    q.addBindValue(revizak);
+    q.addBindValue(id);
+    ASSERT_TRUE(q.exec());
+
+    const auto rs = DE1().run(QStringLiteral("Revize_hromadna"));
+    const QStringList expected{
+        "id", "cislo", "dne", "provedl", "druh", "provozovatel_nazev", "nazev_strediska", "osoba_zodp", "vytistena",
+        "fakturovano", "vyjadreni", "firma", "nazev_prostor", "vyr_c_prostor", "tns_rok_vyroby", "tns_objem",
+        "tns_max_prac_pretlak", "tns_zkusebni_pretlak", "tns_prac_latka", "tns_max_prac_teplota", "vyhrazeny",
+        "nazev_specifikace", "ev_c_specifikace", "vyr_c_specifikace", "vyrobce", "umisteni", "vyrazena", "poznamka",
+        "kontrola_manometru", "kontrola_teploměru", "kontrola_pojventilu", "kontrola_hladinoměru", "revizak", "id_tns",
+        "provozovatel_id", "fakturacni_cena", "cenik_kod", "ukon"};
+    EXPECT_EQ(rs->columnNames(), expected);
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->field(QStringLiteral("provedl")).toString(), QStringLiteral("Dvořák Petr"));
+    EXPECT_EQ(rs->field(QStringLiteral("osoba_zodp")).toString(), QStringLiteral("Nováková Jana"));
+    EXPECT_EQ(rs->field(QStringLiteral("provozovatel_id")).toInt(), op);
+    EXPECT_EQ(rs->field(QStringLiteral("revizak")).toInt(), revizak);
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, CatalogueTest, bothEngines(), engineTestName);

@@ -1,0 +1,182 @@
+#include "CatalogueFixture.h"
+
+#include "database/procedures/Registry.h"
+
+#include <QSqlQuery>
+
+using namespace catalogue;
+
+namespace {
+
+QStringList column(data::Recordset& rs, const QString& field)
+{
+    QStringList values;
+    for (int row = 0; row < rs.RecordCount(); ++row)
+        values << rs.valueAt(row, rs.columnIndex(field)).toString();
+    return values;
+}
+
+// Staff rows by their next training and next medical examination; today is 15.3.2026.
+struct StaffCase {
+    const char* surname;
+    QDate nextTraining;
+    QDate nextExamination;
+    bool due;
+};
+
+TEST_P(CatalogueTest, StaffDueWithinSixMonthsOrPast)
+{
+    const StaffCase cases[] = {
+        {"Za_pet_mesicu", QDate(2026, 8, 15), QDate(2029, 1, 1), true},
+        {"Presne_za_pul_roku", QDate(2026, 9, 15), QDate(2029, 1, 1), true},
+        {"Den_po_pul_roce", QDate(2026, 9, 16), QDate(2029, 1, 1), false},
+        {"Za_sedm_mesicu", QDate(2026, 10, 15), QDate(2029, 1, 1), false},
+        {"Propadle", QDate(2025, 1, 1), QDate(2029, 1, 1), true},
+        {"Jen_prohlidka", QDate(2029, 1, 1), QDate(2026, 4, 1), true},
+        {"Bez_terminu", QDate(), QDate(), false},
+    };
+    const qint32 op = addOperator(QStringLiteral("Chemička"));
+    const qint32 centre = addCentre(op, QStringLiteral("Sklad kyselin"));
+    QStringList expected;
+    for (const StaffCase& c : cases) {
+        add(QStringLiteral("obsluhy"), {{"id_strediska", centre},
+                                        {"prijmeni", QString::fromUtf8(c.surname)},
+                                        {"jmeno", QStringLiteral("Jan")},
+                                        {"pristi_skoleni", c.nextTraining.isValid() ? QVariant(c.nextTraining) : QVariant()},
+                                        {"pristi_lek_prohl", c.nextExamination.isValid() ? QVariant(c.nextExamination) : QVariant()}});
+        if (c.due)
+            expected << QString::fromUtf8(c.surname);
+    }
+    const auto rs = DE1().run(QStringLiteral("sqlObsluhy_nevyskolene"));
+    QStringList got = column(*rs, QStringLiteral("prijmeni"));
+    got.sort();
+    expected.sort();
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(rs->field(QStringLiteral("nazev_stredisko")).toString(), QStringLiteral("Sklad kyselin"));
+    EXPECT_EQ(rs->field(QStringLiteral("nazev_provozovatel")).toString(), QStringLiteral("Chemička"));
+    // Dates come back as dates on both engines.
+    rs->Find(QStringLiteral("prijmeni = 'Propadle'"));
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->field(QStringLiteral("pristi_skoleni")), QVariant(QDate(2025, 1, 1)));
+}
+
+TEST_P(CatalogueTest, DocumentAndDesktopDescriptionByTheirIds)
+{
+    QSqlQuery clear(db());
+    ASSERT_TRUE(clear.exec(QStringLiteral("DELETE FROM popisky")));
+    ASSERT_TRUE(clear.exec(QStringLiteral("DELETE FROM texty")));
+    add(QStringLiteral("texty"), {{"id", 3}, {"text", QStringLiteral("{\\rtf1 Předpisy}")}});
+    add(QStringLiteral("texty"), {{"id", 4}, {"text", QStringLiteral("{\\rtf1 Normy}")}});
+    QSqlQuery popis(db());
+    ASSERT_TRUE(popis.prepare(QStringLiteral("INSERT INTO popisky (tlacitko, popis) VALUES (?, ?)")));
+    popis.addBindValue(7);
+    popis.addBindValue(QStringLiteral("{\\rtf1 Fakturace}"));
+    ASSERT_TRUE(popis.exec());
+
+    EXPECT_EQ(DE1().run(QStringLiteral("sqlTexty"), {4})->field(QStringLiteral("TEXT")).toString(), QStringLiteral("{\\rtf1 Normy}"));
+    Zavri_recordset(QStringLiteral("sqlTexty"));
+    DE1().run(QStringLiteral("sqlTexty"), {99});
+    EXPECT_FALSE(Je_zaznam(QStringLiteral("sqlTexty")));
+
+    auto rs = DE1().run(QStringLiteral("sqlPopisky_hot_key"), {7});
+    ASSERT_TRUE(Je_zaznam(QStringLiteral("sqlPopisky_hot_key")));
+    EXPECT_EQ(rs->field(QStringLiteral("popis")).toString(), QStringLiteral("{\\rtf1 Fakturace}"));
+    // The description recordset is editable and writes by the button number.
+    rs->setField(QStringLiteral("popis"), QStringLiteral("{\\rtf1 Nová}"));
+    rs->Update();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT popis FROM popisky WHERE tlacitko = 7")).toString(), QStringLiteral("{\\rtf1 Nová}"));
+}
+
+TEST_P(CatalogueTest, CompanyRecordThroughBothCommands)
+{
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE firma SET ico = '87654321', nazev = 'Revize s.r.o.'")));
+    auto firma = DE1().run(QStringLiteral("sqlFirma"));
+    ASSERT_TRUE(Je_zaznam(QStringLiteral("sqlFirma")));
+    EXPECT_EQ(firma->field(QStringLiteral("ico")).toString(), QStringLiteral("87654321"));
+    auto edit = DE1().run(QStringLiteral("Firma"));
+    EXPECT_NE(edit.get(), firma.get()) << "two commands, two recordsets";
+    edit->setField(QStringLiteral("c_zjist_prot_post1"), QStringLiteral("00042"));
+    edit->Update();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT c_zjist_prot_post1 FROM firma")).toString(), QStringLiteral("00042"));
+    Zavri_recordset(QStringLiteral("sqlFirma"));
+    EXPECT_EQ(DE1().run(QStringLiteral("sqlFirma"))->field(QStringLiteral("c_zjist_prot_post1")).toString(),
+              QStringLiteral("00042"));
+}
+
+TEST_P(CatalogueTest, WorkTableCommandReadsAndWritesItsRows)
+{
+    for (const char* druh : {"Provozní revize", "Vnitřní revize"})
+        DE1().run(QStringLiteral("updRevizeNeprovedene"),
+                  {QString::fromUtf8(druh), QStringLiteral("03/2026"), QStringLiteral("EV-1"), QStringLiteral("Provozovatel"),
+                   QStringLiteral("Středisko"), QStringLiteral("Kotel"), QStringLiteral("V-1"), QStringLiteral("Kotel"),
+                   QDate(2026, 3, 1)});
+    // A date passed for a datetime parameter compares equal to the same date in a date column.
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT count(*) FROM revizeneprovedene WHERE pristi_revize = ?"), {QDate(2026, 3, 1)}).toInt(), 2);
+    auto rs = DE1().run(QStringLiteral("RevizeNeprovedene"));
+    ASSERT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(rs->field(QStringLiteral("pristi_revize")), QVariant(QDate(2026, 3, 1)));
+    rs->setSort(QStringLiteral("druh DESC"));
+    rs->MoveFirst();
+    rs->setField(QStringLiteral("Mesic"), QStringLiteral("04/2026"));
+    rs->Update();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT mesic FROM revizeneprovedene WHERE druh = ?"), {QStringLiteral("Vnitřní revize")}).toString(),
+              QStringLiteral("04/2026"));
+    DE1().run(QStringLiteral("initRevizeNeprovedene"));
+    rs->Requery();
+    EXPECT_EQ(rs->RecordCount(), 0);
+    EXPECT_FALSE(Je_zaznam(QStringLiteral("RevizeNeprovedene")));
+}
+
+// Every SQL text and table command runs against our schema on this engine.
+TEST_P(CatalogueTest, EveryTextAndTableCommandRuns)
+{
+    const qint32 centre = addCentre(addOperator(QStringLiteral("Provozovatel")), QStringLiteral("Středisko"));
+    for (const CommandDecl& c : commandTable()) {
+        if (c.kind == CommandKind::Procedure)
+            continue;
+        SCOPED_TRACE(c.name.toStdString());
+        QVariantList args;
+        for (const ParameterDecl& p : c.parameters) {
+            if (p.type == QLatin1String("int") || p.type == QLatin1String("smallint"))
+                args << centre;
+            else if (p.type == QLatin1String("datetime"))
+                args << QDateTime(QDate(2026, 3, 15), QTime(8, 30));
+            else
+                args << QString::number(centre);   // a text that is also a valid key
+        }
+        try {
+            const auto rs = DE1().run(c.name, args);
+            EXPECT_EQ(rs != nullptr, c.returnsRows);
+            if (rs) {
+                EXPECT_EQ(rs->isUpdatable(), c.isEditable());
+            }
+        } catch (const RuntimeError& e) {
+            ADD_FAILURE() << e.description().toStdString();
+        }
+    }
+    EXPECT_EQ(endCalls, 0);
+}
+
+TEST(ProcedureRegistry, EveryBodyBelongsToADeclaredCommand)
+{
+    QSet<QString> declared;
+    for (const CommandDecl& c : commandTable()) {
+        QString name = c.isShape() ? findShape(c.name)->parentProcedure : c.runs;
+        if (c.kind != CommandKind::Procedure)
+            continue;
+        if (name.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive))
+            name = name.mid(4);
+        declared.insert(name.toLower());
+    }
+    for (const QString& name : procedures::registeredNames())
+        EXPECT_TRUE(declared.contains(name.toLower())) << name.toStdString() << " is called by no command";
+}
+
+// Two source files registering one name would leave only the later body in use.
+TEST(ProcedureRegistry, NoProcedureIsWrittenTwice)
+{
+    EXPECT_EQ(procedures::duplicateNames(), QStringList());
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+#include "RegisterFixture.h"
+#include "database/procedures/DueProcedures.h"
+#include "database/procedures/Registry.h"
+#include "planning/DueListRebuild.h"
+#include "support/TestDatabase.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <thread>
+
+using namespace registerfixture;
+using planning::LeapDayRule;
+using schema::Engine;
+
+namespace {
+
+constexpr auto Desktop = LeapDayRule::AlwaysTwentyEighth;
+constexpr auto Window = LeapDayRule::TwentyEighthUnlessLeapYear;
+
+// One pressure space with one kind set (the other kinds as given), a horizon and a rule.
+struct EdgeCase {
+    const char* name;
+    int kind;   // 0 provozní, 1 vnitřní, 2 těsnost, 3 tlak
+    QVariant last;
+    QVariant period;
+    QDate horizon;
+    LeapDayRule rule;
+    QStringList months;   // Mesic of the rows of that kind, in order
+    QStringList firstDays;   // pristi_revize of those rows (ISO)
+};
+
+const QStringList kKinds = planning::periodicKinds();
+
+SpaceDates datesWith(int kind, const QVariant& last, const QVariant& period, const QDate& horizon)
+{
+    SpaceDates d{nullDate(), nullInt(), nullDate(), nullInt(), nullDate(), nullInt(), nullDate(), nullInt()};
+    QVariant* kindSlots[4][2] = {{&d.provozni, &d.periodaProvoz}, {&d.vnitrni, &d.periodaVnitrni},
+                             {&d.tesnost, &d.periodaTesnost}, {&d.tlak, &d.periodaTlak}};
+    *kindSlots[kind][0] = last;
+    *kindSlots[kind][1] = period;
+    // Another kind of the same space, always due once in the horizon's year.
+    const int other = (kind + 1) % 4;
+    *kindSlots[other][0] = QVariant(horizon.addYears(-1).addDays(-1));
+    *kindSlots[other][1] = QVariant(1);
+    return d;
+}
+
+class DueEdgeCases : public testing::TestWithParam<std::tuple<Engine, EdgeCase>> {};
+
+TEST_P(DueEdgeCases, RowsOfTheKind)
+{
+    const auto& [engine, c] = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(tdb, engine, true);
+    QSqlDatabase db = tdb.db();
+    const qint32 op = addOperator(db, QStringLiteral("Teplárna Brno"));
+    const qint32 centre = addCentre(db, op, QStringLiteral("Kotelna Sever"));
+    const qint32 vessel = addVessel(db, centre, QStringLiteral("E-12"), QStringLiteral("Vzdušník"), QStringLiteral("V-77"));
+    addSpace(db, vessel, QStringLiteral("plášť"), datesWith(c.kind, c.last, c.period, c.horizon));
+
+    planning::RebuildRequest request;
+    request.horizon = c.horizon;
+    request.leapDay = c.rule;
+    planning::rebuildDueList(db, request);
+
+    QStringList months, days;
+    int otherRows = 0;
+    for (const QString& row : workTable(db)) {
+        const QStringList cells = row.split(QLatin1Char('|'));
+        if (cells[0] == kKinds[c.kind]) {
+            months << cells[1];
+            days << cells[8];
+            EXPECT_EQ(cells.mid(2, 6).join(QLatin1Char(',')).toStdString(),
+                      "E-12,Teplárna Brno,Kotelna Sever,Vzdušník,V-77,plášť");
+        } else {
+            ++otherRows;
+        }
+    }
+    EXPECT_EQ(months.join(QLatin1Char(',')).toStdString(), c.months.join(QLatin1Char(',')).toStdString());
+    EXPECT_EQ(days.join(QLatin1Char(',')).toStdString(), c.firstDays.join(QLatin1Char(',')).toStdString());
+    // A kind that gives nothing leaves the other kinds of the space computed.
+    EXPECT_EQ(otherRows, 1);
+}
+
+const EdgeCase kEdgeCases[] = {
+    {"period1_3_02_3_03_3_04", 0, QDate(2001, 3, 15), 1, QDate(2004, 2, 10), Window, {"3/02", "3/03", "3/04"},
+     {"2002-03-01", "2003-03-01", "2004-03-01"}},
+    {"period2_3_03", 0, QDate(2001, 3, 15), 2, QDate(2004, 2, 10), Window, {"3/03"}, {"2003-03-01"}},
+    {"next_equal_to_horizon", 1, QDate(2003, 2, 10), 1, QDate(2004, 2, 10), Window, {}, {}},
+    {"next_one_day_before_horizon", 1, QDate(2003, 2, 9), 1, QDate(2004, 2, 10), Window, {"2/04"}, {"2004-02-01"}},
+    {"last_1_1_1900", 2, QDate(1900, 1, 1), 5, QDate(2004, 2, 10), Window, {}, {}},
+    {"period0", 2, QDate(2001, 3, 15), 0, QDate(2004, 2, 10), Window, {}, {}},
+    {"null_period", 3, QDate(2001, 3, 15), nullInt(), QDate(2004, 2, 10), Window, {}, {}},
+    {"null_date", 3, nullDate(), 1, QDate(2004, 2, 10), Window, {}, {}},
+    // A negative period once gave a stray row (or never ended).
+    {"negative_period", 3, QDate(2005, 1, 15), -1, QDate(2004, 2, 10), Window, {}, {}},
+    {"leap_day_period1_desktop", 0, QDate(2004, 2, 29), 1, QDate(2005, 3, 1), Desktop, {"2/05"}, {"2005-02-01"}},
+    {"leap_day_period4_desktop", 0, QDate(2004, 2, 29), 4, QDate(2008, 2, 29), Desktop, {"2/08"}, {"2008-02-01"}},
+    {"leap_day_period4_window", 0, QDate(2004, 2, 29), 4, QDate(2008, 2, 29), Window, {}, {}},
+    {"desktop_15_12_2004_6_04_6_05", 1, QDate(2003, 6, 20), 1, QDate(2004, 12, 15).addDays(30), Desktop,
+     {"6/04", "6/05"}, {"2004-06-01", "2005-06-01"}},
+    {"month_1", 0, QDate(2004, 1, 5), 1, QDate(2005, 2, 1), Window, {"1/05"}, {"2005-01-01"}},
+    {"month_11", 0, QDate(2003, 11, 5), 1, QDate(2005, 2, 1), Window, {"11/04", "11/05"},
+     {"2004-11-01", "2005-11-01"}},
+    {"year_2000", 0, QDate(1999, 5, 1), 1, QDate(2000, 6, 1), Window, {"5/00"}, {"2000-05-01"}},
+};
+
+std::string edgeName(const testing::TestParamInfo<std::tuple<Engine, EdgeCase>>& info)
+{
+    return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DueEdgeCases, testing::Combine(bothEngines(), testing::ValuesIn(kEdgeCases)),
+                         edgeName);
+
+// Tests that need a small register on each engine.
+class DueListDb : public testing::TestWithParam<Engine> {};
+
+struct SmallRegister {
+    qint32 op1 = 0, op2 = 0, c1 = 0, c2 = 0, c3 = 0;
+    qint32 spaceRetired = 0, spaceA = 0;
+};
+
+SmallRegister fillSmallRegister(QSqlDatabase db)
+{
+    SmallRegister r;
+    const SpaceDates due{QDate(2002, 5, 10), 1, nullDate(), nullInt(), nullDate(), nullInt(), nullDate(), nullInt()};
+    r.op2 = addOperator(db, QStringLiteral("Zbrojovka"));
+    r.op1 = addOperator(db, QStringLiteral("Armaturka"));
+    r.c2 = addCentre(db, r.op1, QStringLiteral("Sklad"));
+    r.c1 = addCentre(db, r.op1, QStringLiteral("Dílna"));
+    r.c3 = addCentre(db, r.op2, QStringLiteral("Hala"));
+    const qint32 v1 = addVessel(db, r.c1, QStringLiteral("B-2"), QStringLiteral("Boiler"), QStringLiteral("S1"));
+    const qint32 v2 = addVessel(db, r.c1, QStringLiteral("A-9"), QStringLiteral("Expander"), QStringLiteral("S2"));
+    const qint32 v3 = addVessel(db, r.c2, QStringLiteral("A-1"), QStringLiteral("Vzdušník"), QStringLiteral("S3"));
+    const qint32 v4 = addVessel(db, r.c3, QStringLiteral("A-0"), QStringLiteral("Chladič"), QStringLiteral("S4"));
+    const qint32 retired = addVessel(db, r.c1, QStringLiteral("A-5"), QStringLiteral("Sodobar"), QStringLiteral("S5"), 1);
+    addSpace(db, v1, QStringLiteral("svazek"), due);
+    addSpace(db, v1, QStringLiteral("plášť"), due);
+    r.spaceA = addSpace(db, v2, QStringLiteral("plášť"), due);
+    addSpace(db, v3, QStringLiteral("plášť"), due);
+    addSpace(db, v4, QStringLiteral("plášť"), due);
+    r.spaceRetired = addSpace(db, retired, QStringLiteral("plášť"), due);
+    return r;
+}
+
+QStringList spaceSelection(QSqlDatabase db, qint32 op, qint32 centre)
+{
+    const auto result = procedures::call(db, QStringLiteral("sqlVyberTNSRevizeNeprovedene"), {op, centre});
+    QStringList rows;
+    const int ev = int(result->columns.indexOf(QStringLiteral("tns_evidencni_cislo")));
+    const int pr = int(result->columns.indexOf(QStringLiteral("prostory_nazev")));
+    const int pn = int(result->columns.indexOf(QStringLiteral("pnazev")));
+    const int sn = int(result->columns.indexOf(QStringLiteral("snazev")));
+    for (const QVariantList& row : result->rows)
+        rows << QStringList{row[pn].toString(), row[sn].toString(), row[ev].toString(), row[pr].toString()}.join('/');
+    return rows;
+}
+
+TEST_P(DueListDb, SelectionLeavesOutRetiredAndOrdersByOperatorCentreEvidenceSpace)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    const SmallRegister r = fillSmallRegister(tdb.db());
+    EXPECT_EQ(spaceSelection(tdb.db(), 0, 0).join(' ').toStdString(),
+              "Armaturka/Dílna/A-9/plášť Armaturka/Dílna/B-2/svazek Armaturka/Dílna/B-2/plášť "
+              "Armaturka/Sklad/A-1/plášť Zbrojovka/Hala/A-0/plášť");
+    EXPECT_EQ(spaceSelection(tdb.db(), r.op2, 0).join(' ').toStdString(), "Zbrojovka/Hala/A-0/plášť");
+    EXPECT_EQ(spaceSelection(tdb.db(), r.op1, r.c2).join(' ').toStdString(), "Armaturka/Sklad/A-1/plášť");
+    EXPECT_EQ(spaceSelection(tdb.db(), 0, r.c2).join(' ').toStdString(), "Armaturka/Sklad/A-1/plášť");
+}
+
+struct LastCase {
+    const char* kind;
+    bool row;
+    const char* date;
+    int period;
+};
+
+TEST_P(DueListDb, LastInspectionOfAKind)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    const qint32 op = addOperator(db, QStringLiteral("P"));
+    const qint32 vessel = addVessel(db, addCentre(db, op, QStringLiteral("S")), "E", "N", "V");
+    const qint32 space = addSpace(db, vessel, QStringLiteral("plášť"),
+                                  SpaceDates{QDate(2003, 4, 5), 1, QDate(2002, 6, 7), nullInt(), nullDate(), 5,
+                                             QDate(2001, 8, 9), 9});
+    const LastCase cases[] = {
+        {"Provozní revize", true, "2003-04-05", 1},
+        {"1. Provozní revize", true, "2003-04-05", 1},
+        {"Vnitřní revize", false, "", 0},     // null period
+        {"Zkouška těsnosti", false, "", 0},   // null date
+        {"Tlaková zkouška", true, "2001-08-09", 9},
+        {"Opakovaná revize", false, "", 0},   // not a periodic kind
+    };
+    for (const LastCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const auto result =
+            procedures::call(db, QStringLiteral("sql_zjisti_revizi_v_prostorech"), {space, QString::fromUtf8(c.kind)});
+        ASSERT_TRUE(result.has_value());
+        ASSERT_EQ(result->rows.size(), c.row ? 1 : 0);
+        if (c.row) {
+            const QVariant d = result->rows[0][result->columns.indexOf(QStringLiteral("datum_revize"))];
+            EXPECT_EQ(d.toDate().toString(Qt::ISODate).toStdString(), c.date);
+            EXPECT_EQ(result->rows[0][result->columns.indexOf(QStringLiteral("perioda"))].toInt(), c.period);
+        }
+    }
+    const auto unknown = procedures::call(db, QStringLiteral("sql_zjisti_revizi_v_prostorech"),
+                                          {space + 1000, QStringLiteral("Provozní revize")});
+    EXPECT_TRUE(unknown->rows.isEmpty());
+}
+
+TEST_P(DueListDb, RebuildReplacesTheListAndFollowsTheSelectionOrder)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    fillSmallRegister(tdb.db());
+    planning::RebuildRequest request;
+    request.horizon = QDate(2004, 2, 10);
+    EXPECT_EQ(planning::rebuildDueList(tdb.db(), request), 10);
+    EXPECT_EQ(planning::rebuildDueList(tdb.db(), request), 10);
+    const QStringList rows = workTable(tdb.db());
+    ASSERT_EQ(rows.size(), 10);
+    EXPECT_EQ(rows[0].toStdString(), "Provozní revize|5/03|A-9|Armaturka|Dílna|Expander|S2|plášť|2003-05-01");
+    EXPECT_EQ(rows[1].toStdString(), "Provozní revize|5/04|A-9|Armaturka|Dílna|Expander|S2|plášť|2004-05-01");
+    EXPECT_EQ(rows[9].toStdString(), "Provozní revize|5/04|A-0|Zbrojovka|Hala|Chladič|S4|plášť|2004-05-01");
+}
+
+// A run that failed part way once left the rows written so far as the list.
+TEST_P(DueListDb, FailedRebuildKeepsThePreviousList)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    fillSmallRegister(db);
+    planning::RebuildRequest request;
+    request.horizon = QDate(2004, 2, 10);
+    planning::rebuildDueList(db, request);
+    const QStringList before = workTable(db);
+
+    QSqlQuery q(db);
+    if (GetParam() == Engine::SQLite) {
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON revizeneprovedene "
+                                          "WHEN NEW.tns_evidencni_cislo = 'A-0' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    } else {
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
+                                          "IF NEW.tns_evidencni_cislo = 'A-0' THEN RAISE EXCEPTION 'refused'; END IF; "
+                                          "RETURN NEW; END $$ LANGUAGE plpgsql")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON revizeneprovedene "
+                                          "FOR EACH ROW EXECUTE FUNCTION refuse()")));
+    }
+    request.horizon = QDate(2006, 2, 10);
+    EXPECT_ANY_THROW(planning::rebuildDueList(db, request));
+    EXPECT_EQ(workTable(db), before);
+    // The connection is usable afterwards and not left inside a transaction.
+    EXPECT_TRUE(q.exec(QStringLiteral("DROP TRIGGER refuse") +
+                       (GetParam() == Engine::PostgreSQL ? QStringLiteral(" ON revizeneprovedene") : QString())));
+    EXPECT_EQ(planning::rebuildDueList(db, request), 20);
+}
+
+// Two workstations rebuilding at once once interleaved their deletes and inserts into one list.
+TEST_P(DueListDb, TwoConnectionsRebuildingAtOnceLeaveOneCompleteList)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    const qint32 op = addOperator(db, QStringLiteral("P"));
+    const qint32 centre = addCentre(db, op, QStringLiteral("S"));
+    QSqlQuery tx(db);
+    db.transaction();
+    for (int i = 0; i < 1500; ++i) {
+        const qint32 vessel = addVessel(db, centre, QStringLiteral("E%1").arg(i, 5, 10, QLatin1Char('0')), "N", "V");
+        addSpace(db, vessel, QStringLiteral("plášť"),
+                 SpaceDates{QDate(2001, 3, 15), 1, QDate(2001, 4, 15), 2, nullDate(), nullInt(), nullDate(), nullInt()});
+    }
+    db.commit();
+
+    planning::RebuildRequest a, b;
+    a.horizon = QDate(2004, 2, 10);
+    b.horizon = QDate(2009, 2, 10);
+    const QStringList listA = [&] { planning::rebuildDueList(db, a); return workTable(db); }();
+    const QStringList listB = [&] { planning::rebuildDueList(db, b); return workTable(db); }();
+    ASSERT_NE(listA.size(), listB.size());
+
+    std::latch start(2);
+    std::atomic<int> failures{0};
+    std::string failure;
+    const auto worker = [&](const planning::RebuildRequest& request, const QString& name) {
+        {
+            QSqlDatabase own = QSqlDatabase::cloneDatabase(db, name);
+            if (!own.open()) {
+                ++failures;
+                return;
+            }
+            start.arrive_and_wait();
+            try {
+                planning::rebuildDueList(own, request);
+            } catch (const std::exception& e) {
+                failure = e.what();
+                ++failures;
+            }
+            own.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    };
+    std::thread t1(worker, a, QStringLiteral("stanice_a"));
+    std::thread t2(worker, b, QStringLiteral("stanice_b"));
+    t1.join();
+    t2.join();
+    EXPECT_EQ(failures.load(), 0) << failure;
+    const QStringList finalList = workTable(db);
+    EXPECT_TRUE(finalList == listA || finalList == listB) << "rows: " << finalList.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DueListDb, bothEngines(), engineTestName);
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "platform/rtf/RtfReader.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FormatCheck {
+    const char* word;      // a piece of text the check finds
+    bool bold;
+    bool italic;
+    bool underline;
+    double points;
+};
+
+struct ReadCase {
+    const char* name;
+    const char* rtf;
+    const char* text;      // plain text, blocks joined by "\n"
+    FormatCheck check;
+};
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+QTextCharFormat formatOf(const QTextDocument& doc, const QString& word)
+{
+    const QTextCursor found = doc.find(word);
+    QTextCursor at(found);
+    at.setPosition(found.selectionStart() + 1);
+    return at.charFormat();
+}
+
+class RtfRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(RtfRead, TextAndFormat)
+{
+    const ReadCase& c = GetParam();
+    QTextDocument doc;
+    QString error;
+    ASSERT_TRUE(rtf::read(QByteArray(c.rtf), &doc, &error)) << error.toStdString();
+    EXPECT_EQ(doc.toPlainText(), QString::fromUtf8(c.text));
+    const QTextCharFormat f = formatOf(doc, QString::fromUtf8(c.check.word));
+    EXPECT_EQ(f.fontWeight() == QFont::Bold, c.check.bold);
+    EXPECT_EQ(f.fontItalic(), c.check.italic);
+    EXPECT_EQ(f.fontUnderline(), c.check.underline);
+    EXPECT_DOUBLE_EQ(f.fontPointSize(), c.check.points);
+}
+
+const ReadCase kCases[] = {
+    {"plain", R"({\rtf1\ansi Hello world})", "Hello world", {"world", false, false, false, 12}},
+    {"bold_on_off", R"({\rtf1 a \b tucne\b0  b})", "a tucne b", {"tu", true, false, false, 12}},
+    {"italic_group", R"({\rtf1 a {\i kurz} b})", "a kurz b", {"kurz", false, true, false, 12}},
+    {"underline_ulnone", R"({\rtf1 \ul pod\ulnone  x})", "pod x", {"pod", false, false, true, 12}},
+    {"font_size", R"({\rtf1 \fs40 velke})", "velke", {"velke", false, false, false, 20}},
+    {"plain_resets", R"({\rtf1 \b\i\fs30 x\plain  normal})", "x normal", {"normal", false, false, false, 12}},
+    {"paragraphs", R"({\rtf1 prvni\par druhy\par treti})", "prvni\ndruhy\ntreti", {"druhy", false, false, false, 12}},
+    {"line_break", R"({\rtf1 a\line b})", "a\nb", {"b", false, false, false, 12}},
+    {"cp1250_escapes", R"({\rtf1\ansi\ansicpg1250 \'8e\'e1k \'f8\'ed\'9a\'9d \'c8\'ec\'e8})", "Žák říšť Čěč",
+     {"ř", false, false, false, 12}},
+    {"default_cp1250", R"({\rtf1 p\'f8\'edli\'9a})", "příliš", {"p", false, false, false, 12}},
+    {"cp1252_named", R"({\rtf1\ansi\ansicpg1252 \'e9\'80})", "é€", {"é", false, false, false, 12}},
+    {"unicode_with_fallback", R"({\rtf1\uc1 \u381?lu\u357?ou\u269?k\u253?})", "Žluťoučký", {"lu", false, false, false, 12}},
+    {"unicode_escape_fallback", R"({\rtf1\uc1 \u345\'f8ada})", "řada", {"ada", false, false, false, 12}},
+    {"unicode_negative", R"({\rtf1 \u-3856?x})", "\xef\x83\xb0x", {"x", false, false, false, 12}},
+    {"unicode_uc2", R"({\rtf1\uc2 \u268??as})", "Čas", {"as", false, false, false, 12}},
+    {"tables_skipped", R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red0\green0\blue0;}{\*\generator Msftedit;}{\info{\title T}}text})",
+     "text", {"text", false, false, false, 12}},
+    {"escaped_symbols", R"({\rtf1 \{a\}\\b})", "{a}\\b", {"a", false, false, false, 12}},
+    {"raw_newlines_ignored", "{\\rtf1 ab\r\ncd}", "abcd", {"cd", false, false, false, 12}},
+    {"tab", R"({\rtf1 a\tab b})", "a\tb", {"b", false, false, false, 12}},
+    {"group_restores_format", R"({\rtf1 {\b\fs36 Nadpis}\par text})", "Nadpis\ntext", {"text", false, false, false, 12}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RtfRead, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(RtfReader, HeadingKeepsItsFormatInItsBlock)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(R"({\rtf1 \pard\qc\b\fs32 Nadpis\par\pard\plain Text})", &doc));
+    const QTextBlock first = doc.firstBlock();
+    EXPECT_EQ(first.text(), QStringLiteral("Nadpis"));
+    EXPECT_EQ(first.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(first.next().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    const QTextCharFormat f = first.begin().fragment().charFormat();
+    EXPECT_EQ(f.fontWeight(), QFont::Bold);
+    EXPECT_DOUBLE_EQ(f.fontPointSize(), 16);
+}
+
+TEST(RtfReader, ListItemKeepsIndentsAndTabStop)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(R"({\rtf1 \pard\li360\fi-240\tx360 \bullet\tab bod\par})", &doc));
+    const QTextBlockFormat f = doc.firstBlock().blockFormat();
+    EXPECT_DOUBLE_EQ(f.leftMargin(), 18);
+    EXPECT_DOUBLE_EQ(f.textIndent(), -12);
+    ASSERT_EQ(f.tabPositions().size(), 1);
+    EXPECT_DOUBLE_EQ(f.tabPositions().first().position, 18);
+    EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("\u2022\tbod"));
+}
+
+TEST(RtfReader, NotRtfIsRefusedAndSaysWhy)
+{
+    QTextDocument doc;
+    QString error;
+    EXPECT_FALSE(rtf::read("Just text", &doc, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(RtfReader, MissingFileIsRefused)
+{
+    QTextDocument doc;
+    QString error;
+    EXPECT_FALSE(rtf::readFile(QStringLiteral("/nonexistent/Podpora_MSDE.rtf"), &doc, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Podpora_MSDE.rtf")));
+}
+
+// Every byte of code page 1250 that the notes can hold maps to its letter.
+TEST(RtfReader, CodePage1250Letters)
+{
+    const QString expected = QStringLiteral("ÁČĎÉĚÍŇÓŘŠŤÚŮÝŽáčďéěíňóřšťúůýž");
+    const unsigned char bytes[] = {0xC1, 0xC8, 0xCF, 0xC9, 0xCC, 0xCD, 0xD2, 0xD3, 0xD8, 0x8A, 0x8D, 0xDA, 0xD9, 0xDD, 0x8E,
+                                   0xE1, 0xE8, 0xEF, 0xE9, 0xEC, 0xED, 0xF2, 0xF3, 0xF8, 0x9A, 0x9D, 0xFA, 0xF9, 0xFD, 0x9E};
+    QString got;
+    for (unsigned char b : bytes)
+        got.append(rtf::fromCodePage(1250, b));
+    EXPECT_EQ(got, expected);
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include "core/Common.h"
+#include "core/Module1.h"
+#include "core/Startup.h"
+#include "database/engine/Connection.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Registry.h"
+#include "platform/RuntimeError.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempFolder.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSuccess = QStringLiteral("Instalace byla úspěšně dokončena. Nyní můžete aplikaci Velun začít používat.");
+const QString kEmergency = QStringLiteral("Nepodařilo se připojit databázi. Aplikace Velun bude nyní spuštěna v nouzovém režimu.");
+
+// A program folder with Revize.ini and, optionally, a fake set-up tool that answers.
+class StartupFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetModule1();
+        programfolder::setOverride(folder.path());
+    }
+    void TearDown() override
+    {
+        programfolder::setOverride(QString());
+        resetModule1();
+    }
+
+    void writeIni(const QByteArray& installSection, const QByteArray& server = "(local)")
+    {
+        QFile f(folder.file(QStringLiteral("Revize.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[SQLServer]\nServerName=" + server + "\nDatabase=revize\n\n[Soubory]\nDatabaze=data/revize.db\n\n[Install]\n"
+                + installSection);
+    }
+
+    // The fake tool appends its answer at the end of the file (the [Install] section) and
+    // records that it ran with the attach argument.
+    void installFakeTool(const QByteArray& answer)
+    {
+        const QString path = folder.file(QStringLiteral("Kalmiset"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/tool-ran.txt\"\n");
+        if (!answer.isEmpty())
+            f.write("echo 'DB_Pripojena=" + answer + "' >> \"$(dirname \"$0\")/Revize.ini\"\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+
+    QString toolRuns() const
+    {
+        QFile f(folder.file(QStringLiteral("tool-ran.txt")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    }
+
+    startup::Services fakeServices()
+    {
+        startup::Services s;
+        s.registryPath = folder.file(QStringLiteral("registry.json"));
+        s.openConnection = [this](const dbengine::ConnectionSettings& settings) {
+            ++opens;
+            lastServer = settings.serverName;
+            if (failOpen)
+                throw RuntimeError(-2147467259, QStringLiteral("cannot open"));
+        };
+        s.revizeHromadnaText = [] { return QStringLiteral("SELECT design"); };
+        s.companyIco = [] { return QStringLiteral("12345678"); };
+        return s;
+    }
+
+    TempFolder folder;
+    int opens = 0;
+    bool failOpen = false;
+    QString lastServer;
+};
+
+struct FirstRunCase {
+    const char* name;
+    QByteArray install;      // [Install] lines before the start
+    QByteArray toolAnswer;   // what the fake tool writes ("" = nothing; "-" = no tool at all)
+    bool toolRuns;
+    QString message;         // empty: none
+    bool emergency;
+    const char* poprveAfter;
+    int opens;
+};
+
+class FirstRun : public StartupFolder, public ::testing::WithParamInterface<FirstRunCase> {};
+
+TEST_P(FirstRun, Matrix)
+{
+    const FirstRunCase& c = GetParam();
+    writeIni(c.install, "db.example.invalid");
+    if (c.toolAnswer != "-")
+        installFakeTool(c.toolAnswer);
+    ScriptedDialogs script;
+    if (!c.message.isEmpty())
+        script.answer(dialogs::vbOK);
+    const auto outcome = startup::initialize(fakeServices());
+    EXPECT_EQ(script.messages(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    EXPECT_EQ(Module1().NouzovyRezim, c.emergency);
+    EXPECT_EQ(outcome, c.emergency ? startup::Outcome::Emergency : startup::Outcome::Connected);
+    EXPECT_EQ(Cti_INI(QStringLiteral("Install"), QStringLiteral("Poprve"), QStringLiteral("<none>")),
+              QString::fromUtf8(c.poprveAfter));
+    EXPECT_EQ(opens, c.opens);
+    EXPECT_EQ(toolRuns(), c.toolRuns ? QStringLiteral("MSDE_ATTACH") : QString());
+    if (!c.emergency) {
+        EXPECT_EQ(Module1().ico_firmy, QStringLiteral("12345678"));
+        EXPECT_EQ(Module1().SQL_Revize_hromadna, QStringLiteral("SELECT design"));
+    } else {
+        // Emergency mode leaves these at their initial values.
+        EXPECT_TRUE(Module1().ico_firmy.isEmpty());
+        EXPECT_TRUE(Module1().SQL_Revize_hromadna.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstRun,
+    ::testing::Values(
+        FirstRunCase{"poprve_absent", "", "1", false, {}, false, "<none>", 1},
+        FirstRunCase{"poprve_zero", "Poprve=0\n", "1", false, {}, false, "0", 1},
+        FirstRunCase{"poprve_blanks_attach_ok", "Poprve= 1 \n", "1", true, kSuccess, false, "0", 1},
+        FirstRunCase{"attach_failed", "Poprve=1\n", "0", true, kEmergency, true, "1", 0},
+        FirstRunCase{"tool_writes_nothing", "Poprve=1\n", "", true, kEmergency, true, "1", 0},
+        // A missing tool starts nothing; the value already in the file decides.
+        FirstRunCase{"tool_missing_old_value_1", "Poprve=1\nDB_Pripojena=1\n", "-", false, kSuccess, false, "0", 1},
+        FirstRunCase{"tool_missing", "Poprve=1\n", "-", false, kEmergency, true, "1", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupFolder, ProgramObjectsAndRegistryCleanUp)
+{
+    writeIni("", "db.example.invalid");
+    RegistryStore reg(folder.file(QStringLiteral("registry.json")));
+    const QString run = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+    reg.setString(RegistryStore::LocalMachine, run, QStringLiteral("Velun"), QStringLiteral("x"));
+    reg.setString(RegistryStore::LocalMachine, run, QStringLiteral("mdac_runonce"), QStringLiteral("y"));
+    reg.setString(RegistryStore::LocalMachine, run, QStringLiteral("Other"), QStringLiteral("z"));
+    failOpen = true;  // the connection step is not what this test is about
+    ScriptedDialogs script;
+    script.answer(dialogs::vbOK);
+    startup::initialize(fakeServices());
+    EXPECT_EQ(reg.valueNames(RegistryStore::LocalMachine, run), QStringList{QStringLiteral("Other")});
+    EXPECT_EQ(Module1().CestaINI, folder.file(QStringLiteral("Revize.ini")));
+    EXPECT_EQ(Module1().CestaLog, folder.file(QStringLiteral("velunlog.txt")));
+    EXPECT_EQ(Module1().FrontaUdalosti.PocetPrvku(), 50);
+}
+
+struct FailureCase {
+    const char* name;
+    QByteArray server;
+    QStringList messages;
+};
+
+class StartupFailure : public StartupFolder, public ::testing::WithParamInterface<FailureCase> {};
+
+// A missing data file is never created: the start step complains and the program ends.
+TEST_P(StartupFailure, MissingDataFileEndsProgramWithoutCreatingIt)
+{
+    writeIni("Poprve=0\n", GetParam().server);
+    ScriptedDialogs script;
+    for (int i = 0; i < GetParam().messages.size(); ++i)
+        script.answer(dialogs::vbOK);
+    startup::Services services = fakeServices();
+    services.openConnection = [](const dbengine::ConnectionSettings& s) {
+        dbengine::openConnection(QStringLiteral("startup_test"), s);
+    };
+    EXPECT_EQ(startup::initialize(services), startup::Outcome::MustEnd);
+    EXPECT_EQ(script.messages(), GetParam().messages);
+    EXPECT_EQ(script.asked().last().title, QStringLiteral("Chyba komunikace"));
+    EXPECT_EQ(script.asked().last().style, 524304);
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("data/revize.db"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, StartupFailure,
+    ::testing::Values(
+        FailureCase{"local_start_step_complains", "(local)",
+                    {QStringLiteral("Nelze spustit nebo se připojit k SQL Serveru."), startup::startupFailureMessage()}},
+        // The start step compares exactly; the connection still means the embedded engine.
+        FailureCase{"upper_case_local_skips_start_step", "(LOCAL)", {startup::startupFailureMessage()}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupFolder, UnreachableServerEndsWithinSeconds)
+{
+    writeIni("Poprve=0\n", "127.0.0.1:1");
+    ScriptedDialogs script;
+    script.answer(dialogs::vbOK);
+    startup::Services services = fakeServices();
+    services.openConnection = [](const dbengine::ConnectionSettings& s) {
+        dbengine::openConnection(QStringLiteral("startup_test"), s);
+    };
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(startup::initialize(services), startup::Outcome::MustEnd);
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_EQ(script.messages(), QStringList{startup::startupFailureMessage()});
+}
+
+}  // namespace
