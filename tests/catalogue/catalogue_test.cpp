@@ -1,3 +1,4 @@
+#include "support/RaisedError.h"
 #include "CatalogueFixture.h"
 
 #include "core/ErrorLog.h"
@@ -20,16 +21,6 @@ QStringList column(data::Recordset& rs, const QString& field)
     for (int row = 0; row < rs.RecordCount(); ++row)
         values << rs.valueAt(row, rs.columnIndex(field)).toString();
     return values;
-}
-
-int errorNumberOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 TEST_P(CatalogueTest, SecondOperatorsCentresReplaceTheFirstInBothGrids)
@@ -107,9 +98,9 @@ TEST_P(CatalogueTest, JeZaznamReportsACurrentRowOnly)
         }
         EXPECT_EQ(Je_zaznam(name), row.expected);
     }
-    EXPECT_EQ(errorNumberOf([] { Je_zaznam(QStringLiteral("sqlNeexistuje")); }), errors::unknownCommand);
-    EXPECT_EQ(errorNumberOf([] { Zavri_recordset(QStringLiteral("sqlNeexistuje")); }), errors::unknownCommand);
-    EXPECT_EQ(errorNumberOf([] { DE1().run(QStringLiteral("sqlNeexistuje")); }), errors::unknownCommand);
+    EXPECT_EQ(raisedNumber([] { Je_zaznam(QStringLiteral("sqlNeexistuje")); }), errors::unknownCommand);
+    EXPECT_EQ(raisedNumber([] { Zavri_recordset(QStringLiteral("sqlNeexistuje")); }), errors::unknownCommand);
+    EXPECT_EQ(raisedNumber([] { DE1().run(QStringLiteral("sqlNeexistuje")); }), errors::unknownCommand);
 }
 
 TEST_P(CatalogueTest, NamesAreFoundInAnyLetterCase)
@@ -203,7 +194,7 @@ TEST_P(CatalogueTest, EditableRecordsetWritesBackAndRefusesAConcurrentChange)
     ASSERT_TRUE(change.exec());
 
     rs->setField(QStringLiteral("nazev"), QStringLiteral("Přepsáno"));
-    EXPECT_EQ(errorNumberOf([&] { rs->Update(); }), data::errors::rowConflict);
+    EXPECT_EQ(raisedNumber([&] { rs->Update(); }), data::errors::rowConflict);
     EXPECT_EQ(valueOf(QStringLiteral("SELECT nazev FROM strediska WHERE id = ?"), {centre}).toString(),
               QStringLiteral("Změněno jinde"));
     EXPECT_EQ(endCalls, 0);
@@ -240,7 +231,7 @@ TEST_P(CatalogueTest, RestrictedRevizeHromadnaKeepsItsRestrictionUntilRestored)
     EXPECT_EQ(DE1().run(QStringLiteral("Revize_hromadna"))->RecordCount(), 5);
     EXPECT_DOUBLE_EQ(DE1().run(QStringLiteral("Revize_hromadna_cena"))->field(QStringLiteral("cena")).toDouble(), 1500.0);
     // Only the design text may be put back: no SQL text from outside reaches the database.
-    EXPECT_EQ(errorNumberOf([] { DE1().setCommandText(QStringLiteral("Revize_hromadna"), QStringLiteral("DELETE FROM revize")); }),
+    EXPECT_EQ(raisedNumber([] { DE1().setCommandText(QStringLiteral("Revize_hromadna"), QStringLiteral("DELETE FROM revize")); }),
               errors::wrongArguments);
 }
 
@@ -260,9 +251,9 @@ TEST_P(CatalogueTest, RunTimeTextBindsItsValuesUntilRestored)
     DE1().restoreDesignText(name);
     EXPECT_FALSE(DE1().isRestricted(name));
     EXPECT_EQ(DE1().run(name)->RecordCount(), 1);   // the design text: obsluha = 0
-    EXPECT_EQ(errorNumberOf([&] { DE1().setRunTimeText(name, QStringLiteral("SELECT * FROM testy_otázky WHERE id = ?")); }),
+    EXPECT_EQ(raisedNumber([&] { DE1().setRunTimeText(name, QStringLiteral("SELECT * FROM testy_otázky WHERE id = ?")); }),
               errors::wrongArguments) << "a placeholder without a value is refused";
-    EXPECT_EQ(errorNumberOf([] { DE1().setRunTimeText(QStringLiteral("sqlProvozovatele"), QStringLiteral("SELECT 1")); }),
+    EXPECT_EQ(raisedNumber([] { DE1().setRunTimeText(QStringLiteral("sqlProvozovatele"), QStringLiteral("SELECT 1")); }),
               errors::wrongArguments) << "only SQL text commands take a run-time text";
 }
 

@@ -1,3 +1,4 @@
+#include "support/RaisedError.h"
 #include "CatalogueFixture.h"
 
 #include "core/ErrorLog.h"
@@ -15,33 +16,21 @@ using namespace catalogue;
 
 namespace {
 
-int errorNumberOf(const std::function<void()>& action, QString* description = nullptr)
-{
-    try {
-        action();
-    } catch (const RuntimeError& e) {
-        if (description)
-            *description = e.description();
-        return e.number();
-    }
-    return 0;
-}
-
 TEST_P(CatalogueTest, LostConnectionEndsTheProgramOnce)
 {
     addOperator(QStringLiteral("Před výpadkem"));
     ASSERT_NE(DE1().run(QStringLiteral("sqlProvozovatele")), nullptr);
     loseConnection();
-    EXPECT_EQ(errorNumberOf([] { DE1().run(QStringLiteral("sqlProvozovatele")); }), errors::connectionLost);
+    EXPECT_EQ(raisedNumber([] { DE1().run(QStringLiteral("sqlProvozovatele")); }), errors::connectionLost);
     EXPECT_EQ(endCalls, 1);
-    EXPECT_EQ(errorNumberOf([] { DE1().run(QStringLiteral("Revize_hromadna")); }), errors::connectionLost);
+    EXPECT_EQ(raisedNumber([] { DE1().run(QStringLiteral("Revize_hromadna")); }), errors::connectionLost);
     EXPECT_EQ(endCalls, 1) << "the program ends once, not once per failing command";
 }
 
 TEST_P(CatalogueTest, ConstraintViolationReachesTheCallerAndTheConnectionStays)
 {
     // A vessel for a centre that does not exist breaks the foreign key.
-    const int number = errorNumberOf([] { DE1().run(QStringLiteral("sqlTNS_specifikace_add_new"), {987654}); });
+    const int number = raisedNumber([] { DE1().run(QStringLiteral("sqlTNS_specifikace_add_new"), {987654}); });
     EXPECT_EQ(number, dbengine::errors::integrityViolation);
     EXPECT_EQ(endCalls, 0);
     EXPECT_TRUE(DE1().isOpen());
@@ -53,7 +42,7 @@ TEST_P(CatalogueTest, ClosedConnectionGivesAnOrdinaryError)
 {
     DE1().close();
     QString text;
-    EXPECT_EQ(errorNumberOf([] { DE1().run(QStringLiteral("sqlProvozovatele")); }, &text), errors::connectionClosed);
+    EXPECT_EQ(raisedNumber([] { DE1().run(QStringLiteral("sqlProvozovatele")); }, &text), errors::connectionClosed);
     EXPECT_TRUE(text.contains(QLatin1String("sqlProvozovatele")));
     EXPECT_EQ(endCalls, 0);
 }
@@ -63,8 +52,8 @@ TEST(NeverOpenedCatalogue, GivesAnOrdinaryErrorAndNoEnd)
     int ends = 0;
     setProgramEndHook([&] { ++ends; });
     DataEnvironment neverOpened;
-    EXPECT_EQ(errorNumberOf([&] { neverOpened.run(QStringLiteral("sqlFirma")); }), errors::connectionClosed);
-    EXPECT_EQ(errorNumberOf([&] { neverOpened.run(QStringLiteral("updVelunlog")); }), errors::connectionClosed);
+    EXPECT_EQ(raisedNumber([&] { neverOpened.run(QStringLiteral("sqlFirma")); }), errors::connectionClosed);
+    EXPECT_EQ(raisedNumber([&] { neverOpened.run(QStringLiteral("updVelunlog")); }), errors::connectionClosed);
     EXPECT_EQ(neverOpened.recordset(QStringLiteral("sqlFirma")), nullptr);
     EXPECT_EQ(ends, 0);
     restoreDefaultProgramEndHook();
@@ -130,14 +119,14 @@ TEST_P(CatalogueTest, CommandWithoutBodyRaisesAnErrorNamingIt)
     for (int i = 0; i < missing->parameters.size(); ++i)
         args << QVariant();
     QString text;
-    EXPECT_EQ(errorNumberOf([&] { DE1().run(missing->name, args); }, &text), errors::notWritten);
+    EXPECT_EQ(raisedNumber([&] { DE1().run(missing->name, args); }, &text), errors::notWritten);
     EXPECT_TRUE(text.contains(missing->name)) << text.toStdString();
     EXPECT_EQ(DE1().recordset(missing->name), nullptr) << "nothing pretends to succeed";
 }
 
 TEST_P(CatalogueTest, TooManyArgumentsAreRefused)
 {
-    EXPECT_EQ(errorNumberOf([] { DE1().run(QStringLiteral("sqlProvozovatele"), {1}); }), errors::wrongArguments);
+    EXPECT_EQ(raisedNumber([] { DE1().run(QStringLiteral("sqlProvozovatele"), {1}); }), errors::wrongArguments);
 }
 
 TEST_P(CatalogueTest, BindingAClosedCommandOpensIt)

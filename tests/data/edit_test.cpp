@@ -1,3 +1,4 @@
+#include "support/RaisedError.h"
 #include "DataSamples.h"
 
 #include <QSignalSpy>
@@ -7,16 +8,6 @@ using data::Recordset;
 using samples::RecordingWriter;
 
 namespace {
-
-int errorNumber(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 class RecordsetEdit : public testing::Test {
 protected:
@@ -69,10 +60,10 @@ TEST_F(RecordsetEdit, RefusedWriteRaisesAndKeepsTheEditPending)
 {
     writer->refuse = true;
     rs.setField("nazev", "mine");
-    EXPECT_EQ(errorNumber([&] { rs.Update(); }), data::errors::rowConflict);
+    EXPECT_EQ(raisedNumber([&] { rs.Update(); }), data::errors::rowConflict);
     EXPECT_EQ(rs.editMode(), Recordset::EditInProgress);
     EXPECT_EQ(rs.field("nazev").toString(), "mine");
-    EXPECT_EQ(errorNumber([&] { rs.MoveNext(); }), data::errors::rowConflict);
+    EXPECT_EQ(raisedNumber([&] { rs.MoveNext(); }), data::errors::rowConflict);
     EXPECT_EQ(rs.field("id").toInt(), 1);
     rs.CancelUpdate();
     EXPECT_EQ(rs.field("nazev").toString(), "row 1");
@@ -106,9 +97,9 @@ TEST(RecordsetReadOnly, EditsRaise)
 {
     Recordset rs(samples::numbered(2));
     EXPECT_FALSE(rs.isUpdatable());
-    EXPECT_EQ(errorNumber([&] { rs.setField("nazev", "x"); }), data::errors::notUpdatable);
-    EXPECT_EQ(errorNumber([&] { rs.AddNew(); }), data::errors::notUpdatable);
-    EXPECT_EQ(errorNumber([&] { rs.Delete(); }), data::errors::notUpdatable);
+    EXPECT_EQ(raisedNumber([&] { rs.setField("nazev", "x"); }), data::errors::notUpdatable);
+    EXPECT_EQ(raisedNumber([&] { rs.AddNew(); }), data::errors::notUpdatable);
+    EXPECT_EQ(raisedNumber([&] { rs.Delete(); }), data::errors::notUpdatable);
     EXPECT_EQ(rs.field("nazev").toString(), "row 1");
 }
 
@@ -135,7 +126,7 @@ TEST_P(RecordsetDelete, WritesTheRowAndMovesOnFromIt)
     rs.Delete();
     ASSERT_EQ(writer->deletes.size(), 1);
     EXPECT_EQ(writer->deletes[0].originalValue("id").toInt(), GetParam().deletedId);
-    EXPECT_EQ(errorNumber([&] { rs.field("id"); }), data::errors::noCurrentRow);
+    EXPECT_EQ(raisedNumber([&] { rs.field("id"); }), data::errors::noCurrentRow);
     EXPECT_EQ(rs.RecordCount(), 2);
     switch (GetParam().move) {
     case MoveAfter::Next: rs.MoveNext(); break;

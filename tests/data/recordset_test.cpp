@@ -1,3 +1,4 @@
+#include "support/RaisedError.h"
 #include "DataSamples.h"
 
 #include <QSignalSpy>
@@ -7,16 +8,6 @@ using data::Recordset;
 using samples::ids;
 
 namespace {
-
-int errorNumber(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // ---- moving ----
 
@@ -30,8 +21,8 @@ TEST(RecordsetMoves, WalksForwardToEofAndBackToBof)
         seen.append(rs.field("id").toInt());
     EXPECT_EQ(seen, (QList<int>{1, 2, 3}));
     EXPECT_EQ(rs.AbsolutePosition(), Recordset::PositionEOF);
-    EXPECT_EQ(errorNumber([&] { rs.MoveNext(); }), data::errors::noCurrentRow);
-    EXPECT_EQ(errorNumber([&] { rs.field("id"); }), data::errors::noCurrentRow);
+    EXPECT_EQ(raisedNumber([&] { rs.MoveNext(); }), data::errors::noCurrentRow);
+    EXPECT_EQ(raisedNumber([&] { rs.field("id"); }), data::errors::noCurrentRow);
     rs.MoveLast();
     rs.MovePrevious();
     rs.MovePrevious();
@@ -61,7 +52,7 @@ TEST(RecordsetMoves, MoveAndAbsolutePositionCountFromOne)
     EXPECT_EQ(rs.field("id").toInt(), 5);
     rs.Move(10);
     EXPECT_TRUE(rs.Eof());
-    EXPECT_EQ(errorNumber([&] { rs.setAbsolutePosition(6); }), data::errors::wrongArguments);
+    EXPECT_EQ(raisedNumber([&] { rs.setAbsolutePosition(6); }), data::errors::wrongArguments);
 }
 
 TEST(RecordsetFields, NamesIgnoreLetterCase)
@@ -71,7 +62,7 @@ TEST(RecordsetFields, NamesIgnoreLetterCase)
     EXPECT_EQ(rs.field("Provozovatel_Nazev").toString(), "Beta");
     EXPECT_TRUE(rs.hasField("DNE"));
     EXPECT_TRUE(rs.field("poznamka").isNull());
-    EXPECT_EQ(errorNumber([&] { rs.field("nosuch"); }), data::errors::unknownField);
+    EXPECT_EQ(raisedNumber([&] { rs.field("nosuch"); }), data::errors::unknownField);
 }
 
 TEST(RecordsetState, ClosedRecordsetRaisesAndKeepsFilterAndSort)
@@ -81,8 +72,8 @@ TEST(RecordsetState, ClosedRecordsetRaisesAndKeepsFilterAndSort)
     rs.setSort("id DESC");
     rs.Close();
     EXPECT_EQ(rs.State(), Recordset::StateClosed);
-    EXPECT_EQ(errorNumber([&] { rs.field("id"); }), data::errors::closedRecordset);
-    EXPECT_EQ(errorNumber([&] { rs.MoveFirst(); }), data::errors::closedRecordset);
+    EXPECT_EQ(raisedNumber([&] { rs.field("id"); }), data::errors::closedRecordset);
+    EXPECT_EQ(raisedNumber([&] { rs.MoveFirst(); }), data::errors::closedRecordset);
     rs.Close();   // closing twice does nothing
     rs.Open(samples::reports());
     EXPECT_EQ(rs.Filter(), "fakturovano = false");
@@ -191,7 +182,7 @@ class RecordsetBadText : public testing::TestWithParam<BadTextCase> {};
 TEST_P(RecordsetBadText, RaisesAndLeavesAllRowsInView)
 {
     Recordset rs(samples::reports());
-    const int error = errorNumber([&] {
+    const int error = raisedNumber([&] {
         rs.setFilter(GetParam().filter);
         rs.setSort(GetParam().sort);
     });
@@ -214,7 +205,7 @@ TEST(RecordsetBadTexts, RefusedFilterKeepsThePreviousOne)
 {
     Recordset rs(samples::reports());
     rs.setFilter("id = 2");
-    EXPECT_EQ(errorNumber([&] { rs.setFilter("nosuch = 1"); }), data::errors::unknownField);
+    EXPECT_EQ(raisedNumber([&] { rs.setFilter("nosuch = 1"); }), data::errors::unknownField);
     EXPECT_EQ(rs.Filter(), "id = 2");
     EXPECT_EQ(ids(rs), QList<int>{2});
 }
@@ -223,7 +214,7 @@ TEST(RecordsetBadTexts, TextsThatDoNotFitNewColumnsAreDroppedOnOpen)
 {
     Recordset rs(samples::reports());
     rs.setFilter("fakturovano = false");
-    EXPECT_EQ(errorNumber([&] { rs.Open(samples::numbered(3)); }), data::errors::unknownField);
+    EXPECT_EQ(raisedNumber([&] { rs.Open(samples::numbered(3)); }), data::errors::unknownField);
     EXPECT_EQ(rs.Filter(), "");
     EXPECT_EQ(rs.RecordCount(), 3);   // the new rows are shown all the same
 }
@@ -298,8 +289,8 @@ TEST(RecordsetBookmarks, AreRowNumbersStableUnderSortAndFilter)
     EXPECT_EQ(rs.Bookmark(), 4);
     EXPECT_EQ(rs.AbsolutePosition(), 3);
     rs.setFilter("vytistena = false");
-    EXPECT_EQ(errorNumber([&] { rs.setBookmark(1); }), data::errors::wrongArguments);
-    EXPECT_EQ(errorNumber([&] { rs.MoveLast(); rs.MoveNext(); rs.Bookmark(); }), data::errors::noCurrentRow);
+    EXPECT_EQ(raisedNumber([&] { rs.setBookmark(1); }), data::errors::wrongArguments);
+    EXPECT_EQ(raisedNumber([&] { rs.MoveLast(); rs.MoveNext(); rs.Bookmark(); }), data::errors::noCurrentRow);
 }
 
 TEST(RecordsetBookmarks, AddedRowGetsTheNextNumber)
@@ -416,7 +407,7 @@ TEST(RecordsetChildren, ReOpenKeepsTheChildObjectAndUnknownNamesRaise)
     spaces.Open(samples::preparation());
     EXPECT_EQ(spaces.child("sqlRevize_priprava_cisla_revizi"), before);
     EXPECT_EQ(ids(*before), (QList<int>{10, 11}));
-    EXPECT_EQ(errorNumber([&] { spaces.child("nosuch"); }), data::errors::unknownName);
+    EXPECT_EQ(raisedNumber([&] { spaces.child("nosuch"); }), data::errors::unknownName);
     EXPECT_EQ(spaces.childNames(), QStringList{"sqlRevize_priprava_cisla_revizi"});
 }
 

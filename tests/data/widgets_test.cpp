@@ -1,3 +1,4 @@
+#include "support/RaisedError.h"
 #include "DataSamples.h"
 
 #include "platform/data/DataCombo.h"
@@ -22,16 +23,6 @@ using data::Recordset;
 using samples::MapSource;
 
 namespace {
-
-int errorNumber(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 data::RecordsetData centres(int operatorId)
 {
@@ -119,7 +110,7 @@ TEST_F(Grids, BindsByNameInAnyLetterCase)
     EXPECT_EQ(grid.DataMember(), "SQLSTREDISKO_VYBER");
     EXPECT_EQ(shownColumn(grid, 1), (QStringList{"Středisko 1-1", "Středisko 1-2", "Středisko 1-3"}));
     EXPECT_EQ(viewRow(grid), 0);
-    EXPECT_EQ(errorNumber([&] { grid.setDataMember("nosuch"); }), data::errors::unknownName);
+    EXPECT_EQ(raisedNumber([&] { grid.setDataMember("nosuch"); }), data::errors::unknownName);
     EXPECT_EQ(grid.model()->rowCount(), 3);   // a failed bind keeps the old one
     grid.setDataMember("");
     EXPECT_EQ(grid.model()->rowCount(), 0);
@@ -307,7 +298,7 @@ TEST_F(Grids, RowCountsFromTheTopRowShown)
     EXPECT_EQ(rs->field("id").toInt(), top + 1);
     EXPECT_GT(grid.VisibleRows(), 1);
     EXPECT_LT(grid.VisibleRows(), 60);
-    EXPECT_EQ(errorNumber([&] { grid.setRow(-1); }), data::errors::wrongArguments);
+    EXPECT_EQ(raisedNumber([&] { grid.setRow(-1); }), data::errors::wrongArguments);
 }
 
 TEST_F(Grids, SelectedRowsGiveTheirBookmarks)

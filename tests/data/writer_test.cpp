@@ -1,3 +1,4 @@
+#include "support/RaisedError.h"
 #include "DataSamples.h"
 #include "support/TempFolder.h"
 
@@ -24,16 +25,6 @@ const char* const kSelect =
 const char* const kSelectValue = "SELECT prijmeni FROM strediska WHERE id = ?";
 const char* const kSelectName = "SELECT nazev FROM strediska WHERE id = ?";
 const char* const kCount = "SELECT count(*) FROM strediska";
-
-int errorNumber(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // One SQLite file reached through two connections, like two users of one database.
 class SqliteTable : public testing::Test {
@@ -181,7 +172,7 @@ TEST_P(SqliteConflict, RaisesAndOverwritesNothing)
 {
     auto rs = load(mine);
     exec(theirs, GetParam().theirChange);
-    const int error = errorNumber([&] {
+    const int error = raisedNumber([&] {
         if (GetParam().deleteMine) {
             rs->Delete();
         } else {
@@ -213,7 +204,7 @@ TEST_F(SqliteTable, AfterAConflictTheCallerCanReReadAndWrite)
     auto rs = load(mine);
     exec(theirs, "UPDATE strediska SET prijmeni = 'Dvořák' WHERE id = 1");
     rs->setField("prijmeni", "Svoboda");
-    EXPECT_EQ(errorNumber([&] { rs->Update(); }), data::errors::rowConflict);
+    EXPECT_EQ(raisedNumber([&] { rs->Update(); }), data::errors::rowConflict);
     rs->CancelUpdate();
     rs = load(mine);
     rs->setField("prijmeni", "Svoboda");
@@ -225,10 +216,10 @@ TEST_F(SqliteTable, RefusedStatementIsACommandError)
 {
     auto rs = load(mine);
     rs->setField("nazev", QVariant());   // NOT NULL
-    EXPECT_EQ(errorNumber([&] { rs->Update(); }), data::errors::commandFailed);
+    EXPECT_EQ(raisedNumber([&] { rs->Update(); }), data::errors::commandFailed);
     data::SqlTableWriter missing(mine, "nosuch");
     data::RowWrite row{{"id"}, {1}, {1}, {}};
-    EXPECT_EQ(errorNumber([&] { missing.deleteRow(row); }), data::errors::commandFailed);
+    EXPECT_EQ(raisedNumber([&] { missing.deleteRow(row); }), data::errors::commandFailed);
 }
 
 // ---- texts travel as bound values, byte for byte ----

@@ -1,3 +1,4 @@
+#include "support/RaisedError.h"
 #include "ReportTestKit.h"
 
 #include "platform/RuntimeError.h"
@@ -15,16 +16,6 @@ using reporttest::describePages;
 using reporttest::vesselList;
 
 namespace {
-
-int raisedNumber(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QStringList allLines(const PageLayout& layout, const QString& name)
 {

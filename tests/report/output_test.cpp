@@ -1,3 +1,4 @@
+#include "support/RaisedError.h"
 #include "ReportTestKit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -20,16 +21,6 @@ using reporttest::vesselList;
 namespace {
 
 const QString czechSample = QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy – ŘŠČŽÝÁÍÉŮÚĚŤĎŇ");
-
-int raisedNumber(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QList<ReportPreview*> openPreviews()
 {
