@@ -36,50 +36,44 @@ ReportControl& ReportSection::add(ReportControl control)
     return controls_.back();
 }
 
-ReportControl& ReportSection::addLabel(const QString& name, const QRect& rect, const QString& caption)
+namespace {
+ReportControl makeControl(ControlKind kind, const QString& name, const QRect& rect)
 {
     ReportControl c;
-    c.kind = ControlKind::Label;
+    c.kind = kind;
     c.name = name;
     c.rect = rect;
+    return c;
+}
+}  // namespace
+
+ReportControl& ReportSection::addLabel(const QString& name, const QRect& rect, const QString& caption)
+{
+    ReportControl c = makeControl(ControlKind::Label, name, rect);
     c.caption = caption;
     return add(std::move(c));
 }
 
 ReportControl& ReportSection::addField(const QString& name, const QRect& rect, const QString& dataField)
 {
-    ReportControl c;
-    c.kind = ControlKind::Field;
-    c.name = name;
-    c.rect = rect;
+    ReportControl c = makeControl(ControlKind::Field, name, rect);
     c.dataField = dataField;
     return add(std::move(c));
 }
 
 ReportControl& ReportSection::addLine(const QString& name, const QPoint& from, const QPoint& to)
 {
-    ReportControl c;
-    c.kind = ControlKind::Line;
-    c.name = name;
-    c.rect = QRect(from, QSize(to.x() - from.x(), to.y() - from.y()));
-    return add(std::move(c));
+    return add(makeControl(ControlKind::Line, name, QRect(from, QSize(to.x() - from.x(), to.y() - from.y()))));
 }
 
 ReportControl& ReportSection::addRectangle(const QString& name, const QRect& rect)
 {
-    ReportControl c;
-    c.kind = ControlKind::Rectangle;
-    c.name = name;
-    c.rect = rect;
-    return add(std::move(c));
+    return add(makeControl(ControlKind::Rectangle, name, rect));
 }
 
 ReportControl& ReportSection::addImage(const QString& name, const QRect& rect, const QImage& image)
 {
-    ReportControl c;
-    c.kind = ControlKind::Image;
-    c.name = name;
-    c.rect = rect;
+    ReportControl c = makeControl(ControlKind::Image, name, rect);
     c.image = image;
     return add(std::move(c));
 }
