@@ -5,6 +5,7 @@
 #include "core/forms/DesktopCommands.h"
 #include "core/forms/frmPlocha.h"
 #include "core/mainwindow/frmMain.h"
+#include "masterdata/MasterdataCommands.h"
 #include "planning/DesktopDueList.h"
 #include "platform/CzechFormat.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     frmPlocha::setSupportNotes([&main] { showSupportWindow(main.mdiArea()); });
     auto* desktop = new frmPlocha(&main);
     installDesktopCommands(main, *desktop);
+    registerMasterdata(main, desktop);
     main.show();
     main.showChild(desktop, false);
     return app.exec();

@@ -41,32 +41,12 @@ dbengine::ConnectionSettings CatalogueTest::settings() const
 
 qint32 CatalogueTest::add(const QString& table, const QVariantMap& values)
 {
-    QStringList marks;
-    for (int i = 0; i < values.size(); ++i)
-        marks << QStringLiteral("?");
-    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(table, values.keys().join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    const bool pg = engine() == schema::Engine::PostgreSQL;
-    if (pg)
-        sql += QStringLiteral(" RETURNING id");
-    QSqlQuery q(db());
-    EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-    if (pg)
-        return q.next() ? q.value(0).toInt() : 0;
-    return q.lastInsertId().toInt();
+    return insertTestRow(db(), table, values);
 }
 
 QVariant CatalogueTest::valueOf(const QString& sql, const QVariantList& values)
 {
-    QSqlQuery q(db());
-    EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-    return q.next() ? q.value(0) : QVariant();
+    return scalarOf(db(), sql, values);
 }
 
 qint32 CatalogueTest::addOperator(const QString& name)

@@ -248,3 +248,28 @@ std::string engineTestName(const ::testing::TestParamInfo<schema::Engine>& info)
 {
     return engineName(info.param);
 }
+
+qint32 insertTestRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values)
+{
+    QStringList marks;
+    for (int i = 0; i < values.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING id")
+                            .arg(table, values.keys().join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+QVariant scalarOf(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    return q.next() ? q.value(0) : QVariant();
+}

@@ -51,6 +51,12 @@ private:
     std::unique_ptr<State> s_;
 };
 
+// Inserts one row with bound values and returns its id.
+qint32 insertTestRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values);
+
+// The first value of a query with bound values; null when it returns no row.
+QVariant scalarOf(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
 // Opens `var` (a TestDatabase&) or ends the test: FAIL when the engine is required, else SKIP.
 #define REVIZE_OPEN_TEST_DATABASE(var, engine, withSchema)                              \
     auto var##_holder = TestDatabase::open((engine), (withSchema));                     \

@@ -1,0 +1,322 @@
+#include "EditDialog.h"
+
+#include "StaffDates.h"
+#include "core/ErrorLog.h"
+#include "core/Module1.h"
+#include "core/catalogue/Catalogue.h"
+#include "platform/DialogHooks.h"
+#include "platform/RuntimeError.h"
+#include "platform/data/DataGrid.h"
+#include "platform/data/Recordset.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace masterdata {
+
+namespace {
+
+const QString kAdd = QStringLiteral("Přidat");
+const QString kSave = QStringLiteral("Uložit");
+const QString kDelete = QStringLiteral("Smazat");
+
+QString textOf(const QWidget* box)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(box))
+        return line->text();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(box))
+        return plain->toPlainText();
+    return {};
+}
+
+void setTextOf(QWidget* box, const QString& text)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        line->setText(text);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(box))
+        plain->setPlainText(text);
+}
+
+std::shared_ptr<data::Recordset> openTarget(const QString& command)
+{
+    std::shared_ptr<data::Recordset> rs = DE1().recordset(command);
+    if (!rs || !rs->isOpen())
+        throw RuntimeError(data::errors::closedRecordset,
+                           QStringLiteral("Operation is not allowed when the object is closed."), command);
+    return rs;
+}
+
+}  // namespace
+
+EditMode modeOfCaption(const QString& caption)
+{
+    if (caption == kAdd)
+        return EditMode::Add;
+    if (caption == kSave)
+        return EditMode::Save;
+    if (caption == kDelete)
+        return EditMode::Delete;
+    return EditMode::None;
+}
+
+QString captionOfMode(EditMode mode)
+{
+    switch (mode) {
+    case EditMode::Add: return kAdd;
+    case EditMode::Save: return kSave;
+    case EditMode::Delete: return kDelete;
+    case EditMode::None: break;
+    }
+    return QStringLiteral("OK");
+}
+
+QString nonNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+void restoreGridRow(data::DataGrid* grid, int row)
+{
+    if (!grid || !grid->recordset() || !grid->recordset()->isOpen())
+        return;
+    const int count = grid->recordset()->RecordCount();
+    if (count == 0)
+        return;
+    grid->setRow(std::clamp(row, 0, count - 1));
+}
+
+EditDialog::EditDialog(const QString& formName, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(formName);
+    setModal(true);
+}
+
+EditDialog::~EditDialog() = default;
+
+QHBoxLayout* EditDialog::makeButtons()
+{
+    buttons_[0] = new QPushButton(QStringLiteral("OK"), this);
+    buttons_[0]->setObjectName(QStringLiteral("Command1_0"));
+    buttons_[1] = new QPushButton(QStringLiteral("Storno"), this);
+    buttons_[1]->setObjectName(QStringLiteral("Command1_1"));
+    buttons_[0]->setAutoDefault(false);
+    buttons_[1]->setAutoDefault(false);
+    connect(buttons_[0], &QPushButton::clicked, this, [this] { Command1_Click(0); });
+    connect(buttons_[1], &QPushButton::clicked, this, [this] { Command1_Click(1); });
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(buttons_[0]);
+    row->addWidget(buttons_[1]);
+    row->addStretch();
+    return row;
+}
+
+QPushButton* EditDialog::Command1(int index) const
+{
+    return buttons_[index == 0 ? 0 : 1];
+}
+
+void EditDialog::addBox(const EditBox& box)
+{
+    boxes_.append(box);
+}
+
+QWidget* EditDialog::box(const QString& column) const
+{
+    for (const EditBox& b : boxes_) {
+        if (b.column.compare(column, Qt::CaseInsensitive) == 0)
+            return b.box;
+    }
+    return nullptr;
+}
+
+QString EditDialog::boxText(const QString& column) const
+{
+    return textOf(box(column));
+}
+
+void EditDialog::setBoxText(const QString& column, const QString& text)
+{
+    setTextOf(box(column), text);
+}
+
+EditMode EditDialog::mode() const
+{
+    return modeOfCaption(Command1(0)->text());
+}
+
+void EditDialog::setMode(EditMode mode)
+{
+    Command1(0)->setText(captionOfMode(mode));
+}
+
+void EditDialog::clearBoxes()
+{
+    for (const EditBox& b : boxes_)
+        setTextOf(b.box, QString());
+    key_ = QVariant();
+}
+
+void EditDialog::fillFromCurrentRow()
+{
+    std::shared_ptr<data::Recordset> rs = openTarget(record_.command);
+    const QVariant key = rs->field(QStringLiteral("id"));
+    for (const EditBox& b : boxes_)
+        setTextOf(b.box, masterdata::boxText(rs->field(b.column)));
+    key_ = key;
+}
+
+int EditDialog::showModal()
+{
+    return dialogs::execModal(this);
+}
+
+bool EditDialog::boxesAccepted()
+{
+    for (const EditBox& b : boxes_) {
+        if (!b.date)
+            continue;
+        const QString text = textOf(b.box);
+        if (readDateBox(text).accepted)
+            continue;
+        QString label = b.label;
+        if (label.endsWith(QLatin1Char(':')))
+            label.chop(1);
+        dialogs::MsgBox(QStringLiteral("V poli \"%1\" není datum: %2\nZadejte datum ve tvaru den.měsíc.rok, "
+                                       "například 5.3.2004.")
+                            .arg(label, text),
+                        dialogs::vbExclamation, windowTitle());
+        b.box->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void EditDialog::writeBoxes(data::Recordset& rs, EditMode mode)
+{
+    for (const EditBox& b : boxes_) {
+        const QString text = nonNull(textOf(b.box));
+        if (b.date) {
+            rs.setField(b.column, readDateBox(text).value);
+            continue;
+        }
+        const bool cut = b.cut > 0 && (mode == EditMode::Save || b.cutWhenAdding);
+        rs.setField(b.column, cut ? text.left(b.cut) : text);
+    }
+}
+
+// The record the boxes were filled from, wherever the shared recordset stands now.
+void EditDialog::moveToRememberedRow(data::Recordset& rs) const
+{
+    const int keyColumn = rs.columnIndex(QStringLiteral("id"));
+    if (keyColumn >= 0 && !key_.isNull()) {
+        for (int row = 0; row < rs.RecordCount(); ++row) {
+            if (rs.valueAt(row, keyColumn).toLongLong() == key_.toLongLong()) {
+                rs.setBookmark(rs.bookmarkAt(row));
+                return;
+            }
+        }
+    }
+    throw RuntimeError(data::errors::noCurrentRow,
+                       QStringLiteral("Záznam, který dialog zobrazuje, v seznamu už není."), record_.command);
+}
+
+void EditDialog::runAgainAndRebind(int rowBefore)
+{
+    data::DataGrid* grid = record_.grid ? record_.grid() : nullptr;
+    if (record_.restoreRow && grid)
+        Module1().ulozeny_radek = qint16(rowBefore);
+    Zavri_recordset(record_.command);
+    DE1().run(record_.command, record_.arguments ? record_.arguments() : QVariantList());
+    if (!grid)
+        return;
+    grid->setDataMember(QString());
+    grid->setDataMember(record_.command);
+    if (record_.restoreRow)
+        restoreGridRow(grid, Module1().ulozeny_radek.toInt());
+}
+
+void EditDialog::finish(EditMode mode)
+{
+    done(QDialog::Accepted);
+    if (mode == EditMode::Add && record_.moveLastAfterAdd) {
+        std::shared_ptr<data::Recordset> rs = DE1().recordset(record_.command);
+        if (rs && rs->isOpen() && rs->RecordCount() > 0)
+            rs->MoveLast();
+    }
+    if (record_.refresh)
+        record_.refresh();
+}
+
+void EditDialog::Command1_Click(int index)
+{
+    const EditMode m = mode();
+    // The grid's row before the change: a deleted row has no row number any more.
+    data::DataGrid* grid = record_.grid ? record_.grid() : nullptr;
+    const int rowBefore = grid ? grid->Row() : -1;
+    runHandled(
+        record_.handlerIdentity,
+        [&] {
+            if (index == 0) {
+                switch (m) {
+                case EditMode::Add: {
+                    if (!boxesAccepted())
+                        return;
+                    std::shared_ptr<data::Recordset> rs = openTarget(record_.command);
+                    rs->AddNew();
+                    if (record_.writeAddOnly)
+                        record_.writeAddOnly(*rs);
+                    writeBoxes(*rs, m);
+                    rs->Update();
+                    if (record_.afterAdd)
+                        record_.afterAdd(*rs);
+                    break;
+                }
+                case EditMode::Save: {
+                    if (!boxesAccepted())
+                        return;
+                    std::shared_ptr<data::Recordset> rs = openTarget(record_.command);
+                    moveToRememberedRow(*rs);
+                    writeBoxes(*rs, m);
+                    rs->Update();
+                    break;
+                }
+                case EditMode::Delete:
+                    if (dialogs::MsgBox(QStringLiteral("Opravdu smazat?"), 276, QStringLiteral(" Varování")) ==
+                        dialogs::vbYes) {
+                        std::shared_ptr<data::Recordset> rs = openTarget(record_.command);
+                        moveToRememberedRow(*rs);
+                        rs->Delete();
+                    }
+                    break;
+                case EditMode::None: break;
+                }
+                runAgainAndRebind(rowBefore);
+            }
+            finish(m);
+        },
+        {}, this);
+}
+
+void runEditCommand(const QString& identity, EditDialog& dialog, EditMode mode, const QString& caption,
+                    const std::function<void()>& prepareNew, const std::function<void()>& followUp)
+{
+    runHandled(identity, [&] {
+        dialog.setMode(mode);
+        if (mode == EditMode::Add) {
+            dialog.clearBoxes();
+            if (prepareNew)
+                prepareNew();
+        } else {
+            dialog.fillFromCurrentRow();
+        }
+        dialog.setWindowTitle(caption);
+        dialog.showModal();
+        if (followUp)
+            followUp();
+    });
+}
+
+}  // namespace masterdata

@@ -1,0 +1,125 @@
+#pragma once
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QHBoxLayout;
+class QPushButton;
+
+namespace data {
+class DataGrid;
+class Recordset;
+}  // namespace data
+
+// The edit-dialog protocol shared by every record dialog: the action button's caption is
+// the mode, the handler writes the record through the command's shared recordset, runs the
+// command again, rebinds the grid and hides itself.
+namespace masterdata {
+
+enum class EditMode { None, Add, Save, Delete };
+
+EditMode modeOfCaption(const QString& caption);   // "Přidat", "Uložit", "Smazat"
+QString captionOfMode(EditMode mode);
+
+// One box and the column it edits.
+struct EditBox {
+    QString column;
+    QWidget* box = nullptr;       // QLineEdit or QPlainTextEdit
+    QString label;                // named in a refusal
+    int cut = 0;                  // characters kept when saved; 0: no cut
+    bool cutWhenAdding = false;   // the cut applies to "Přidat" too, not only to "Uložit"
+    bool date = false;            // saved by the date rule
+};
+
+// What a record gives the protocol.
+struct EditRecord {
+    QString handlerIdentity;                       // "frmX.Command1_Click(Index As Integer)"
+    QString command;                               // the target command
+    std::function<QVariantList()> arguments;       // its parameters when run again
+    // Columns written only by an add, right after AddNew (a parent's id, a default).
+    std::function<void(data::Recordset&)> writeAddOnly;
+    // Further work after the added record is saved (its id is read back by then).
+    std::function<void(data::Recordset&)> afterAdd;
+    std::function<data::DataGrid*()> grid;         // rebound after the re-run; may give nullptr
+    bool restoreRow = false;                       // the grid's row kept through ulozeny_radek
+    bool moveLastAfterAdd = true;
+    std::function<void()> refresh;                 // the last step, after either button
+};
+
+class EditDialog : public QDialog {
+    Q_OBJECT
+public:
+    EditDialog(const QString& formName, QWidget* parent = nullptr);
+    ~EditDialog() override;
+
+    QPushButton* Command1(int index) const;
+    const QList<EditBox>& boxes() const { return boxes_; }
+    QWidget* box(const QString& column) const;
+    QString boxText(const QString& column) const;
+    void setBoxText(const QString& column, const QString& text);
+
+    EditMode mode() const;
+    void setMode(EditMode mode);
+
+    // Empties every box (a new record).
+    void clearBoxes();
+    // Fills every box from the current row of the target recordset and remembers the row's
+    // key, which the handler writes by. Raises when there is no current row.
+    void fillFromCurrentRow();
+    QVariant rememberedKey() const { return key_; }
+
+    // The dialog's handler; index 0 is the action button, 1 "Storno".
+    void Command1_Click(int index);
+
+    // Shows the dialog modally (through the dialog hooks) and returns when it is hidden.
+    int showModal();
+
+protected:
+    void addBox(const EditBox& box);
+    EditRecord& record() { return record_; }
+    const EditRecord& record() const { return record_; }
+    // Laid out by the dialogs: the two buttons side by side.
+    QHBoxLayout* makeButtons();  // OK and Storno, centred in a row
+
+private:
+    bool boxesAccepted();
+    void writeBoxes(data::Recordset& rs, EditMode mode);
+    void moveToRememberedRow(data::Recordset& rs) const;
+    void runAgainAndRebind(int rowBefore);
+    void finish(EditMode mode);
+
+    QList<EditBox> boxes_;
+    EditRecord record_;
+    QPushButton* buttons_[2] = {nullptr, nullptr};
+    QVariant key_;
+};
+
+// The three commands of a record: under the error convention, sets the mode, fills the
+// boxes (prepareNew after emptying them for a new record), sets the caption, shows the
+// dialog modally and runs the follow-up.
+void runEditCommand(const QString& identity, EditDialog& dialog, EditMode mode, const QString& caption,
+                    const std::function<void()>& prepareNew = {}, const std::function<void()>& followUp = {});
+
+// A text that is never Null ("" for an empty box).
+QString nonNull(const QString& text);
+
+// Puts the grid on row (counted among the rows in view), or on its last row when the list
+// has become shorter; an empty list leaves no row current.
+void restoreGridRow(data::DataGrid* grid, int row);
+
+// A record dialog's one instance: hidden between uses, created again after it was deleted.
+template <class Dialog>
+Dialog& dialogInstance()
+{
+    static QPointer<Dialog> form;
+    if (!form)
+        form = new Dialog();
+    return *form;
+}
+
+}  // namespace masterdata

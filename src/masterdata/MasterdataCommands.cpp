@@ -1,0 +1,171 @@
+#include "MasterdataCommands.h"
+
+#include "frmKontakty_Stredisko_edit.h"
+#include "frmObsluhy.h"
+#include "frmProvozovatel_edit.h"
+#include "frmProvozovatele_new.h"
+#include "frmPruvodce_provozovatel.h"
+#include "frmStredisko_edit.h"
+#include "core/Module1.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/faces/MasterdataFaces.h"
+#include "core/forms/frmPlocha.h"
+#include "core/mainwindow/frmMain.h"
+#include "platform/DialogHooks.h"
+#include "platform/data/Recordset.h"
+
+#include <QPointer>
+#include <QPushButton>
+
+namespace masterdata {
+
+namespace {
+
+// The operators window takes in its operator and centres again after a change.
+void operatorsWindowFollowUp()
+{
+    if (frmProvozovatele_new* w = frmProvozovatele_new::instance())
+        w->grdProvozovatele_zmena();
+}
+
+class ChooserFace : public faces::CentreChooser {
+public:
+    void chooseCentre() override
+    {
+        QPointer<frmPruvodce_provozovatel> chooser = new frmPruvodce_provozovatel();
+        chooser->btnNewprovozovatel()->hide();
+        chooser->btnNewstredisko()->hide();
+        dialogs::execModal(chooser);
+        if (chooser)
+            chooser->deleteLater();
+    }
+};
+
+}  // namespace
+
+void mnuSeznam_Click(frmMain& main)
+{
+    frmProvozovatele_new::open(main, 1);
+}
+
+void mnuObsluhy_Click(frmMain& main)
+{
+    frmProvozovatele_new::open(main, 3);
+}
+
+void mnuRevize_priprava_Click(frmMain& main)
+{
+    main.showChild(new frmPruvodce_provozovatel(), true);
+}
+
+void mnuProvozovatel_novy_Click()
+{
+    runEditCommand(QStringLiteral("frmMain.mnuProvozovatel_novy_Click()"), frmProvozovatel_edit::instance(),
+                   EditMode::Add, QStringLiteral("Nový provozovatel"), {}, operatorsWindowFollowUp);
+}
+
+void mnuProvozovatel_opravit_Click()
+{
+    runEditCommand(QStringLiteral("frmMain.mnuProvozovatel_opravit_Click()"), frmProvozovatel_edit::instance(),
+                   EditMode::Save, QStringLiteral("Opravit údaje o provozovateli"));
+}
+
+void mnuProvozovatel_smazat_Click()
+{
+    runEditCommand(QStringLiteral("frmMain.mnuProvozovatel_smazat_Click()"), frmProvozovatel_edit::instance(),
+                   EditMode::Delete, QStringLiteral("Smazat provozovatele"));
+}
+
+void mnuStredisko_nove_Click()
+{
+    runEditCommand(QStringLiteral("frmMain.mnuStredisko_nove_Click()"), frmStredisko_edit::instance(), EditMode::Add,
+                   QStringLiteral("Nové středisko"), {}, operatorsWindowFollowUp);
+}
+
+void mnuStredisko_opravit_Click()
+{
+    runEditCommand(QStringLiteral("frmMain.mnuStredisko_opravit_Click()"), frmStredisko_edit::instance(),
+                   EditMode::Save, QStringLiteral("Opravit údaje o středisku"), {}, operatorsWindowFollowUp);
+}
+
+void mnuStredisko_smazat_Click()
+{
+    runEditCommand(QStringLiteral("frmMain.mnuStredisko_smazat_Click()"), frmStredisko_edit::instance(),
+                   EditMode::Delete, QStringLiteral("Smazat středisko"), {}, operatorsWindowFollowUp);
+}
+
+void mnuStredisko_kontakty_novy_Click()
+{
+    runEditCommand(QStringLiteral("frmMain.mnuStredisko_kontakty_novy_Click()"),
+                   frmKontakty_Stredisko_edit::instance(), EditMode::Add, QStringLiteral("Nový kontakt ve středisku"),
+                   {}, operatorsWindowFollowUp);
+}
+
+void mnuStredisko_kontakty_opravit_Click()
+{
+    runEditCommand(QStringLiteral("frmMain.mnuStredisko_kontakty_opravit_Click()"),
+                   frmKontakty_Stredisko_edit::instance(), EditMode::Save,
+                   QStringLiteral("Opravit kontakt ve středisku"));
+}
+
+void mnuStredisko_kontakty_smazat_Click()
+{
+    runEditCommand(QStringLiteral("frmMain.mnuStredisko_kontakty_smazat_Click()"),
+                   frmKontakty_Stredisko_edit::instance(), EditMode::Delete,
+                   QStringLiteral("Smazat kontakt ve středisku"));
+}
+
+void mnuObsluha_nova_Click()
+{
+    frmObsluhy& dialog = frmObsluhy::instance();
+    runEditCommand(QStringLiteral("frmMain.mnuObsluha_nova_Click()"), dialog, EditMode::Add,
+                   QStringLiteral("Nová obsluha"), [&dialog] {
+                       Zavri_recordset(QStringLiteral("sqlStredisko_vyber_id"));
+                       const auto centre =
+                           DE1().run(QStringLiteral("sqlStredisko_vyber_id"), {Module1().aktualni_stredisko});
+                       dialog.setBoxText(QStringLiteral("vyskolen_pro"),
+                                         QStringLiteral("Vyhrazené tlakové zařízení provozovatele: ") +
+                                             centre->field(QStringLiteral("provozovatel_stredisko")).toString());
+                   });
+}
+
+void mnuObsluha_opravit_Click()
+{
+    runEditCommand(QStringLiteral("frmMain.mnuObsluha_opravit_Click()"), frmObsluhy::instance(), EditMode::Save,
+                   QStringLiteral("Opravit údaje obsluhy"));
+}
+
+void mnuObsluha_smazat_Click()
+{
+    runEditCommand(QStringLiteral("frmMain.mnuObsluha_smazat_Click()"), frmObsluhy::instance(), EditMode::Delete,
+                   QStringLiteral("Smazat obsluhu"));
+}
+
+}  // namespace masterdata
+
+void registerMasterdata(frmMain& main, frmPlocha* desktop)
+{
+    using namespace masterdata;
+    frmMain* m = &main;
+    main.setHandler(QStringLiteral("mnuSeznam"), [m] { mnuSeznam_Click(*m); });
+    main.setHandler(QStringLiteral("mnuObsluhy"), [m] { mnuObsluhy_Click(*m); });
+    main.setHandler(QStringLiteral("mnuRevize_priprava"), [m] { mnuRevize_priprava_Click(*m); });
+    main.setHandler(QStringLiteral("mnuProvozovatel_novy"), mnuProvozovatel_novy_Click);
+    main.setHandler(QStringLiteral("mnuProvozovatel_opravit"), mnuProvozovatel_opravit_Click);
+    main.setHandler(QStringLiteral("mnuProvozovatel_smazat"), mnuProvozovatel_smazat_Click);
+    main.setHandler(QStringLiteral("mnuStredisko_nove"), mnuStredisko_nove_Click);
+    main.setHandler(QStringLiteral("mnuStredisko_opravit"), mnuStredisko_opravit_Click);
+    main.setHandler(QStringLiteral("mnuStredisko_smazat"), mnuStredisko_smazat_Click);
+    main.setHandler(QStringLiteral("mnuStredisko_kontakty_novy"), mnuStredisko_kontakty_novy_Click);
+    main.setHandler(QStringLiteral("mnuStredisko_kontakty_opravit"), mnuStredisko_kontakty_opravit_Click);
+    main.setHandler(QStringLiteral("mnuStredisko_kontakty_smazat"), mnuStredisko_kontakty_smazat_Click);
+    main.setHandler(QStringLiteral("mnuObsluha_nova"), mnuObsluha_nova_Click);
+    main.setHandler(QStringLiteral("mnuObsluha_opravit"), mnuObsluha_opravit_Click);
+    main.setHandler(QStringLiteral("mnuObsluha_smazat"), mnuObsluha_smazat_Click);
+    if (desktop) {
+        desktop->setButtonCommand(0, [m] { frmProvozovatele_new::open(*m, 0); });
+        desktop->setButtonCommand(1, [m] { mnuObsluhy_Click(*m); });
+    }
+    static ChooserFace chooser;
+    faces::setCentreChooser(&chooser);
+}

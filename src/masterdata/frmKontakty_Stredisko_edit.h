@@ -1,0 +1,11 @@
+#pragma once
+#include "EditDialog.h"
+
+// The contact person's edit dialog.
+class frmKontakty_Stredisko_edit : public masterdata::EditDialog {
+    Q_OBJECT
+public:
+    static frmKontakty_Stredisko_edit& instance();
+
+    explicit frmKontakty_Stredisko_edit(QWidget* parent = nullptr);
+};

@@ -1,0 +1,11 @@
+#pragma once
+#include "EditDialog.h"
+
+// The operator's edit dialog.
+class frmProvozovatel_edit : public masterdata::EditDialog {
+    Q_OBJECT
+public:
+    static frmProvozovatel_edit& instance();   // loaded on first use, hidden between uses
+
+    explicit frmProvozovatel_edit(QWidget* parent = nullptr);
+};

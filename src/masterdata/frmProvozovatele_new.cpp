@@ -1,0 +1,657 @@
+#include "frmProvozovatele_new.h"
+
+#include "DecreeReports.h"
+#include "EditDialog.h"
+#include "ReportSnapshot.h"
+#include "StaffDates.h"
+#include "StaffRecordReports.h"
+#include "core/ErrorLog.h"
+#include "core/Module1.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/mainwindow/frmMain.h"
+#include "platform/RuntimeError.h"
+#include "platform/Twips.h"
+#include "platform/data/DataCombo.h"
+#include "platform/data/DataGrid.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/TabStrip.h"
+#include "platform/report/ReportPreview.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+const QString kProvozovatele = QStringLiteral("sqlProvozovatele");
+const QString kStrediska = QStringLiteral("sqlStredisko_vyber");
+const QString kKontakty = QStringLiteral("sqlStrediska_kontakty");
+const QString kCenik = QStringLiteral("sqlCenik_podle_provozovatele");
+const QString kObsluhy = QStringLiteral("sqlObsluhy_podle_strediska");
+const QString kRevizaci = QStringLiteral("sqlRevizaci");
+const QString kStrediskoId = QStringLiteral("sqlStredisko_vyber_id");
+const QString kTNSOsobyZodp = QStringLiteral("sqlTNS_specifikace_podle_osoby_zodp");
+const QString kObsluhyId = QStringLiteral("sqlObsluhy_podle_id");
+const QString kProtokolUpdate = QStringLiteral("spObsluhy_protokol_update");
+
+const QString kIdle = QStringLiteral(
+    "QLabel { background-color: rgb(128, 128, 255); color: white; font-weight: bold; }");
+const QString kFocused = QStringLiteral(
+    "QLabel { background-color: rgb(0, 0, 192); color: white; font-weight: bold; }");
+
+QRect px(const QRect& t)
+{
+    return QRect(twips::toPixels(t.x()), twips::toPixels(t.y()), twips::toPixels(t.width()),
+                 twips::toPixels(t.height()));
+}
+
+QPointer<frmProvozovatele_new>& current()
+{
+    static QPointer<frmProvozovatele_new> window;
+    return window;
+}
+
+bool hasRows(const std::shared_ptr<data::Recordset>& rs)
+{
+    return rs && rs->isOpen() && rs->RecordCount() > 0;
+}
+
+bool hasCurrentRow(const std::shared_ptr<data::Recordset>& rs)
+{
+    return rs && rs->isOpen() && !rs->Eof() && !rs->Bof();
+}
+
+}  // namespace
+
+frmProvozovatele_new* frmProvozovatele_new::instance()
+{
+    return current();
+}
+
+frmProvozovatele_new* frmProvozovatele_new::open(frmMain& main, int tab)
+{
+    if (!current()) {
+        current() = new frmProvozovatele_new(&main);
+        current()->Form_Load();
+    }
+    if (tab > 0) {
+        current()->TabStrip1()->setSelectedItem(tab);
+        current()->TabStrip1_Click();
+    }
+    main.showChild(current(), true);
+    current()->grdProvozovatele()->setFocus();
+    return current();
+}
+
+frmProvozovatele_new::frmProvozovatele_new(frmMain* main, QWidget* parent) : QWidget(parent), main_(main)
+{
+    setObjectName(QStringLiteral("frmProvozovatele_new"));
+    setWindowTitle(QStringLiteral("Provozovatelé"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(twips::toPixels(kClientWidth), twips::toPixels(kClientHeight));
+
+    makeCaption(this, 8, QStringLiteral("Provozovatelé"), {135, 105, 11715, 225});
+    grdProvozovatele_ = makeGrid(this, QStringLiteral("grdProvozovatele"), {135, 315, 11715, 2625});
+    makeCaption(this, 7, QStringLiteral("Střediska"), {135, 2930, 11715, 270});
+    grdStrediska_ = makeGrid(this, QStringLiteral("grdProvozovatele_strediska"), {135, 3180, 11715, 930});
+
+    tabs_ = new data::TabStrip(this);
+    tabs_->setObjectName(QStringLiteral("TabStrip1"));
+    tabs_->setCaptions({QStringLiteral(" Kontakty "), QStringLiteral(" Ceník "), QStringLiteral(" Obsluhy "),
+                        QStringLiteral(" Osoby zodpovědné a revizní technici")});
+    tabs_->setGeometry(px({45, 4200, 11805, 360}));
+
+    const QRect pageRects[] = {{135, 4530, 11640, 3120}, {135, 4560, 11670, 3060}, {120, 4560, 11715, 3075},
+                               {180, 4770, 11610, 2835}};
+    for (int i = 0; i < 4; ++i) {
+        auto* page = new QFrame(this);
+        page->setObjectName(QStringLiteral("Frame2_%1").arg(i));
+        page->setGeometry(px(pageRects[i]));
+        pages_.append(page);
+    }
+    makeCaption(pages_[0], 0, QStringLiteral("Kontaktní osoby"), {0, 120, 11550, 240});
+    grdKontakty_ = makeGrid(pages_[0], QStringLiteral("grdBez_vys_manometr"), {0, 340, 11550, 2730});
+    makeCaption(pages_[1], 1, QStringLiteral("Ceník pro provozovatele"), {90, 120, 11415, 240});
+    grdCenik_ = makeGrid(pages_[1], QStringLiteral("grdCenik"), {90, 340, 11415, 2550});
+    makeCaption(pages_[2], 9, QStringLiteral("Obsluhy"), {90, 120, 11580, 240});
+    grdObsluhy_ = makeGrid(pages_[2], QStringLiteral("grdProvozovatele_obsluhy"), {90, 340, 11580, 2205});
+    btnPrezkouseni_ = new QPushButton(QStringLiteral("Zápis o přezkoušení"), pages_[2]);
+    btnPrezkouseni_->setObjectName(QStringLiteral("btnObsluhy_prezkouseni"));
+    btnPrezkouseni_->setGeometry(px({8325, 2610, 1680, 330}));
+    btnObsluhy_ = new QPushButton(QStringLiteral("Zápis o vyškolení"), pages_[2]);
+    btnObsluhy_->setObjectName(QStringLiteral("btnObsluhy"));
+    btnObsluhy_->setGeometry(px({10035, 2610, 1590, 330}));
+
+    auto* frame3 = new QFrame(pages_[3]);
+    frame3->setObjectName(QStringLiteral("Frame3"));
+    frame3->setFrameShape(QFrame::Box);
+    frame3->setGeometry(px({150, 150, 7485, 1665}));
+    auto* title3 = new QLabel(QStringLiteral(" Osoba zodpovědná "), frame3);
+    title3->move(twips::toPixels(120), 0);
+    const char* const personLabels[] = {"Příjmení:", "Jméno:", "Funkce:"};
+    const int labelTops[] = {435, 765, 1125};
+    const QRect boxRects[] = {{1530, 405, 2940, 285}, {1530, 735, 2175, 285}, {1530, 1065, 2175, 285}};
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new QLabel(QString::fromUtf8(personLabels[i]), frame3);
+        label->setGeometry(px({420, labelTops[i], 1080, 240}));
+        auto* box = new QLineEdit(frame3);
+        box->setObjectName(QStringLiteral("txtOsobazodp_%1").arg(i));
+        box->setGeometry(px(boxRects[i]));
+        osoba_.append(box);
+    }
+    btnJmendekret_ = new QPushButton(QStringLiteral("Jmenovací dekret"), frame3);
+    btnJmendekret_->setObjectName(QStringLiteral("btnJmendekret_0"));
+    btnJmendekret_->setGeometry(px({5130, 375, 1725, 330}));
+    auto* revizakLabel = new QLabel(QStringLiteral("Revizní technik:"), pages_[3]);
+    revizakLabel->setGeometry(px({405, 1980, 1230, 285}));
+    cmbRevizak_ = new data::DataCombo(pages_[3]);
+    cmbRevizak_->setObjectName(QStringLiteral("cmbRevizak"));
+    cmbRevizak_->setGeometry(px({1665, 1935, 2940, 315}));
+    cmbRevizak_->setSource(&DE1());
+    cmbRevizak_->setListField(QStringLiteral("prijmeni_jmeno"));
+    cmbRevizak_->setBoundColumn(QStringLiteral("id"));
+    auto* frame1 = new QFrame(pages_[3]);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    frame1->setFrameShape(QFrame::Box);
+    frame1->setGeometry(px({7830, 1170, 1905, 1095}));
+    command2_ = new QPushButton(QStringLiteral("Uložit změny"), frame1);
+    command2_->setObjectName(QStringLiteral("Command2"));
+    command2_->setGeometry(px({270, 405, 1275, 330}));
+
+    novystroj_ = new QFrame(this);
+    novystroj_->setObjectName(QStringLiteral("fraNovystroj"));
+    novystroj_->setGeometry(px({120, 4680, 11715, 2955}));
+    novystroj_->setAutoFillBackground(true);
+    auto* none = new QLabel(QStringLiteral("Není zadáno žádné středisko"), novystroj_);
+    none->setObjectName(QStringLiteral("Label1_1"));
+    none->setAlignment(Qt::AlignCenter);
+    none->setGeometry(px({4275, 1395, 3345, 285}));
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer1"));
+
+    grdProvozovatele_->setColumns({{QStringLiteral("Název"), QStringLiteral("nazev"), 1740},
+                                   {QStringLiteral("Adresa"), QStringLiteral("adresa"), 1305},
+                                   {QStringLiteral("PSČ + město"), QStringLiteral("provozovatel_psc_mesto"), 0},
+                                   {QStringLiteral("PSČ"), QStringLiteral("psc"), 495},
+                                   {QStringLiteral("Město"), QStringLiteral("mesto"), 1995},
+                                   {QStringLiteral("Telefon"), QStringLiteral("telefon"), 1500},
+                                   {QStringLiteral("Fax"), QStringLiteral("fax"), 1200},
+                                   {QStringLiteral("E-mail"), QStringLiteral("email"), 1500},
+                                   {QStringLiteral("IČO"), QStringLiteral("ico"), 990},
+                                   {QStringLiteral("DIČ"), QStringLiteral("dic"), 1440},
+                                   {QStringLiteral("Banka"), QStringLiteral("banka"), 1740},
+                                   {QStringLiteral("Smlouva číslo"), QStringLiteral("smlouva_cislo"), 1740},
+                                   {QStringLiteral("Poznámka"), QStringLiteral("poznamka"), 1740},
+                                   {QStringLiteral("id"), QStringLiteral("id"), 0}});
+    grdStrediska_->setColumns({{QStringLiteral("Název"), QStringLiteral("nazev"), 3900},
+                               {QStringLiteral("Adresa"), QStringLiteral("adresa"), 3000},
+                               {QStringLiteral("PSČ"), QStringLiteral("psc"), 600},
+                               {QStringLiteral("Město"), QStringLiteral("mesto"), 3885},
+                               {QStringLiteral("id"), QStringLiteral("id"), 0},
+                               {QStringLiteral("prijmeni"), QStringLiteral("prijmeni"), 0},
+                               {QStringLiteral("jmeno"), QStringLiteral("jmeno"), 0},
+                               {QStringLiteral("rc"), QStringLiteral("rc"), 0}});
+    grdKontakty_->setColumns({{QStringLiteral("id"), QStringLiteral("id"), 0},
+                              {QStringLiteral("id_strediska"), QStringLiteral("id_strediska"), 0},
+                              {QStringLiteral("Jméno"), QStringLiteral("jmeno"), 3705},
+                              {QStringLiteral("Funkce"), QStringLiteral("funkce"), 2505},
+                              {QStringLiteral("Telefon"), QStringLiteral("telefon"), 2505},
+                              {QStringLiteral("E-mail"), QStringLiteral("email"), 2505}});
+    grdCenik_->setColumns({{QStringLiteral("id"), QStringLiteral("id"), 0},
+                           {QStringLiteral("Kód"), QStringLiteral("kod"), 1140},
+                           {QStringLiteral("Úkon"), QStringLiteral("ukon"), 4245},
+                           {QStringLiteral("Objem min. [L]"), QStringLiteral("objem_min"), 1170},
+                           {QStringLiteral("Objem max. [L]"), QStringLiteral("objem_max"), 1170},
+                           {QStringLiteral("Cena"), QStringLiteral("cena"), 1500},
+                           {QStringLiteral("Kč/%"), QStringLiteral("koruny"), 1065},
+                           {QStringLiteral("id_provozovatel"), QStringLiteral("id_provozovatel"), 0},
+                           {QStringLiteral("%"), QStringLiteral("cena_procenta"), 570}});
+    grdObsluhy_->setColumns({{QStringLiteral("Jméno"), QStringLiteral("prijmenijmeno"), 1995},
+                             {QStringLiteral("id"), QStringLiteral("id"), 0},
+                             {QStringLiteral("id_strediska"), QStringLiteral("id_strediska"), 0},
+                             {QStringLiteral("prijmeni"), QStringLiteral("prijmeni"), 0},
+                             {QStringLiteral("jmeno"), QStringLiteral("jmeno"), 0},
+                             {QStringLiteral("Rodné č."), QStringLiteral("rc"), 1005},
+                             {QStringLiteral("Pracovní zařazení"), QStringLiteral("prac_zaraz"), 1995},
+                             {QStringLiteral("Vyškolen pro"), QStringLiteral("vyskolen_pro"), 2145},
+                             {QStringLiteral("Posl. škol."), QStringLiteral("posl_skoleni"), 1005},
+                             {QStringLiteral("Příští škol."), QStringLiteral("pristi_skoleni"), 1005},
+                             {QStringLiteral("Posl. lék. pr."), QStringLiteral("posl_lek_prohl"), 1005},
+                             {QStringLiteral("Příští lék. pr."), QStringLiteral("pristi_lek_prohl"), 1095}});
+
+    connectFocusColour(grdProvozovatele_, 8);
+    connectFocusColour(grdStrediska_, 7);
+    connectFocusColour(grdKontakty_, 0);
+    connectFocusColour(grdCenik_, 1);
+    connectFocusColour(grdObsluhy_, 9);
+
+    connect(grdProvozovatele_, &data::DataGrid::RowColChange, this, [this] { grdProvozovatele_RowColChange(); });
+    connect(grdStrediska_, &data::DataGrid::RowColChange, this, [this] { grdProvozovatele_strediska_RowColChange(); });
+    connect(grdProvozovatele_, &data::DataGrid::HeadClick, this, [this](int col) { grdProvozovatele_HeadClick(col); });
+    for (data::DataGrid* grid : {grdProvozovatele_, grdStrediska_, grdKontakty_, grdCenik_, grdObsluhy_}) {
+        connect(grid, &data::DataGrid::MouseUp, this,
+                [this, grid](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+                    grid_MouseUp(grid, button, grid->mapToGlobal(QPoint(x, y)));
+                });
+    }
+    connect(timer_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(tabs_, &data::TabStrip::Click, this, [this] { TabStrip1_Click(); });
+    connect(command2_, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(btnJmendekret_, &QPushButton::clicked, this, [this] { btnJmendekret_Click(); });
+    connect(btnObsluhy_, &QPushButton::clicked, this, [this] { btnObsluhy_Click(); });
+    connect(btnPrezkouseni_, &QPushButton::clicked, this, [this] { btnObsluhy_prezkouseni_Click(); });
+
+    // Tab order starts at the operators grid.
+    QWidget::setTabOrder(grdProvozovatele_, grdStrediska_);
+}
+
+frmProvozovatele_new::~frmProvozovatele_new()
+{
+    timer_->stop();
+}
+
+data::DataGrid* frmProvozovatele_new::makeGrid(QWidget* parent, const QString& name, const QRect& twipRect)
+{
+    auto* grid = new data::DataGrid(parent);
+    grid->setObjectName(name);
+    grid->setGeometry(px(twipRect));
+    grid->setSource(&DE1());
+    return grid;
+}
+
+QLabel* frmProvozovatele_new::makeCaption(QWidget* parent, int index, const QString& text, const QRect& twipRect)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("Label3_%1").arg(index));
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(kIdle);
+    label->setGeometry(px(twipRect));
+    captions_.insert(index, label);
+    return label;
+}
+
+QLabel* frmProvozovatele_new::Label3(int index) const
+{
+    return captions_.value(index);
+}
+
+void frmProvozovatele_new::connectFocusColour(data::DataGrid* grid, int label)
+{
+    connect(grid, &data::DataGrid::GotFocus, this, [this, grid, label] {
+        Label3(label)->setStyleSheet(kFocused);
+        grid->Refresh();
+    });
+    connect(grid, &data::DataGrid::LostFocus, this, [this, label] { Label3(label)->setStyleSheet(kIdle); });
+}
+
+void frmProvozovatele_new::setScrollBarsByRows(data::DataGrid* grid)
+{
+    const auto rs = grid->recordset();
+    grid->setScrollBars(rs && rs->isOpen() && rs->RecordCount() > 2 ? data::DataGrid::ScrollVertical
+                                                                      : data::DataGrid::ScrollNone);
+}
+
+bool frmProvozovatele_new::isActiveControl(const data::DataGrid* grid) const
+{
+    const QWidget* focus = focusWidget();
+    return focus && (focus == grid || focus == grid->view() || grid->isAncestorOf(focus));
+}
+
+std::shared_ptr<data::Recordset> frmProvozovatele_new::centres() const
+{
+    return grdStrediska_->recordset();
+}
+
+void frmProvozovatele_new::Form_Load()
+{
+    pages_[1]->hide();
+    grdStrediska_->setScrollBars(data::DataGrid::ScrollNone);
+    grdKontakty_->setScrollBars(data::DataGrid::ScrollNone);
+    for (data::DataGrid* grid : {grdProvozovatele_, grdStrediska_, grdKontakty_, grdCenik_, grdObsluhy_})
+        grid->setRecordSelectors(true);
+    Zavri_recordset(kProvozovatele);
+    DE1().run(kProvozovatele);
+    grdProvozovatele_->setDataMember(kProvozovatele);
+    grdProvozovatele_->setFocus();
+    grdProvozovatele_RowColChange();
+}
+
+void frmProvozovatele_new::grdProvozovatele_RowColChange()
+{
+    timer_->stop();
+    timer_->setInterval(250);
+    timer_->start();
+}
+
+void frmProvozovatele_new::Timer1_Timer()
+{
+    timer_->stop();
+    grdProvozovatele_zmena();
+}
+
+void frmProvozovatele_new::rebindCentres()
+{
+    rebindingCentres_ = true;
+    try {
+        grdStrediska_->setDataMember(kStrediska);
+        setScrollBarsByRows(grdStrediska_);
+    } catch (...) {
+        rebindingCentres_ = false;
+        throw;
+    }
+    rebindingCentres_ = false;
+}
+
+void frmProvozovatele_new::grdProvozovatele_zmena()
+{
+    runHandled(QStringLiteral("frmProvozovatele_new.grdProvozovatele_zmena()"), [this] {
+        if (QWidget* modal = QApplication::activeModalWidget();
+            modal && modal->objectName() == QLatin1String("frmProvozovatel_edit"))
+            return;
+        const auto operators = grdProvozovatele_->recordset();
+        if (!hasCurrentRow(operators))
+            return;
+        operatorId_ = operators->field(QStringLiteral("id"));
+        Module1().aktualni_provozovatel = operatorId_.toInt();
+
+        Zavri_recordset(kStrediska);
+        DE1().run(kStrediska, {Module1().aktualni_provozovatel});
+        rebindCentres();
+
+        Zavri_recordset(kCenik);
+        DE1().run(kCenik, {Module1().aktualni_provozovatel});
+        grdCenik_->setDataMember(kCenik);
+
+        if (!hasRows(centres()) && tabs_->SelectedItem() != 2)
+            novystroj_->raise();
+        // The rebinding brings the first centre in, as a row change of the centres grid would.
+        grdProvozovatele_strediska_RowColChange();
+    });
+}
+
+void frmProvozovatele_new::grdProvozovatele_strediska_RowColChange()
+{
+    if (rebindingCentres_)
+        return;
+    runHandled(QStringLiteral("frmProvozovatele_new.grdProvozovatele_strediska_RowColChange(LastRow As Variant, "
+                              "ByVal LastCol As Integer)"),
+               [this] {
+                   if (QApplication::activeModalWidget())
+                       return;
+                   if (!isActiveControl(grdStrediska_) && !isActiveControl(grdProvozovatele_))
+                       return;
+                   const auto rs = centres();
+                   if (rs && rs->isOpen() && rs->Eof() && rs->RecordCount() > 0)
+                       return;
+                   grdProvozovatele_bezp_vystroj_aktualizuj();
+               });
+}
+
+void frmProvozovatele_new::grdProvozovatele_bezp_vystroj_aktualizuj()
+{
+    runHandled(QStringLiteral("frmProvozovatele_new.grdProvozovatele_bezp_vystroj_aktualizuj()"), [this] {
+        const auto rs = centres();
+        if (!hasCurrentRow(rs)) {
+            const int tab = tabs_->SelectedItem();
+            if (tab == 1 || tab == 2) {
+                grdKontakty_->setDataMember(QString());
+                grdKontakty_->Refresh();
+                novystroj_->raise();
+            }
+            return;
+        }
+        TabStrip1_Click();
+        novystroj_->lower();
+        centreId_ = rs->field(QStringLiteral("id"));
+        Module1().aktualni_stredisko = centreId_.toInt();
+        osoba_[0]->setText(masterdata::boxText(rs->field(QStringLiteral("prijmeni"))));
+        osoba_[1]->setText(masterdata::boxText(rs->field(QStringLiteral("jmeno"))));
+        osoba_[2]->setText(masterdata::boxText(rs->field(QStringLiteral("rc"))));
+
+        const QVariant inspector = rs->field(QStringLiteral("id_revizaka"));
+        Zavri_recordset(kRevizaci);
+        const auto inspectors = DE1().run(kRevizaci);
+        cmbRevizak_->setRowMember(QString());
+        cmbRevizak_->setRowMember(kRevizaci);
+        QString inspectorText;
+        if (!inspector.isNull() && inspectors && inspectors->RecordCount() > 0) {
+            inspectors->MoveFirst();
+            inspectors->Find(QStringLiteral("id = %1").arg(inspector.toLongLong()));
+            if (!inspectors->Eof())
+                inspectorText = masterdata::boxText(inspectors->field(QStringLiteral("prijmeni_jmeno")));
+        }
+        cmbRevizak_->setText(inspectorText);
+
+        Zavri_recordset(kObsluhy);
+        DE1().run(kObsluhy, {Module1().aktualni_stredisko});
+        grdObsluhy_->setDataMember(QString());
+        grdObsluhy_->setDataMember(kObsluhy);
+
+        Zavri_recordset(kKontakty);
+        DE1().run(kKontakty, {Module1().aktualni_stredisko});
+        grdKontakty_->setDataMember(kKontakty);
+        setScrollBarsByRows(grdKontakty_);
+    });
+}
+
+void frmProvozovatele_new::TabStrip1_Click()
+{
+    const auto rs = centres();
+    if (!rs || !rs->isOpen())
+        return;
+    for (QFrame* page : pages_)
+        page->hide();
+    const int tab = tabs_->SelectedItem();
+    if (!hasRows(rs)) {
+        if (tab == 2) {
+            pages_[1]->raise();
+            pages_[1]->show();
+        }
+        return;
+    }
+    if (tab >= 1 && tab <= 4) {
+        pages_[tab - 1]->raise();
+        pages_[tab - 1]->show();
+    }
+}
+
+bool frmProvozovatele_new::novystrojInFront() const
+{
+    const QObjectList& order = children();
+    const int mine = int(order.indexOf(novystroj_));
+    for (QFrame* page : pages_) {
+        if (page->isVisibleTo(const_cast<frmProvozovatele_new*>(this)) && order.indexOf(page) > mine)
+            return false;
+    }
+    return true;
+}
+
+void frmProvozovatele_new::grdProvozovatele_HeadClick(int col)
+{
+    const auto rs = grdProvozovatele_->recordset();
+    const QString field = grdProvozovatele_->column(col).field;
+    if (rs && rs->isOpen() && !field.isEmpty())
+        rs->setSort(field + QStringLiteral(" ASC"));
+}
+
+void frmProvozovatele_new::takeOwnSelection()
+{
+    if (timer_->isActive())
+        Timer1_Timer();
+    if (operatorId_.isValid() && !operatorId_.isNull())
+        Module1().aktualni_provozovatel = operatorId_.toInt();
+    if (centreId_.isValid() && !centreId_.isNull())
+        Module1().aktualni_stredisko = centreId_.toInt();
+}
+
+void frmProvozovatele_new::grid_MouseUp(data::DataGrid* grid, Qt::MouseButton button, const QPoint& globalPos)
+{
+    if (button != Qt::RightButton || !main_)
+        return;
+    takeOwnSelection();
+    QString popup;
+    if (grid == grdProvozovatele_) {
+        popup = QStringLiteral("mnuProvozovatel_editace");
+    } else if (grid == grdStrediska_) {
+        if (!hasRows(grdProvozovatele_->recordset()))
+            return;
+        popup = QStringLiteral("mnuStredisko_editace");
+    } else if (grid == grdKontakty_) {
+        popup = QStringLiteral("mnuStredisko_kontakty_editace");
+    } else if (grid == grdObsluhy_) {
+        popup = QStringLiteral("mnuObsluha_editace");
+    } else if (grid == grdCenik_) {
+        Module1().editace_vzoroveho_ceniku = false;
+        popup = QStringLiteral("mnuCenik_editace");
+    }
+    main_->showPopup(popup, hasRows(grid->recordset()), globalPos);
+}
+
+void frmProvozovatele_new::Command2_Click()
+{
+    runHandled(QStringLiteral("frmProvozovatele_new.Command2_Click()"), [this] {
+        takeOwnSelection();
+        const auto rs = centres();
+        if (!rs || !rs->isOpen() || !centreId_.isValid() || centreId_.isNull())
+            throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Není zadáno žádné středisko."),
+                               QStringLiteral("frmProvozovatele_new"));
+        // The centre whose data the boxes show, wherever the shared list stands now; a list
+        // that another window ran for another operator is read again for this window's one.
+        const auto rowOfShownCentre = [&] {
+            const int idColumn = rs->columnIndex(QStringLiteral("id"));
+            for (int row = 0; row < rs->RecordCount(); ++row) {
+                if (rs->valueAt(row, idColumn).toLongLong() == centreId_.toLongLong())
+                    return row;
+            }
+            return -1;
+        };
+        int found = rowOfShownCentre();
+        if (found < 0) {
+            Zavri_recordset(kStrediska);
+            DE1().run(kStrediska, {Module1().aktualni_provozovatel});
+            found = rowOfShownCentre();
+        }
+        if (found < 0)
+            throw RuntimeError(data::errors::noCurrentRow,
+                               QStringLiteral("Středisko, jehož údaje okno zobrazuje, v seznamu už není."),
+                               QStringLiteral("frmProvozovatele_new"));
+        rs->setBookmark(rs->bookmarkAt(found));
+        rs->setField(QStringLiteral("Prijmeni"), masterdata::nonNull(osoba_[0]->text()));
+        rs->setField(QStringLiteral("Jmeno"), masterdata::nonNull(osoba_[1]->text()));
+        rs->setField(QStringLiteral("rc"), masterdata::nonNull(osoba_[2]->text()));
+        // No inspector chosen: none stored.
+        rs->setField(QStringLiteral("id_revizaka"),
+                     cmbRevizak_->MatchedWithList() ? cmbRevizak_->boundValue() : QVariant(QMetaType(QMetaType::Int)));
+        rs->Update();
+        const int row = grdStrediska_->Row();
+        Zavri_recordset(kStrediska);
+        DE1().run(kStrediska, {Module1().aktualni_provozovatel});
+        Module1().ulozeny_radek = row;
+        rebindingCentres_ = true;
+        try {
+            grdStrediska_->setDataMember(kStrediska);
+            setScrollBarsByRows(grdStrediska_);
+            masterdata::restoreGridRow(grdStrediska_, Module1().ulozeny_radek.toInt());
+        } catch (...) {
+            rebindingCentres_ = false;
+            throw;
+        }
+        rebindingCentres_ = false;
+    });
+}
+
+void frmProvozovatele_new::btnJmendekret_Click()
+{
+    runHandled(QStringLiteral("frmProvozovatele_new.btnJmendekret_Click()"), [this] {
+        takeOwnSelection();
+        previews_.clear();
+        Zavri_recordset(kTNSOsobyZodp);
+        Zavri_recordset(kStrediskoId);
+        const auto centre = DE1().run(kStrediskoId, {Module1().aktualni_stredisko});
+        const auto vessels = DE1().run(kTNSOsobyZodp, {Module1().aktualni_stredisko});
+        if (!hasCurrentRow(centre))
+            throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Není zadáno žádné středisko."),
+                               QStringLiteral("frmProvozovatele_new"));
+        // Annex 2 prints once over the company row, which is created when missing.
+        Zavri_recordset(QStringLiteral("Firma"));
+        auto firma = DE1().run(QStringLiteral("Firma"));
+        if (firma && firma->RecordCount() == 0) {
+            firma->AddNew();
+            firma->setField(QStringLiteral("nazev"), QStringLiteral(""));
+            firma->Update();
+            Zavri_recordset(QStringLiteral("Firma"));
+            firma = DE1().run(QStringLiteral("Firma"));
+        }
+
+        report::DataReport decree = masterdata::rptJmen_dekret_osoby_zodp1();
+        report::DataReport annex1 = masterdata::rptJmen_dekret_osoby_zodp2();
+        report::DataReport annex2 = masterdata::rptJmen_dekret_osoby_zodp3();
+        // A centre without vessels still gets its annex 1, headed from the centre row.
+        const bool anyVessel = hasRows(vessels);
+        const QVariant person = anyVessel ? vessels->rowAt(0).value(vessels->columnIndex(QStringLiteral("jmeno_prijmeni")))
+                                          : centre->field(QStringLiteral("zodp_jmeno_prijmeni"));
+        const QVariant function = anyVessel ? vessels->rowAt(0).value(vessels->columnIndex(QStringLiteral("rc")))
+                                            : centre->field(QStringLiteral("rc"));
+        annex1.control(QStringLiteral("PageHeader"), QStringLiteral("Label3")).setCaption(masterdata::boxText(person));
+        annex1.control(QStringLiteral("PageHeader"), QStringLiteral("Label7")).setCaption(masterdata::boxText(function));
+        decree.setData(masterdata::snapshotOf(centre.get()));
+        annex1.setData(masterdata::snapshotOf(vessels.get()));
+        annex2.setData(masterdata::snapshotOf(firma.get()));
+
+        previews_.append(annex2.Show());
+        previews_.append(annex1.Show());
+        report::ReportPreview* front = decree.Show();
+        previews_.append(front);
+        front->raise();
+        front->activateWindow();
+    });
+}
+
+void frmProvozovatele_new::btnObsluhy_Click()
+{
+    runHandled(QStringLiteral("frmProvozovatele_new.btnObsluhy_Click()"), [this] {
+        takeOwnSelection();
+        previews_.clear();
+        Zavri_recordset(kObsluhyId);
+        if (!Je_zaznam(kObsluhy))
+            return;
+        const QVariant id = DE1().recordset(kObsluhy)->field(QStringLiteral("id"));
+        DE1().run(kProtokolUpdate, {id.toInt()});
+        Zavri_recordset(kObsluhyId);
+        const auto member = DE1().run(kObsluhyId, {id.toInt()});
+        report::DataReport record = masterdata::rptObsluhytns();
+        record.setData(masterdata::snapshotOf(member.get()));
+        previews_.append(record.Show());
+    });
+}
+
+void frmProvozovatele_new::btnObsluhy_prezkouseni_Click()
+{
+    runHandled(QStringLiteral("frmProvozovatele_new.btnObsluhy_prezkouseni_Click()"), [this] {
+        takeOwnSelection();
+        previews_.clear();
+        const auto staff = DE1().recordset(kObsluhy);
+        if (!staff || (staff->isOpen() && staff->Eof()))
+            return;
+        const QVariant id = staff->field(QStringLiteral("id"));
+        Zavri_recordset(kObsluhyId);
+        auto member = DE1().run(kObsluhyId, {id.toInt()});
+        const QString previousNumber = masterdata::boxText(member->field(QStringLiteral("protokol")));
+        const QString previousDate = masterdata::boxText(member->field(QStringLiteral("posl_skoleni")));
+        DE1().run(kProtokolUpdate, {id.toInt()});
+        Zavri_recordset(kObsluhyId);
+        member = DE1().run(kObsluhyId, {id.toInt()});
+        report::DataReport record = masterdata::rptObsluhytns_prezkouseni();
+        record.control(QStringLiteral("Detail"), QStringLiteral("Label26"))
+            .setCaption(QStringLiteral("Datum předcházejího přezkoušeni: ") + previousDate);
+        record.control(QStringLiteral("Detail"), QStringLiteral("Label1"))
+            .setCaption(QStringLiteral("Číslo předcházejího protokolu: ") + previousNumber);
+        record.setData(masterdata::snapshotOf(member.get()));
+        previews_.append(record.Show());
+    });
+}

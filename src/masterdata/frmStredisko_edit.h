@@ -1,0 +1,11 @@
+#pragma once
+#include "EditDialog.h"
+
+// The centre's edit dialog.
+class frmStredisko_edit : public masterdata::EditDialog {
+    Q_OBJECT
+public:
+    static frmStredisko_edit& instance();
+
+    explicit frmStredisko_edit(QWidget* parent = nullptr);
+};

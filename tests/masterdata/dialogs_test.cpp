@@ -1,0 +1,240 @@
+#include "WindowFixture.h"
+
+#include "masterdata/frmObsluhy.h"
+#include "masterdata/frmProvozovatel_edit.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class EditDialogs : public OperatorsWindowTest {
+protected:
+    void seed()
+    {
+        firstInspector = addInspector(QStringLiteral("Kovář"), QStringLiteral("Jan"));
+        addInspector(QStringLiteral("Sedlák"), QStringLiteral("Ivo"));
+        addTemplateItem(QStringLiteral("A1"), 500);
+        addTemplateItem(QStringLiteral("A2"), 750);
+        op1 = addOperator(QStringLiteral("Teplárna"));
+        op2 = addOperator(QStringLiteral("Mlékárna"));
+        centreA = addCentre(op1, QStringLiteral("Sever"), firstInspector);
+        centreB = addCentre(op1, QStringLiteral("Jih"));
+        centreOther = addCentre(op2, QStringLiteral("Hlavní závod"));
+    }
+    qint32 firstInspector = 0, op1 = 0, op2 = 0, centreA = 0, centreB = 0, centreOther = 0;
+    ScriptedDialogs dialogs;
+};
+
+TEST_P(EditDialogs, NewOperatorIsTheSelectedLastRowWithTheTemplatePrices)
+{
+    seed();
+    frmProvozovatele_new* w = openWindow();
+    dialogs.answerExec(press(0, {{QStringLiteral("nazev"), QStringLiteral("Nový s.r.o.")}}));
+    main->mnuProvozovatel_novy_Click();
+
+    ASSERT_EQ(count(QStringLiteral("provozovatel")), 3);
+    const qint32 id = valueOf(QStringLiteral("SELECT MAX(id) FROM provozovatel")).toInt();
+    // An empty box writes "", never Null.
+    EXPECT_EQ(count(QStringLiteral("provozovatel"), QStringLiteral("id = ? AND mesto = '' AND poznamka = ''"), {id}), 1);
+    const auto operators = w->grdProvozovatele()->recordset();
+    EXPECT_EQ(w->grdProvozovatele()->Row(), operators->RecordCount() - 1);
+    EXPECT_EQ(operators->field(QStringLiteral("nazev")).toString(), QStringLiteral("Nový s.r.o."));
+    EXPECT_EQ(Module1().aktualni_provozovatel, id);
+    const auto prices = w->grdCenik()->recordset();
+    ASSERT_EQ(prices->RecordCount(), 2);
+    EXPECT_EQ(prices->valueAt(0, prices->columnIndex(QStringLiteral("kod"))).toString(), QStringLiteral("A1"));
+    EXPECT_EQ(dialogs.asked().value(0).title, QStringLiteral("Nový provozovatel"));
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+TEST_P(EditDialogs, StornoAddsNothingAndDeleteAnsweredNoKeepsTheRow)
+{
+    seed();
+    openWindow();
+    dialogs.answerExec(press(1, {{QStringLiteral("nazev"), QStringLiteral("Nic")}}));
+    main->mnuProvozovatel_novy_Click();
+    EXPECT_EQ(count(QStringLiteral("provozovatel")), 2);
+    EXPECT_EQ(count(QStringLiteral("cenik"), QStringLiteral("id_provozovatel IS NOT NULL")), 0);
+
+    dialogs.answerExec(press(0));
+    dialogs.answer(int(dialogs::vbNo));
+    main->mnuProvozovatel_smazat_Click();
+    EXPECT_EQ(count(QStringLiteral("provozovatel")), 2);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages().first(), QStringLiteral("Opravdu smazat?"));
+    EXPECT_EQ(dialogs.asked().last().style, 276);
+    EXPECT_EQ(dialogs.asked().last().title, QStringLiteral(" Varování"));
+}
+
+TEST_P(EditDialogs, OperatorWithCentresIsNotDeletedAndTheFailureIsLogged)
+{
+    seed();
+    openWindow();
+    dialogs.answerExec(press(0));
+    dialogs.answer(int(dialogs::vbYes));
+    main->mnuProvozovatel_smazat_Click();
+    EXPECT_EQ(count(QStringLiteral("provozovatel")), 2);
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("frmProvozovatel_edit.Command1_Click(Index As Integer)")));
+}
+
+TEST_P(EditDialogs, EditedOperatorIsCutAndNullColumnsShowEmpty)
+{
+    seed();
+    execute(QStringLiteral("UPDATE provozovatel SET adresa = NULL, mesto = NULL WHERE id = ?"), {op1});
+    openWindow();
+    QString shownAddress = QStringLiteral("x");
+    dialogs.answerExec([&](QDialog* d) {
+        auto* dialog = static_cast<masterdata::EditDialog*>(d);
+        shownAddress = dialog->boxText(QStringLiteral("adresa"));
+        dialog->setBoxText(QStringLiteral("nazev"), QString(60, QLatin1Char('N')));
+        dialog->Command1_Click(0);
+        return 1;
+    });
+    main->mnuProvozovatel_opravit_Click();
+    EXPECT_EQ(shownAddress, QString());
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT nazev FROM provozovatel WHERE id = ?"), {op1}).toString(),
+              QString(50, QLatin1Char('N')));
+    EXPECT_EQ(count(QStringLiteral("provozovatel"), QStringLiteral("id = ? AND adresa = ''"), {op1}), 1);
+}
+
+TEST_P(EditDialogs, NewCentreGetsTheFirstInspectorAndTheSelectedOperator)
+{
+    seed();
+    frmProvozovatele_new* w = openWindow();
+    selectOperator(w, 1);   // Mlékárna
+    // Another window chose a centre of another operator meanwhile.
+    Module1().aktualni_provozovatel = op1;
+    w->grid_MouseUp(w->grdProvozovatele_strediska(), Qt::RightButton, QPoint());
+    main->menu(QStringLiteral("mnuStredisko_editace"))->hide();
+    dialogs.answerExec(press(0, {{QStringLiteral("nazev"), QStringLiteral("Nové")}}));
+    main->mnuStredisko_nove_Click();
+    const qint32 id = valueOf(QStringLiteral("SELECT MAX(id) FROM strediska")).toInt();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT id_provozovatele FROM strediska WHERE id = ?"), {id}).toInt(), op2);
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT id_revizaka FROM strediska WHERE id = ?"), {id}).toInt(), firstInspector);
+    EXPECT_TRUE(valueOf(QStringLiteral("SELECT prijmeni FROM strediska WHERE id = ?"), {id}).isNull());
+    EXPECT_EQ(w->grdProvozovatele_strediska()->recordset()->RecordCount(), 2);
+}
+
+TEST_P(EditDialogs, SavedCentreStaysWithItsOperator)
+{
+    seed();
+    frmProvozovatele_new* w = openWindow();
+    selectCentre(w, 1);   // Jih of Teplárna
+    Module1().aktualni_provozovatel = op2;   // another window moved the current operator
+    dialogs.answerExec(press(0, {{QStringLiteral("mesto"), QStringLiteral("Znojmo")}}));
+    main->mnuStredisko_opravit_Click();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT id_provozovatele FROM strediska WHERE id = ?"), {centreB}).toInt(), op1);
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT mesto FROM strediska WHERE id = ?"), {centreB}).toString(),
+              QStringLiteral("Znojmo"));
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT prijmeni FROM strediska WHERE id = ?"), {centreB}).toString(),
+              QStringLiteral("Nováková"));
+}
+
+TEST_P(EditDialogs, ContactGridKeepsItsRowAndClampsAfterDeletes)
+{
+    seed();
+    addContact(centreA, QStringLiteral("Eva"));
+    addContact(centreA, QStringLiteral("Ota"));
+    addContact(centreA, QStringLiteral("Ivan"));
+    frmProvozovatele_new* w = openWindow();
+    data::DataGrid* grid = w->grdBez_vys_manometr();
+    ASSERT_EQ(grid->recordset()->RecordCount(), 3);
+    grid->setRow(1);
+    dialogs.answerExec(press(0, {{QStringLiteral("funkce"), QStringLiteral("vedoucí")}}));
+    main->mnuStredisko_kontakty_opravit_Click();
+    EXPECT_EQ(grid->Row(), 1);
+    EXPECT_EQ(count(QStringLiteral("strediska_kontakty"), QStringLiteral("funkce = 'vedoucí' AND jmeno = 'Ota'")), 1);
+
+    // A delete of the last row left the grid on a row that no longer exists.
+    grid->setRow(2);
+    dialogs.answerExec(press(0));
+    dialogs.answer(int(dialogs::vbYes));
+    main->mnuStredisko_kontakty_smazat_Click();
+    EXPECT_EQ(grid->recordset()->RecordCount(), 2);
+    EXPECT_EQ(grid->Row(), 1);
+    for (int left = 2; left > 0; --left) {
+        dialogs.answerExec(press(0));
+        dialogs.answer(int(dialogs::vbYes));
+        main->mnuStredisko_kontakty_smazat_Click();
+    }
+    EXPECT_EQ(grid->recordset()->RecordCount(), 0);
+    EXPECT_EQ(count(QStringLiteral("strediska_kontakty")), 0);
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+
+    dialogs.answerExec(press(0, {{QStringLiteral("Jmeno"), QStringLiteral("Nová")}}));
+    main->mnuStredisko_kontakty_novy_Click();
+    EXPECT_EQ(count(QStringLiteral("strediska_kontakty"), QStringLiteral("id_strediska = ?"), {centreA}), 1);
+}
+
+TEST_P(EditDialogs, EditedStaffMemberKeepsItsCentre)
+{
+    seed();
+    const qint32 member = addStaff(centreA, QStringLiteral("Dvořák"), QDate(2004, 3, 5));
+    openWindow(3);
+    Module1().aktualni_stredisko = centreOther;   // another window chose another centre
+    dialogs.answerExec(press(0, {{QStringLiteral("jmeno"), QStringLiteral("Pavel")}}));
+    main->mnuObsluha_opravit_Click();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT id_strediska FROM obsluhy WHERE id = ?"), {member}).toInt(), centreA);
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT jmeno FROM obsluhy WHERE id = ?"), {member}).toString(), QStringLiteral("Pavel"));
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT posl_skoleni FROM obsluhy WHERE id = ?"), {member}).toDate(), QDate(2004, 3, 5));
+}
+
+// A typed text that was no date erased the stored date without a word.
+TEST_P(EditDialogs, StaffDateThatIsNoDateIsRefusedNamingTheBox)
+{
+    seed();
+    const qint32 member = addStaff(centreA, QStringLiteral("Dvořák"), QDate(2004, 3, 5));
+    openWindow(3);
+    bool stayedOpen = false;
+    dialogs.answerExec([&](QDialog* d) {
+        auto* dialog = static_cast<frmObsluhy*>(d);
+        dialog->setVisible(true);
+        dialog->setBoxText(QStringLiteral("posl_skoleni"), QStringLiteral("32.1.2004"));
+        dialog->Command1_Click(0);
+        stayedOpen = dialog->isVisible();
+        dialog->setBoxText(QStringLiteral("posl_skoleni"), QStringLiteral("1.1.2004"));
+        dialog->txtposl_skoleni_LostFocus();
+        dialog->Command1_Click(0);
+        return 1;
+    });
+    dialogs.answer(int(dialogs::vbOK));
+    main->mnuObsluha_opravit_Click();
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().first().contains(QStringLiteral("Poslední školení"))) << dialogs.messages().first().toStdString();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT posl_skoleni FROM obsluhy WHERE id = ?"), {member}).toDate(), QDate(2004, 1, 1));
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT pristi_skoleni FROM obsluhy WHERE id = ?"), {member}).toDate(), QDate(2007, 1, 1));
+}
+
+TEST_P(EditDialogs, NewStaffMemberIsProposedItsEquipmentAndEmptyDatesSaveNull)
+{
+    seed();
+    frmProvozovatele_new* w = openWindow(3);
+    QString proposal;
+    dialogs.answerExec([&](QDialog* d) {
+        auto* dialog = static_cast<frmObsluhy*>(d);
+        proposal = dialog->boxText(QStringLiteral("vyskolen_pro"));
+        dialog->setBoxText(QStringLiteral("prijmeni"), QString(60, QLatin1Char('P')));
+        dialog->Command1_Click(0);
+        return 1;
+    });
+    main->mnuObsluha_nova_Click();
+    EXPECT_EQ(proposal, QStringLiteral("Vyhrazené tlakové zařízení provozovatele: Teplárna - Sever"));
+    ASSERT_EQ(count(QStringLiteral("obsluhy"), QStringLiteral("id_strediska = ?"), {centreA}), 1);
+    EXPECT_EQ(count(QStringLiteral("obsluhy"), QStringLiteral("posl_skoleni IS NULL AND pristi_lek_prohl IS NULL")), 1);
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT prijmeni FROM obsluhy")).toString(), QString(50, QLatin1Char('P')));
+    EXPECT_EQ(w->grdProvozovatele_obsluhy()->recordset()->RecordCount(), 1);
+
+    // The only member deleted: the grid is empty and nothing fails.
+    dialogs.answerExec(press(0));
+    dialogs.answer(int(dialogs::vbYes));
+    main->mnuObsluha_smazat_Click();
+    EXPECT_EQ(count(QStringLiteral("obsluhy")), 0);
+    EXPECT_EQ(w->grdProvozovatele_obsluhy()->Row(), -1);
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EditDialogs, bothEngines(), engineTestName);
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "MasterdataFixture.h"
+
+#include "database/engine/Connection.h"
+#include "database/procedures/NumberSeries.h"
+
+#include <QSqlQuery>
+#include <QThread>
+#include <thread>
+
+using procedures::NumberSeries;
+
+namespace {
+
+struct CounterCase {
+    const char* name;
+    const char* stored;
+    const char* issued;
+    const char* next;
+};
+
+class Counter : public ::testing::TestWithParam<CounterCase> {};
+
+TEST_P(Counter, FiveDigitsWithLeadingZeros)
+{
+    const CounterCase& c = GetParam();
+    EXPECT_EQ(procedures::counterText(QString::fromUtf8(c.stored)).toStdString(), c.issued);
+    EXPECT_EQ(procedures::nextCounterText(QString::fromUtf8(c.stored)).toStdString(), c.next);
+}
+
+const CounterCase kCounterCases[] = {
+    {"carry", "00099", "00099", "00100"},
+    {"empty", "", "00000", "00001"},
+    {"letters_after", "7a", "00007", "00008"},
+    {"decimal", "3.9", "00003", "00004"},
+    {"blank_inside", "1 2", "00012", "00013"},
+    {"six_digits", "123456", "123456", "123457"},
+    {"word", "abc", "00000", "00001"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, Counter, ::testing::ValuesIn(kCounterCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A procedure that issues one number of a series, so the tests run it as the program would.
+const QString kIssue = QStringLiteral("testIssueNumber");
+
+class NumberSeriesTest : public MasterdataTest {
+protected:
+    void SetUp() override
+    {
+        MasterdataTest::SetUp();
+        procedures::registerProcedure(kIssue, [](procedures::Context& c, const QVariantList& a) {
+            const QString number = procedures::issueNextNumber(c, NumberSeries(procedures::intArg(a, 0)));
+            return std::optional<procedures::Result>(procedures::Result{{QStringLiteral("cislo")}, {{number}}});
+        });
+    }
+    void TearDown() override
+    {
+        procedures::unregisterProcedure(kIssue);
+        MasterdataTest::TearDown();
+    }
+    QString issue(NumberSeries series, QSqlDatabase connection = {})
+    {
+        const auto r = procedures::call(connection.isValid() ? connection : DE1().connection(), kIssue, {int(series)});
+        return r ? r->rows.value(0).value(0).toString() : QString();
+    }
+};
+
+TEST_P(NumberSeriesTest, IssuesPrefixAndCounterThenAdvancesIt)
+{
+    execute(QStringLiteral("UPDATE firma SET c_vyskoleni_pre = ?, c_vyskoleni_post = ?, cr_firma_pre = ?, cr_firma_post = ?"),
+            {QStringLiteral("OB-"), QStringLiteral("00099"), QStringLiteral("RZ"), QStringLiteral("00007")});
+    EXPECT_EQ(issue(NumberSeries::TrainingRecord), QStringLiteral("OB-00099"));
+    EXPECT_EQ(issue(NumberSeries::TrainingRecord), QStringLiteral("OB-00100"));
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT c_vyskoleni_post FROM firma")).toString(), QStringLiteral("00101"));
+    // The other series stay where they were.
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT cr_firma_post FROM firma")).toString(), QStringLiteral("00007"));
+    EXPECT_EQ(issue(NumberSeries::InspectionReport), QStringLiteral("RZ00007"));
+    EXPECT_EQ(issue(NumberSeries::FindingsProtocol), QStringLiteral("00000"));
+}
+
+TEST_P(NumberSeriesTest, EmptyCounterAndMissingRowCountAsZero)
+{
+    execute(QStringLiteral("UPDATE firma SET c_vyskoleni_post = ?"), {QStringLiteral("")});
+    EXPECT_EQ(issue(NumberSeries::TrainingRecord), QStringLiteral("00000"));
+    EXPECT_EQ(issue(NumberSeries::TrainingRecord), QStringLiteral("00001"));
+
+    execute(QStringLiteral("DELETE FROM firma"));
+    EXPECT_EQ(issue(NumberSeries::TrainingRecord), QStringLiteral("00000"));
+    EXPECT_EQ(count(QStringLiteral("firma")), 1);
+    EXPECT_EQ(issue(NumberSeries::TrainingRecord), QStringLiteral("00001"));
+}
+
+// Two workstations issuing at once got the same number.
+TEST_P(NumberSeriesTest, SecondWorkstationWaitsForTheFirst)
+{
+    execute(QStringLiteral("UPDATE firma SET c_vyskoleni_post = ?"), {QStringLiteral("00041")});
+    QSqlDatabase first = DE1().connection();
+    ASSERT_TRUE(first.transaction());
+    procedures::Context context(first);
+    EXPECT_EQ(procedures::issueNextNumber(context, NumberSeries::TrainingRecord), QStringLiteral("00041"));
+
+    const dbengine::ConnectionSettings settings = this->settings();
+    QString second;
+    QString failure;
+    std::thread other([&] {
+        try {
+            QSqlDatabase c = dbengine::openConnection(QStringLiteral("second_workstation"), settings);
+            second = issue(NumberSeries::TrainingRecord, c);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        dbengine::closeConnection(QStringLiteral("second_workstation"));
+    });
+    if (engine() == schema::Engine::PostgreSQL) {
+        // Waits until the other session is blocked on the company row.
+        for (int i = 0; i < 20000; ++i) {
+            QSqlQuery q(db());
+            q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'"));
+            if (q.next() && q.value(0).toInt() > 0)
+                break;
+            QThread::msleep(1);
+        }
+    }
+    ASSERT_TRUE(first.commit());
+    other.join();
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(second, QStringLiteral("00042"));
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT c_vyskoleni_post FROM firma")).toString(), QStringLiteral("00043"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, NumberSeriesTest, bothEngines(), engineTestName);
+
+}  // namespace

@@ -1,0 +1,397 @@
+#include "WindowFixture.h"
+
+#include "core/faces/MasterdataFaces.h"
+#include "database/procedures/Registry.h"
+#include "masterdata/frmPruvodce_provozovatel.h"
+#include "platform/data/DataCombo.h"
+#include "platform/data/TabStrip.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+class OperatorsWindow : public OperatorsWindowTest {
+protected:
+    void TearDown() override
+    {
+        // Puts back the bodies a test wrapped.
+        procedures::registerAllProcedures();
+        OperatorsWindowTest::TearDown();
+    }
+
+    // Counts the runs of sqlStredisko_vyber.
+    void countCentreRuns()
+    {
+        procedures::registerProcedure(QStringLiteral("sqlStredisko_vyber"),
+                                      [this](procedures::Context& c, const QVariantList& a) {
+                                          ++centreRuns;
+                                          return std::optional<procedures::Result>(c.select(
+                                              QStringLiteral("SELECT * FROM strediska WHERE id_provozovatele = ? ORDER BY id"),
+                                              {procedures::intArg(a, 0)}));
+                                      });
+    }
+
+    QString textOf(const report::ReportPreview* preview, const QString& item, int page = 0)
+    {
+        const report::PageItem* found = preview->pages().pages.value(page).find(item);
+        return found ? found->text() : QStringLiteral("<none>");
+    }
+
+    int centreRuns = 0;
+    ScriptedDialogs dialogs;
+};
+
+TEST_P(OperatorsWindow, HoldingDownReadsTheCentresOnceAfterTheDelay)
+{
+    QList<qint32> operators;
+    for (int i = 1; i <= 20; ++i) {
+        operators << addOperator(QStringLiteral("Provozovatel %1").arg(i, 2, 10, QLatin1Char('0')));
+        addCentre(operators.last(), QStringLiteral("Středisko %1").arg(i));
+    }
+    frmProvozovatele_new* w = openWindow();
+    countCentreRuns();
+    QTableView* view = w->grdProvozovatele()->view();
+    view->setFocus();
+    for (int i = 0; i < 19; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+    }
+    EXPECT_EQ(w->grdProvozovatele()->recordset()->currentViewRow(), 19);
+    EXPECT_EQ(centreRuns, 0);
+    EXPECT_TRUE(w->Timer1()->isActive());
+    EXPECT_EQ(w->Timer1()->interval(), 250);
+    w->Timer1_Timer();
+    EXPECT_EQ(centreRuns, 1);
+    EXPECT_FALSE(w->Timer1()->isActive());
+    EXPECT_EQ(Module1().aktualni_provozovatel, operators.last());
+}
+
+TEST_P(OperatorsWindow, OperatorWithoutCentresShowsNoCentreAndKeepsTheLastOne)
+{
+    const qint32 op1 = addOperator(QStringLiteral("Teplárna"));
+    const qint32 centre = addCentre(op1, QStringLiteral("Sever"));
+    addCentre(op1, QStringLiteral("Jih"));
+    addCentre(op1, QStringLiteral("Západ"));
+    addOperator(QStringLiteral("Bez středisek"));
+    addTemplateItem(QStringLiteral("A1"), 100);
+    frmProvozovatele_new* w = openWindow();
+    EXPECT_EQ(Module1().aktualni_stredisko, centre);
+    EXPECT_FALSE(w->novystrojInFront());
+    EXPECT_EQ(w->grdProvozovatele_strediska()->ScrollBars(), int(data::DataGrid::ScrollVertical));
+
+    selectOperator(w, 1);
+    EXPECT_EQ(w->grdProvozovatele_strediska()->recordset()->RecordCount(), 0);
+    EXPECT_EQ(w->grdProvozovatele_strediska()->ScrollBars(), int(data::DataGrid::ScrollNone));
+    EXPECT_TRUE(w->novystrojInFront());
+    EXPECT_EQ(Module1().aktualni_stredisko, centre);
+
+    w->TabStrip1()->setSelectedItem(2);
+    EXPECT_TRUE(w->Frame2(1)->isVisible());
+    EXPECT_FALSE(w->novystrojInFront());
+    w->TabStrip1()->setSelectedItem(1);
+    EXPECT_FALSE(w->Frame2(0)->isVisible());
+}
+
+TEST_P(OperatorsWindow, FocusedGridColoursItsCaption)
+{
+    addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"));
+    frmProvozovatele_new* w = openWindow();
+    w->grdProvozovatele()->setFocus();
+    emit w->grdProvozovatele()->GotFocus();
+    EXPECT_TRUE(w->Label3(8)->styleSheet().contains(QStringLiteral("rgb(0, 0, 192)")));
+    emit w->grdProvozovatele()->LostFocus();
+    EXPECT_TRUE(w->Label3(8)->styleSheet().contains(QStringLiteral("rgb(128, 128, 255)")));
+}
+
+TEST_P(OperatorsWindow, SavedPersonGoesToTheCentreTheBoxesShow)
+{
+    const qint32 inspector = addInspector(QStringLiteral("Kovář"), QStringLiteral("Jan"));
+    const qint32 op1 = addOperator(QStringLiteral("Teplárna"));
+    addCentre(op1, QStringLiteral("Sever"), inspector);
+    const qint32 shown = addCentre(op1, QStringLiteral("Jih"), inspector);
+    const qint32 other = addOperator(QStringLiteral("Mlékárna"));
+    const qint32 foreign = addCentre(other, QStringLiteral("Cizí"));
+    frmProvozovatele_new* w = openWindow();
+    selectCentre(w, 1);
+    EXPECT_EQ(w->cmbRevizak()->Text(), QStringLiteral("Kovář Jan"));
+    EXPECT_EQ(w->txtOsobazodp(0)->text(), QStringLiteral("Nováková"));
+
+    w->Command2()->setFocus();
+    // The shared list moved to another operator's centres (the chooser ran it).
+    DE1().run(QStringLiteral("sqlStredisko_vyber"), {other});
+    EXPECT_EQ(w->txtOsobazodp(0)->text(), QStringLiteral("Nováková"));
+    w->txtOsobazodp(0)->setText(QStringLiteral("Černý"));
+    w->txtOsobazodp(2)->setText(QString());
+    w->cmbRevizak()->setText(QString());
+    w->Command2_Click();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT prijmeni FROM strediska WHERE id = ?"), {shown}).toString(), QStringLiteral("Černý"));
+    EXPECT_EQ(count(QStringLiteral("strediska"), QStringLiteral("id = ? AND rc = ''"), {shown}), 1);
+    // No inspector chosen: none stored.
+    EXPECT_TRUE(valueOf(QStringLiteral("SELECT id_revizaka FROM strediska WHERE id = ?"), {shown}).isNull());
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT prijmeni FROM strediska WHERE id = ?"), {foreign}).toString(), QStringLiteral("Nováková"));
+    EXPECT_EQ(count(QStringLiteral("strediska"), QStringLiteral("prijmeni = 'Černý'")), 1);
+    EXPECT_EQ(w->grdProvozovatele_strediska()->recordset()->RecordCount(), 2);
+    EXPECT_EQ(w->grdProvozovatele_strediska()->Row(), 1);
+    EXPECT_EQ(w->txtOsobazodp(0)->text(), QStringLiteral("Černý"));
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+TEST_P(OperatorsWindow, RightButtonOpensThePopupWithItemsByRows)
+{
+    addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"));
+    frmProvozovatele_new* w = openWindow();
+    w->grid_MouseUp(w->grdBez_vys_manometr(), Qt::RightButton, QPoint(10, 10));
+    QMenu* contacts = main->menu(QStringLiteral("mnuStredisko_kontakty_editace"));
+    EXPECT_TRUE(contacts->isVisible());
+    EXPECT_FALSE(main->action(QStringLiteral("mnuStredisko_kontakty_opravit"))->isEnabled());
+    EXPECT_FALSE(main->action(QStringLiteral("mnuStredisko_kontakty_smazat"))->isEnabled());
+    EXPECT_TRUE(main->action(QStringLiteral("mnuStredisko_kontakty_novy"))->isEnabled());
+    contacts->hide();
+    Module1().editace_vzoroveho_ceniku = true;
+    w->grid_MouseUp(w->grdCenik(), Qt::RightButton, QPoint(10, 10));
+    EXPECT_FALSE(Module1().editace_vzoroveho_ceniku);
+    main->menu(QStringLiteral("mnuCenik_editace"))->hide();
+    w->grid_MouseUp(w->grdProvozovatele(), Qt::LeftButton, QPoint(10, 10));
+    EXPECT_FALSE(main->menu(QStringLiteral("mnuProvozovatel_editace"))->isVisible());
+    w->grid_MouseUp(w->grdProvozovatele(), Qt::RightButton, QPoint(10, 10));
+    EXPECT_TRUE(main->action(QStringLiteral("mnuProvozovatel_smazat"))->isEnabled());
+    main->menu(QStringLiteral("mnuProvozovatel_editace"))->hide();
+}
+
+TEST_P(OperatorsWindow, DecreeOpensThreePreviewsWithTheDecreeInFront)
+{
+    const qint32 op = addOperator(QStringLiteral("Teplárna"));
+    const qint32 centre = addCentre(op, QStringLiteral("Sever"));
+    for (int i = 1; i <= 40; ++i)
+        addVessel(centre, QStringLiteral("Nádoba %1").arg(i));
+    const qint32 other = addCentre(addOperator(QStringLiteral("Mlékárna")), QStringLiteral("Cizí"));
+    frmProvozovatele_new* w = openWindow(4);
+    Module1().aktualni_stredisko = other;   // another window chose another centre
+    w->btnJmendekret()->click();
+    const auto previews = w->lastPreviews();
+    ASSERT_EQ(previews.size(), 3) << errorLog().toStdString();
+    EXPECT_EQ(previews[0]->pages().caption, QStringLiteral("Příloha 2 - Lhůty revizí"));
+    EXPECT_EQ(previews[1]->pages().caption, QStringLiteral("Příloha 1 - Seznam TNS"));
+    EXPECT_EQ(previews[2]->pages().caption, QStringLiteral("Jmenovací dekret"));
+    EXPECT_EQ(Module1().aktualni_stredisko, centre);
+    EXPECT_EQ(textOf(previews[2], QStringLiteral("txtJmeno")), QStringLiteral("Jana Nováková"));
+    const report::PageLayout& annex = previews[1]->pages();
+    ASSERT_GE(annex.pageCount(), 2);
+    EXPECT_EQ(textOf(previews[1], QStringLiteral("Label3"), annex.pageCount() - 1), QStringLiteral("Jana Nováková"));
+    EXPECT_EQ(textOf(previews[1], QStringLiteral("lblPocetStran"), 1), QString::number(annex.pageCount()));
+    EXPECT_EQ(previews[0]->pages().pageCount(), 1);
+    EXPECT_TRUE(previews[2]->isVisible());
+}
+
+// A centre without vessels printed no decree at all.
+TEST_P(OperatorsWindow, CentreWithoutVesselsStillGetsItsDecree)
+{
+    addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"));
+    execute(QStringLiteral("DELETE FROM firma"));
+    frmProvozovatele_new* w = openWindow(4);
+    w->btnJmendekret_Click();
+    const auto previews = w->lastPreviews();
+    ASSERT_EQ(previews.size(), 3) << errorLog().toStdString();
+    EXPECT_EQ(textOf(previews[1], QStringLiteral("Label3")), QStringLiteral("Jana Nováková"));
+    EXPECT_EQ(textOf(previews[1], QStringLiteral("Label7")), QStringLiteral("energetička"));
+    EXPECT_EQ(textOf(previews[1], QStringLiteral("lblKonec")), QStringLiteral("Konec seznamu"));
+    EXPECT_EQ(previews[0]->pages().pageCount(), 1);
+    EXPECT_NE(previews[0]->pages().pages[0].find(QStringLiteral("lblText3")), nullptr);
+    EXPECT_EQ(count(QStringLiteral("firma")), 1);
+}
+
+TEST_P(OperatorsWindow, EachStaffDocumentTakesOneNumberAndTheReexaminationNamesThePrevious)
+{
+    execute(QStringLiteral("UPDATE firma SET c_vyskoleni_pre = ?, c_vyskoleni_post = ?"),
+            {QStringLiteral("OB-"), QStringLiteral("00007")});
+    const qint32 centre = addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"));
+    const qint32 member = addStaff(centre, QStringLiteral("Dvořák"), QDate(2004, 3, 5));
+    frmProvozovatele_new* w = openWindow(3);
+
+    w->btnObsluhy()->click();
+    ASSERT_EQ(w->lastPreviews().size(), 1) << errorLog().toStdString();
+    EXPECT_EQ(textOf(w->lastPreviews()[0], QStringLiteral("txtProtokol")), QStringLiteral("OB-00007"));
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT c_vyskoleni_post FROM firma")).toString(), QStringLiteral("00008"));
+
+    w->btnObsluhy_prezkouseni()->click();
+    ASSERT_EQ(w->lastPreviews().size(), 1) << errorLog().toStdString();
+    const report::ReportPreview* record = w->lastPreviews()[0];
+    EXPECT_EQ(textOf(record, QStringLiteral("Label26")), QStringLiteral("Datum předcházejího přezkoušeni: 5.3.2004"));
+    EXPECT_EQ(textOf(record, QStringLiteral("Label1")), QStringLiteral("Číslo předcházejího protokolu: OB-00007"));
+    EXPECT_EQ(textOf(record, QStringLiteral("txtProtokol")), QStringLiteral("OB-00008"));
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT protokol FROM obsluhy WHERE id = ?"), {member}).toString(), QStringLiteral("OB-00008"));
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT c_vyskoleni_post FROM firma")).toString(), QStringLiteral("00009"));
+
+    execute(QStringLiteral("UPDATE obsluhy SET posl_skoleni = NULL"));
+    w->btnObsluhy_prezkouseni_Click();
+    EXPECT_EQ(textOf(w->lastPreviews()[0], QStringLiteral("Label26")), QStringLiteral("Datum předcházejího přezkoušeni:"));
+}
+
+TEST_P(OperatorsWindow, StaffDocumentsDoNothingWithoutStaff)
+{
+    addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"));
+    frmProvozovatele_new* w = openWindow(3);
+    w->btnObsluhy_Click();
+    w->btnObsluhy_prezkouseni_Click();
+    EXPECT_TRUE(w->lastPreviews().isEmpty());
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT c_vyskoleni_post FROM firma")).toString(), QStringLiteral("00000"));
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+struct ChooserCase {
+    const char* name;
+    const char* operatorText;
+    const char* centreText;
+    bool ok;
+    bool expectCentre;   // the matched centre, else 0
+};
+
+class Chooser : public MasterdataBase, public ::testing::WithParamInterface<ChooserCase> {
+protected:
+    schema::Engine engine() const override { return schema::Engine::SQLite; }
+};
+
+TEST_P(Chooser, GivesTheCurrentCentre)
+{
+    const ChooserCase& c = GetParam();
+    const qint32 op = addOperator(QStringLiteral("Teplárna"));
+    addCentre(op, QStringLiteral("Sever"));
+    const qint32 jih = addCentre(op, QStringLiteral("Jih"));
+    addVessel(jih, QStringLiteral("A"));
+    addVessel(jih, QStringLiteral("B"));
+    Module1().aktualni_stredisko = 77;
+    Module1().aktualni_provozovatel = 55;
+    ScriptedDialogs dialogs;
+    QString operatorCount, centreCount;
+    bool newButtonsHidden = false;
+    dialogs.answerExec([&](QDialog* d) {
+        auto* chooser = static_cast<frmPruvodce_provozovatel*>(d);
+        newButtonsHidden = chooser->btnNewprovozovatel()->isHidden() && chooser->btnNewstredisko()->isHidden();
+        EXPECT_EQ(chooser->cmbProvozovatel()->Text(), QStringLiteral("-- všichni --"));
+        chooser->cmbProvozovatel()->setText(QString::fromUtf8(c.operatorText));
+        operatorCount = chooser->txtNadob()->text();
+        chooser->cmbStrediska()->setText(QString::fromUtf8(c.centreText));
+        centreCount = chooser->txtStredisko_nadob()->text();
+        if (c.ok)
+            chooser->btnOk()->click();
+        else
+            chooser->btnStorno()->click();
+        return 1;
+    });
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.file(QStringLiteral("settings")));
+    frmMain main;
+    registerMasterdata(main);
+    ASSERT_NE(faces::centreChooser(), nullptr);
+    faces::centreChooser()->chooseCentre();
+    EXPECT_TRUE(newButtonsHidden);
+    EXPECT_EQ(Module1().aktualni_stredisko, c.expectCentre ? jih : 0);
+    EXPECT_EQ(Module1().aktualni_provozovatel, op);
+    EXPECT_EQ(operatorCount, QStringLiteral("2"));
+    if (c.expectCentre) {
+        EXPECT_EQ(centreCount, QStringLiteral("2"));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+const ChooserCase kChooserCases[] = {
+    {"ok_with_a_matching_centre", "Teplárna", "Jih", true, true},
+    {"ok_with_an_unmatched_text", "Teplárna", "Ji", true, false},
+    {"storno_after_a_match", "Teplárna", "Jih", false, false},
+};
+
+std::string chooserName(const ::testing::TestParamInfo<ChooserCase>& info)
+{
+    return std::string(info.param.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OperatorsWindow, bothEngines(), engineTestName);
+INSTANTIATE_TEST_SUITE_P(SQLite, Chooser, ::testing::ValuesIn(kChooserCases), chooserName);
+
+}  // namespace
+
+namespace {
+
+class OperatorsWindowMore : public OperatorsWindowTest {
+protected:
+    ScriptedDialogs dialogs;
+};
+
+TEST_P(OperatorsWindowMore, HeaderClickSortsAscendingAlsoTwice)
+{
+    addOperator(QStringLiteral("Cukrovar"));
+    addOperator(QStringLiteral("Akumulátory"));
+    addOperator(QStringLiteral("Brusírna"));
+    frmProvozovatele_new* w = openWindow();
+    const auto operators = w->grdProvozovatele()->recordset();
+    const int name = operators->columnIndex(QStringLiteral("nazev"));
+    for (int click = 0; click < 2; ++click) {
+        w->grdProvozovatele_HeadClick(0);
+        EXPECT_EQ(operators->Sort(), QStringLiteral("nazev ASC"));
+        EXPECT_EQ(operators->valueAt(0, name).toString(), QStringLiteral("Akumulátory"));
+        EXPECT_EQ(operators->valueAt(2, name).toString(), QStringLiteral("Cukrovar"));
+    }
+}
+
+TEST_P(OperatorsWindowMore, ChooserFromTheMenuIsAChildWindowWithItsNewButtons)
+{
+    addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"));
+    Module1().aktualni_stredisko = 5;
+    main->mnuRevize_priprava_Click();
+    QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    auto* chooser = qobject_cast<frmPruvodce_provozovatel*>(sub->widget());
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_FALSE(chooser->btnNewprovozovatel()->isHidden());
+    EXPECT_TRUE(chooser->Label4(2)->isHidden());
+    EXPECT_EQ(chooser->cmbStrediska()->Text(), QStringLiteral("-- všechna --"));
+    chooser->btnStorno()->click();
+    EXPECT_EQ(Module1().aktualni_stredisko, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+}
+
+// The register window's grids as the staff dialog sees them.
+class FakeRegister : public faces::RegisterStaffGrids {
+public:
+    FakeRegister()
+    {
+        staff.setSource(&DE1());
+        vessels.setSource(&DE1());
+    }
+    data::DataGrid* grdTNSobsluhy() override { return &staff; }
+    data::DataGrid* grdTNS() override { return &vessels; }
+    data::DataGrid staff;
+    data::DataGrid vessels;
+};
+
+TEST_P(OperatorsWindowMore, WithTheRegisterOpenTheStaffDialogRebindsTheRegistersGrid)
+{
+    const qint32 centre = addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"));
+    addStaff(centre, QStringLiteral("Dvořák"));
+    frmProvozovatele_new* w = openWindow(3);
+    FakeRegister reg;
+    faces::setRegisterStaffGrids(&reg);
+    Module1().otevrena_TNS = true;
+    dialogs.answerExec(press(0, {{QStringLiteral("jmeno"), QStringLiteral("Pavel")}}));
+    main->mnuObsluha_opravit_Click();
+    faces::setRegisterStaffGrids(nullptr);
+    EXPECT_EQ(reg.staff.DataMember(), QStringLiteral("sqlObsluhy_podle_strediska"));
+    EXPECT_EQ(reg.staff.Row(), 0);
+    EXPECT_EQ(count(QStringLiteral("obsluhy"), QStringLiteral("jmeno = 'Pavel' AND id_strediska = ?"), {centre}), 1);
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+    Q_UNUSED(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OperatorsWindowMore, bothEngines(), engineTestName);
+
+}  // namespace
