@@ -5,6 +5,7 @@
 #include "platform/report/ValueFormat.h"
 
 #include <QFile>
+#include <limits>
 
 #include <QDateTime>
 #include <QFontInfo>
@@ -42,6 +43,7 @@ struct MarginCase {
     int pageWidth;
     int reportWidth;
     int leftMargin;
+    int error = 0;
 };
 
 void PrintTo(const MarginCase& c, std::ostream* os) { *os << c.name; }
@@ -50,7 +52,10 @@ class CentredMargin : public ::testing::TestWithParam<MarginCase> {};
 
 TEST_P(CentredMargin, HalvesTheRestToEven)
 {
-    EXPECT_EQ(centredLeftMargin(GetParam().pageWidth, GetParam().reportWidth), GetParam().leftMargin);
+    int margin = 0;
+    const MarginCase& c = GetParam();
+    EXPECT_EQ(raisedNumber([&] { margin = centredLeftMargin(c.pageWidth, c.reportWidth); }), c.error);
+    EXPECT_EQ(margin, c.leftMargin);
 }
 
 INSTANTIATE_TEST_SUITE_P(report, CentredMargin,
@@ -60,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(report, CentredMargin,
                       MarginCase{"customer_width", 11906, 9120, 1393},
                       MarginCase{"landscape_half_up_to_even", 16838, 15739, 550},
                       MarginCase{"landscape_half_down_to_even", 16838, 15741, 548},
-                      MarginCase{"wider_than_page", 11906, 12100, -97}),
+                      MarginCase{"wider_than_page", 11906, 12100, -97},
+                      // A difference beyond 32 bits was halved into a margin instead of overflowing.
+                      MarginCase{"difference_overflows", 11906, std::numeric_limits<int>::min(), 0, errOverflow}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(reportPageSetup, WiderThanPageKeepsNegativeMarginAndLaysOut)
@@ -246,6 +253,7 @@ TEST(reportGrowth, GrowingFieldStretchesTheRulesOfItsBand)
     detail.addLine(QStringLiteral("linLeva"), QPoint(0, 0), QPoint(0, 285));
     detail.addLine(QStringLiteral("linPrava"), QPoint(1100, 0), QPoint(1100, 285));
     detail.addLine(QStringLiteral("linKratka"), QPoint(2000, 0), QPoint(2000, 100));
+    detail.addLine(QStringLiteral("linVzhuru"), QPoint(2100, 285), QPoint(2100, 0));  // drawn bottom to top
     r.setData(std::make_shared<TableData>(QStringList{QStringLiteral("NAZEV")},
                                           QList<QVariantList>{{QStringLiteral("a\nb\nc")}, {QStringLiteral("d")}}));
     const Page page = r.layOut().pages.at(0);
@@ -256,8 +264,31 @@ TEST(reportGrowth, GrowingFieldStretchesTheRulesOfItsBand)
     EXPECT_EQ(left[0]->rect.height(), 285 + 2 * line);
     EXPECT_EQ(page.findAll(QStringLiteral("linPrava"))[0]->rect.height(), 285 + 2 * line);
     EXPECT_EQ(page.findAll(QStringLiteral("linKratka"))[0]->rect.height(), 100);  // does not span the band
+    // A rule drawn upwards did not stretch with its band and was pushed below the grown text.
+    EXPECT_EQ(page.findAll(QStringLiteral("linVzhuru"))[0]->rect,
+              QRect(left[0]->rect.x() + 2100, left[0]->top(), 0, 285 + 2 * line));
     EXPECT_EQ(left[1]->top(), left[0]->bottom());  // the next row starts under the grown one
     EXPECT_EQ(left[1]->rect.height(), 285);
+}
+
+// A rule declared before a field reaching below the band's design stopped short of the band's bottom.
+TEST(reportGrowth, RulesReachTheBottomWhateverTheirOrder)
+{
+    DataReport r(QStringLiteral("rptNeprovedene"));
+    auto& detail = r.addSection(SectionKind::Detail, QStringLiteral("Detail"), 285);
+    detail.addLine(QStringLiteral("linLeva"), QPoint(0, 0), QPoint(0, 285));
+    detail.addField(QStringLiteral("txtNazev"), QRect(56, 60, 1000, 240), QStringLiteral("nazev"));
+    detail.addLine(QStringLiteral("linPrava"), QPoint(1100, 0), QPoint(1100, 285));
+    r.setData(numberedRows(2));
+    const Page page = r.layOut().pages.at(0);
+    const auto fields = page.findAll(QStringLiteral("txtNazev"));
+    ASSERT_EQ(fields.size(), 2);
+    for (const char* rule : {"linLeva", "linPrava"}) {
+        const auto lines = page.findAll(QString::fromLatin1(rule));
+        ASSERT_EQ(lines.size(), 2) << rule;
+        EXPECT_EQ(lines[0]->bottom(), fields[0]->bottom()) << rule;
+        EXPECT_EQ(lines[1]->top(), lines[0]->bottom()) << rule;
+    }
 }
 
 // --- pages ------------------------------------------------------------------------
@@ -364,6 +395,16 @@ TEST_P(DetailBody, FitsAnA4PageWithDefaultMargins)
     if (GetParam().error == 0) {
         EXPECT_EQ(layout.pageCount(), 1);
     }
+}
+
+// Margins that leave no body on a report without a page footer crashed the layout.
+TEST(reportPageSetup, MarginsLeavingNoRoomRaiseWithoutPageFooter)
+{
+    DataReport r = vesselList(numberedRows(2));
+    r.section(QStringLiteral("PageFooter")).setVisible(false);
+    r.pageSetup().topMargin = 9000;
+    r.pageSetup().bottomMargin = 9000;
+    EXPECT_EQ(raisedNumber([&] { r.layOut(); }), errSectionDoesNotFit);
 }
 
 INSTANTIATE_TEST_SUITE_P(report, DetailBody,

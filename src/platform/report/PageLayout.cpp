@@ -181,7 +181,7 @@ private:
         const int footerHeight = footer ? bandOf(*footer, context).height : 0;
         bodyLimit_ = setup_.pageHeight() - setup_.bottomMargin - footerHeight;
         if (y_ > bodyLimit_)
-            raiseDoesNotFit(footer->name());
+            raiseDoesNotFit(footer ? footer->name() : report_.name());
         const ReportSection* header = withHeader ? repeatingPageHeader() : nullptr;
         if (!header)
             return;

@@ -3,6 +3,7 @@
 #include "platform/RuntimeError.h"
 
 #include <cmath>
+#include <limits>
 
 namespace report {
 
@@ -63,7 +64,11 @@ ReportControl& ReportSection::addField(const QString& name, const QRect& rect, c
 
 ReportControl& ReportSection::addLine(const QString& name, const QPoint& from, const QPoint& to)
 {
-    return add(makeControl(ControlKind::Line, name, QRect(from, QSize(to.x() - from.x(), to.y() - from.y()))));
+    // Stored from its upper end, so that a vertical line drawn upwards spans its section too.
+    const bool upwards = to.y() < from.y();
+    const QPoint start = upwards ? to : from;
+    const QPoint end = upwards ? from : to;
+    return add(makeControl(ControlKind::Line, name, QRect(start, QSize(end.x() - start.x(), end.y() - start.y()))));
 }
 
 ReportControl& ReportSection::addRectangle(const QString& name, const QRect& rect)
@@ -103,6 +108,8 @@ const ReportControl& ReportSection::control(const QString& name) const
 int centredLeftMargin(int pageWidth, int reportWidth)
 {
     const qint64 difference = qint64(pageWidth) - qint64(reportWidth);
+    if (difference < std::numeric_limits<qint32>::min() || difference > std::numeric_limits<qint32>::max())
+        throw RuntimeError(errOverflow, QStringLiteral("Overflow"), QStringLiteral("DataReport.setUpPage"));
     return int(std::nearbyint(double(difference) / 2.0));  // default rounding mode: halves to even
 }
 

@@ -16,6 +16,7 @@ enum ErrorNumber {
     errUnknownName = 9,          // no section, control or field of that name
     errSectionDoesNotFit = 8571, // a section taller than an empty page
     errCannotWrite = 75,         // the PDF file cannot be written
+    errOverflow = 6,             // a page set-up difference outside 32-bit integers
 };
 
 struct ReportFont {
@@ -130,6 +131,7 @@ struct PageSetup {
 };
 
 // Half of what the page leaves beside the report, a half going to the even neighbour.
+// Raises errOverflow when the difference leaves the 32-bit signed range.
 int centredLeftMargin(int pageWidth, int reportWidth);
 
 }  // namespace report

@@ -135,13 +135,23 @@ void pushDown(Band& band, const QList<const ReportControl*>& controls, const QLi
         deepest = std::max(deepest, shift[i] + growth[i]);
     }
     band.height = designHeight + deepest;
+    QList<bool> spans(n, false);
     for (int i = 0; i < n; ++i) {
         PageItem& item = band.items[i];
         item.rect.translate(0, shift[i]);
         const QRect& r = controls[i]->rect;
         const bool vertical = controls[i]->kind == ControlKind::Line && r.width() == 0 && r.height() > 0;
-        if (vertical && r.y() + r.height() >= designHeight - spanTolerance)
-            item.rect.setHeight(item.rect.height() + band.height - designHeight - shift[i]);
+        spans[i] = vertical && r.y() + r.height() >= designHeight - spanTolerance;
+        if (!spans[i])
+            band.height = std::max(band.height, item.bottom());
+    }
+    // The band's final height is known only now: spanning lines reach it whatever their order.
+    const int grown = band.height - designHeight;
+    for (int i = 0; i < n; ++i) {
+        if (!spans[i])
+            continue;
+        PageItem& item = band.items[i];
+        item.rect.setHeight(item.rect.height() + grown - shift[i]);
         band.height = std::max(band.height, item.bottom());
     }
 }
