@@ -7,6 +7,9 @@
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -164,6 +167,43 @@ TEST_P(BackupRestore, CancelInTheQuestionChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Engines, BackupRestore, bothEngines(), engineTestName);
 
+// The safety copy of a damaged database failed its check, so a damaged database could not be restored.
+TEST_F(BackupFixture, DamagedDatabaseIsRestoredAndKeptInSafetyCopy)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::SQLite, true);
+    prepare(t);
+    const backup::Target tg = target(t);
+    backup::backupDatabase(tg, backups_.path());
+    deleteRow(t);
+    {
+        QFile live(t.sqliteFile());
+        ASSERT_TRUE(live.open(QIODevice::ReadWrite));
+        const QByteArray header = live.read(18);
+        const int pageSize = (uchar(header.at(16)) << 8) | uchar(header.at(17));
+        ASSERT_TRUE(live.seek(pageSize));   // page 2: the first table's root
+        live.write(QByteArray(16, '\xff'));
+    }
+    {
+        const QString name = QStringLiteral("damage_check");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(t.sqliteFile());
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
+            ASSERT_NE(q.value(0).toString(), QStringLiteral("ok"));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    try {
+        backup::restoreDatabase(tg, backups_.path());
+    } catch (const RuntimeError& e) {
+        FAIL() << e.description().toStdString();
+    }
+    EXPECT_TRUE(rowPresent(t.db()));
+    EXPECT_TRUE(QFileInfo(backup::sqliteSafetyCopyPath(t.sqliteFile())).isFile());
+}
+
 // A restore on the server would cut the other workstations' data from under them.
 TEST(PostgresRestore, RefusedWhileAnotherSessionIsConnected)
 {
@@ -193,6 +233,44 @@ TEST(PostgresRestore, RefusedWhileAnotherSessionIsConnected)
     ASSERT_EQ(dialogs.messages().size(), 2);
     EXPECT_TRUE(dialogs.messages().at(1).startsWith(kRestoreFailed)) << dialogs.messages().at(1).toStdString();
     EXPECT_FALSE(rowPresent(t.db()));
+    programfolder::setOverride(QString());
+}
+
+// A background process on the database (here a replication sender) counted as a user and refused the restore.
+TEST(PostgresRestore, BackgroundSessionsDoNotCount)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    TempFolder program;
+    programfolder::setOverride(program.path());
+    const QString ini = program.file(QStringLiteral("Revize.ini"));
+    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("ServerName"), t.serverName());
+    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("Database"), t.databaseName());
+    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("UserName"), t.userName());
+    Module1().CestaINI = ini;
+    backup::Target tg = backup::targetFromIni();
+    tg.ownConnectionName = t.connectionName();
+
+    const QString name = QStringLiteral("revize_test_walsender");
+    {
+        const QStringList hostPort = t.serverName().split(QLatin1Char(':'));
+        QSqlDatabase sender = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        sender.setHostName(hostPort.at(0));
+        sender.setPort(hostPort.at(1).toInt());
+        sender.setUserName(t.userName());
+        sender.setDatabaseName(t.databaseName());
+        sender.setConnectOptions(QStringLiteral("replication=database;connect_timeout=4"));
+        ASSERT_TRUE(sender.open()) << sender.lastError().text().toStdString();
+        QSqlQuery seen(t.db());
+        ASSERT_TRUE(seen.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                             "WHERE datname = current_database() AND backend_type = 'walsender'")));
+        ASSERT_TRUE(seen.next());
+        ASSERT_EQ(seen.value(0).toInt(), 1);
+        EXPECT_EQ(backup::otherPostgresSessions(tg), 0);
+        QSqlDatabase other = t.openAnotherConnection();
+        EXPECT_EQ(backup::otherPostgresSessions(tg), 1);
+        sender.close();
+    }
+    QSqlDatabase::removeDatabase(name);
     programfolder::setOverride(QString());
 }
 
@@ -369,6 +447,83 @@ TEST_F(BackupForm, BackupIntoMissingFolderReportsFailure)
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages().first().startsWith(QStringLiteral("Připojení k SQL serveru se nezdařilo, zálohování selhalo.")));
     EXPECT_EQ(dialogs.asked().first().style, 0);
+}
+
+// An emptied folder box restored from a revize.dat in the current folder.
+TEST_F(BackupForm, RestoreWithEmptiedFolderBoxIsRefused)
+{
+    TempFolder data, current;
+    const QString live = data.file(QStringLiteral("revize.db"));
+    ini::writeValue(ini_, QStringLiteral("Soubory"), QStringLiteral("Databaze"), live);
+    QFile stray(current.file(QStringLiteral("revize.dat")));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(current.path());
+    ScriptedDialogs dialogs;
+    frmZaloha form;
+    form.txtArchiv->setText(QStringLiteral("  "));
+    form.cmdRestore->setEnabled(true);
+    dialogs.answer(dialogs::vbOK);
+    dialogs.answer(dialogs::vbOK);
+    form.cmdRestore->click();
+    QDir::setCurrent(before);
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_TRUE(dialogs.messages().at(1).contains(QStringLiteral("Složka"))) << dialogs.messages().at(1).toStdString();
+}
+
+// The backup was renamed over the open database file when both had the same name.
+TEST_F(BackupForm, BackupOntoTheDatabaseFileIsRefused)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::SQLite, true);
+    TempFolder data;
+    const QString live = backup::backupFilePath(data.path());
+    ASSERT_TRUE(QFile::copy(t.sqliteFile(), live));
+    ini::writeValue(ini_, QStringLiteral("Soubory"), QStringLiteral("Databaze"), live);
+    Module1().CestaINI = ini_;
+    QFile file(live);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    EXPECT_THROW(backup::backupDatabase(backup::targetFromIni(), data.path()), RuntimeError);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("revize.dat")});
+}
+
+// The progress texts are painted while the action runs and cleared after it.
+TEST_F(BackupForm, ProgressTextsWhileTheActionsRun)
+{
+    struct PaintedTexts : QObject {
+        QLabel* label = nullptr;
+        QStringList texts;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (watched == label && event->type() == QEvent::Paint && !label->text().isEmpty())
+                texts << label->text();
+            return false;
+        }
+    };
+    TempFolder chosen;
+    ini::writeValue(ini_, QStringLiteral("SQLServer"), QStringLiteral("BackupDir"), chosen.path());
+    ScriptedDialogs dialogs;
+    frmZaloha form;
+    PaintedTexts painted;
+    painted.label = form.lblZprava;
+    form.lblZprava->installEventFilter(&painted);
+    form.show();
+    QCoreApplication::processEvents();   // exposed, so that repaint() paints at once
+    dialogs.answer(dialogs::vbOK);
+    form.cmdBackup->click();   // no database: fails after the progress text
+    dialogs.answer(dialogs::vbOK);
+    dialogs.answer(dialogs::vbOK);
+    form.cmdRestore->click();  // no revize.dat: fails after the progress text
+    EXPECT_EQ(painted.texts, (QStringList{QStringLiteral("Probíhá zálohování, čekejte, prosím..."),
+                                          QStringLiteral("Probíhá obnova dat, čekejte, prosím...")}));
+    EXPECT_TRUE(form.lblZprava->text().isEmpty());
+    ASSERT_EQ(dialogs.asked().size(), 3);
+    EXPECT_TRUE(dialogs.asked().at(0).title.isEmpty());   // the program's own title
+    EXPECT_EQ(dialogs.asked().at(0).style, 0);
 }
 
 TEST_F(BackupForm, ShowBackupWindowRunsModalThroughHooks)

@@ -71,6 +71,9 @@ const ReadCase kCases[] = {
     {"raw_newlines_ignored", "{\\rtf1 ab\r\ncd}", "abcd", {"cd", false, false, false, 12}},
     {"tab", R"({\rtf1 a\tab b})", "a\tb", {"b", false, false, false, 12}},
     {"group_restores_format", R"({\rtf1 {\b\fs36 Nadpis}\par text})", "Nadpis\ntext", {"text", false, false, false, 12}},
+    // Unescaped 8-bit letters were read as Latin-1, so "čistý" came out as "èistý".
+    {"raw_8bit_cp1250", "{\\rtf1\\ansi\\ansicpg1250 \xe8ist\xfd}", "čistý", {"ist", false, false, false, 12}},
+    {"text_after_document", "{\\rtf1 konec}\r\nzbytek", "konec", {"konec", false, false, false, 12}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RtfRead, ::testing::ValuesIn(kCases),
@@ -99,6 +102,26 @@ TEST(RtfReader, ListItemKeepsIndentsAndTabStop)
     ASSERT_EQ(f.tabPositions().size(), 1);
     EXPECT_DOUBLE_EQ(f.tabPositions().first().position, 18);
     EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("\u2022\tbod"));
+}
+
+// Rich-edit controls end their files with a NUL after the last brace; it became a character of the text.
+TEST(RtfReader, NulAfterLastBraceIsNoText)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(QByteArray("{\\rtf1 konec}\r\n\0", 16), &doc));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("konec"));
+}
+
+// A style sheet's paragraph settings centred and spaced the first paragraph of the text.
+TEST(RtfReader, SkippedGroupsLeaveParagraphFormatAlone)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(R"({\rtf1{\stylesheet{\s1\qc\sb240\li720 heading 1;}}{\header\pard\qr Hlavi\'e8ka\par}Text})", &doc));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("Text"));
+    const QTextBlockFormat f = doc.firstBlock().blockFormat();
+    EXPECT_EQ(f.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    EXPECT_DOUBLE_EQ(f.topMargin(), 0);
+    EXPECT_DOUBLE_EQ(f.leftMargin(), 0);
 }
 
 TEST(RtfReader, NotRtfIsRefusedAndSaysWhy)

@@ -397,7 +397,7 @@ TEST_F(ProgramFolder, MenuStartsWithNothingSelected)
 struct OptionCase {
     int index;
     const char* caption;
-    const char* descriptionStart;
+    const char* description;
 };
 void PrintTo(const OptionCase& c, std::ostream* os) { *os << "Option" << c.index; }
 
@@ -411,18 +411,27 @@ TEST_P(MenuOption, ClickSelectsAndDescribes)
     menu.Option[c.index]->click();
     EXPECT_EQ(menu.selectedOption(), c.index);
     EXPECT_TRUE(menu.cmdPokracovat->isEnabled());
-    EXPECT_TRUE(menu.txtPopis->toPlainText().startsWith(QString::fromUtf8(c.descriptionStart)));
+    EXPECT_EQ(menu.txtPopis->toPlainText(), QString::fromUtf8(c.description));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, MenuOption,
-    ::testing::Values(OptionCase{1, "Ověření požadavků pro instalaci MSDE", "Ověří se základní požadavky"},
-                      OptionCase{2, "Instalace MSDE", "Nainstaluje se databázové prostředí MSDE."},
-                      OptionCase{3, "Test funkčnosti MSDE", "Otestuje správnou funkčnost"},
-                      OptionCase{4, "Připojení databáze aplikace Velun", "Připojí databázi Revize aplikace Velun."},
-                      OptionCase{5, "Obnova a zálohování dat aplikace Velun", "Obnoví databázi Revize ze záložního"},
-                      OptionCase{6, "Odinstalování MSDE", "Odinstaluje příslušné klíče z registru Windows."},
-                      OptionCase{7, "Podpora", "Zobrazí se informace o nejčastějších problémech"}),
+    ::testing::Values(
+        OptionCase{1, "Ověření požadavků pro instalaci MSDE",
+                   "Ověří se základní požadavky pro instalaci MSDE: verze MS Internet Exploreru a skutečnost, zda je "
+                   "nainstalován Klient sítě Microsoft a nakofigurován pro primární přihlášení."},
+        OptionCase{2, "Instalace MSDE",
+                   "Nainstaluje se databázové prostředí MSDE. Po úspěšné instalaci bude třeba restartovat počítač."},
+        OptionCase{3, "Test funkčnosti MSDE", "Otestuje správnou funkčnost databázového prostředí MSDE."},
+        OptionCase{4, "Připojení databáze aplikace Velun",
+                   "Připojí databázi Revize aplikace Velun. Vhodné zejména při problémech s instalací MSDE."},
+        OptionCase{5, "Obnova a zálohování dat aplikace Velun",
+                   "Obnoví databázi Revize ze záložního souboru nebo provede zálohu dat z aplikace Velun."},
+        OptionCase{6, "Odinstalování MSDE",
+                   "Odinstaluje příslušné klíče z registru Windows. Vhodné zejména při problémech s instalací MSDE. "
+                   "Pro korektní odinstalaci MSDE použijte volbu z nabídky Start."},
+        OptionCase{7, "Podpora",
+                   "Zobrazí se informace o nejčastějších problémech s provozem MSDE a možnostmi jejich řešení."}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return "Option" + std::to_string(info.param.index); });
 
 TEST_F(ProgramFolder, DescriptionStaysUntilAnotherOptionIsClicked)

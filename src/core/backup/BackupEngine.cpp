@@ -100,13 +100,15 @@ void renameOver(const QString& from, const QString& to)
     }
 }
 
-// Copies fromFile into a new file at finalPath through a scratch file, verified before the rename.
-void sqliteCopyVerified(const QString& fromFile, const QString& finalPath, const QString& stem)
+// Copies fromFile into a new file at finalPath through a scratch file, verified (when asked)
+// before the rename.
+void sqliteCopyThroughScratch(const QString& fromFile, const QString& finalPath, const QString& stem, bool verify)
 {
     const QString scratch = scratchPath(QFileInfo(finalPath).absolutePath(), stem);
     try {
         sqliteOnlineCopy(fromFile, scratch, true);
-        verifySqliteBackup(scratch);
+        if (verify)
+            verifySqliteBackup(scratch);
     } catch (...) {
         QFile::remove(scratch);
         throw;
@@ -232,7 +234,10 @@ void backupSqlite(const Target& target, const QString& folder)
     const QString live = target.settings.embeddedFile;
     if (!QFileInfo(live).isFile())
         fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(live));
-    sqliteCopyVerified(live, backupFilePath(folder), QStringLiteral("revize.dat"));
+    // The rename would put the copy in place of the open database file.
+    if (QFileInfo(backupFilePath(folder)).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
+        fail(QStringLiteral("Zálohu nelze uložit do souboru databáze %1.").arg(live));
+    sqliteCopyThroughScratch(live, backupFilePath(folder), QStringLiteral("revize.dat"), true);
 }
 
 void restoreSqlite(const Target& target, const QString& folder)
@@ -242,7 +247,8 @@ void restoreSqlite(const Target& target, const QString& folder)
     verifySqliteBackup(file);
     if (!QFileInfo(live).isFile())
         fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(live));
-    sqliteCopyVerified(live, sqliteSafetyCopyPath(live), QStringLiteral("pred_obnovou"));
+    // The current data is kept as it is: a damaged database is what a restore is for.
+    sqliteCopyThroughScratch(live, sqliteSafetyCopyPath(live), QStringLiteral("pred_obnovou"), false);
     // Into the live file through its own locks: every open connection reads the restored rows.
     sqliteOnlineCopy(file, live, false);
 }
@@ -274,6 +280,9 @@ void backupDatabase(const Target& target, const QString& folder)
 
 void restoreDatabase(const Target& target, const QString& folder)
 {
+    // An empty folder would name revize.dat in whatever the current folder is.
+    if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
+        fail(QStringLiteral("Složka %1 neexistuje.").arg(folder));
     if (!QFileInfo(backupFilePath(folder)).isFile())
         fail(QStringLiteral("Záloha %1 neexistuje.").arg(backupFilePath(folder)));
     if (dbengine::isEmbeddedServer(target.settings.serverName))
@@ -356,7 +365,8 @@ int otherPostgresSessions(const Target& target)
     {
         QSqlDatabase db = dbengine::openConnection(name, target.settings, false);
         static const QString kSessions = QStringLiteral(
-            "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+            "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
+            "AND backend_type = 'client backend'");
         QSqlQuery q(db);
         if (!q.exec(kSessions)) {
             dbengine::closeConnection(name);

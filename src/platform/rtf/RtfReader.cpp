@@ -92,8 +92,11 @@ public:
             if (c == '}') {
                 ++pos_;
                 flush();
-                if (!stack_.isEmpty())
-                    state_ = stack_.takeLast();
+                if (stack_.isEmpty())
+                    break;
+                state_ = stack_.takeLast();
+                if (stack_.isEmpty())
+                    break;   // the document's group has ended: what follows (a NUL, say) is no text
                 continue;
             }
             if (c == '\\') {
@@ -107,7 +110,7 @@ public:
                 --pendingSkip_;
                 continue;
             }
-            addChar(QChar::fromLatin1(c));
+            addChar(fromCodePage(codePage_, static_cast<unsigned char>(c)));
         }
         flush();
         return true;
@@ -243,10 +246,14 @@ private:
             state_.skip = true;
             return;
         }
+        if (state_.skip) {
+            // Paragraph settings of a style sheet or a header must not reach the text.
+            pendingSkip_ = 0;
+            return;
+        }
         const bool on = !hasParam || param != 0;
         if (word == "par") {
-            if (!state_.skip)
-                paragraphEnd();
+            paragraphEnd();
         } else if (word == "line") {
             takeChar(QChar(QChar::LineSeparator));
         } else if (word == "tab") {
