@@ -7,7 +7,9 @@
 #include "platform/RuntimeError.h"
 #include "platform/SystemInfo.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -41,6 +43,13 @@ QString trimSpaces(const QString& s)
 }
 
 SystemInfo info() { return sysinfo::current(programfolder::path()); }
+
+QDateTime nowToTheSecond()
+{
+    QDateTime t = appclock::now();
+    t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
+    return t;
+}
 
 void toStandardError(const QString& what, const QString& text)
 {
@@ -87,12 +96,12 @@ QVariantList errorLogRow(const QString& identity)
         + QStringLiteral("TempDir: ") + si.tempFolder;
     return {Module1().ico_firmy, si.computerName, si.userName, winInfo, si.volumeSerial, withSign(err.Number),
             err.Description, withSign(err.Erl), identity, trimSpaces(FrontaUdalosti().VypisFronty()),
-            appclock::now()};
+            nowToTheSecond()};
 }
 
 void setLogRowSink(LogRowSink sink) { rowSink() = std::move(sink); }
 
-void Zapis_chyby(const QString& identity, QWidget* /*form*/)
+void Zapis_chyby(const QString& identity, QWidget* form)
 {
     try {
         const QString block = errorLogBlock(identity);
@@ -103,15 +112,17 @@ void Zapis_chyby(const QString& identity, QWidget* /*form*/)
     } catch (const std::exception& e) {
         toStandardError(QStringLiteral("Error log failed"), QString::fromUtf8(e.what()));
     }
-    if (!rowSink())
-        return;
-    try {
-        rowSink()(errorLogRow(identity));
-    } catch (const RuntimeError& e) {
-        toStandardError(QStringLiteral("Error log row cannot be written"), e.description());
-    } catch (const std::exception& e) {
-        toStandardError(QStringLiteral("Error log row cannot be written"), QString::fromUtf8(e.what()));
+    if (rowSink()) {
+        try {
+            rowSink()(errorLogRow(identity));
+        } catch (const RuntimeError& e) {
+            toStandardError(QStringLiteral("Error log row cannot be written"), e.description());
+        } catch (const std::exception& e) {
+            toStandardError(QStringLiteral("Error log row cannot be written"), QString::fromUtf8(e.what()));
+        }
     }
+    if (form)
+        form->close();
 }
 
 bool runHandled(const QString& identity, const std::function<void()>& body,

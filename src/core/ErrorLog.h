@@ -9,8 +9,8 @@ class ErrObject;
 // The error convention: every procedure with a handler runs through runHandled, which enters
 // its identity into the call trace and, on a failure, pushes the error, logs it and pops it.
 
-// Appends the error block to the log file, then inserts the log row through the row sink.
-// Never throws: what cannot be written goes to standard error.
+// Appends the error block to the log file, then inserts the log row through the row sink,
+// then closes form when one is given. Never throws: what cannot be written goes to standard error.
 void Zapis_chyby(const QString& identity, QWidget* form = nullptr);
 
 // The block of text the logger appends for the current error (lines end with CR LF).

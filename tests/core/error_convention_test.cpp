@@ -7,6 +7,7 @@
 #include "support/TempFolder.h"
 
 #include <QFile>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,6 +150,30 @@ TEST_F(ErrorConvention, RowGoesToSinkWithElevenValues)
     EXPECT_EQ(row[8].toString(), identity);
     EXPECT_EQ(row[9].toString(), identity + QStringLiteral("\r\n"));
     EXPECT_EQ(row[10].toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(5, 34, 29)));
+}
+
+// The row's date carried the clock's milliseconds instead of the time to the second.
+TEST_F(ErrorConvention, RowDateIsToTheSecond)
+{
+    appclock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(5, 34, 29, 870)));
+    QVariantList row;
+    setLogRowSink([&](const QVariantList& values) { row = values; });
+    runHandled(QStringLiteral("a()"), [] { throw RuntimeError(5, QStringLiteral("x")); });
+    ASSERT_EQ(row.size(), 11);
+    EXPECT_EQ(row[10].toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(5, 34, 29)));
+}
+
+// The form argument was ignored: a form given to the logger stayed open.
+TEST_F(ErrorConvention, GivenFormIsClosedAfterTheRecord)
+{
+    QWidget form;
+    form.show();
+    Err().Raise(RuntimeError(5, QStringLiteral("x")));
+    Err().Push();
+    Zapis_chyby(QStringLiteral("frmTest.Form_Load()"), &form);
+    Err().Pop();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(readFile(Module1().CestaLog).contains("K chybě došlo v objektu: frmTest.Form_Load()"));
 }
 
 // A failing row insert (no connection) must not lose the file block nor escape the logger.

@@ -90,6 +90,8 @@ const PlacementCase kPlacements[] = {
     {"height_empty", {"1500", "1200", "9000", ""}, kDefault},
     {"top_with_trailing_text", {"1500", "1200px", "9000", "7500"}, kDefault},
     {"width_not_finite", {"1500", "1200", "inf", "7500"}, kDefault},
+    // A huge value overflowed the conversion to pixels (undefined behaviour).
+    {"width_beyond_any_screen", {"1500", "1200", "1e30", "7500"}, kDefault},
     {"off_screen_right", {"60000", "1200", "9000", "7500"}, kDefault},
     {"off_screen_above", {"1500", "-30000", "9000", "7500"}, kDefault},
     {"no_size", {"1500", "1200", "0", "0"}, kDefault},
@@ -386,9 +388,12 @@ TEST_P(HandledCommand, EntersItsIdentityAndLogsAFailure)
 {
     ScriptedDialogs dialogs;
     frmMain w;
+    w.show();
     w.setHandler(QString::fromUtf8(GetParam().item), [] { throw RuntimeError(91, QStringLiteral("Object variable not set")); });
     const QString identity = QString::fromUtf8(GetParam().identity);
     w.action(QString::fromUtf8(GetParam().item))->trigger();
+    // The main window was handed to the logger as the form to close.
+    EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(FrontaUdalosti().VypisFronty().contains(identity));
     EXPECT_TRUE(log().contains(QStringLiteral("K chybě došlo v objektu: ") + identity));
     EXPECT_TRUE(dialogs.asked().isEmpty());
@@ -439,7 +444,9 @@ TEST_F(MainWindow, AMissingSetUpToolIsLoggedAndShowsNothing)
 {
     ScriptedDialogs dialogs;
     frmMain w;
+    w.show();
     w.action(QStringLiteral("mnuKalmiset"))->trigger();
+    EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(dialogs.asked().isEmpty());
     EXPECT_TRUE(FrontaUdalosti().VypisFronty().contains(QStringLiteral("frmMain.mnuKalmiset_click()")));
     EXPECT_TRUE(log().contains(QStringLiteral("K chybě došlo v objektu: frmMain.mnuKalmiset_click()")));

@@ -1,4 +1,5 @@
 #include "core/Common.h"
+#include "core/catalogue/Catalogue.h"
 #include "core/Module1.h"
 #include "core/Startup.h"
 #include "database/engine/Connection.h"
@@ -8,9 +9,14 @@
 #include "platform/RuntimeError.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
+#include "support/TestDatabase.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQuery>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,6 +111,10 @@ TEST_P(FirstRun, Matrix)
         script.answer(dialogs::vbOK);
     const auto outcome = startup::initialize(fakeServices());
     EXPECT_EQ(script.messages(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    if (!c.message.isEmpty()) {
+        EXPECT_EQ(script.asked().at(0).title, QStringLiteral("Dokončení instalace"));
+        EXPECT_EQ(script.asked().at(0).style, c.emergency ? 16 : 64);
+    }
     EXPECT_EQ(Module1().NouzovyRezim, c.emergency);
     EXPECT_EQ(outcome, c.emergency ? startup::Outcome::Emergency : startup::Outcome::Connected);
     EXPECT_EQ(Cti_INI(QStringLiteral("Install"), QStringLiteral("Poprve"), QStringLiteral("<none>")),
@@ -134,6 +144,18 @@ INSTANTIATE_TEST_SUITE_P(
         FirstRunCase{"tool_missing", "Poprve=1\n", "-", false, kEmergency, true, "1", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Emergency mode ends the start-up before the local server step and the connection.
+TEST_F(StartupFolder, EmergencyModeStartsNoLocalServer)
+{
+    writeIni("Poprve=1\n", "(local)");
+    installFakeTool("0");
+    ScriptedDialogs script;
+    script.answer(dialogs::vbOK);
+    EXPECT_EQ(startup::initialize(fakeServices()), startup::Outcome::Emergency);
+    EXPECT_EQ(script.messages(), QStringList{kEmergency});
+    EXPECT_EQ(opens, 0);
+}
+
 TEST_F(StartupFolder, ProgramObjectsAndRegistryCleanUp)
 {
     writeIni("", "db.example.invalid");
@@ -155,15 +177,23 @@ TEST_F(StartupFolder, ProgramObjectsAndRegistryCleanUp)
 struct FailureCase {
     const char* name;
     QByteArray server;
+    QByteArray dataFile;  // null: no data file at all
     QStringList messages;
 };
 
 class StartupFailure : public StartupFolder, public ::testing::WithParamInterface<FailureCase> {};
 
-// A missing data file is never created: the start step complains and the program ends.
-TEST_P(StartupFailure, MissingDataFileEndsProgramWithoutCreatingIt)
+// A missing, foreign or damaged data file never becomes a new database: the program ends.
+TEST_P(StartupFailure, UnusableDataFileEndsProgramAndStaysAsItWas)
 {
     writeIni("Poprve=0\n", GetParam().server);
+    const QString dataFile = folder.file(QStringLiteral("data/revize.db"));
+    if (!GetParam().dataFile.isNull()) {
+        ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("data"))));
+        QFile f(dataFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(GetParam().dataFile);
+    }
     ScriptedDialogs script;
     for (int i = 0; i < GetParam().messages.size(); ++i)
         script.answer(dialogs::vbOK);
@@ -175,16 +205,114 @@ TEST_P(StartupFailure, MissingDataFileEndsProgramWithoutCreatingIt)
     EXPECT_EQ(script.messages(), GetParam().messages);
     EXPECT_EQ(script.asked().last().title, QStringLiteral("Chyba komunikace"));
     EXPECT_EQ(script.asked().last().style, 524304);
-    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("data/revize.db"))));
+    if (script.asked().size() == 2) {
+        EXPECT_EQ(script.asked().first().style, 0);
+        EXPECT_EQ(script.asked().first().title, QCoreApplication::applicationName());
+    }
+    if (GetParam().dataFile.isNull()) {
+        EXPECT_FALSE(QFile::exists(dataFile));
+    } else {
+        QFile f(dataFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), GetParam().dataFile);
+    }
 }
+
+const QStringList kStartStepAndEnd = {QStringLiteral("Nelze spustit nebo se připojit k SQL Serveru."),
+                                      startup::startupFailureMessage()};
+const QByteArray kForeignFile = QByteArrayLiteral("Seznam revizí\r\nnení databáze\r\n");
+const QByteArray kDamagedFile = QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\xA5');
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, StartupFailure,
     ::testing::Values(
-        FailureCase{"local_start_step_complains", "(local)",
-                    {QStringLiteral("Nelze spustit nebo se připojit k SQL Serveru."), startup::startupFailureMessage()}},
+        FailureCase{"local_missing_file", "(local)", QByteArray(), kStartStepAndEnd},
+        FailureCase{"local_foreign_file", "(local)", kForeignFile, kStartStepAndEnd},
+        FailureCase{"local_damaged_file", "(local)", kDamagedFile, kStartStepAndEnd},
         // The start step compares exactly; the connection still means the embedded engine.
-        FailureCase{"upper_case_local_skips_start_step", "(LOCAL)", {startup::startupFailureMessage()}}),
+        FailureCase{"upper_case_local_missing_file", "(LOCAL)", QByteArray(), {startup::startupFailureMessage()}},
+        FailureCase{"upper_case_local_foreign_file", "(LOCAL)", kForeignFile, {startup::startupFailureMessage()}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A server that takes the connection but never answers: without the connect time-out the
+// start-up would wait for ever.
+TEST_F(StartupFolder, SilentServerEndsAfterTheTimeOut)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    writeIni("Poprve=0\n", "127.0.0.1:" + QByteArray::number(silent.serverPort()));
+    ScriptedDialogs script;
+    script.answer(dialogs::vbOK);
+    startup::Services services = fakeServices();
+    services.openConnection = [](const dbengine::ConnectionSettings& s) {
+        dbengine::openConnection(QStringLiteral("startup_test"), s);
+    };
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(startup::initialize(services), startup::Outcome::MustEnd);
+    EXPECT_LT(t.elapsed(), 30000);
+    EXPECT_EQ(script.messages(), QStringList{startup::startupFailureMessage()});
+}
+
+// ---- with the real catalogue and database ----
+
+struct ConnectCase {
+    const char* name;
+    schema::Engine engine;
+    const char* embeddedServer;  // ServerName on the embedded engine; unused on PostgreSQL
+};
+
+void PrintTo(const ConnectCase& c, std::ostream* os) { *os << c.name; }
+
+class ConnectedStart : public StartupFolder, public ::testing::WithParamInterface<ConnectCase> {
+protected:
+    void TearDown() override
+    {
+        DE1().reset();
+        DE1().close();
+        StartupFolder::TearDown();
+    }
+};
+
+TEST_P(ConnectedStart, OpensTheDatabaseAndReadsTheCompany)
+{
+    const ConnectCase& c = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(database, c.engine, true);
+    QSqlQuery ico(database.db());
+    ASSERT_TRUE(ico.prepare(QStringLiteral("UPDATE firma SET ico = ?")));
+    ico.addBindValue(QStringLiteral("27182818"));
+    ASSERT_TRUE(ico.exec());
+    {
+        QFile f(folder.file(QStringLiteral("Revize.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const bool embedded = c.engine == schema::Engine::SQLite;
+        const QString text = QStringLiteral("[SQLServer]\nServerName=%1\nDatabase=%2\nUserName=%3\n\n"
+                                            "[Soubory]\nDatabaze=%4\n\n[Install]\nPoprve=0\n")
+                                 .arg(embedded ? QString::fromUtf8(c.embeddedServer) : database.serverName(),
+                                      embedded ? QString() : database.databaseName(),
+                                      embedded ? QString() : database.userName(),
+                                      embedded ? database.sqliteFile() : QString());
+        f.write(text.toUtf8());
+    }
+    ScriptedDialogs script;  // a message of any kind fails the test
+    startup::Services services = startup::catalogueServices();
+    services.registryPath = folder.file(QStringLiteral("registry.json"));
+    EXPECT_EQ(startup::initialize(services), startup::Outcome::Connected);
+    EXPECT_TRUE(script.asked().isEmpty());
+    EXPECT_TRUE(DE1().isOpen());
+    EXPECT_EQ(Module1().ico_firmy, QStringLiteral("27182818"));
+    EXPECT_FALSE(Module1().SQL_Revize_hromadna.isEmpty());
+    EXPECT_EQ(Module1().SQL_Revize_hromadna, DE1().commandText(QStringLiteral("Revize_hromadna")));
+    EXPECT_FALSE(Module1().oprava_revize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, ConnectedStart,
+    ::testing::Values(ConnectCase{"local", schema::Engine::SQLite, "(local)"},
+                      // Skips the start step, yet still means the embedded engine.
+                      ConnectCase{"upper_case_local", schema::Engine::SQLite, "(LOCAL)"},
+                      ConnectCase{"empty_server_name", schema::Engine::SQLite, ""},
+                      ConnectCase{"postgresql", schema::Engine::PostgreSQL, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupFolder, UnreachableServerEndsWithinSeconds)

@@ -310,10 +310,13 @@ void logEscaped(const QString& identity, const std::function<void()>& body)
     Err().Clear();
 }
 
+// Beyond this no screen reaches, and the pixel conversion would overflow an int.
+constexpr double kPlacementLimitTwips = 1e8;
+
 std::optional<double> placementValue(const QVariant& stored)
 {
     const auto v = czech::parseNumber(stored.toString());
-    if (!v || !std::isfinite(*v))
+    if (!v || !std::isfinite(*v) || std::abs(*v) > kPlacementLimitTwips)
         return std::nullopt;
     return v;
 }
@@ -420,7 +423,7 @@ void frmMain::runCommand(const QString& item)
     };
     const auto identity = identities().constFind(key);
     if (identity != identities().constEnd())
-        runHandled(*identity, call, {}, this);
+        runHandled(*identity, call);
     else
         call();
 }
@@ -499,8 +502,7 @@ void frmMain::mnuKalmiset_Click()
             if (!out.started)
                 throw RuntimeError(kFileNotFound, QStringLiteral("File not found: ") + program,
                                    QStringLiteral("Revize"));
-        },
-        {}, this);
+        });
 }
 
 void frmMain::mnuWindowCascade_Click() { mdi_->cascadeSubWindows(); }
