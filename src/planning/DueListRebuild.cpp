@@ -26,6 +26,7 @@ const QString kInsert = QStringLiteral(
     "INSERT INTO RevizeNeprovedene (druh, Mesic,tns_evidencni_cislo, provozovatel_nazev, strediska_nazev, "
     "tns_nazev, tns_vyr_cislo, nazev_tns, pristi_revize) VALUES ");
 const QString kRowValues = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kEmptyText = QStringLiteral("");
 constexpr int kRowsPerInsert = 200;   // 1,800 values, well inside both engines' limits
 const QString kLockPostgres = QStringLiteral("LOCK TABLE RevizeNeprovedene IN EXCLUSIVE MODE");
 constexpr int kStatementFailed = dbengine::errors::statementFailed;
@@ -268,7 +269,7 @@ void insertRowsQt(QSqlDatabase& db, const QList<DueRow>& rows)
             const DueRow& row = rows.at(r);
             for (const QString* text : {&row.druh, &row.mesic, &row.evidencniCislo, &row.provozovatel, &row.stredisko,
                                         &row.tnsNazev, &row.vyrobniCislo, &row.prostorNazev})
-                q.bindValue(v++, *text);
+                q.bindValue(v++, text->isNull() ? kEmptyText : *text);   // a null QString binds as Null
             q.bindValue(v++, row.pristiRevize);
         }
         if (!q.exec())

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProperty>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -248,6 +249,22 @@ TEST_F(DesktopFixture, FirstMoveArmsTimer1AndFurtherMovesOnlyTheSettlingTimer)
     desktop_->tmS_Timer();
     desktop_->Timer1_Timer();
     EXPECT_EQ(desktop_->posledni_tlacitko(), 5);
+}
+
+// tmS restarted a running Timer1 at every tick, so the resting button's description never loaded.
+TEST_F(DesktopFixture, SettlingTimerLeavesARunningTimer1Alone)
+{
+    makeDesktop();
+    moveMouseOver(desktop_->Command1(6));
+    moveMouseOver(desktop_->Command1(10));
+    ASSERT_TRUE(desktop_->Timer1()->isActive());
+    int restarts = 0;
+    const QPropertyNotifier notifier = desktop_->Timer1()->bindableActive().addNotifier([&] { ++restarts; });
+    desktop_->tmS_Timer();
+    EXPECT_EQ(restarts, 0);
+    EXPECT_TRUE(desktop_->Timer1()->isActive());
+    desktop_->Timer1_Timer();
+    EXPECT_EQ(desktop_->posledni_tlacitko(), 10);
 }
 
 // ---- Converter ----

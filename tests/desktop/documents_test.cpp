@@ -105,36 +105,53 @@ struct AboutKey {
 
 class AboutBox : public DesktopFixture, public testing::WithParamInterface<AboutKey> {};
 
+// The key check once passed for a dialog that ignored the key (its result is 0 until closed).
 TEST_P(AboutBox, ShowsTheVersionAndClosesOnTheKey)
 {
     makeDesktop();
     ScriptedDialogs dialogs;
     QString version, caption, conditions;
-    bool closed = false;
+    int finished = 0;
+    bool hidden = false;
     dialogs.answerExec([&](QDialog* d) {
         auto* about = qobject_cast<frmAbout*>(d);
         version = about->lblVersion()->text();
         caption = about->windowTitle();
         conditions = about->Text1()->toPlainText();
+        // Shown modeless, so the dialog's own key handling (default and cancel button) runs.
+        QObject::connect(about, &QDialog::finished, [&] { ++finished; });
+        about->show();
         QKeyEvent press(QEvent::KeyPress, GetParam().key, Qt::NoModifier);
-        QApplication::sendEvent(about->cmdOK()->isDefault() && GetParam().key == Qt::Key_Return
-                                    ? static_cast<QWidget*>(about->cmdOK())
-                                    : static_cast<QWidget*>(about),
-                                &press);
-        closed = !about->isVisible() || about->result() == QDialog::Accepted || about->result() == QDialog::Rejected;
+        QApplication::sendEvent(about, &press);
+        hidden = about->isHidden();
         return about->result();
     });
     main_->mnuHelpAbout_Click();
     EXPECT_EQ(version.toStdString(), "Verze 2.0.0");
     EXPECT_EQ(caption.toStdString(), "O programu");
     EXPECT_TRUE(conditions.contains(QStringLiteral("revizní technik")));
-    EXPECT_TRUE(closed);
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(hidden);
     EXPECT_EQ(dialogs.remaining(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, AboutBox,
                          testing::Values(AboutKey{"Enter", Qt::Key_Return}, AboutKey{"Esc", Qt::Key_Escape}),
                          [](const testing::TestParamInfo<AboutKey>& info) { return std::string(info.param.name); });
+
+// With the system's font the purpose line ran past its label and lost its end.
+TEST_F(DesktopFixture, AboutCaptionsFitTheirLabels)
+{
+    frmAbout about;
+    for (const QLabel* label : about.findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_LE(label->sizeHint().width(), label->width());
+        EXPECT_LE(label->fontMetrics().height(), label->height());
+        EXPECT_LE(label->geometry().right(), about.width());
+    }
+}
 
 // ---- Portal page ----
 

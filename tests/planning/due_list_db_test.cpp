@@ -227,6 +227,75 @@ TEST_P(DueListDb, RebuildReplacesTheListAndFollowsTheSelectionOrder)
     EXPECT_EQ(rows[9].toStdString(), "Provozní revize|5/04|A-0|Zbrojovka|Hala|Chladič|S4|plášť|2004-05-01");
 }
 
+QVariant field(const procedures::Result& result, int row, const QString& name)
+{
+    for (int i = 0; i < result.columns.size(); ++i) {
+        if (result.columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return result.rows.at(row).at(i);
+    }
+    ADD_FAILURE() << "no column " << name.toStdString();
+    return {};
+}
+
+// The rebuild reads the register in one query; it must give what the two procedures give.
+TEST_P(DueListDb, OneQueryReadingAgreesWithTheProcedures)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    fillSmallRegister(db);
+    const qint32 op = addOperator(db, QStringLiteral("Cukrovar"));
+    const qint32 vessel = addVessel(db, addCentre(db, op, QString()), QStringLiteral("C-1"), QString(), "V");
+    addSpace(db, vessel, QStringLiteral("plášť"),
+             SpaceDates{QDate(2004, 2, 29), 4, QDate(2000, 7, 3), 0, nullDate(), 5, QDate(1999, 10, 1), nullInt()});
+    addSpace(db, vessel, QStringLiteral("svazek"),
+             SpaceDates{QDate(2004, 2, 29), 1, QDate(2001, 11, 20), 2, QDate(2003, 1, 31), 1, QDate(1996, 5, 5), 9});
+
+    const auto selection = procedures::call(db, QStringLiteral("sqlVyberTNSRevizeNeprovedene"), {0, 0});
+    ASSERT_TRUE(selection.has_value());
+    QList<planning::PressureSpace> spaces;
+    for (int r = 0; r < selection->rows.size(); ++r) {
+        const auto text = [&](const char* name) { return field(*selection, r, QString::fromLatin1(name)).toString(); };
+        spaces << planning::PressureSpace{field(*selection, r, QStringLiteral("ID")).toInt(), text("tns_evidencni_cislo"),
+                                          text("pnazev"), text("snazev"), text("tns_nazev"), text("tns_vyr_cislo"),
+                                          text("prostory_nazev")};
+    }
+    const auto lookup = [&](qint32 id, const QString& kind) -> std::optional<planning::LastInspection> {
+        const auto last = procedures::call(db, QStringLiteral("sql_zjisti_revizi_v_prostorech"), {id, kind});
+        if (!last || last->rows.isEmpty())
+            return std::nullopt;
+        return planning::LastInspection{field(*last, 0, QStringLiteral("datum_revize")).toDate(),
+                                        field(*last, 0, QStringLiteral("perioda")).toInt()};
+    };
+    for (const LeapDayRule rule : {Desktop, Window}) {
+        planning::RebuildRequest request;
+        request.horizon = QDate(2008, 2, 29);
+        request.leapDay = rule;
+        const QList<planning::DueRow> expected = planning::dueRows(spaces, lookup, request.horizon, rule);
+        EXPECT_GT(expected.size(), 20);
+        EXPECT_TRUE(planning::computeDueList(db, request) == expected) << "rule " << int(rule);
+    }
+}
+
+// PostgreSQL once stored the Null names of a space as Null instead of empty texts.
+TEST_P(DueListDb, NullNamesAreWrittenAsEmptyTexts)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    const qint32 op = addOperator(db, QString());
+    const qint32 vessel = addVessel(db, addCentre(db, op, QString()), QString(), QString(), QString());
+    addSpace(db, vessel, QString(),
+             SpaceDates{QDate(2002, 5, 10), 1, nullDate(), nullInt(), nullDate(), nullInt(), nullDate(), nullInt()});
+    planning::RebuildRequest request;
+    request.horizon = QDate(2004, 2, 10);
+    ASSERT_EQ(planning::rebuildDueList(db, request), 2);
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "SELECT COUNT(*) FROM revizeneprovedene WHERE tns_evidencni_cislo = '' AND provozovatel_nazev = '' "
+        "AND strediska_nazev = '' AND tns_nazev = '' AND tns_vyr_cislo = '' AND nazev_tns = ''")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);
+}
+
 // A run that failed part way once left the rows written so far as the list.
 TEST_P(DueListDb, FailedRebuildKeepsThePreviousList)
 {

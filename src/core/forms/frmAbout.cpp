@@ -36,6 +36,10 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFi
     setWindowTitle(QStringLiteral("O programu"));
     setModal(true);
     setFixedSize(twips::toPixels(5865), twips::toPixels(3630));
+    // The design's sizes are for a small dialog font; the system's font would clip the captions.
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8);
+    setFont(font);
 
     auto* picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
@@ -52,6 +56,7 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFi
     auto* purpose = new QLabel(QStringLiteral("Informační systém pro revizní techniky tlakových zařízení"), this);
     purpose->setObjectName(QStringLiteral("Label2_1"));
     purpose->setGeometry(twipRect(1035, 630, 4140, 255));
+    purpose->resize(qMax(purpose->width(), purpose->sizeHint().width()), purpose->height());
 
     lblVersion_ = new QLabel(QStringLiteral("Verze"), this);
     lblVersion_->setObjectName(QStringLiteral("lblVersion"));
@@ -62,6 +67,7 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFi
     Text1_->setGeometry(twipRect(1035, 1170, 4155, 1725));
     Text1_->setPlainText(QString::fromUtf8(kConditionsOfUse));
     Text1_->setReadOnly(true);
+    Text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     cmdOK_ = new QPushButton(QStringLiteral("OK"), this);
     cmdOK_->setObjectName(QStringLiteral("cmdOK"));

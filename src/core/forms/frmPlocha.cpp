@@ -403,7 +403,9 @@ void frmPlocha::Command1_MouseMove(int index)
 void frmPlocha::tmS_Timer()
 {
     timer1Tag_ = tmSTag_;
-    Timer1_->start();
+    // Enabling a running timer keeps its countdown; a restart would fall due with tmS forever.
+    if (!Timer1_->isActive())
+        Timer1_->start();
 }
 
 void frmPlocha::Timer1_Timer()
