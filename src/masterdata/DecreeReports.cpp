@@ -131,7 +131,7 @@ DataReport rptJmen_dekret_osoby_zodp2()
 
     ReportSection& rf = r.addSection(SectionKind::ReportFooter, QStringLiteral("ReportFooter"), 276);
     rf.addLine(QStringLiteral("linKonec"), QPoint(0, 0), QPoint(8200, 0));
-    text(rf, QStringLiteral("lblKonec"), 6917, 0, 1600, 255, QStringLiteral("Konec seznamu"));
+    text(rf, QStringLiteral("lblKonec"), 6917, 0, 1275, 255, QStringLiteral("Konec seznamu"), kTiny).setWordWrap(false);
     return r;
 }
 

@@ -46,6 +46,7 @@ frmObsluhy::frmObsluhy(QWidget* parent) : EditDialog(QStringLiteral("frmObsluhy"
     auto* vyskolen = new QPlainTextEdit(this);
     vyskolen->setObjectName(QStringLiteral("txtvyskolen_pro"));
     vyskolen->setFixedSize(twips::toPixels(3375), twips::toPixels(780));
+    vyskolen->setTabChangesFocus(true);   // Tab goes on to the date boxes
     connect(vyskolen, &QPlainTextEdit::textChanged, vyskolen, [vyskolen] {
         if (vyskolen->toPlainText().size() > 150)
             vyskolen->setPlainText(vyskolen->toPlainText().left(150));

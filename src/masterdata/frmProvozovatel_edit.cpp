@@ -62,6 +62,7 @@ frmProvozovatel_edit::frmProvozovatel_edit(QWidget* parent)
     auto* poznamka = new QPlainTextEdit(this);
     poznamka->setObjectName(QStringLiteral("txtPoznamka"));
     poznamka->setFixedHeight(twips::toPixels(900));
+    poznamka->setTabChangesFocus(true);   // Tab goes on to the buttons, as in the other boxes
     connect(poznamka, &QPlainTextEdit::textChanged, poznamka, [poznamka] {
         if (poznamka->toPlainText().size() > 255)
             poznamka->setPlainText(poznamka->toPlainText().left(255));

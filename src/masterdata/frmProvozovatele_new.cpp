@@ -21,6 +21,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -63,6 +65,16 @@ bool hasRows(const std::shared_ptr<data::Recordset>& rs)
 bool hasCurrentRow(const std::shared_ptr<data::Recordset>& rs)
 {
     return rs && rs->isOpen() && !rs->Eof() && !rs->Bof();
+}
+
+// The application's active form is this window: no dialog is up, and among the main
+// window's children this one is active.
+bool isActiveForm(const QWidget* window)
+{
+    if (QApplication::activeModalWidget())
+        return false;
+    const auto* sub = qobject_cast<const QMdiSubWindow*>(window->parentWidget());
+    return !sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub;
 }
 
 }  // namespace
@@ -381,12 +393,14 @@ void frmProvozovatele_new::grdProvozovatele_strediska_RowColChange()
     runHandled(QStringLiteral("frmProvozovatele_new.grdProvozovatele_strediska_RowColChange(LastRow As Variant, "
                               "ByVal LastCol As Integer)"),
                [this] {
-                   if (QApplication::activeModalWidget())
+                   if (!isActiveForm(this))
                        return;
                    if (!isActiveControl(grdStrediska_) && !isActiveControl(grdProvozovatele_))
                        return;
+                   // A closed list (while it is run again) or an empty one is no centre: the
+                   // pages keep the last centre.
                    const auto rs = centres();
-                   if (rs && rs->isOpen() && rs->Eof() && rs->RecordCount() > 0)
+                   if (!rs || !rs->isOpen() || rs->Eof())
                        return;
                    grdProvozovatele_bezp_vystroj_aktualizuj();
                });

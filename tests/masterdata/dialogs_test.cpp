@@ -1,10 +1,15 @@
 #include "WindowFixture.h"
 
+#include "masterdata/frmKontakty_Stredisko_edit.h"
 #include "masterdata/frmObsluhy.h"
 #include "masterdata/frmProvozovatel_edit.h"
+#include "masterdata/frmPruvodce_provozovatel.h"
+#include "masterdata/frmStredisko_edit.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -236,5 +241,77 @@ TEST_P(EditDialogs, NewStaffMemberIsProposedItsEquipmentAndEmptyDatesSaveNull)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EditDialogs, bothEngines(), engineTestName);
+
+}  // namespace
+
+namespace {
+
+struct TabOrderCase {
+    const char* name;
+    std::function<QDialog*()> make;
+    QStringList order;   // object names met by pressing Tab from the first one
+};
+
+class TabOrder : public MasterdataBase, public ::testing::WithParamInterface<TabOrderCase> {
+protected:
+    schema::Engine engine() const override { return schema::Engine::SQLite; }
+};
+
+// The named control that holds the focus (a combo's inner line edit counts as the combo).
+QString focusedName(const QDialog* dialog, const QStringList& names)
+{
+    for (QWidget* w = QApplication::focusWidget(); w && w != dialog; w = w->parentWidget()) {
+        if (names.contains(w->objectName()))
+            return w->objectName();
+    }
+    return QStringLiteral("<elsewhere>");
+}
+
+// Tab in a several-line box typed a tab character instead of going on to the buttons.
+TEST_P(TabOrder, TabGoesThroughTheControlsInTheirOrder)
+{
+    const TabOrderCase& c = GetParam();
+    QDialog* dialog = c.make();
+    dialog->show();
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    dialog->findChild<QWidget*>(c.order.first())->setFocus();
+    QStringList met{focusedName(dialog, c.order)};
+    for (int i = 1; i < c.order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        met << focusedName(dialog, c.order);
+    }
+    EXPECT_EQ(met.join(QLatin1Char(' ')).toStdString(), c.order.join(QLatin1Char(' ')).toStdString());
+    for (QPlainTextEdit* box : dialog->findChildren<QPlainTextEdit*>())
+        EXPECT_FALSE(box->toPlainText().contains(QLatin1Char('\t'))) << box->objectName().toStdString();
+    delete dialog;
+}
+
+QStringList names(const char* spaced)
+{
+    return QString::fromLatin1(spaced).split(QLatin1Char(' '));
+}
+
+const TabOrderCase kTabOrders[] = {
+    {"operator", [] { return new frmProvozovatel_edit(); },
+     names("txtNazev txtAdresa txtPSC txtMesto txtICO txtDIC txtTelefon txtFax txtEmail txtBanka txtsmlouva_cislo "
+           "txtPoznamka Command1_0 Command1_1")},
+    {"centre", [] { return new frmStredisko_edit(); }, names("txtNazev txtAdresa txtPSC txtMesto Command1_0 Command1_1")},
+    {"contact", [] { return new frmKontakty_Stredisko_edit(); },
+     names("txtJmeno txtFunkce txtTelefon txtEmail Command1_0 Command1_1")},
+    {"staff", [] { return new frmObsluhy(); },
+     names("txtPrijmeni txtJmeno txtrc txtprac_zaraz txtvyskolen_pro txtposl_skoleni txtpristi_skoleni "
+           "txtposl_lek_prohl txtpristi_lek_prohl Command1_0 Command1_1")},
+    {"chooser",
+     [] {
+         auto* chooser = new frmPruvodce_provozovatel();
+         chooser->setAttribute(Qt::WA_DeleteOnClose, false);
+         return chooser;
+     },
+     names("cmbProvozovatel cmbStrediska btnNewprovozovatel btnNewstredisko btnOk btnStorno")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, TabOrder, ::testing::ValuesIn(kTabOrders),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

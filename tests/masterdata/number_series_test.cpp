@@ -5,6 +5,8 @@
 
 #include <QSqlQuery>
 #include <QThread>
+#include <atomic>
+#include <functional>
 #include <thread>
 
 using procedures::NumberSeries;
@@ -63,6 +65,53 @@ protected:
         const auto r = procedures::call(connection.isValid() ? connection : DE1().connection(), kIssue, {int(series)});
         return r ? r->rows.value(0).value(0).toString() : QString();
     }
+
+    // Holds the series' lock in an open transaction that issues one number, runs second on
+    // another connection meanwhile, then commits; gives second's result or its failure.
+    QString whileFirstHoldsTheSeries(const std::function<QString(QSqlDatabase)>& second)
+    {
+        QSqlDatabase first = DE1().connection();
+        EXPECT_TRUE(first.transaction());
+        procedures::Context context(first);
+        EXPECT_EQ(procedures::issueNextNumber(context, NumberSeries::TrainingRecord), QStringLiteral("00041"));
+
+        const dbengine::ConnectionSettings settings = this->settings();
+        QString result;
+        std::atomic<bool> started = false;
+        std::atomic<bool> finished = false;
+        std::thread other([&] {
+            try {
+                QSqlDatabase c = dbengine::openConnection(QStringLiteral("second_workstation"), settings);
+                started = true;
+                result = second(c);
+            } catch (const std::exception& e) {
+                result = QStringLiteral("failed: ") + QString::fromUtf8(e.what());
+            }
+            started = true;
+            finished = true;
+            dbengine::closeConnection(QStringLiteral("second_workstation"));
+        });
+        if (engine() == schema::Engine::SQLite) {
+            // SQLite shows no waiting session: gives the other one a moment to run into the
+            // lock (it waits up to its busy timeout of 5 s; one that gives up ends early).
+            while (!started)
+                QThread::yieldCurrentThread();
+            for (int i = 0; i < 300 && !finished; ++i)
+                QThread::msleep(1);
+        } else {
+            // Waits until the other session is blocked on the company row.
+            for (int i = 0; i < 20000; ++i) {
+                QSqlQuery q(db());
+                q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'"));
+                if (q.next() && q.value(0).toInt() > 0)
+                    break;
+                QThread::msleep(1);
+            }
+        }
+        EXPECT_TRUE(first.commit());
+        other.join();
+        return result;
+    }
 };
 
 TEST_P(NumberSeriesTest, IssuesPrefixAndCounterThenAdvancesIt)
@@ -94,37 +143,25 @@ TEST_P(NumberSeriesTest, EmptyCounterAndMissingRowCountAsZero)
 TEST_P(NumberSeriesTest, SecondWorkstationWaitsForTheFirst)
 {
     execute(QStringLiteral("UPDATE firma SET c_vyskoleni_post = ?"), {QStringLiteral("00041")});
-    QSqlDatabase first = DE1().connection();
-    ASSERT_TRUE(first.transaction());
-    procedures::Context context(first);
-    EXPECT_EQ(procedures::issueNextNumber(context, NumberSeries::TrainingRecord), QStringLiteral("00041"));
+    EXPECT_EQ(whileFirstHoldsTheSeries([this](QSqlDatabase c) { return issue(NumberSeries::TrainingRecord, c); })
+                  .toStdString(),
+              "00042");
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT c_vyskoleni_post FROM firma")).toString(), QStringLiteral("00043"));
+}
 
-    const dbengine::ConnectionSettings settings = this->settings();
-    QString second;
-    QString failure;
-    std::thread other([&] {
-        try {
-            QSqlDatabase c = dbengine::openConnection(QStringLiteral("second_workstation"), settings);
-            second = issue(NumberSeries::TrainingRecord, c);
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        }
-        dbengine::closeConnection(QStringLiteral("second_workstation"));
-    });
-    if (engine() == schema::Engine::PostgreSQL) {
-        // Waits until the other session is blocked on the company row.
-        for (int i = 0; i < 20000; ++i) {
-            QSqlQuery q(db());
-            q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'"));
-            if (q.next() && q.value(0).toInt() > 0)
-                break;
-            QThread::msleep(1);
-        }
-    }
-    ASSERT_TRUE(first.commit());
-    other.join();
-    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-    EXPECT_EQ(second, QStringLiteral("00042"));
+// On SQLite the record-number procedure read before it wrote, so a second workstation failed
+// with "database is locked" instead of waiting for the first.
+TEST_P(NumberSeriesTest, SecondWorkstationPrintingAStaffRecordWaitsForTheFirst)
+{
+    execute(QStringLiteral("UPDATE firma SET c_vyskoleni_post = ?"), {QStringLiteral("00041")});
+    const qint32 member = addStaff(addCentre(addOperator(QStringLiteral("T")), QStringLiteral("S")), QStringLiteral("D"));
+    EXPECT_EQ(whileFirstHoldsTheSeries([member](QSqlDatabase c) {
+                  procedures::call(c, QStringLiteral("spObsluhy_protokol_update"), {member});
+                  return QStringLiteral("done");
+              }).toStdString(),
+              "done");
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT protokol FROM obsluhy WHERE id = ?"), {member}).toString(),
+              QStringLiteral("00042"));
     EXPECT_EQ(valueOf(QStringLiteral("SELECT c_vyskoleni_post FROM firma")).toString(), QStringLiteral("00043"));
 }
 

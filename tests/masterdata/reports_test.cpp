@@ -100,6 +100,49 @@ const LayoutCase kLayouts[] = {
 INSTANTIATE_TEST_SUITE_P(Layouts, ReportLayout, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct PlaceCase {
+    const char* name;
+    Factory make;
+    const char* section;
+    const char* control;
+    QRect place;   // left, top, width (height 0: not checked)
+};
+
+class ControlPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+// "Konec seznamu" took 1600 twips where its place is 1275 wide.
+TEST_P(ControlPlace, AtItsTwips)
+{
+    const PlaceCase& c = GetParam();
+    DataReport r = c.make();
+    const QRect rect = r.section(QString::fromLatin1(c.section)).control(QString::fromLatin1(c.control)).rect;
+    EXPECT_EQ(rect.topLeft(), c.place.topLeft());
+    EXPECT_EQ(rect.width(), c.place.width());
+    if (c.place.height() > 0) {
+        EXPECT_EQ(rect.height(), c.place.height());
+    }
+}
+
+const PlaceCase kPlaces[] = {
+    {"decree_title", masterdata::rptJmen_dekret_osoby_zodp1, "Detail", "lblTitul", {57, 0, 8520, 680}},
+    {"decree_person", masterdata::rptJmen_dekret_osoby_zodp1, "Detail", "txtJmeno", {2835, 1360, 4650, 0}},
+    {"decree_duties", masterdata::rptJmen_dekret_osoby_zodp1, "Detail", "lblZodpovednost", {283, 3798, 8295, 1335}},
+    {"annex1_person", masterdata::rptJmen_dekret_osoby_zodp2, "PageHeader", "Label3", {2041, 170, 6240, 0}},
+    {"annex1_function", masterdata::rptJmen_dekret_osoby_zodp2, "PageHeader", "Label7", {2041, 453, 6240, 0}},
+    {"annex1_number", masterdata::rptJmen_dekret_osoby_zodp2, "Detail", "txtCislo", {5329, 0, 2865, 0}},
+    {"annex1_end", masterdata::rptJmen_dekret_osoby_zodp2, "ReportFooter", "lblKonec", {6917, 0, 1275, 0}},
+    {"annex2_list", masterdata::rptJmen_dekret_osoby_zodp3, "Detail", "lblLhuty", {114, 850, 8550, 0}},
+    {"training_number", masterdata::rptObsluhytns, "Detail", "txtProtokol", {7335, 0, 1635, 0}},
+    {"training_zapis", masterdata::rptObsluhytns, "Detail", "lblZapis", {1248, 1620, 5670, 480}},
+    {"reexamination_previous_date", masterdata::rptObsluhytns_prezkouseni, "Detail", "Label26", {1, 3912, 4305, 0}},
+    {"reexamination_previous_number", masterdata::rptObsluhytns_prezkouseni, "Detail", "Label1", {4535, 3912, 4305, 0}},
+    {"reexamination_person", masterdata::rptObsluhytns_prezkouseni, "Detail", "obsluha_jmeno_prijmeni",
+     {2098, 2891, 4605, 0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ControlPlace, ::testing::ValuesIn(kPlaces),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 const PageItem* itemOf(const PageLayout& pages, const QString& name, int page = 0)
 {
     return pages.pages.value(page).find(name);
@@ -241,6 +284,27 @@ TEST_F(DocumentPdf, AnnexesHoldTheirTexts)
     for (const char* expected : {"Příloha č. 2", "LHŮTY REVIZÍ A ZKOUŠEK TNS", "Provozní revize - ČSN 69 0012 čl.91",
                                  "Stavební a tlaková zkouška - vyhláška ČÚBP č.18/1979 Sb. § 6"})
         EXPECT_TRUE(text2.contains(QString::fromUtf8(expected))) << expected;
+}
+
+TEST_F(DocumentPdf, FortyVesselsPrintOnSeveralNumberedPages)
+{
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows.append({QStringLiteral("Nádoba %1").arg(i), QStringLiteral("kotelna"), QStringLiteral("V%1 / E%1").arg(i)});
+    DataReport r = masterdata::rptJmen_dekret_osoby_zodp2();
+    r.control(QStringLiteral("PageHeader"), QStringLiteral("Label3")).setCaption(QStringLiteral("Jana Nováková"));
+    r.setData(std::make_shared<TableData>(
+        QStringList{QStringLiteral("tns_nazev"), QStringLiteral("umisteni"), QStringLiteral("vyr_ev_cislo")}, rows));
+    const QString path = write(r, QStringLiteral("priloha1_40.pdf"));
+    const int pages = reporttest::pdfPageCount(path);
+    ASSERT_GE(pages, 2);
+    const QString text = reporttest::pdfText(path).simplified();
+    for (const QString& expected : {QStringLiteral("Nádoba 1 "), QStringLiteral("Nádoba 40"), QStringLiteral("Konec seznamu")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
+    // pdftotext spaces the footer's four labels unevenly.
+    const QString joined = QString(text).remove(QLatin1Char(' '));
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_TRUE(joined.contains(QStringLiteral("Strana%1z%2").arg(page).arg(pages))) << page;
 }
 
 // A member's row of sqlObsluhy_podle_id.

@@ -102,6 +102,47 @@ TEST_P(OperatorsWindow, OperatorWithoutCentresShowsNoCentreAndKeepsTheLastOne)
     EXPECT_FALSE(w->Frame2(0)->isVisible());
 }
 
+// Chosen on the price tab, an operator without centres hid its price list behind "Není
+// zadáno žádné středisko": the empty centre list was taken in as a centre change.
+TEST_P(OperatorsWindow, OperatorWithoutCentresOnThePriceTabShowsItsPrices)
+{
+    const qint32 op1 = addOperator(QStringLiteral("Teplárna"));
+    const qint32 centre = addCentre(op1, QStringLiteral("Sever"));
+    addContact(centre, QStringLiteral("Eva"));
+    addOperator(QStringLiteral("Bez středisek"));
+    addTemplateItem(QStringLiteral("A1"), 100);
+    frmProvozovatele_new* w = openWindow();
+    w->TabStrip1()->setSelectedItem(2);
+    ASSERT_TRUE(w->Frame2(1)->isVisible());
+
+    selectOperator(w, 1);
+    EXPECT_TRUE(w->Frame2(1)->isVisible());
+    EXPECT_FALSE(w->novystrojInFront());
+    EXPECT_EQ(Module1().aktualni_stredisko, centre);
+    // The hidden contact page still holds the last centre's contacts.
+    EXPECT_EQ(w->grdBez_vys_manometr()->DataMember().toStdString(), "sqlStrediska_kontakty");
+}
+
+TEST_P(OperatorsWindow, CentreWithNullsShowsEmptyBoxesNeverThePreviousOnes)
+{
+    const qint32 inspector = addInspector(QStringLiteral("Kovář"), QStringLiteral("Jan"));
+    const qint32 op = addOperator(QStringLiteral("Teplárna"));
+    addCentre(op, QStringLiteral("Sever"), inspector);
+    const qint32 bare = addCentre(op, QStringLiteral("Jih"));
+    execute(QStringLiteral("UPDATE strediska SET prijmeni = NULL, jmeno = NULL, rc = NULL WHERE id = ?"), {bare});
+    addStaff(bare, QStringLiteral("Dvořák"));
+    frmProvozovatele_new* w = openWindow();
+    ASSERT_EQ(w->txtOsobazodp(0)->text(), QStringLiteral("Nováková"));
+    ASSERT_EQ(w->cmbRevizak()->Text(), QStringLiteral("Kovář Jan"));
+    selectCentre(w, 1);
+    EXPECT_EQ(Module1().aktualni_stredisko, bare);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(w->txtOsobazodp(i)->text().toStdString(), "") << i;
+    EXPECT_EQ(w->cmbRevizak()->Text().toStdString(), "");
+    EXPECT_EQ(w->grdProvozovatele_obsluhy()->recordset()->RecordCount(), 1);
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
 TEST_P(OperatorsWindow, FocusedGridColoursItsCaption)
 {
     addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"));
@@ -256,14 +297,15 @@ struct ChooserCase {
     bool expectCentre;   // the matched centre, else 0
 };
 
-class Chooser : public MasterdataBase, public ::testing::WithParamInterface<ChooserCase> {
+class Chooser : public MasterdataBase,
+                public ::testing::WithParamInterface<std::tuple<schema::Engine, ChooserCase>> {
 protected:
-    schema::Engine engine() const override { return schema::Engine::SQLite; }
+    schema::Engine engine() const override { return std::get<0>(GetParam()); }
 };
 
 TEST_P(Chooser, GivesTheCurrentCentre)
 {
-    const ChooserCase& c = GetParam();
+    const ChooserCase& c = std::get<1>(GetParam());
     const qint32 op = addOperator(QStringLiteral("Teplárna"));
     addCentre(op, QStringLiteral("Sever"));
     const qint32 jih = addCentre(op, QStringLiteral("Jih"));
@@ -309,13 +351,14 @@ const ChooserCase kChooserCases[] = {
     {"storno_after_a_match", "Teplárna", "Jih", false, false},
 };
 
-std::string chooserName(const ::testing::TestParamInfo<ChooserCase>& info)
+std::string chooserName(const ::testing::TestParamInfo<std::tuple<schema::Engine, ChooserCase>>& info)
 {
-    return std::string(info.param.name);
+    return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OperatorsWindow, bothEngines(), engineTestName);
-INSTANTIATE_TEST_SUITE_P(SQLite, Chooser, ::testing::ValuesIn(kChooserCases), chooserName);
+INSTANTIATE_TEST_SUITE_P(Engines, Chooser, ::testing::Combine(bothEngines(), ::testing::ValuesIn(kChooserCases)),
+                         chooserName);
 
 }  // namespace
 
@@ -358,6 +401,30 @@ TEST_P(OperatorsWindowMore, ChooserFromTheMenuIsAChildWindowWithItsNewButtons)
     EXPECT_EQ(Module1().aktualni_stredisko, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+}
+
+// A choice in another window re-ran the shared centre list, and the operators window took
+// another operator's centre into its pages although it was not the active window.
+TEST_P(OperatorsWindowMore, CentreListRunByAnotherWindowTakesNoCentreIn)
+{
+    const qint32 op1 = addOperator(QStringLiteral("Teplárna"));
+    const qint32 sever = addCentre(op1, QStringLiteral("Sever"));
+    const qint32 op2 = addOperator(QStringLiteral("Mlékárna"));
+    const qint32 foreign = addCentre(op2, QStringLiteral("Cizí"));
+    execute(QStringLiteral("UPDATE strediska SET prijmeni = 'Cizinec' WHERE id = ?"), {foreign});
+    frmProvozovatele_new* w = openWindow();
+    selectCentre(w, 0);
+    ASSERT_EQ(Module1().aktualni_stredisko, sever);
+
+    main->mnuRevize_priprava_Click();
+    auto* chooser = qobject_cast<frmPruvodce_provozovatel*>(main->mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(chooser, nullptr);
+    chooser->cmbProvozovatel()->setText(QStringLiteral("Mlékárna"));
+    EXPECT_EQ(Module1().aktualni_provozovatel, op2);
+    EXPECT_EQ(Module1().aktualni_stredisko, sever);
+    EXPECT_EQ(w->txtOsobazodp(0)->text(), QStringLiteral("Nováková"));
+    chooser->btnStorno()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The register window's grids as the staff dialog sees them.

@@ -22,7 +22,8 @@ QString nextCounterText(const QString& stored);
 // Issues the series' next number (prefix + counter) and advances the counter, inside the
 // caller's transaction: the company row is locked by the first statement, so two
 // workstations never get the same number. A missing company row is created, and it and an
-// empty counter count as "00000".
+// empty counter count as "00000". On SQLite call it, or another write, before the procedure
+// reads anything: a transaction that read first fails as locked instead of waiting.
 QString issueNextNumber(Context& context, NumberSeries series);
 
 }  // namespace procedures

@@ -51,7 +51,9 @@ const QString kObsluhyPodleId = QStringLiteral(
     "JOIN provozovatel ON provozovatel.id = strediska.id_provozovatele "
     "WHERE obsluhy.id = ?");
 
-const QString kObsluhaExists = QStringLiteral("SELECT COUNT(*) FROM obsluhy WHERE id = ?");
+// A write that changes nothing: it finds the member and takes the write lock before anything
+// is read, so that on SQLite a second workstation waits instead of failing as locked.
+const QString kObsluhaLock = QStringLiteral("UPDATE obsluhy SET protokol = protokol WHERE id = ?");
 const QString kObsluhaProtokol = QStringLiteral("UPDATE obsluhy SET protokol = ? WHERE id = ?");
 
 const QString kPocetTNS = QStringLiteral(
@@ -113,7 +115,7 @@ void registerOperatorProcedures()
     registerProcedure(QStringLiteral("spObsluhy_protokol_update"),
                       [](Context& c, const QVariantList& a) -> std::optional<Result> {
                           const qint32 id = intArg(a, 0);
-                          if (c.scalar(kObsluhaExists, {id}).toInt() == 0)
+                          if (c.execute(kObsluhaLock, {id}) == 0)
                               return std::nullopt;
                           c.execute(kObsluhaProtokol, {issueNextNumber(c, NumberSeries::TrainingRecord), id});
                           return std::nullopt;
