@@ -286,6 +286,40 @@ TEST_P(CatalogueTest, RevizeHromadnaGivesTheDesignedColumns)
     EXPECT_EQ(rs->field(QStringLiteral("revizak")).toInt(), revizak);
 }
 
+// The findings-text grid's query carries no key column; every change of a row failed with "no key id".
+TEST_P(CatalogueTest, EditableTextCommandWithoutKeyWritesBack)
+{
+    QSqlQuery clear(db());
+    ASSERT_TRUE(clear.exec(QStringLiteral("DELETE FROM zavady")));
+    add(QStringLiteral("zavady"), {{"id_skupiny", 1}, {"text", QStringLiteral("koroze")}});
+    add(QStringLiteral("zavady"), {{"id_skupiny", 2}, {"text", QStringLiteral("únik")}});
+    const QString name = QStringLiteral("sqlZavady_nastaveni");
+    auto rs = DE1().run(name);
+    ASSERT_EQ(rs->RecordCount(), 2);
+    rs->setField(QStringLiteral("text"), QStringLiteral("koroze pláště"));
+    rs->Update();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT text FROM zavady WHERE id_skupiny = 1")).toString(), QStringLiteral("koroze pláště"));
+    rs->MoveNext();
+    rs->Delete();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT count(*) FROM zavady WHERE id_skupiny = 2")).toInt(), 0);
+    rs->AddNew();
+    rs->setField(QStringLiteral("id_skupiny"), 3);
+    rs->setField(QStringLiteral("text"), QStringLiteral("trhlina"));
+    rs->Update();
+    rs->setField(QStringLiteral("text"), QStringLiteral("trhlina svaru"));
+    rs->Update();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT text FROM zavady WHERE id_skupiny = 3")).toString(), QStringLiteral("trhlina svaru"));
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT count(*) FROM zavady")).toInt(), 2);
+
+    // Someone else changed the row meanwhile: the write fails and overwrites nothing.
+    rs->MoveFirst();
+    QSqlQuery other(db());
+    ASSERT_TRUE(other.exec(QStringLiteral("UPDATE zavady SET text = 'jinde' WHERE id_skupiny = 1")));
+    rs->setField(QStringLiteral("text"), QStringLiteral("přepsáno"));
+    EXPECT_EQ(raisedNumber([&] { rs->Update(); }), data::errors::rowConflict);
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT text FROM zavady WHERE id_skupiny = 1")).toString(), QStringLiteral("jinde"));
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Engines, CatalogueTest, bothEngines(), engineTestName);

@@ -179,4 +179,70 @@ TEST(ProcedureRegistry, NoProcedureIsWrittenTwice)
     EXPECT_EQ(procedures::duplicateNames(), QStringList());
 }
 
+
+// A truth value passed for a bit parameter went to PostgreSQL as a boolean, which an integer flag column refused.
+TEST_P(CatalogueTest, BitParameterStoresIntoAFlagColumn)
+{
+    const QString name = QStringLiteral("spRevize_vytistena_update");
+    const bool hadBody = procedures::isRegistered(name);
+    if (!hadBody)
+        procedures::registerProcedure(name, [](procedures::Context& c, const QVariantList& a) -> std::optional<procedures::Result> {
+            c.execute(QStringLiteral("UPDATE revize SET vytistena = ? WHERE id = ?"), {a.value(1), a.value(0)});
+            return std::nullopt;
+        });
+    const qint32 space = addSpace(addVessel(addCentre(addOperator(QStringLiteral("P")), QStringLiteral("S")),
+                                            QStringLiteral("V")), QStringLiteral("Prostor"));
+    const qint32 id = addInspection(space, QStringLiteral("R-1"));
+    try {
+        DE1().run(name, {id, true});
+    } catch (const RuntimeError& e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    if (!hadBody)
+        procedures::unregisterProcedure(name);
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT vytistena FROM revize WHERE id = ?"), {id}).toInt(), 1);
+}
+
+
+// Moments written through a server whose time zone is not the workstation's.
+struct MomentCase {
+    const char* name;
+    const char* command;
+    const char* readBack;
+    QDateTime written;
+    QVariant stored;
+};
+
+TEST_P(CatalogueTest, MomentsKeepTheirWallClockWhateverTheServerZone)
+{
+    const MomentCase cases[] = {
+        {"error_log_moment", "updVelunlog", "SELECT datum_chyby FROM velunlog",
+         QDateTime(QDate(2026, 3, 15), QTime(10, 0)), QDateTime(QDate(2026, 3, 15), QTime(10, 0))},
+        {"due_month_at_midnight", "updRevizeNeprovedene", "SELECT pristi_revize FROM revizeneprovedene",
+         QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QDate(2026, 3, 1)},
+    };
+    if (engine() == schema::Engine::PostgreSQL) {
+        // Twelve hours west of the workstation, so local midnight falls on the server's day before.
+        const int localHours = QDateTime::currentDateTime().offsetFromUtc() / 3600;
+        QSqlQuery zone(DE1().connection());
+        ASSERT_TRUE(zone.exec(QStringLiteral("SET TIME ZONE %1").arg(localHours - 12)));
+    }
+    for (const MomentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandDecl& command = DE1().command(QString::fromUtf8(c.command));
+        QVariantList args;
+        for (int i = 0; i + 1 < command.parameters.size(); ++i)
+            args << QStringLiteral("x");
+        args << c.written;
+        DE1().run(command.name, args);
+        // Without it the driver sent UTC and the server stored another hour, or the day before.
+        QVariant got = valueOf(QString::fromUtf8(c.readBack));
+        if (got.typeId() == QMetaType::QString)
+            got = c.stored.typeId() == QMetaType::QDate
+                ? QVariant(QDate::fromString(got.toString().left(10), Qt::ISODate))
+                : QVariant(QDateTime::fromString(got.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        EXPECT_EQ(got, c.stored);
+    }
+}
+
 }  // namespace

@@ -68,7 +68,8 @@ QVariant bindValue(const QVariant& value, const ParameterDecl& p, const QString&
     if (type == QLatin1String("int") || type == QLatin1String("smallint")) {
         out = QVariant(qint32(value.toInt(&ok)));
     } else if (type == QLatin1String("bit")) {
-        out = QVariant(value.toBool());
+        // Flags are integer columns; PostgreSQL refuses a boolean there.
+        out = QVariant(qint32(value.toBool() ? 1 : 0));
     } else if (type == QLatin1String("real")) {
         out = QVariant(value.toDouble(&ok));
     } else if (type == QLatin1String("datetime")) {

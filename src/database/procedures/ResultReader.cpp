@@ -135,11 +135,11 @@ void runStatement(QSqlQuery& query, const QSqlDatabase& db, const QString& sql, 
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw dbengine::SqlFailure(query.lastError(), db, source);
-    const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
     for (const QVariant& v : values) {
-        // SQLite keeps moments as text: one form, the one its own date functions write.
-        if (sqlite && v.typeId() == QMetaType::QDateTime && !v.isNull())
-            query.addBindValue(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        // Moments go as local wall-clock text: SQLite keeps them so, and the PostgreSQL driver
+        // would send UTC, which the server's own time zone turns into another hour or day.
+        if (v.typeId() == QMetaType::QDateTime && !v.isNull())
+            query.addBindValue(v.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         else
             query.addBindValue(v);
     }

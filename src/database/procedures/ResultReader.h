@@ -10,7 +10,7 @@ namespace procedures {
 Result readAll(QSqlQuery& query, const QSqlDatabase& db);
 
 // Prepares and runs one statement with bound values; raises dbengine::SqlFailure.
-// On SQLite a QDateTime is bound as "yyyy-MM-dd HH:mm:ss".
+// A QDateTime is bound as its local "yyyy-MM-dd HH:mm:ss" on both engines.
 void runStatement(QSqlQuery& query, const QSqlDatabase& db, const QString& sql, const QVariantList& values,
                   const QString& source);
 

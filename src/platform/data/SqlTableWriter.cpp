@@ -93,21 +93,44 @@ QSqlQuery run(const QSqlDatabase& db, const Statement& s)
     return query;
 }
 
+[[noreturn]] void raiseConflict()
+{
+    throw RuntimeError(errors::rowConflict,
+                       QStringLiteral("Row cannot be located for updating. "
+                                      "Some values may have been changed since it was last read."),
+                       kSource);
+}
+
 void requireOneRow(const QSqlQuery& query)
 {
     if (query.numRowsAffected() < 1)
-        throw RuntimeError(errors::rowConflict,
-                           QStringLiteral("Row cannot be located for updating. "
-                                          "Some values may have been changed since it was last read."),
-                           kSource);
+        raiseConflict();
 }
 
-int keyIndex(const RowWrite& row, const QString& key)
+// The key of the row as last read. Rows that carry no key column (a query of some columns
+// only) stand for the table row that holds all their original values.
+QVariant originalKey(const QSqlDatabase& db, const TableStatements& t, const RowWrite& row, const QString& key)
 {
-    const int i = row.indexOf(key);
-    if (i < 0)
+    const int k = row.indexOf(key);
+    if (k >= 0)
+        return row.original.value(k);
+    const QString keyColumn = t.column(key);
+    Statement s{QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 1").arg(t.quoted(keyColumn), t.table()), {}};
+    int matched = 0;
+    for (int i = 0; i < row.columns.size(); ++i) {
+        const QString col = t.column(row.columns[i]);
+        if (!col.isEmpty() && comparesExactly(row.original.value(i))) {
+            t.match(s, col, row.original.value(i));
+            ++matched;
+        }
+    }
+    if (keyColumn.isEmpty() || matched == 0)
         throw RuntimeError(errors::commandFailed, QStringLiteral("The rows carry no key %1").arg(key), kSource);
-    return i;
+    s.text += QStringLiteral(" ORDER BY %1 LIMIT 1").arg(t.quoted(keyColumn));
+    QSqlQuery query = run(db, s);
+    if (!query.next())
+        raiseConflict();
+    return query.value(0);
 }
 
 QVariantMap readRow(const QSqlDatabase& db, const TableStatements& t, const QString& key, const QVariant& id)
@@ -159,7 +182,7 @@ QVariantMap SqlTableWriter::insertRow(const RowWrite& row)
 void SqlTableWriter::updateRow(const RowWrite& row)
 {
     const TableStatements t(db_, table_);
-    const int k = keyIndex(row, key_);
+    const int k = row.indexOf(key_);
     QStringList sets;
     Statement where{QString(), {}};
     QVariantList newValues;
@@ -174,9 +197,10 @@ void SqlTableWriter::updateRow(const RowWrite& row)
     }
     if (sets.isEmpty())
         return;
+    const QVariant id = originalKey(db_, t, row, key_);
     Statement s{QStringLiteral("UPDATE %1 SET %2 WHERE 1 = 1").arg(t.table(), sets.join(QStringLiteral(", "))),
                 newValues};
-    t.match(s, t.column(key_), row.original.value(k));
+    t.match(s, t.column(key_), id);
     s.text += where.text;
     s.values += where.values;
     requireOneRow(run(db_, s));
@@ -185,9 +209,9 @@ void SqlTableWriter::updateRow(const RowWrite& row)
 void SqlTableWriter::deleteRow(const RowWrite& row)
 {
     const TableStatements t(db_, table_);
-    const int k = keyIndex(row, key_);
+    const int k = row.indexOf(key_);
     Statement s{QStringLiteral("DELETE FROM %1 WHERE 1 = 1").arg(t.table()), {}};
-    t.match(s, t.column(key_), row.original.value(k));
+    t.match(s, t.column(key_), originalKey(db_, t, row, key_));
     for (int i = 0; i < row.columns.size(); ++i) {
         const QString col = t.column(row.columns[i]);
         if (i != k && !col.isEmpty() && comparesExactly(row.original.value(i)))

@@ -6,7 +6,8 @@
 namespace data {
 
 // Writes the rows of one table with an integer key (default "id") over a connection,
-// with bound values only. Recordset columns that the table lacks are not written.
+// with bound values only. Recordset columns that the table lacks are not written; rows
+// without the key column are found by their original values.
 class SqlTableWriter : public RecordsetWriter {
 public:
     SqlTableWriter(QSqlDatabase database, QString table, QString keyColumn = QStringLiteral("id"));
