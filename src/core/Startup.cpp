@@ -36,25 +36,18 @@ QString setupToolPath()
     return programfolder::file(QStringLiteral("Kalmiset"));
 }
 
-// The embedded engine can use the file: it opens read-write and answers (never creating it).
+// The embedded engine can use the file: it opens read-write, passes the quick check and holds
+// our schema (never creating it).
 bool embeddedFileUsable(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable() || !info.isWritable())
-        return false;
-    bool usable = false;
-    {
-        dbengine::ConnectionSettings probe;
-        probe.serverName = QStringLiteral("(local)");
-        probe.embeddedFile = path;
-        try {
-            QSqlDatabase db = dbengine::openConnection(kProbeConnection, probe);
-            QSqlQuery q(db);
-            usable = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next()
-                && q.value(0).toString() == QLatin1String("ok");
-        } catch (const RuntimeError&) {
-            usable = false;
-        }
+    dbengine::ConnectionSettings probe;
+    probe.serverName = QStringLiteral("(local)");
+    probe.embeddedFile = path;
+    bool usable = true;
+    try {
+        dbengine::openConnection(kProbeConnection, probe);
+    } catch (const RuntimeError&) {
+        usable = false;
     }
     dbengine::closeConnection(kProbeConnection);
     return usable;

@@ -3,6 +3,7 @@
 #include "core/Module1.h"
 #include "core/Startup.h"
 #include "database/engine/Connection.h"
+#include "database/schema/Schema.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -233,6 +235,41 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"upper_case_local_missing_file", "(LOCAL)", QByteArray(), {startup::startupFailureMessage()}},
         FailureCase{"upper_case_local_foreign_file", "(LOCAL)", kForeignFile, {startup::startupFailureMessage()}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A database whose table list reads fine but whose data pages are damaged: the connection
+// opened anyway and the program worked on a broken file.
+TEST_F(StartupFolder, DamagedPagesBehindASoundSchemaEndTheProgram)
+{
+    writeIni("Poprve=0\n", "(LOCAL)");
+    const QString dataFile = folder.file(QStringLiteral("data/revize.db"));
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("data"))));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+        db.setDatabaseName(dataFile);
+        ASSERT_TRUE(db.open());
+        schema::createSchema(db);
+        QSqlQuery q(db);
+        for (int i = 0; i < 400; ++i)
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO velunlog (objekt_chyba) VALUES ('%1')").arg(QString(200, QLatin1Char('x')))));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+    {
+        QFile f(dataFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_GT(f.size(), 16 * 4096);
+        f.seek(f.size() - 4 * 4096);
+        f.write(QByteArray(4096, '\xA5'));
+    }
+    ScriptedDialogs script;
+    script.answer(dialogs::vbOK);
+    startup::Services services = fakeServices();
+    services.openConnection = [](const dbengine::ConnectionSettings& s) {
+        dbengine::openConnection(QStringLiteral("startup_test"), s);
+    };
+    EXPECT_EQ(startup::initialize(services), startup::Outcome::MustEnd);
+    EXPECT_EQ(script.messages(), QStringList{startup::startupFailureMessage()});
+}
 
 // A server that takes the connection but never answers: without the connect time-out the
 // start-up would wait for ever.

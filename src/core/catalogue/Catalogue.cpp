@@ -261,7 +261,8 @@ struct DataEnvironment::Impl {
             return c.returnsRows ? toData(procedures::readAll(q, db)) : data::RecordsetData{};
         }
         case CommandKind::Table:
-            return toData(select(QStringLiteral("SELECT * FROM ") + c.runs, {}, c.name));
+            // In the order the rows were written: work tables are filled in the order they are shown.
+            return toData(select(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(c.runs, c.editKey), {}, c.name));
         }
         return {};
     }

@@ -51,6 +51,13 @@ QSqlDatabase openEmbedded(const QString& name, const QString& path)
         failOpen(name, QStringLiteral("Databázi %1 nelze otevřít: %2").arg(path, why));
     }
     prepareSqliteConnection(db);
+    QSqlQuery check(db);
+    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()
+        || check.value(0).toString() != QLatin1String("ok")) {
+        check = QSqlQuery();
+        db = QSqlDatabase();
+        failOpen(name, QStringLiteral("Databáze %1 je poškozená.").arg(path));
+    }
     return db;
 }
 

@@ -1,6 +1,7 @@
 #include "Registry.h"
 
 #include "ResultReader.h"
+#include "database/engine/Connection.h"
 #include "database/engine/SqlFailure.h"
 
 #include <QHash>
@@ -93,14 +94,31 @@ QStringList registeredNames()
     return names;
 }
 
+namespace {
+
+// SQLite: an immediate transaction takes the write lock at once, so a procedure that reads
+// before it writes waits for another workstation instead of failing as locked.
+void beginTransaction(QSqlDatabase& db, const QString& name)
+{
+    if (dbengine::isPostgres(db)) {
+        if (!db.transaction())
+            throw dbengine::SqlFailure(db.lastError(), db, name);
+        return;
+    }
+    QSqlQuery begin(db);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        throw dbengine::SqlFailure(begin.lastError(), db, name);
+}
+
+}  // namespace
+
 std::optional<Result> call(QSqlDatabase db, const QString& name, const QVariantList& args)
 {
     const auto it = table().constFind(keyOf(name));
     if (it == table().constEnd())
         throw RuntimeError(kNotRegistered, QStringLiteral("Uložená procedura %1 neexistuje.").arg(name),
                            QStringLiteral("revize"));
-    if (!db.transaction())
-        throw dbengine::SqlFailure(db.lastError(), db, name);
+    beginTransaction(db, name);
     try {
         Context context(db);
         std::optional<Result> result = it->body(context, args);
