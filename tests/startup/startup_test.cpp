@@ -83,6 +83,23 @@ protected:
         return s;
     }
 
+    // Starts against a PostgreSQL server that does not serve us; the milliseconds it took to end.
+    qint64 startAgainstServer(const QByteArray& server)
+    {
+        writeIni("Poprve=0\n", server);
+        ScriptedDialogs script;
+        script.answer(dialogs::vbOK);
+        startup::Services services = fakeServices();
+        services.openConnection = [](const dbengine::ConnectionSettings& s) {
+            dbengine::openConnection(QStringLiteral("startup_test"), s);
+        };
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(startup::initialize(services), startup::Outcome::MustEnd);
+        EXPECT_EQ(script.messages(), QStringList{startup::startupFailureMessage()});
+        return t.elapsed();
+    }
+
     TempFolder folder;
     int opens = 0;
     bool failOpen = false;
@@ -277,18 +294,7 @@ TEST_F(StartupFolder, SilentServerEndsAfterTheTimeOut)
 {
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    writeIni("Poprve=0\n", "127.0.0.1:" + QByteArray::number(silent.serverPort()));
-    ScriptedDialogs script;
-    script.answer(dialogs::vbOK);
-    startup::Services services = fakeServices();
-    services.openConnection = [](const dbengine::ConnectionSettings& s) {
-        dbengine::openConnection(QStringLiteral("startup_test"), s);
-    };
-    QElapsedTimer t;
-    t.start();
-    EXPECT_EQ(startup::initialize(services), startup::Outcome::MustEnd);
-    EXPECT_LT(t.elapsed(), 30000);
-    EXPECT_EQ(script.messages(), QStringList{startup::startupFailureMessage()});
+    EXPECT_LT(startAgainstServer("127.0.0.1:" + QByteArray::number(silent.serverPort())), 30000);
 }
 
 // ---- with the real catalogue and database ----
@@ -354,18 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartupFolder, UnreachableServerEndsWithinSeconds)
 {
-    writeIni("Poprve=0\n", "127.0.0.1:1");
-    ScriptedDialogs script;
-    script.answer(dialogs::vbOK);
-    startup::Services services = fakeServices();
-    services.openConnection = [](const dbengine::ConnectionSettings& s) {
-        dbengine::openConnection(QStringLiteral("startup_test"), s);
-    };
-    QElapsedTimer t;
-    t.start();
-    EXPECT_EQ(startup::initialize(services), startup::Outcome::MustEnd);
-    EXPECT_LT(t.elapsed(), 10000);
-    EXPECT_EQ(script.messages(), QStringList{startup::startupFailureMessage()});
+    EXPECT_LT(startAgainstServer("127.0.0.1:1"), 10000);
 }
 
 }  // namespace
