@@ -80,6 +80,25 @@ void addRegulations(ReportSection& d, const QStringList& lines, int firstTop, in
     }
 }
 
+struct PersonRow {
+    const char* name;
+    const char* caption;
+    const char* field;
+    int top;
+};
+
+// A caption on the left and the person's bold value beside it, one line each.
+void addPersonRows(ReportSection& d, std::initializer_list<PersonRow> rows, int captionWidth, int fieldLeft,
+                   int fieldWidth)
+{
+    for (const PersonRow& p : rows) {
+        text(d, QString::fromLatin1(p.name), 0, p.top, captionWidth, 255, QString::fromUtf8(p.caption));
+        d.addField(QString::fromLatin1(p.field), QRect(fieldLeft, p.top, fieldWidth, 255), QString::fromLatin1(p.field))
+            .setFont(kBold)
+            .setWordWrap(false);
+    }
+}
+
 }  // namespace
 
 QStringList trainingRegulations()
@@ -126,21 +145,11 @@ DataReport rptObsluhytns()
                         "ČSN 69 0012."),
          kBold)
         .setAlignment(Qt::AlignHCenter);
-    const struct {
-        const char* name;
-        const char* caption;
-        const char* field;
-        int top;
-    } persons[] = {{"lblJmeno", "Jméno:", "obsluha_jmeno", 3232},
+    addPersonRows(d, {{"lblJmeno", "Jméno:", "obsluha_jmeno", 3232},
                    {"lblPrijmeni", "Příjmeni:", "obsluha_prijmeni", 3515},
                    {"lblRC", "Rodné číslo:", "obsluha_rc", 3799},
-                   {"lblZarazeni", "Pracovní zařazení:", "prac_zaraz", 4082}};
-    for (const auto& p : persons) {
-        text(d, QString::fromLatin1(p.name), 0, p.top, 2265, 255, QString::fromUtf8(p.caption));
-        d.addField(QString::fromLatin1(p.field), QRect(2268, p.top, 6000, 255), QString::fromLatin1(p.field))
-            .setFont(kBold)
-            .setWordWrap(false);
-    }
+                   {"lblZarazeni", "Pracovní zařazení:", "prac_zaraz", 4082}},
+                  2265, 2268, 6000);
     text(d, QStringLiteral("lblLekarske"), 0, 4759, 8950, 510,
          QStringLiteral("Lékařské potvrzení bylo doloženo.  Pracovník je schopen provádět obsluhu tlakových nádob "
                         "stabilních"));
@@ -185,20 +194,10 @@ DataReport rptObsluhytns_prezkouseni()
                         "ČSN 69 0012."),
          kBold)
         .setAlignment(Qt::AlignHCenter);
-    const struct {
-        const char* name;
-        const char* caption;
-        const char* field;
-        int top;
-    } persons[] = {{"lblObsluha", "Obsluha:", "obsluha_jmeno_prijmeni", 2891},
+    addPersonRows(d, {{"lblObsluha", "Obsluha:", "obsluha_jmeno_prijmeni", 2891},
                    {"lblRC", "Rodné číslo:", "obsluha_rc", 3232},
-                   {"lblZarazeni", "Pracovní zařazení:", "prac_zaraz", 3572}};
-    for (const auto& p : persons) {
-        text(d, QString::fromLatin1(p.name), 0, p.top, 2050, 255, QString::fromUtf8(p.caption));
-        d.addField(QString::fromLatin1(p.field), QRect(2098, p.top, 4605, 255), QString::fromLatin1(p.field))
-            .setFont(kBold)
-            .setWordWrap(false);
-    }
+                   {"lblZarazeni", "Pracovní zařazení:", "prac_zaraz", 3572}},
+                  2050, 2098, 4605);
     text(d, QStringLiteral("Label26"), 1, 3912, 4305, 255, QString());
     text(d, QStringLiteral("Label1"), 4535, 3912, 4305, 255, QString());
     text(d, QStringLiteral("lblPrezkousena"), 0, 4677, 8950, 369, kPrezkousenaZ, kLine);
