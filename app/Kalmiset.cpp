@@ -1,4 +1,5 @@
 #include "platform/CzechFormat.h"
+#include "platform/DesignFont.h"
 #include "setup_tool/KalmisetModule.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kalmiset"));
     czech::applyRegionalSettings();
+    designfont::apply();
     const QString commandLine = app.arguments().mid(1).join(QLatin1Char(' '));
     if (!kalmiset::Main(commandLine))
         return 0;

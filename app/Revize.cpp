@@ -8,6 +8,7 @@
 #include "masterdata/MasterdataCommands.h"
 #include "planning/DesktopDueList.h"
 #include "platform/CzechFormat.h"
+#include "platform/DesignFont.h"
 
 #include <QApplication>
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Revize"));
     QApplication::setApplicationVersion(QStringLiteral("2.0.0"));
     czech::applyRegionalSettings();
+    designfont::apply();
     catalogue::installCatalogueLogSink();
     if (startup::initialize(startup::catalogueServices()) == startup::Outcome::MustEnd)
         return 1;

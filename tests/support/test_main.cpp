@@ -1,4 +1,5 @@
 #include "platform/CzechFormat.h"
+#include "platform/DesignFont.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     czech::applyRegionalSettings();
+    designfont::apply();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

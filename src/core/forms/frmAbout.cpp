@@ -36,10 +36,6 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFi
     setWindowTitle(QStringLiteral("O programu"));
     setModal(true);
     setFixedSize(twips::toPixels(5865), twips::toPixels(3630));
-    // The design's sizes are for a small dialog font; the system's font would clip the captions.
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(8);
-    setFont(font);
 
     auto* picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));

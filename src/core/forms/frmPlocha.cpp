@@ -182,9 +182,6 @@ QWidget* frmPlocha::Picture(int number) const
 void frmPlocha::buildControls()
 {
     loadDesktopPictures();
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(8);
-    setFont(font);
     resize(toPixels(kClientWidth), toPixels(kClientHeight));
     setMouseTracking(true);
 
