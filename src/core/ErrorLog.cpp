@@ -125,10 +125,12 @@ void Zapis_chyby(const QString& identity, QWidget* form)
         form->close();
 }
 
-bool runHandled(const QString& identity, const std::function<void()>& body,
-                const std::function<void(const ErrObject&)>& followUp, QWidget* form)
+namespace {
+
+// Runs body; a failure is raised into Err, pushed, logged, popped and handed to followUp.
+bool runLogged(const QString& identity, const std::function<void()>& body,
+               const std::function<void(const ErrObject&)>& followUp, QWidget* form)
 {
-    FrontaUdalosti().DoFronty(identity);
     try {
         body();
         return true;
@@ -144,4 +146,18 @@ bool runHandled(const QString& identity, const std::function<void()>& body,
         followUp(Err());
     Err().Clear();
     return false;
+}
+
+}  // namespace
+
+bool runHandled(const QString& identity, const std::function<void()>& body,
+                const std::function<void(const ErrObject&)>& followUp, QWidget* form)
+{
+    FrontaUdalosti().DoFronty(identity);
+    return runLogged(identity, body, followUp, form);
+}
+
+bool logEscaped(const QString& identity, const std::function<void()>& body)
+{
+    return runLogged(identity, body, {}, nullptr);
 }

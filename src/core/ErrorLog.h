@@ -27,3 +27,7 @@ void setLogRowSink(LogRowSink sink);
 // On a failure, after the log and the pop, followUp may read the restored error.
 bool runHandled(const QString& identity, const std::function<void()>& body,
                 const std::function<void(const ErrObject&)>& followUp = {}, QWidget* form = nullptr);
+
+// Runs body, a procedure without a handler of its own, from the event loop: a failure that would
+// reach the loop is logged under identity (no call-trace entry) instead. Returns true when it ended normally.
+bool logEscaped(const QString& identity, const std::function<void()>& body);

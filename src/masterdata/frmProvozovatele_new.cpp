@@ -487,10 +487,13 @@ bool frmProvozovatele_new::novystrojInFront() const
 
 void frmProvozovatele_new::grdProvozovatele_HeadClick(int col)
 {
-    const auto rs = grdProvozovatele_->recordset();
-    const QString field = grdProvozovatele_->column(col).field;
-    if (rs && rs->isOpen() && !field.isEmpty())
-        rs->setSort(field + QStringLiteral(" ASC"));
+    // A sort the recordset refuses (a column it lacks, a pending row it cannot store) is logged.
+    logEscaped(QStringLiteral("frmProvozovatele_new.grdProvozovatele_HeadClick(ByVal ColIndex As Integer)"), [&] {
+        const auto rs = grdProvozovatele_->recordset();
+        const QString field = grdProvozovatele_->column(col).field;
+        if (rs && rs->isOpen() && !field.isEmpty())
+            rs->setSort(field + QStringLiteral(" ASC"));
+    });
 }
 
 void frmProvozovatele_new::takeOwnSelection()

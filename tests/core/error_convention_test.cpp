@@ -7,6 +7,8 @@
 #include "support/TempFolder.h"
 
 #include <QFile>
+#include <functional>
+#include <stdexcept>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -209,5 +211,43 @@ TEST_F(ErrorConvention, NormalEndLogsNothingButEntersTrace)
     EXPECT_FALSE(QFile::exists(Module1().CestaLog));
     EXPECT_EQ(FrontaUdalosti().VypisFronty(), QStringLiteral("frmMain.Form_Load()\r\n"));
 }
+
+// A procedure without a handler: its failure is logged at the event loop, and only a
+// failure; the call trace stays as the procedures with handlers left it.
+struct EscapedCase {
+    const char* name;
+    std::function<void()> body;
+    bool ends;
+    const char* logged;   // the description in the block, nullptr: no block
+};
+
+void PrintTo(const EscapedCase& c, std::ostream* os) { *os << c.name; }
+
+class Escaped : public ErrorConvention, public ::testing::WithParamInterface<EscapedCase> {};
+
+TEST_P(Escaped, IsLoggedWithoutATraceEntry)
+{
+    const EscapedCase& c = GetParam();
+    bool result = false;
+    EXPECT_NO_THROW(result = logEscaped(QStringLiteral("frmTest.grdTest_HeadClick(ByVal ColIndex As Integer)"), c.body));
+    EXPECT_EQ(result, c.ends);
+    EXPECT_EQ(FrontaUdalosti().VypisFronty(), QString());
+    const QByteArray log = readFile(Module1().CestaLog);
+    if (c.logged) {
+        EXPECT_TRUE(log.contains("K chybě došlo v objektu: frmTest.grdTest_HeadClick(ByVal ColIndex As Integer)"));
+        EXPECT_TRUE(log.contains(QByteArray("Popis chyby: ") + c.logged));
+    } else {
+        EXPECT_TRUE(log.isEmpty());
+    }
+    EXPECT_EQ(Err().Number, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, Escaped,
+    ::testing::Values(EscapedCase{"normal_end", [] {}, true, nullptr},
+                      EscapedCase{"runtime_error", [] { throw RuntimeError(3001, QStringLiteral("Chybný argument")); },
+                                  false, "Chybný argument"},
+                      EscapedCase{"other_exception", [] { throw std::runtime_error("plain"); }, false, "plain"}),
+    [](const ::testing::TestParamInfo<EscapedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

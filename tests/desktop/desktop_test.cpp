@@ -1,6 +1,7 @@
 #include "DesktopFixture.h"
 
 #include "core/ErrObject.h"
+#include "platform/RuntimeError.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
 
@@ -183,6 +184,44 @@ TEST_F(DesktopFixture, FailedRefreshIsLoggedKeepsThePreviousListAndTheDesktopUsa
     desktop_->Command1(11)->click();
     EXPECT_FALSE(desktop_->brwPrevodnik()->isHidden());
 }
+
+// ---- Buttons that run a command of the main window ----
+
+struct MainCommandCase {
+    const char* name;
+    int button;
+    const char* item;
+    const char* identity;
+};
+
+const MainCommandCase kMainCommands[] = {
+    {"Fakturace", 8, "mnuFakturace", "frmMain.mnuFakturace_Click()"},
+    {"Hromadny_zapis", 12, "mnuHromadna_revize", "frmMain.mnuHromadna_revize_Click()"},
+};
+
+void PrintTo(const MainCommandCase& c, std::ostream* os) { *os << c.name; }
+
+class MainCommandButton : public DesktopFixture, public testing::WithParamInterface<MainCommandCase> {};
+
+// The button called the main window's command without a handler: its failure escaped the click.
+TEST_P(MainCommandButton, AFailingCommandIsLoggedUnderItsIdentityAndTheDesktopGoesOn)
+{
+    const MainCommandCase& c = GetParam();
+    makeDesktop();
+    main_->setHandler(QString::fromUtf8(c.item), [] { throw RuntimeError(3021, QStringLiteral("No current record")); });
+
+    EXPECT_NO_THROW(desktop_->Command1(c.button)->click());
+    const QString identity = QString::fromUtf8(c.identity);
+    EXPECT_TRUE(logText().contains(QStringLiteral("K chybě došlo v objektu: ") + identity)) << logText().toStdString();
+    EXPECT_TRUE(FrontaUdalosti().VypisFronty().contains(identity));
+    EXPECT_EQ(Err().Number, 0);
+
+    desktop_->Command1(11)->click();
+    EXPECT_FALSE(desktop_->brwPrevodnik()->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, MainCommandButton, testing::ValuesIn(kMainCommands),
+                         [](const testing::TestParamInfo<MainCommandCase>& info) { return std::string(info.param.name); });
 
 // ---- Hover ----
 

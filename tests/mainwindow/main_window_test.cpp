@@ -378,6 +378,8 @@ struct HandledCase {
 const HandledCase kHandled[] = {
     {"mnuNastaveni", "frmMain.mnuNastaveni_Click()"},
     {"mnuObsluhy", "frmMain.mnuObsluhy_Click()"},
+    {"mnuFakturace", "frmMain.mnuFakturace_Click()"},
+    {"mnuHromadna_revize", "frmMain.mnuHromadna_revize_Click()"},
 };
 
 void PrintTo(const HandledCase& c, std::ostream* os) { *os << c.item; }

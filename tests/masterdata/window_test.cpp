@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "core/ErrObject.h"
 #include "core/faces/MasterdataFaces.h"
 #include "database/procedures/Registry.h"
 #include "masterdata/frmPruvodce_provozovatel.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -287,6 +289,34 @@ TEST_P(OperatorsWindow, StaffDocumentsDoNothingWithoutStaff)
     EXPECT_TRUE(w->lastPreviews().isEmpty());
     EXPECT_EQ(valueOf(QStringLiteral("SELECT c_vyskoleni_post FROM firma")).toString(), QStringLiteral("00000"));
     EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+// Without the guard the refused sort escaped from the header's click into the event loop.
+TEST_P(OperatorsWindow, AHeaderClickWhoseSortFailsIsLoggedAndTheListStaysUsable)
+{
+    addOperator(QStringLiteral("Cukrovar"));
+    addOperator(QStringLiteral("Akumulátory"));
+    // The list comes without the address column that the grid's second column shows.
+    procedures::registerProcedure(QStringLiteral("sqlProvozovatele"),
+                                  [](procedures::Context& c, const QVariantList&) -> std::optional<procedures::Result> {
+                                      return c.select(QStringLiteral("SELECT id, nazev FROM provozovatel ORDER BY id"));
+                                  });
+    frmProvozovatele_new* w = openWindow();
+    const auto operators = w->grdProvozovatele()->recordset();
+    ASSERT_TRUE(operators && operators->isOpen());
+    ASSERT_EQ(w->grdProvozovatele()->column(1).field, QStringLiteral("adresa"));
+
+    EXPECT_NO_THROW(w->grdProvozovatele()->view()->horizontalHeader()->sectionClicked(1));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral(
+        "K chybě došlo v objektu: frmProvozovatele_new.grdProvozovatele_HeadClick(ByVal ColIndex As Integer)")))
+        << errorLog().toStdString();
+    EXPECT_EQ(operators->Sort(), QString());
+    EXPECT_EQ(Err().Number, 0);
+
+    w->grdProvozovatele()->view()->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(operators->Sort(), QStringLiteral("nazev ASC"));
+    EXPECT_EQ(operators->valueAt(0, operators->columnIndex(QStringLiteral("nazev"))).toString(),
+              QStringLiteral("Akumulátory"));
 }
 
 struct ChooserCase {

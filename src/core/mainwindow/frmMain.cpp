@@ -34,7 +34,6 @@ namespace {
 const char* const kPortalDomain = "PRESWIK.CZ";
 
 constexpr int kFileNotFound = 53;
-constexpr int kInternalError = 51;
 
 enum Flag : unsigned { None = 0, Submenu = 1, Hidden = 2, Off = 4, Separator = 8 };
 
@@ -244,6 +243,8 @@ const QHash<QString, QString>& identities()
     static const QHash<QString, QString> ids = {
         {QStringLiteral("mnunastaveni"), QStringLiteral("frmMain.mnuNastaveni_Click()")},
         {QStringLiteral("mnuobsluhy"), QStringLiteral("frmMain.mnuObsluhy_Click()")},
+        {QStringLiteral("mnufakturace"), QStringLiteral("frmMain.mnuFakturace_Click()")},
+        {QStringLiteral("mnuhromadna_revize"), QStringLiteral("frmMain.mnuHromadna_revize_Click()")},
     };
     return ids;
 }
@@ -292,23 +293,6 @@ QString routedTo(const QString& key)
 }
 
 QString keyOf(const QString& name) { return name.toLower(); }
-
-// A failure that reaches the event loop from a command without its own handler is logged.
-void logEscaped(const QString& identity, const std::function<void()>& body)
-{
-    try {
-        body();
-        return;
-    } catch (const RuntimeError& e) {
-        Err().Raise(e);
-    } catch (const std::exception& e) {
-        Err().Raise(RuntimeError(kInternalError, QString::fromUtf8(e.what()), identity));
-    }
-    Err().Push();
-    Zapis_chyby(identity);
-    Err().Pop();
-    Err().Clear();
-}
 
 // Beyond this no screen reaches, and the pixel conversion would overflow an int.
 constexpr double kPlacementLimitTwips = 1e8;

@@ -18,7 +18,8 @@ class QPrinter;
 //
 // Items whose windows live elsewhere are connected through setHandler(): the registered
 // function is the command; frmMain adds the trace entry and error handling where its own
-// design gives the item an identity (mnuNastaveni, mnuObsluhy). Until then such an item is inert.
+// design gives the item an identity (mnuNastaveni, mnuObsluhy, mnuFakturace, mnuHromadna_revize).
+// Until then such an item is inert.
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
