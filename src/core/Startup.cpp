@@ -12,9 +12,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 namespace startup {
 
