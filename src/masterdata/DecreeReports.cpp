@@ -1,5 +1,7 @@
 #include "DecreeReports.h"
 
+#include "DocumentLayout.h"
+
 namespace masterdata {
 
 namespace {
@@ -8,9 +10,8 @@ using report::DataReport;
 using report::ReportFont;
 using report::ReportSection;
 using report::SectionKind;
+using namespace documents;
 
-const ReportFont kBody{QStringLiteral("Arial"), 10};
-const ReportFont kBold{QStringLiteral("Arial"), 10, true};
 const ReportFont kTitle{QStringLiteral("Arial"), 14, true};
 const ReportFont kAnnexTitle{QStringLiteral("Arial"), 9, true};
 const ReportFont kHeading{QStringLiteral("Arial"), 12, true};
@@ -18,23 +19,6 @@ const ReportFont kSmall{QStringLiteral("Arial"), 9};
 const ReportFont kSmallBold{QStringLiteral("Arial"), 9, true};
 const ReportFont kTiny{QStringLiteral("Arial"), 8.25};
 
-const QString kDots = QString(30, QLatin1Char('.'));
-
-report::ReportControl& text(ReportSection& s, const QString& name, int x, int y, int w, int h, const QString& caption,
-                            const ReportFont& font = kBody)
-{
-    return s.addLabel(name, QRect(x, y, w, h), caption).setFont(font);
-}
-
-DataReport fresh(const QString& name, const QString& caption, int width)
-{
-    DataReport r(name);
-    r.setCaption(caption);
-    r.setReportWidth(width);
-    r.setFont(kBody);
-    r.setUpPage(QPageLayout::Portrait);
-    return r;
-}
 
 }  // namespace
 
@@ -45,7 +29,8 @@ QString decreeTitle()
 
 DataReport rptJmen_dekret_osoby_zodp1()
 {
-    DataReport r = fresh(QStringLiteral("rptJmen_dekret_osoby_zodp1"), QStringLiteral("Jmenovací dekret"), 8925);
+    DataReport r = portraitReport(QStringLiteral("rptJmen_dekret_osoby_zodp1"),
+                                  QStringLiteral("Jmenovací dekret"), 8925);
     ReportSection& d = r.addSection(SectionKind::Detail, QStringLiteral("Detail"), 13039);
     text(d, QStringLiteral("lblTitul"), 57, 0, 8520, 680, decreeTitle(), kTitle).setAlignment(Qt::AlignHCenter);
     text(d, QStringLiteral("lblJmeno"), 1361, 1360, 1400, 255, QStringLiteral("Jméno:"));
@@ -100,7 +85,8 @@ DataReport rptJmen_dekret_osoby_zodp1()
 
 DataReport rptJmen_dekret_osoby_zodp2()
 {
-    DataReport r = fresh(QStringLiteral("rptJmen_dekret_osoby_zodp2"), QStringLiteral("Příloha 1 - Seznam TNS"), 8565);
+    DataReport r = portraitReport(QStringLiteral("rptJmen_dekret_osoby_zodp2"),
+                                  QStringLiteral("Příloha 1 - Seznam TNS"), 8565);
     ReportSection& rh = r.addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"), 1298);
     text(rh, QStringLiteral("lblTitul"), 1, 1, 8220, 300, decreeTitle(), kAnnexTitle).setAlignment(Qt::AlignHCenter);
     text(rh, QStringLiteral("lblPriloha"), 0, 340, 8220, 300, QStringLiteral("Příloha č.1 "), kBold)
@@ -137,7 +123,8 @@ DataReport rptJmen_dekret_osoby_zodp2()
 
 DataReport rptJmen_dekret_osoby_zodp3()
 {
-    DataReport r = fresh(QStringLiteral("rptJmen_dekret_osoby_zodp3"), QStringLiteral("Příloha 2 - Lhůty revizí"), 8791);
+    DataReport r = portraitReport(QStringLiteral("rptJmen_dekret_osoby_zodp3"),
+                                  QStringLiteral("Příloha 2 - Lhůty revizí"), 8791);
     ReportSection& d = r.addSection(SectionKind::Detail, QStringLiteral("Detail"), 13023);
     text(d, QStringLiteral("lblTitul"), 113, 0, 8550, 300, decreeTitle(), kAnnexTitle).setAlignment(Qt::AlignHCenter);
     text(d, QStringLiteral("lblPriloha"), 2778, 397, 3000, 300, QStringLiteral("Příloha č. 2"), kBold)

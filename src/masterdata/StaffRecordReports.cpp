@@ -1,5 +1,7 @@
 #include "StaffRecordReports.h"
 
+#include "DocumentLayout.h"
+
 namespace masterdata {
 
 namespace {
@@ -8,14 +10,13 @@ using report::DataReport;
 using report::ReportFont;
 using report::ReportSection;
 using report::SectionKind;
+using namespace documents;
 
-const ReportFont kBody{QStringLiteral("Arial"), 10};
-const ReportFont kBold{QStringLiteral("Arial"), 10, true};
+constexpr int kStaffRecordWidth = 8987;
+
 const ReportFont kList{QStringLiteral("Arial"), 6.25};
 const ReportFont kZapis{QStringLiteral("Arial"), 20, true};
 const ReportFont kLine{QStringLiteral("Arial"), 8.25};
-
-const QString kDots = QString(30, QLatin1Char('.'));
 
 const QString kPrezkousenaZ = QStringLiteral(
     "Obsluha byla s ohledem na své prac. zařazení přezkoušena z těchto právních  a technických předpisů:");
@@ -23,21 +24,6 @@ const QString kHodnoceni = QStringLiteral(
     "Pracovník byl přezkoušen z praktických znalostí a provozních předpisů, prokázal dobré znalosti a je schopen "
     "jako obsluha tlakových nádob stabilních . ");
 
-report::ReportControl& text(ReportSection& s, const QString& name, int x, int y, int w, int h, const QString& caption,
-                            const ReportFont& font = kBody)
-{
-    return s.addLabel(name, QRect(x, y, w, h), caption).setFont(font);
-}
-
-DataReport fresh(const QString& name, const QString& caption)
-{
-    DataReport r(name);
-    r.setCaption(caption);
-    r.setReportWidth(8987);
-    r.setFont(kBody);
-    r.setUpPage(QPageLayout::Portrait);
-    return r;
-}
 
 // Operator and centre with their three lines, and the record number top right.
 struct HeadingPlaces {
@@ -135,7 +121,8 @@ QStringList reexaminationRegulations()
 
 DataReport rptObsluhytns()
 {
-    DataReport r = fresh(QStringLiteral("rptObsluhytns"), QStringLiteral("Zápis o vyškolení obsluhy TNS"));
+    DataReport r = portraitReport(QStringLiteral("rptObsluhytns"),
+                                  QStringLiteral("Zápis o vyškolení obsluhy TNS"), kStaffRecordWidth);
     ReportSection& d = r.addSection(SectionKind::Detail, QStringLiteral("Detail"), 13869);
     addHeading(d, {170, {397, 624, 850}, 4195, 170, {397, 624, 850}, 5640, 7335, 1635});
     text(d, QStringLiteral("lblZapis"), 1248, 1620, 5670, 480, QStringLiteral("ZÁPIS"), kZapis)
@@ -184,7 +171,8 @@ DataReport rptObsluhytns()
 
 DataReport rptObsluhytns_prezkouseni()
 {
-    DataReport r = fresh(QStringLiteral("rptObsluhytns_prezkouseni"), QStringLiteral("Zápis o přezkoušení obsluhy TNS"));
+    DataReport r = portraitReport(QStringLiteral("rptObsluhytns_prezkouseni"),
+                                  QStringLiteral("Zápis o přezkoušení obsluhy TNS"), kStaffRecordWidth);
     ReportSection& d = r.addSection(SectionKind::Detail, QStringLiteral("Detail"), 10275);
     addHeading(d, {165, {390, 615, 840}, 4200, 180, {405, 630, 855}, 5783, 7483, 1395});
     text(d, QStringLiteral("lblZapis"), 1304, 1474, 5670, 540, QStringLiteral("ZÁPIS"), kZapis)
