@@ -6,6 +6,7 @@ void registerCoreProcedures();
 void registerMasterDataProcedures();
 void registerDueProcedures();
 void registerOperatorProcedures();
+void registerVesselProcedures();
 
 void registerAllProcedures()
 {
@@ -13,6 +14,7 @@ void registerAllProcedures()
     registerMasterDataProcedures();
     registerDueProcedures();
     registerOperatorProcedures();
+    registerVesselProcedures();
 }
 
 }  // namespace procedures

@@ -80,8 +80,6 @@ const QString kCenikPodleProvozovatele = QStringLiteral(
     "SELECT id, kod, ukon, objem_min, objem_max, cena, koruny, id_provozovatel, cena_procenta "
     "FROM cenik WHERE id_provozovatel = ? ORDER BY id");
 
-const QString kTNSSpecifikace = QStringLiteral("SELECT * FROM tns_specifikace WHERE id_strediska = ? ORDER BY id");
-
 Procedure selectWithId(const QString& sql)
 {
     return [sql](Context& c, const QVariantList& a) -> std::optional<Result> { return c.select(sql, {intArg(a, 0)}); };
@@ -127,7 +125,6 @@ void registerOperatorProcedures()
     });
 
     registerUnlessPresent(QStringLiteral("sqlCenik_podle_provozovatele"), selectWithId(kCenikPodleProvozovatele));
-    registerUnlessPresent(QStringLiteral("sqlTNS_Specifikace"), selectWithId(kTNSSpecifikace));
 }
 
 }  // namespace procedures
