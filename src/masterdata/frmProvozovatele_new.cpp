@@ -2,7 +2,6 @@
 
 #include "DecreeReports.h"
 #include "EditDialog.h"
-#include "ReportSnapshot.h"
 #include "StaffDates.h"
 #include "StaffRecordReports.h"
 #include "core/ErrorLog.h"
@@ -15,6 +14,7 @@
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/TabStrip.h"
+#include "platform/report/RecordsetSnapshot.h"
 #include "platform/report/ReportPreview.h"
 
 #include <QApplication>
@@ -616,9 +616,9 @@ void frmProvozovatele_new::btnJmendekret_Click()
                                             : centre->field(QStringLiteral("rc"));
         annex1.control(QStringLiteral("PageHeader"), QStringLiteral("Label3")).setCaption(masterdata::boxText(person));
         annex1.control(QStringLiteral("PageHeader"), QStringLiteral("Label7")).setCaption(masterdata::boxText(function));
-        decree.setData(masterdata::snapshotOf(centre.get()));
-        annex1.setData(masterdata::snapshotOf(vessels.get()));
-        annex2.setData(masterdata::snapshotOf(firma.get()));
+        decree.setData(report::snapshotOf(centre.get()));
+        annex1.setData(report::snapshotOf(vessels.get()));
+        annex2.setData(report::snapshotOf(firma.get()));
 
         previews_.append(annex2.Show());
         previews_.append(annex1.Show());
@@ -642,7 +642,7 @@ void frmProvozovatele_new::btnObsluhy_Click()
         Zavri_recordset(kObsluhyId);
         const auto member = DE1().run(kObsluhyId, {id.toInt()});
         report::DataReport record = masterdata::rptObsluhytns();
-        record.setData(masterdata::snapshotOf(member.get()));
+        record.setData(report::snapshotOf(member.get()));
         previews_.append(record.Show());
     });
 }
@@ -668,7 +668,7 @@ void frmProvozovatele_new::btnObsluhy_prezkouseni_Click()
             .setCaption(QStringLiteral("Datum předcházejího přezkoušeni: ") + previousDate);
         record.control(QStringLiteral("Detail"), QStringLiteral("Label1"))
             .setCaption(QStringLiteral("Číslo předcházejího protokolu: ") + previousNumber);
-        record.setData(masterdata::snapshotOf(member.get()));
+        record.setData(report::snapshotOf(member.get()));
         previews_.append(record.Show());
     });
 }

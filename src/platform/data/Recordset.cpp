@@ -708,4 +708,24 @@ bool Recordset::isChild() const
     return d->isChild;
 }
 
+RecordsetData Recordset::snapshot() const
+{
+    RecordsetData data;
+    if (!d->open)
+        return data;
+    data.columns = d->columns;
+    if (d->isChild) {
+        for (const Row& row : d->rows)
+            if (!row.deleted)
+                data.rows.append(row.values);
+    } else {
+        for (int index : d->view)
+            data.rows.append(d->rows[size_t(index)].values);
+    }
+    for (const ChildLink& link : d->children)
+        data.children.push_back(
+            ChildSnapshot{link.name, link.parentField, link.recordset->d->relationField, link.recordset->snapshot()});
+    return data;
+}
+
 }  // namespace data

@@ -136,6 +136,10 @@ public:
     QStringList childNames() const;
     bool isChild() const;
 
+    // The rows in view, and every row of each child result (to any depth), as a new
+    // recordset loads them; a closed recordset gives no columns and no rows.
+    RecordsetData snapshot() const;
+
 signals:
     void currentChanged();               // the current row moved (or its recordset changed)
     void rowsReset();                    // new rows, closed, filter or sort, rows added or deleted
