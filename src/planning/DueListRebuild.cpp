@@ -1,7 +1,7 @@
 #include "DueListRebuild.h"
 
-#include "database/engine/Connection.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/WorkTableLock.h"
 #include "database/procedures/DueProcedures.h"
 #include "platform/RuntimeError.h"
 
@@ -28,14 +28,12 @@ const QString kInsert = QStringLiteral(
 const QString kRowValues = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
 const QString kEmptyText = QStringLiteral("");
 constexpr int kRowsPerInsert = 200;   // 1,800 values, well inside both engines' limits
-const QString kLockPostgres = QStringLiteral("LOCK TABLE RevizeNeprovedene IN EXCLUSIVE MODE");
 constexpr int kStatementFailed = dbengine::errors::statementFailed;
 
 // The space columns in the order of the selection, then date and period of each kind.
 const char* const kSpaceColumns[] = {"ID", "tns_evidencni_cislo", "pnazev", "snazev",
                                      "tns_nazev", "tns_vyr_cislo", "prostory_nazev"};
 
-// Statements without values, run unprepared (PostgreSQL cannot prepare LOCK).
 void exec(QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
@@ -277,90 +275,23 @@ void insertRowsQt(QSqlDatabase& db, const QList<DueRow>& rows)
     }
 }
 
-// The embedded engine's wait for another writer, for the rebuild only.
-class BusyTimeout {
-public:
-    explicit BusyTimeout(QSqlDatabase& db) : db_(db)
-    {
-        if (dbengine::isPostgres(db_))
-            return;
-        QSqlQuery q(db_);
-        if (q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next())
-            previous_ = q.value(0).toInt();
-        q.finish();
-        exec(db_, QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
-    }
-    ~BusyTimeout()
-    {
-        if (previous_ < 0)
-            return;
-        QSqlQuery q(db_);
-        q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(previous_));
-    }
-
-private:
-    QSqlDatabase& db_;
-    int previous_ = -1;
-};
-
-// Takes the work table for this connection alone until commit or rollback.
-void beginExclusive(QSqlDatabase& db)
-{
-    if (dbengine::isPostgres(db)) {
-        if (!db.transaction())
-            throw dbengine::SqlFailure(db.lastError(), db, kSource);
-        try {
-            exec(db, kLockPostgres);
-        } catch (...) {
-            db.rollback();
-            throw;
-        }
-    } else {
-        exec(db, QStringLiteral("BEGIN IMMEDIATE"));
-    }
-}
-
-void commit(QSqlDatabase& db)
-{
-    if (dbengine::isPostgres(db)) {
-        if (!db.commit())
-            throw dbengine::SqlFailure(db.lastError(), db, kSource);
-    } else {
-        exec(db, QStringLiteral("COMMIT"));
-    }
-}
-
-void rollback(QSqlDatabase& db) noexcept
-{
-    if (dbengine::isPostgres(db)) {
-        db.rollback();
-    } else {
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("ROLLBACK"));
-    }
-}
-
 }  // namespace
 
 QList<DueRow> computeDueList(QSqlDatabase db, const RebuildRequest& request) { return compute(db, request); }
 
 int rebuildDueList(QSqlDatabase db, const RebuildRequest& request)
 {
-    BusyTimeout wait(db);
-    beginExclusive(db);
-    try {
+    int written = 0;
+    dbengine::rewriteExclusively(db, QStringLiteral("RevizeNeprovedene"), kSource, [&] {
         const QList<DueRow> rows = compute(db, request);
         exec(db, kEmpty);
         if (sqlite3* handle = sqliteHandle(db))
             insertRowsSqlite(handle, rows);
         else
             insertRowsQt(db, rows);
-        commit(db);
-        return int(rows.size());
-    } catch (...) {
-        rollback(db);
-        throw;
-    }
+        written = int(rows.size());
+    });
+    return written;
 }
 
 }  // namespace planning

@@ -15,9 +15,6 @@ struct RebuildRequest {
     LeapDayRule leapDay = LeapDayRule::AlwaysTwentyEighth;
 };
 
-// How long an embedded connection waits for another workstation's rebuild to finish.
-constexpr int kBusyTimeoutMs = 30000;
-
 // Returns the number of rows written. On a failure the transaction is rolled back, the
 // previous list stays, and the failure (dbengine::SqlFailure or RuntimeError) is raised.
 int rebuildDueList(QSqlDatabase db, const RebuildRequest& request);
