@@ -1,7 +1,8 @@
 #include "IniFile.h"
 
+#include "FileReplace.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace ini {
@@ -103,12 +104,8 @@ bool writeValue(const QString& path, const QString& section, const QString& key,
             lines.insert(insertAt, entry);
         }
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QString eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    file.write((lines.join(eol) + eol).toUtf8());
-    return file.commit();
+    return filereplace::replaceContent(path, (lines.join(eol) + eol).toUtf8());
 }
 
 }  // namespace ini

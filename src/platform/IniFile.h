@@ -7,7 +7,8 @@ namespace ini {
 
 QString readValue(const QString& path, const QString& section, const QString& key, const QString& defaultValue);
 
-// Creates the file, the section or the key when missing; false when the file cannot be written.
+// Creates the file, the section or the key when missing; false when the file cannot be written
+// or is marked read-only.
 bool writeValue(const QString& path, const QString& section, const QString& key, const QString& value);
 
 }  // namespace ini

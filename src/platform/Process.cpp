@@ -1,6 +1,8 @@
 #include "Process.h"
 
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 
 namespace process {
 
@@ -25,6 +27,45 @@ Outcome runAndWait(const QString& program, const QStringList& arguments, const Q
         out.error = p.errorString();
         return out;
     }
+    out.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return out;
+}
+
+Outcome runKeepingEvents(const QString& program, const QStringList& arguments, int timeoutMs)
+{
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(arguments);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    Outcome out;
+    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&p, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            loop.quit();
+    });
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+        out.timedOut = true;
+        loop.quit();
+    });
+    p.start();
+    limit.start(timeoutMs);
+    if (p.state() != QProcess::NotRunning || p.error() != QProcess::FailedToStart)
+        loop.exec();
+    out.started = p.error() != QProcess::FailedToStart;
+    if (!out.started) {
+        out.error = p.errorString();
+        return out;
+    }
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(-1);
+        out.error = p.errorString();
+        return out;
+    }
+    out.timedOut = false;
     out.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return out;
 }

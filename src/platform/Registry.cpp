@@ -1,11 +1,12 @@
 #include "Registry.h"
 
+#include "FileReplace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -38,14 +39,10 @@ QJsonObject load(const QString& path)
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
-void save(const QString& path, const QJsonObject& keys)
+bool save(const QString& path, const QJsonObject& keys)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(QJsonDocument(keys).toJson());
-        f.commit();
-    }
+    return filereplace::replaceContent(path, QJsonDocument(keys).toJson());
 }
 
 }  // namespace
@@ -62,14 +59,14 @@ bool RegistryStore::keyExists(Root root, const QString& key) const
     return load(filePath_).contains(canonical(root, key));
 }
 
-void RegistryStore::createKey(Root root, const QString& key)
+bool RegistryStore::createKey(Root root, const QString& key)
 {
     QJsonObject keys = load(filePath_);
     const QString name = canonical(root, key);
-    if (!keys.contains(name)) {
-        keys.insert(name, QJsonObject());
-        save(filePath_, keys);
-    }
+    if (keys.contains(name))
+        return true;
+    keys.insert(name, QJsonObject());
+    return save(filePath_, keys);
 }
 
 bool RegistryStore::deleteKey(Root root, const QString& key)
@@ -83,9 +80,7 @@ bool RegistryStore::deleteKey(Root root, const QString& key)
             removed = true;
         }
     }
-    if (removed)
-        save(filePath_, keys);
-    return removed;
+    return !removed || save(filePath_, keys);
 }
 
 std::optional<QVariant> RegistryStore::value(Root root, const QString& key, const QString& name) const
@@ -100,7 +95,7 @@ std::optional<QVariant> RegistryStore::value(Root root, const QString& key, cons
     return QVariant(v.value(QStringLiteral("data")).toString());
 }
 
-void RegistryStore::setValue(Root root, const QString& key, const QString& name, const QVariant& data)
+bool RegistryStore::setValue(Root root, const QString& key, const QString& name, const QVariant& data)
 {
     QJsonObject keys = load(filePath_);
     const QString k = canonical(root, key);
@@ -116,17 +111,17 @@ void RegistryStore::setValue(Root root, const QString& key, const QString& name,
     v.insert(QStringLiteral("name"), name);
     values.insert(name.toLower(), v);
     keys.insert(k, values);
-    save(filePath_, keys);
+    return save(filePath_, keys);
 }
 
-void RegistryStore::setString(Root root, const QString& key, const QString& name, const QString& data)
+bool RegistryStore::setString(Root root, const QString& key, const QString& name, const QString& data)
 {
-    setValue(root, key, name, QVariant(data));
+    return setValue(root, key, name, QVariant(data));
 }
 
-void RegistryStore::setDword(Root root, const QString& key, const QString& name, quint32 data)
+bool RegistryStore::setDword(Root root, const QString& key, const QString& name, quint32 data)
 {
-    setValue(root, key, name, QVariant(data));
+    return setValue(root, key, name, QVariant(data));
 }
 
 bool RegistryStore::deleteValue(Root root, const QString& key, const QString& name)
@@ -138,8 +133,7 @@ bool RegistryStore::deleteValue(Root root, const QString& key, const QString& na
         return false;
     values.remove(name.toLower());
     keys.insert(k, values);
-    save(filePath_, keys);
-    return true;
+    return save(filePath_, keys);
 }
 
 QStringList RegistryStore::valueNames(Root root, const QString& key) const

@@ -1,6 +1,11 @@
 #include "KalmisetModule.h"
 
+#include "Prerequisites.h"
+#include "Wizard.h"
 #include "frmKalmiset.h"
+#include "frmMSDE_Uninst.h"
+#include "frmPozadavkyNainstalaci.h"
+#include "frmStartUp.h"
 
 #include "core/Common.h"
 #include "core/backup/frmPodpora.h"
@@ -38,22 +43,14 @@ std::function<void()>& endHandler()
     return handler;
 }
 
+bool endAsked = false;
+
 int message(const QString& text, int style, const QString& title = kTitleText) { return dialogs::MsgBox(text, style, title); }
 
 // Closes the probe connection however the caller leaves.
 struct ProbeConnection {
     ~ProbeConnection() { dbengine::closeConnection(kProbeConnection); }
 };
-
-bool embeddedEngineAvailable()
-{
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
-        return false;
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_close_v2(db);
-    return rc == SQLITE_OK;
-}
 
 dbengine::ConnectionSettings serverSettings(const QString& database)
 {
@@ -157,6 +154,16 @@ QPointer<frmPodpora>& supportInstance()
 
 }  // namespace
 
+bool embeddedEngineAvailable()
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        return false;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_close_v2(db);
+    return rc == SQLITE_OK;
+}
+
 Module1State& Module1()
 {
     static Module1State state;
@@ -169,14 +176,18 @@ void endProgram()
         endHandler()();
         return;
     }
+    endAsked = true;
     if (frmPodpora* notes = supportInstance())
         notes->close();
     if (frmKalmiset* menu = menuInstance())
         menu->hide();
+    hideWizard();
     QCoreApplication::exit(0);
 }
 
 void setEndProgramHandler(std::function<void()> handler) { endHandler() = std::move(handler); }
+
+bool programEnding() { return endAsked; }
 
 QString iniPath() { return programfolder::file(QLatin1String(kIniFileName)); }
 
@@ -190,10 +201,12 @@ QString GetIniSetting(const QString& section, const QString& key)
     return value;
 }
 
-void SetIniSetting(const QString& section, const QString& key, const QString& value)
+bool SetIniSetting(const QString& section, const QString& key, const QString& value)
 {
-    if (!ini::writeValue(iniPath(), section, key, value))
-        message(QStringLiteral("Chyba při zápisu do INI souboru REVIZE.INI"), dialogs::vbOKOnly);
+    if (ini::writeValue(iniPath(), section, key, value))
+        return true;
+    message(QStringLiteral("Chyba při zápisu do INI souboru REVIZE.INI"), dialogs::vbOKOnly);
+    return false;
 }
 
 QString dataFilePath(const QString& configured)
@@ -275,18 +288,44 @@ void TestMSDE()
                 QStringLiteral("Test"));
 }
 
-void ZobrazInstalaci() {}
+void OverPozadavky()
+{
+    const QString server = ini::readValue(iniPath(), QStringLiteral("SQLServer"), QStringLiteral("ServerName"), QString());
+    frmPozadavkyNainstalaci form(menuForm());
+    form.showResult(checkPrerequisites(server));
+    dialogs::execModal(&form);
+}
+
+void ZobrazInstalaci()
+{
+    frmStartUp* step = startUpStep();
+    step->show();
+    step->raise();
+    step->activateWindow();
+}
 
 void ZobrazZalohovani() { showBackupWindow(menuForm(), frmZaloha::Variant::SetupTool, QString()); }
 
-void ZobrazOdinstalaci() {}
+void ZobrazOdinstalaci()
+{
+    frmMSDE_Uninst form(menuForm());
+    dialogs::execModal(&form);
+}
 
-void ZobrazPodporu()
+void ZobrazPodporu() { showNotes(QLatin1String(kSupportNotesFile), Qt::NonModal); }
+
+// One notes window: its modality changes only while it is hidden.
+void showNotes(const QString& fileName, Qt::WindowModality modality)
 {
     frmPodpora* notes = supportForm();
-    notes->setFileName(QLatin1String(kSupportNotesFile));
+    if (notes->windowModality() != modality) {
+        notes->hide();
+        notes->setWindowModality(modality);
+    }
+    notes->setFileName(fileName);
     notes->show();
     notes->raise();
+    notes->activateWindow();
 }
 
 frmKalmiset* menuForm()
@@ -326,7 +365,7 @@ bool Main(const QString& commandLine)
         }
         return false;
     }
-    return false;
+    return wizardShown();
 }
 
 }  // namespace kalmiset

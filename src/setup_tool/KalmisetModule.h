@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <Qt>
 #include <functional>
 
 class frmKalmiset;
@@ -16,6 +17,8 @@ struct Module1State {
     QString sDbName;
     QString sDbBase;
     QString sServerDir;
+    QString sSetupIssSource;   // the response file beside the program
+    QString sSetupIssTarget;   // its copy that the setup program reads
 };
 Module1State& Module1();
 
@@ -28,15 +31,20 @@ struct ProgramEnd {};
 // program goes on in the event loop; false when it has finished.
 bool Main(const QString& commandLine);
 
-// Ends the program: by default leaves the event loop; tests replace it.
+// Ends the program: by default leaves the event loops; tests replace it.
 void endProgram();
 void setEndProgramHandler(std::function<void()> handler);   // empty: the default
+bool programEnding();   // true once the default end has been asked for
 
 // Revize.ini in the program folder. GetIniSetting shows "Nenalezen soubor …" and throws
-// ProgramEnd when the key or the file is missing.
+// ProgramEnd when the key or the file is missing. SetIniSetting says so when it cannot
+// write, and returns whether it wrote.
 QString iniPath();
 QString GetIniSetting(const QString& section, const QString& key);
-void SetIniSetting(const QString& section, const QString& key, const QString& value);
+bool SetIniSetting(const QString& section, const QString& key, const QString& value);
+
+// The embedded engine opens a database in memory.
+bool embeddedEngineAvailable();
 
 // "(local)": the embedded engine is available; a server name: PostgreSQL answers.
 bool StartSQLServer();
@@ -49,10 +57,14 @@ void TestMSDE();
 // The data file named by Soubory/Databaze, a relative path taken from the program folder.
 QString dataFilePath(const QString& configured);
 
-void ZobrazInstalaci();     // the installation wizard: not part of this program yet
+void OverPozadavky();       // the prerequisites check and its result, modal
+void ZobrazInstalaci();     // the wizard's first step, modeless
 void ZobrazZalohovani();
-void ZobrazOdinstalaci();   // removal of the engine's keys: not part of this program yet
+void ZobrazOdinstalaci();   // removal of the engine's keys, modal
 void ZobrazPodporu();
+
+// The notes window with an RTF file from the program folder; modal or not.
+void showNotes(const QString& fileName, Qt::WindowModality modality);
 
 frmKalmiset* menuForm();        // the one menu form, created on first use
 frmPodpora* supportForm();      // the one notes window, created on first use

@@ -2,6 +2,8 @@
 
 #include "KalmisetModule.h"
 
+#include "platform/Twips.h"
+
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -11,8 +13,6 @@
 
 namespace {
 
-QRect twips(int left, int top, int width, int height) { return QRect(left / 15, top / 15, width / 15, height / 15); }
-
 struct Action {
     const char* caption;
     const char* description;
@@ -21,8 +21,8 @@ struct Action {
 const Action kActions[8] = {
     {"", ""},
     {"Ověření požadavků pro instalaci MSDE",
-     "Ověří se základní požadavky pro instalaci MSDE: verze MS Internet Exploreru a skutečnost, zda je "
-     "nainstalován Klient sítě Microsoft a nakofigurován pro primární přihlášení."},
+     "Ověří se základní požadavky pro instalaci MSDE: zda je k dispozici vestavěné databázové prostředí, a je-li "
+     "nastaven síťový SQL Server, zda je nainstalován klient pro připojení k němu."},
     {"Instalace MSDE",
      "Nainstaluje se databázové prostředí MSDE. Po úspěšné instalaci bude třeba restartovat počítač."},
     {"Test funkčnosti MSDE", "Otestuje správnou funkčnost databázového prostředí MSDE."},
@@ -49,12 +49,12 @@ frmKalmiset::frmKalmiset(QWidget* parent) : QWidget(parent)
     setFixedSize(8100 / 15, 5370 / 15);
 
     Frame1 = new QGroupBox(QStringLiteral("Výběr činností: "), this);
-    Frame1->setGeometry(twips(120, 120, 4380, 5130));
+    Frame1->setGeometry(twips::rect(120, 120, 4380, 5130));
     auto* group = new QButtonGroup(this);
     for (int i = 1; i <= 7; ++i) {
         Option[i] = new QRadioButton(caption(i), Frame1);
         Option[i]->setObjectName(QStringLiteral("Option%1").arg(i));
-        Option[i]->setGeometry(twips(90, 360 + (i - 1) * 660, 4245, 495));
+        Option[i]->setGeometry(twips::rect(90, 360 + (i - 1) * 660, 4245, 495));
         Option[i]->installEventFilter(this);
         group->addButton(Option[i], i);
         connect(Option[i], &QRadioButton::clicked, this, [this, i] { OptionClick(i); });
@@ -63,11 +63,11 @@ frmKalmiset::frmKalmiset(QWidget* parent) : QWidget(parent)
     txtPopis->setObjectName(QStringLiteral("txtPopis"));
     txtPopis->setReadOnly(true);
     txtPopis->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtPopis->setGeometry(twips(4620, 240, 3360, 4380));
+    txtPopis->setGeometry(twips::rect(4620, 240, 3360, 4380));
     Command2 = new QPushButton(QStringLiteral("&Storno"), this);
-    Command2->setGeometry(twips(4620, 4800, 1620, 450));
+    Command2->setGeometry(twips::rect(4620, 4800, 1620, 450));
     cmdPokracovat = new QPushButton(QStringLiteral("&Pokračovat"), this);
-    cmdPokracovat->setGeometry(twips(6360, 4800, 1620, 450));
+    cmdPokracovat->setGeometry(twips::rect(6360, 4800, 1620, 450));
     cmdPokracovat->setEnabled(false);
 
     connect(Command2, &QPushButton::clicked, this, &frmKalmiset::Command2_Click);
@@ -100,7 +100,8 @@ void frmKalmiset::cmdPokracovat_Click()
         case 5: kalmiset::ZobrazZalohovani(); break;
         case 6: kalmiset::ZobrazOdinstalaci(); break;
         case 7: kalmiset::ZobrazPodporu(); break;
-        default: break;   // 1: the prerequisites check is not part of this program yet
+        case 1: kalmiset::OverPozadavky(); break;
+        default: break;
         }
     } catch (const kalmiset::ProgramEnd&) {
         Command2_Click();

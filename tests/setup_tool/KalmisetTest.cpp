@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "setup_tool/KalmisetModule.h"
+#include "setup_tool/Wizard.h"
 #include "setup_tool/frmKalmiset.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -132,18 +133,22 @@ TEST_P(IgnoredCommand, EndsAtOnceWritingNothing)
 
 INSTANTIATE_TEST_SUITE_P(Other, IgnoredCommand,
                          ::testing::Values(CommandCase{"question_mark", "?"}, CommandCase{"blanks_only", "   "},
-                                           CommandCase{"misspelt", "MSDE_ATACH"}, CommandCase{"prefix_only", "MSDE_"},
-                                           CommandCase{"install", "MSDE_INSTALL /media/msde"}),
+                                           CommandCase{"misspelt", "MSDE_ATACH"}, CommandCase{"prefix_only", "MSDE_"}),
                          commandName);
 
 TEST_F(ProgramFolder, InstallKeywordTakesFolderAfterSeparator)
 {
-    kalmiset::Main(QStringLiteral(" msde_install:/media/msde "));
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(kalmiset::Main(QStringLiteral(" msde_install:/media/msde ")));
     EXPECT_EQ(kalmiset::Module1().sInstallSource, QStringLiteral("/media/msde"));
-    kalmiset::Main(QStringLiteral("MSDE_INSTALLx"));
+    EXPECT_TRUE(kalmiset::Main(QStringLiteral("MSDE_INSTALLx")));
     EXPECT_EQ(kalmiset::Module1().sInstallSource, QString());
-    kalmiset::Main(QStringLiteral("MSDE_INSTALL"));
+    EXPECT_TRUE(kalmiset::Main(QStringLiteral("MSDE_INSTALL")));
     EXPECT_EQ(kalmiset::Module1().sInstallSource, QString());
+    EXPECT_TRUE(kalmiset::wizardShown());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    kalmiset::hideWizard();
+    EXPECT_EQ(ends_, 0);
 }
 
 TEST_F(ProgramFolder, RemovedDataFileLeavesZero)
@@ -418,8 +423,8 @@ INSTANTIATE_TEST_SUITE_P(
     Options, MenuOption,
     ::testing::Values(
         OptionCase{1, "Ověření požadavků pro instalaci MSDE",
-                   "Ověří se základní požadavky pro instalaci MSDE: verze MS Internet Exploreru a skutečnost, zda je "
-                   "nainstalován Klient sítě Microsoft a nakofigurován pro primární přihlášení."},
+                   "Ověří se základní požadavky pro instalaci MSDE: zda je k dispozici vestavěné databázové prostředí, "
+                   "a je-li nastaven síťový SQL Server, zda je nainstalován klient pro připojení k němu."},
         OptionCase{2, "Instalace MSDE",
                    "Nainstaluje se databázové prostředí MSDE. Po úspěšné instalaci bude třeba restartovat počítač."},
         OptionCase{3, "Test funkčnosti MSDE", "Otestuje správnou funkčnost databázového prostředí MSDE."},
@@ -460,19 +465,6 @@ TEST_F(ProgramFolder, DoubleClickRunsTheTestAtOnce)
     QCoreApplication::sendEvent(menu.Option[3], &dbl);
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Podařilo se připojit k SQL Serveru - test proběhl úspěšně.")});
     EXPECT_EQ(menu.selectedOption(), 3);
-}
-
-// The actions of the engine's installation, its prerequisites and its removal come later.
-TEST_F(ProgramFolder, InertOptionsDoNothing)
-{
-    frmKalmiset menu;
-    ScriptedDialogs dialogs;
-    for (int i : {1, 2, 6}) {
-        menu.Option[i]->click();
-        menu.cmdPokracovat->click();
-    }
-    EXPECT_TRUE(dialogs.asked().isEmpty());
-    EXPECT_EQ(ends_, 0);
 }
 
 TEST_F(ProgramFolder, BackupOptionShowsToolsBackupFormModally)
