@@ -7,6 +7,7 @@ void registerMasterDataProcedures();
 void registerDueProcedures();
 void registerOperatorProcedures();
 void registerVesselProcedures();
+void registerPlanProcedures();
 
 void registerAllProcedures()
 {
@@ -15,6 +16,7 @@ void registerAllProcedures()
     registerDueProcedures();
     registerOperatorProcedures();
     registerVesselProcedures();
+    registerPlanProcedures();
 }
 
 }  // namespace procedures

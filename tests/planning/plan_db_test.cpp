@@ -1,0 +1,356 @@
+#include "RegisterFixture.h"
+#include "database/procedures/PlanProcedures.h"
+#include "database/procedures/Registry.h"
+#include "planning/PlanComputation.h"
+#include "support/TestDatabase.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <thread>
+
+using namespace registerfixture;
+using planning::PlanMode;
+using planning::PlanOrder;
+using planning::PlanRequest;
+using schema::Engine;
+
+namespace {
+
+qint32 addInspector(QSqlDatabase db, qint32 id, const QString& prijmeni, const QString& jmeno)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO revizaci (id, prijmeni, jmeno) VALUES (?, ?, ?)"));
+    q.addBindValue(id);
+    q.addBindValue(prijmeni);
+    q.addBindValue(jmeno);
+    if (!q.exec())
+        throw std::runtime_error(q.lastError().text().toStdString());
+    return id;
+}
+
+void setCentreInspector(QSqlDatabase db, qint32 centre, qint32 inspector)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE strediska SET id_revizaka = ? WHERE id = ?"));
+    q.addBindValue(inspector);
+    q.addBindValue(centre);
+    q.exec();
+}
+
+// One inspection of a kind covering the given spaces.
+void addInspection(QSqlDatabase db, const QDate& dne, const QString& druh, const QList<qint32>& spaces,
+                   bool vytistena = false, bool fakturovano = false)
+{
+    const qint32 id = insertReturningId(
+        db, QStringLiteral("INSERT INTO revize (dne, druh, vytistena, fakturovano, id_tns) VALUES (?, ?, ?, ?, ?)"),
+        {dne, druh, vytistena ? 1 : 0, fakturovano ? 1 : 0, spaces.first()});
+    for (qint32 space : spaces)
+        insertReturningId(db, QStringLiteral("INSERT INTO revize_prostory (id_revize, id_tns) VALUES (?, ?)"),
+                          {id, space});
+}
+
+struct Register {
+    qint32 centre = 0;
+    qint32 otherCentre = 0;
+    qint32 inspector = 0;
+    qint32 operatorId = 0;
+};
+
+// Two centres of one operator, the second looked after by an inspector with an id above 32,767;
+// spaces with every kind of history, a retired vessel, Null texts.
+Register fillPlanRegister(QSqlDatabase db)
+{
+    Register r;
+    r.operatorId = addOperator(db, QStringLiteral("Teplárna"));
+    r.centre = addCentre(db, r.operatorId, QStringLiteral("Kotelna"));
+    r.otherCentre = addCentre(db, r.operatorId, QStringLiteral("Výměníky"));
+    r.inspector = addInspector(db, 40000, QStringLiteral("Novák"), QStringLiteral("Jan"));
+    setCentreInspector(db, r.otherCentre, r.inspector);
+
+    const qint32 a = addVessel(db, r.centre, QStringLiteral("B-2"), QStringLiteral("Zásobník"), QStringLiteral("900"));
+    const qint32 b = addVessel(db, r.centre, QStringLiteral("A-1"), QStringLiteral("Kotel"), QStringLiteral("100"));
+    const qint32 retired = addVessel(db, r.centre, QStringLiteral("C-3"), QStringLiteral("Starý"), QStringLiteral("5"), 1);
+    const qint32 c = addVessel(db, r.otherCentre, QStringLiteral("D-4"), QString(), QString());
+
+    const qint32 a1 = addSpace(db, a, QStringLiteral("plášť"),
+                               SpaceDates{QDate(2003, 3, 10), 1, QDate(2001, 4, 2), 3, QDate(2003, 10, 7), 2,
+                                          QDate(1995, 6, 1), 4});
+    const qint32 a2 = addSpace(db, a, QStringLiteral("had"),
+                               SpaceDates{QDate(2002, 5, 5), 0, nullDate(), 2, QDate(2002, 1, 1), nullInt(),
+                                          nullDate(), nullInt()});
+    const qint32 b1 = addSpace(db, b, QStringLiteral("buben"),
+                               SpaceDates{QDate(2004, 2, 29), 2, QDate(2000, 12, 12), 6, nullDate(), nullInt(),
+                                          QDate(2006, 1, 1), 2});
+    addSpace(db, retired, QStringLiteral("x"), SpaceDates{QDate(2003, 1, 1), 1, nullDate(), nullInt(), nullDate(),
+                                                          nullInt(), nullDate(), nullInt()});
+    const qint32 c1 = addSpace(db, c, QString(), SpaceDates{QDate(2002, 3, 3), 2, QDate(2003, 3, 9), 1, nullDate(),
+                                                            nullInt(), nullDate(), nullInt()});
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("UPDATE tns_prostory SET tns_max_prac_pretlak = 2.5, tns_objem = 16, tns_rok_vyroby = '1990', "
+                          "datum_vychozi = '1990-03-05', tns_max_prac_teplota = '180'"));
+
+    addInspection(db, QDate(2004, 3, 5), QStringLiteral("Provozní revize"), {a1, a2}, true, true);
+    addInspection(db, QDate(2004, 8, 1), QStringLiteral("Provozní revize"), {a1}, true, false);
+    addInspection(db, QDate(2005, 4, 2), QStringLiteral("Vnitřní revize"), {a1});
+    addInspection(db, QDate(2006, 6, 6), QStringLiteral("Tlaková zkouška"), {b1}, false, true);
+    addInspection(db, QDate(2004, 6, 9), QStringLiteral("1. Provozní revize"), {b1});
+    addInspection(db, QDate(2003, 3, 3), QStringLiteral("Zkouška těsnosti"), {c1});
+    addInspection(db, QDate(2004, 3, 15), QStringLiteral("Vnitřní revize"), {c1});
+    return r;
+}
+
+class PlanDb : public testing::TestWithParam<Engine> {};
+
+QStringList column(const procedures::Result& r, const QString& name)
+{
+    int c = -1;
+    for (int i = 0; i < r.columns.size(); ++i)
+        if (r.columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            c = i;
+    QStringList out;
+    for (const QVariantList& row : r.rows)
+        out << (c < 0 ? QStringLiteral("?") : row.at(c).isNull() ? QStringLiteral("NULL") : row.at(c).toString());
+    return out;
+}
+
+TEST_P(PlanDb, SpacesOfACentreOrOfAnInspectorsCentres)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    const Register r = fillPlanRegister(db);
+
+    const auto byCentre = procedures::call(db, QStringLiteral("sqlTNS_plan"), {r.centre, 0});
+    EXPECT_EQ(column(*byCentre, "tns_evidencni_cislo"), (QStringList{"A-1", "B-2", "B-2"}));
+    EXPECT_EQ(column(*byCentre, "pid"), QStringList(3, QString::number(r.operatorId)));
+    EXPECT_EQ(column(*byCentre, "revizak_jmeno"), QStringList(3, QString()));
+
+    const auto byInspector = procedures::call(db, QStringLiteral("sqlTNS_plan"), {0, r.inspector});
+    EXPECT_EQ(column(*byInspector, "tns_evidencni_cislo"), (QStringList{"D-4"}));
+    EXPECT_EQ(column(*byInspector, "revizak_jmeno"), (QStringList{"Novák Jan"}));
+    EXPECT_EQ(column(*byInspector, "tns_nazev"), (QStringList{""}));   // Null in the register
+    EXPECT_EQ(column(*byInspector, "prostory_nazev"), (QStringList{""}));
+
+    EXPECT_TRUE(procedures::call(db, QStringLiteral("sqlTNS_plan"), {0, 0})->rows.isEmpty());
+}
+
+TEST_P(PlanDb, InspectionsOfAYearAndLatestOfAKind)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    const Register r = fillPlanRegister(db);
+    const auto spaces = procedures::call(db, QStringLiteral("sqlTNS_plan"), {r.centre, 0});
+    const QStringList ids = column(*spaces, "id");
+    const qint32 a1 = ids.at(1).toInt();   // B-2 plášť
+
+    const auto year = procedures::call(db, QStringLiteral("sqlBylaRevize"), {a1, 2004});
+    EXPECT_EQ(column(*year, "druh"), (QStringList{"Provozní revize", "Provozní revize"}));
+    EXPECT_EQ(column(*year, "Vytistena"), (QStringList{"1", "1"}));
+    EXPECT_EQ(column(*year, "fakturovano"), (QStringList{"1", "0"}));
+
+    const auto latest = procedures::call(db, QStringLiteral("sqlPosledniRevize"), {a1, QStringLiteral("XProvozní revize")});
+    ASSERT_EQ(latest->rows.size(), 2);
+    EXPECT_EQ(latest->rows.at(0).at(0).toDate(), QDate(2004, 8, 1));
+    EXPECT_EQ(latest->rows.at(0).at(1).toInt(), 1);
+    EXPECT_TRUE(procedures::call(db, QStringLiteral("sqlPosledniRevize"), {a1, QStringLiteral("XTlaková zkouška")})
+                    ->rows.isEmpty());
+}
+
+struct HeaderCase {
+    const char* name;
+    bool centre;
+    bool provozovatel;
+    QStringList expected;   // pnazev, snazev
+};
+
+class HeaderRow : public testing::TestWithParam<std::tuple<Engine, HeaderCase>> {};
+
+TEST_P(HeaderRow, AlwaysExactlyOneRow)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, std::get<0>(GetParam()), true);
+    QSqlDatabase db = tdb.db();
+    const Register r = fillPlanRegister(db);
+    const qint32 other = addOperator(db, QStringLiteral("Mlékárna"));
+    const HeaderCase& c = std::get<1>(GetParam());
+    const auto row = procedures::call(db, QStringLiteral("sqlProvozovatelStrediska"),
+                                      {c.centre ? r.centre : 0, c.provozovatel ? other : 0});
+    ASSERT_EQ(row->rows.size(), 1);
+    EXPECT_EQ(QStringList({column(*row, "pnazev").first(), column(*row, "snazev").first()}), c.expected);
+    EXPECT_EQ(column(*row, "padresa").first(), QString());   // never Null
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderRow,
+    testing::Combine(bothEngines(),
+                     testing::Values(HeaderCase{"Neither", false, false, {"", ""}},
+                                     HeaderCase{"OperatorOnly", false, true, {"Mlékárna", ""}},
+                                     HeaderCase{"CentreOnly", true, false, {"Teplárna", "Kotelna"}},
+                                     HeaderCase{"Both", true, true, {"Mlékárna", "Kotelna"}})),
+    [](const auto& info) { return engineName(std::get<0>(info.param)) + std::get<1>(info.param).name; });
+
+PlanRequest requestFor(PlanMode mode, const Register& r)
+{
+    PlanRequest request;
+    request.mode = mode;
+    request.stredisko = r.centre;
+    request.revizak = r.inspector;
+    request.firstYear = 2004;
+    request.month = 3;
+    return request;
+}
+
+QString cellsOf(const planning::PlanRow& row, int year)
+{
+    QStringList cells;
+    for (const QString& c : row.cells[size_t(year)])
+        cells << c;
+    return cells.join(QLatin1Char('|'));
+}
+
+TEST_P(PlanDb, OneQueryReadingAgreesWithTheProcedures)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    const Register r = fillPlanRegister(db);
+    for (PlanMode mode : {PlanMode::CentreAnnual, PlanMode::CentreLongTerm, PlanMode::CentreOverview,
+                          PlanMode::InspectorAnnual, PlanMode::InspectorMonthly}) {
+        for (PlanOrder order : {PlanOrder::EvidencniCislo, PlanOrder::VyrobniCislo, PlanOrder::Nazev}) {
+            PlanRequest request = requestFor(mode, r);
+            request.order = order;
+            const auto expected = planning::computePlanThroughProcedures(db, request);
+            EXPECT_FALSE(expected.isEmpty()) << int(mode);
+            EXPECT_TRUE(planning::computePlan(db, request) == expected) << int(mode) << " " << int(order);
+        }
+    }
+}
+
+TEST_P(PlanDb, LongTermRowsOfACentre)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    const Register r = fillPlanRegister(db);
+    PlanRequest request = requestFor(PlanMode::CentreLongTerm, r);
+    request.order = PlanOrder::Nazev;
+    const auto rows = planning::computePlan(db, request);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.at(0).source.at(10), QStringLiteral("buben"));
+    EXPECT_EQ(rows.at(1).source.at(10), QStringLiteral("had"));
+    const planning::PlanRow& plast = rows.at(2);
+    // p: performed 2004 twice (the later wins), then yearly from the latest inspection (8/2004);
+    // v: from its inspection of 2005; zt and tz from the register (10/2003 every 2, 6/1995 every 4).
+    EXPECT_EQ(cellsOf(plast, 0), QStringLiteral("1/8T|-|-|-"));
+    EXPECT_EQ(cellsOf(plast, 1), QStringLiteral(" 8|2/4| 10|-"));
+    EXPECT_EQ(cellsOf(plast, 3), QStringLiteral(" 8|-| 10| 6"));
+    EXPECT_EQ(cellsOf(plast, 4), QStringLiteral(" 8| 4|-|-"));
+    EXPECT_EQ(plast.source.mid(4, 6),
+              (QStringList{"1990", " 2.5", " 16", "180", "5.3.1990", ""}));
+    // had: period 0 → X; a register period without a date, or a date without a period → "-".
+    EXPECT_EQ(cellsOf(rows.at(1), 0), QStringLiteral("5/3TF|-|-|-"));
+    EXPECT_EQ(cellsOf(rows.at(1), 5), QStringLiteral("X|-|-|-"));
+}
+
+TEST_P(PlanDb, OverviewAndMonthlyRows)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    const Register r = fillPlanRegister(db);
+    const auto overview = planning::computePlan(db, requestFor(PlanMode::CentreOverview, r));
+    ASSERT_EQ(overview.size(), 3);
+    // B-2 plášť: each kind in its own column, the pressure test under TZ.
+    EXPECT_EQ(cellsOf(overview.at(1), 0), QStringLiteral("3/2003|4/2001|10/2003|6/1995"));
+    EXPECT_EQ(cellsOf(overview.at(1), 1), QStringLiteral("3/2004|4/2004|10/2005|6/1999"));
+    EXPECT_EQ(cellsOf(overview.at(1), 2), QStringLiteral("|||"));
+
+    // The inspector's one space: its operating inspection is due in March 2004 (3/2002, every 2
+    // years); the internal one was done on 15 March; the tightness test has no period.
+    const auto march = planning::computePlan(db, requestFor(PlanMode::InspectorMonthly, r));
+    ASSERT_EQ(march.size(), 1);
+    EXPECT_EQ(cellsOf(march.at(0), 0), QStringLiteral(" 3|15/3|X|-"));
+    PlanRequest april = requestFor(PlanMode::InspectorMonthly, r);
+    april.month = 4;
+    EXPECT_TRUE(planning::computePlan(db, april).isEmpty());
+    april.month = 13;
+    EXPECT_TRUE(planning::computePlan(db, april).isEmpty());
+}
+
+QStringList planTable(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT * FROM revize_plan ORDER BY id"));
+    QStringList rows;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 1; i < q.record().count(); ++i)
+            cells << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+TEST_P(PlanDb, RebuildWritesEmptyTextsNeverNull)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    const Register r = fillPlanRegister(db);
+    EXPECT_EQ(planning::rebuildPlan(db, requestFor(PlanMode::CentreOverview, r)), 3);
+    const QStringList rows = planTable(db);
+    ASSERT_EQ(rows.size(), 3);
+    for (const QString& row : rows)
+        EXPECT_FALSE(row.contains(QStringLiteral("NULL"))) << row.toStdString();
+    EXPECT_EQ(scalarOf(db, QStringLiteral("SELECT \"1tz\" FROM revize_plan WHERE porcis = 'A-1'")).toString(), QString());
+    EXPECT_EQ(planning::rebuildPlan(db, requestFor(PlanMode::InspectorAnnual, r)), 1);
+    EXPECT_EQ(planTable(db).size(), 1);
+}
+
+// Two workstations planning at once interleaved their rows into one table.
+TEST_P(PlanDb, TwoConnectionsPlanningAtOnceLeaveOneCompletePlan)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    const Register r = fillPlanRegister(db);
+    db.transaction();
+    for (int i = 0; i < 400; ++i) {
+        const qint32 vessel = addVessel(db, r.centre, QStringLiteral("E%1").arg(i, 4, 10, QLatin1Char('0')), "N", "V");
+        addSpace(db, vessel, QStringLiteral("plášť"),
+                 SpaceDates{QDate(2001, 3, 15), 1, QDate(2001, 4, 15), 2, nullDate(), nullInt(), nullDate(), nullInt()});
+    }
+    db.commit();
+    const PlanRequest a = requestFor(PlanMode::CentreLongTerm, r);
+    const PlanRequest b = requestFor(PlanMode::InspectorAnnual, r);
+    const QStringList planA = [&] { planning::rebuildPlan(db, a); return planTable(db); }();
+    const QStringList planB = [&] { planning::rebuildPlan(db, b); return planTable(db); }();
+
+    std::latch start(2);
+    std::atomic<int> failures{0};
+    const auto worker = [&](const PlanRequest& request, const QString& name) {
+        {
+            QSqlDatabase own = QSqlDatabase::cloneDatabase(db, name);
+            if (!own.open()) {
+                ++failures;
+                return;
+            }
+            start.arrive_and_wait();
+            try {
+                planning::rebuildPlan(own, request);
+            } catch (const std::exception&) {
+                ++failures;
+            }
+            own.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    };
+    std::thread t1(worker, a, QStringLiteral("plan_a"));
+    std::thread t2(worker, b, QStringLiteral("plan_b"));
+    t1.join();
+    t2.join();
+    EXPECT_EQ(failures.load(), 0);
+    const QStringList finalPlan = planTable(db);
+    EXPECT_TRUE(finalPlan == planA || finalPlan == planB) << "rows: " << finalPlan.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PlanDb, bothEngines(), engineTestName);
+
+}  // namespace
