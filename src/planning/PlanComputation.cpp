@@ -111,6 +111,7 @@ PlanGrid overviewGrid(qint32 space, const SpaceInputs& inputs)
 QList<PlanRow> computeRows(const data::Recordset& spaces, const PlanRequest& request, const SpaceInputs& inputs)
 {
     QList<PlanRow> rows;
+    rows.reserve(spaces.RecordCount());
     const int idColumn = spaces.columnIndex(QStringLiteral("id"));
     for (int row = 0; row < spaces.RecordCount(); ++row) {
         const qint32 space = spaces.valueAt(row, idColumn).toInt();
@@ -129,7 +130,7 @@ QList<PlanRow> computeRows(const data::Recordset& spaces, const PlanRequest& req
         } else {
             grid = overviewGrid(space, inputs);
         }
-        rows.append(PlanRow{grid, sourceTexts(spaces, row)});
+        rows.append(PlanRow{std::move(grid), sourceTexts(spaces, row)});
     }
     return rows;
 }
