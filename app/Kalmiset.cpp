@@ -13,6 +13,6 @@ int main(int argc, char** argv)
     designfont::apply();
     const QString commandLine = app.arguments().mid(1).join(QLatin1Char(' '));
     if (!kalmiset::Main(commandLine))
-        return 0;
+        return kalmiset::Module1().exitCode;
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "KalmisetModule.h"
 
+#include "DataTransfer.h"
+#include "ServerDatabase.h"
 #include "Prerequisites.h"
 #include "Wizard.h"
 #include "frmKalmiset.h"
@@ -8,6 +10,8 @@
 #include "frmStartUp.h"
 
 #include "core/Common.h"
+#include "core/ErrorLog.h"
+#include "core/Startup.h"
 #include "core/backup/frmPodpora.h"
 #include "core/backup/frmZaloha.h"
 #include "database/engine/Connection.h"
@@ -118,26 +122,29 @@ bool attachEmbedded(const QString& dataFile)
     return true;
 }
 
-int publicTableCount(const QSqlDatabase& db)
+// Raises on a failed attach; the reason is the error's description.
+void attach(const QString& name, const QString& dataFile)
 {
-    static const QString kCount = QStringLiteral(
-        "SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()");
-    QSqlQuery q(db);
-    if (!q.exec(kCount) || !q.next())
-        throw dbengine::SqlFailure(q.lastError(), db, QStringLiteral("AttachDatabase"));
-    return q.value(0).toInt();
+    if (dbengine::isEmbeddedServer(Module1().sServerName)) {
+        if (!attachEmbedded(dataFile))
+            throw RuntimeError(dbengine::errors::openFailed,
+                               QStringLiteral("Soubor databáze %1 nelze použít.").arg(dataFilePath(dataFile)), kTitleText);
+        return;
+    }
+    prepareServerDatabase(serverSettings(name));
 }
 
-bool attachServer(const QString& name)
+// The attach's failure: logged, and told to the user in menu mode.
+void reportFailedAttach(const RuntimeError& e)
 {
-    ProbeConnection probe;
-    QSqlDatabase db = dbengine::openConnection(kProbeConnection, serverSettings(name), false);
-    if (schema::hasOurSchema(db))
-        return true;
-    if (publicTableCount(db) != 0)
-        return false;   // someone else's tables: not ours to fill
-    schema::createSchema(db);
-    return schema::hasOurSchema(db);
+    Module1().exitCode = 1;
+    runHandled(QStringLiteral("Kalmiset.PripojDatabazi"), [&] { throw e; });
+    if (Module1().bPrikazovyRadek)
+        return;
+    QString text = QStringLiteral("Selhalo připojení databáze. Možná je databáze REVIZE již připojena.");
+    if (dynamic_cast<const AttachRefused*>(&e))
+        text += QLatin1Char('\n') + e.description();
+    message(text, dialogs::vbOKOnly);
 }
 
 QPointer<frmKalmiset>& menuInstance()
@@ -238,7 +245,8 @@ bool StartSQLServer()
 bool AttachDatabase(const QString& name, const QString& dataFile)
 {
     try {
-        return dbengine::isEmbeddedServer(Module1().sServerName) ? attachEmbedded(dataFile) : attachServer(name);
+        attach(name, dataFile);
+        return true;
     } catch (const std::exception&) {
         return false;   // the caller reports a failed attach
     }
@@ -258,18 +266,24 @@ void PripojDatabazi()
         SetIniSetting(QStringLiteral("Install"), QStringLiteral("DB_Pripojena"), QStringLiteral("0"));
 
     if (!StartSQLServer()) {
+        m.exitCode = 1;
         message(QStringLiteral("SQL Server se nepodařilo nastartovat."), dialogs::vbExclamation,
                 QStringLiteral("Připojení databáze"));
         return;
     }
-    if (AttachDatabase(m.sDbName, dataFile)) {
-        if (m.bPrikazovyRadek)
-            SetIniSetting(QStringLiteral("Install"), QStringLiteral("DB_Pripojena"), QStringLiteral("1"));
-        else
-            message(QStringLiteral("Databáze úspěšně připojena."), dialogs::vbInformation, QStringLiteral("Připojení databáze"));
-    } else if (!m.bPrikazovyRadek) {
-        message(QStringLiteral("Selhalo připojení databáze. Možná je databáze REVIZE již připojena."), dialogs::vbOKOnly);
+    try {
+        attach(m.sDbName, dataFile);
+    } catch (const RuntimeError& e) {
+        reportFailedAttach(e);
+        return;
+    } catch (const std::exception& e) {
+        reportFailedAttach(RuntimeError(dbengine::errors::openFailed, QString::fromLocal8Bit(e.what()), kTitleText));
+        return;
     }
+    if (m.bPrikazovyRadek)
+        SetIniSetting(QStringLiteral("Install"), QStringLiteral("DB_Pripojena"), QStringLiteral("1"));
+    else
+        message(QStringLiteral("Databáze úspěšně připojena."), dialogs::vbInformation, QStringLiteral("Připojení databáze"));
 }
 
 void TestMSDE()
@@ -347,6 +361,7 @@ bool Main(const QString& commandLine)
     Module1State& m = Module1();
     m = Module1State{};
     m.sAppPath = programfolder::path() + QLatin1Char('/');
+    startup::createProgramObjects();   // the error log beside the program
     if (commandLine.isEmpty()) {
         m.bPrikazovyRadek = false;
         menuForm()->show();
@@ -364,6 +379,11 @@ bool Main(const QString& commandLine)
         } catch (const ProgramEnd&) {
         }
         return false;
+    }
+    if (command.left(6).toUpper() == QLatin1String("PREVOD")) {
+        const bool back = command.mid(6).trimmed().toUpper() == QLatin1String("ZPET");
+        if (!PrevodDat(back ? TransferDirection::FromServer : TransferDirection::ToServer))
+            m.exitCode = 1;
     }
     return wizardShown();
 }

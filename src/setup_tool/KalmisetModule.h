@@ -19,6 +19,7 @@ struct Module1State {
     QString sServerDir;
     QString sSetupIssSource;   // the response file beside the program
     QString sSetupIssTarget;   // its copy that the setup program reads
+    int exitCode = 0;          // the program's exit code: non-zero after a failed attach or transfer
 };
 Module1State& Module1();
 
@@ -27,7 +28,8 @@ inline constexpr char kTitle[] = "Kalmiset";
 // Thrown where the tool ends at once (a missing key of Revize.ini); caught by Main and the menu.
 struct ProgramEnd {};
 
-// Reads the command line and shows what it asks for. True when a window is open and the
+// Reads the command line and shows what it asks for. Besides the designed keywords,
+// "PREVOD" copies the embedded database onto the server and "PREVOD ZPET" back. True when a window is open and the
 // program goes on in the event loop; false when it has finished.
 bool Main(const QString& commandLine);
 

@@ -1,0 +1,217 @@
+#include "DataTransfer.h"
+
+#include "KalmisetModule.h"
+#include "ServerDatabase.h"
+
+#include "core/ErrObject.h"
+#include "core/ErrorLog.h"
+#include "database/engine/Connection.h"
+#include "database/engine/SqlFailure.h"
+#include "database/schema/Schema.h"
+#include "platform/DialogHooks.h"
+#include "platform/IniFile.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace kalmiset {
+
+namespace {
+
+const QString kSource = QStringLiteral("Kalmiset.PrevodDat");
+const QString kEmbeddedConnection = QStringLiteral("kalmiset_transfer_file");
+const QString kServerConnection = QStringLiteral("kalmiset_transfer_server");
+const QString kTitleText = QStringLiteral("Převod dat");
+
+struct TransferConnections {
+    ~TransferConnections()
+    {
+        dbengine::closeConnection(kEmbeddedConnection);
+        dbengine::closeConnection(kServerConnection);
+    }
+};
+
+QString quoted(const QString& identifier) { return QLatin1Char('"') + identifier + QLatin1Char('"'); }
+
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw dbengine::SqlFailure(q.lastError(), db, kSource);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw dbengine::SqlFailure(q.lastError(), db, kSource);
+    return q;
+}
+
+qint64 rowCount(const QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery q = run(db, QStringLiteral("SELECT count(*) FROM ") + quoted(table));
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+// Our tables in the order the schema creates them (parents before children); the marker stays.
+QStringList tablesInOrder(schema::Engine engine)
+{
+    static const QRegularExpression kCreate(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\\S+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    for (const QString& statement : schema::schemaStatements(engine)) {
+        const QRegularExpressionMatch m = kCreate.match(statement);
+        if (m.hasMatch() && m.captured(1).compare(QLatin1String("schema_info"), Qt::CaseInsensitive) != 0)
+            tables << m.captured(1).remove(QLatin1Char('"'));
+    }
+    return tables;
+}
+
+// Column list for reading: dates and moments of a server as their ISO text, as the file keeps them.
+QString selectList(const QSqlRecord& columns, bool fromServer)
+{
+    QStringList items;
+    for (int i = 0; i < columns.count(); ++i) {
+        const QSqlField f = columns.field(i);
+        const int type = f.metaType().id();
+        const bool moment = type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QTime;
+        items << (fromServer && moment ? quoted(f.name()) + QStringLiteral("::text") : quoted(f.name()));
+    }
+    return items.join(QStringLiteral(", "));
+}
+
+void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& table)
+{
+    const QSqlRecord columns = source.record(table);
+    if (columns.isEmpty())
+        throw RuntimeError(schema::kSchemaError, QStringLiteral("Zdrojová databáze nemá tabulku %1.").arg(table), kSource);
+    QStringList names;
+    for (int i = 0; i < columns.count(); ++i)
+        names << quoted(columns.fieldName(i));
+    const QString order = columns.contains(QStringLiteral("id")) ? QStringLiteral(" ORDER BY \"id\"") : QString();
+    QSqlQuery read = run(source, QStringLiteral("SELECT ") + selectList(columns, dbengine::isPostgres(source))
+                                     + QStringLiteral(" FROM ") + quoted(table) + order);
+    QSqlQuery write(target);
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(quoted(table), names.join(QStringLiteral(", ")),
+                                    QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    if (!write.prepare(insert))
+        throw dbengine::SqlFailure(write.lastError(), target, kSource);
+    while (read.next()) {
+        for (int i = 0; i < names.size(); ++i)
+            write.bindValue(i, read.value(i));
+        if (!write.exec())
+            throw dbengine::SqlFailure(write.lastError(), target, kSource);
+    }
+}
+
+// A server's identity counter continues after the highest copied id; the file's counter
+// follows inserted ids by itself.
+void continueIdsAfterCopied(const QSqlDatabase& target, const QString& table)
+{
+    if (!dbengine::isPostgres(target) || !target.record(table).contains(QStringLiteral("id")))
+        return;
+    run(target, QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'id'), (SELECT max(\"id\") FROM %1))")
+                    .arg(quoted(table)),
+        {quoted(table)});
+}
+
+void beginWriting(QSqlDatabase& db)
+{
+    if (dbengine::isPostgres(db)) {
+        if (!db.transaction())
+            throw dbengine::SqlFailure(db.lastError(), db, kSource);
+        return;
+    }
+    run(db, QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void checkSameVersion(const QSqlDatabase& source, const QSqlDatabase& target)
+{
+    const int from = schema::storedSchemaVersion(source);
+    const int to = schema::storedSchemaVersion(target);
+    if (from != to || from != schema::schemaVersion())
+        throw AttachRefused(QStringLiteral("Databáze mají různé verze (zdrojová %1, cílová %2, program %3).")
+                                .arg(from).arg(to).arg(schema::schemaVersion()));
+}
+
+dbengine::ConnectionSettings configured(bool server)
+{
+    const QString ini = iniPath();
+    dbengine::ConnectionSettings s;
+    s.serverName = server ? ini::readValue(ini, QStringLiteral("SQLServer"), QStringLiteral("ServerName"), QString())
+                          : QStringLiteral("(local)");
+    const QString database = ini::readValue(ini, QStringLiteral("SQLServer"), QStringLiteral("Database"), QString());
+    s.database = database.trimmed().isEmpty() ? QStringLiteral("revize") : database.trimmed();
+    s.userName = ini::readValue(ini, QStringLiteral("SQLServer"), QStringLiteral("UserName"), QString());
+    s.embeddedFile = dataFilePath(ini::readValue(ini, QStringLiteral("Soubory"), QStringLiteral("Databaze"), QString()));
+    return s;
+}
+
+void transfer(TransferDirection direction)
+{
+    const dbengine::ConnectionSettings server = configured(true);
+    if (dbengine::isEmbeddedServer(server.serverName))
+        throw AttachRefused(QStringLiteral("V souboru Revize.ini není v klíči SQLServer/ServerName zadán server."));
+    if (direction == TransferDirection::ToServer)
+        prepareServerDatabase(server);
+    TransferConnections connections;
+    QSqlDatabase file = dbengine::openConnection(kEmbeddedConnection, configured(false), true);
+    QSqlDatabase onServer = dbengine::openConnection(kServerConnection, server, false);
+    if (!schema::hasOurSchema(onServer))
+        throw AttachRefused(QStringLiteral("Databáze %1 na serveru %2 neobsahuje tabulky programu.")
+                                .arg(server.database, server.serverName.trimmed()));
+    if (direction == TransferDirection::ToServer)
+        copyDatabase(file, onServer);
+    else
+        copyDatabase(onServer, file);
+}
+
+}  // namespace
+
+void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target)
+{
+    checkSameVersion(source, target);
+    if (rowCount(target, QStringLiteral("provozovatel")) != 0)
+        throw AttachRefused(QStringLiteral("Cílová databáze již obsahuje provozovatele, data do ní nelze převést."));
+    const QStringList tables = tablesInOrder(schema::engineOf(target));
+    beginWriting(target);
+    try {
+        for (auto it = tables.crbegin(); it != tables.crend(); ++it)
+            run(target, QStringLiteral("DELETE FROM ") + quoted(*it));
+        for (const QString& table : tables) {
+            copyTable(source, target, table);
+            continueIdsAfterCopied(target, table);
+            const qint64 expected = rowCount(source, table);
+            const qint64 copied = rowCount(target, table);
+            if (copied != expected)
+                throw RuntimeError(schema::kSchemaError,
+                                   QStringLiteral("Tabulka %1: zkopírováno %2 řádků z %3.").arg(table).arg(copied).arg(expected),
+                                   kSource);
+        }
+        if (!target.commit())
+            throw dbengine::SqlFailure(target.lastError(), target, kSource);
+    } catch (...) {
+        target.rollback();
+        throw;
+    }
+}
+
+bool PrevodDat(TransferDirection direction)
+{
+    QString reason;
+    const bool done = runHandled(kSource, [&] { transfer(direction); },
+                                 [&](const ErrObject& err) { reason = err.Description; });
+    if (done)
+        dialogs::MsgBox(direction == TransferDirection::ToServer ? QStringLiteral("Data byla převedena na server.")
+                                                                 : QStringLiteral("Data byla převedena ze serveru do souboru."),
+                        dialogs::vbInformation, kTitleText);
+    else
+        dialogs::MsgBox(QStringLiteral("Převod dat se nezdařil, cílová databáze zůstala beze změny.\n") + reason,
+                        dialogs::vbExclamation, kTitleText);
+    return done;
+}
+
+}  // namespace kalmiset

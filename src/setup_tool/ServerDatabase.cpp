@@ -1,0 +1,120 @@
+#include "ServerDatabase.h"
+
+#include "database/engine/SqlFailure.h"
+#include "database/schema/Schema.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace kalmiset {
+
+namespace {
+
+const QString kMaintenanceConnection = QStringLiteral("kalmiset_maintenance");
+const QString kAttachConnection = QStringLiteral("kalmiset_attach");
+const QString kSource = QStringLiteral("Kalmiset");
+const QString kInsufficientPrivilege = QStringLiteral("42501");
+
+// Closes a connection however the caller leaves.
+struct ConnectionGuard {
+    QString name;
+    ~ConnectionGuard() { dbengine::closeConnection(name); }
+};
+
+// The server's maintenance database, or template1 where the user may not use "postgres".
+QSqlDatabase openMaintenance(dbengine::ConnectionSettings settings)
+{
+    settings.database = QStringLiteral("postgres");
+    try {
+        return dbengine::openConnection(kMaintenanceConnection, settings, false);
+    } catch (const RuntimeError& e) {
+        if (!e.description().contains(QLatin1String("\"postgres\"")))
+            throw;
+    }
+    settings.database = QStringLiteral("template1");
+    return dbengine::openConnection(kMaintenanceConnection, settings, false);
+}
+
+QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw dbengine::SqlFailure(q.lastError(), db, kSource);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int publicTableCount(const QSqlDatabase& db)
+{
+    return scalar(db, QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()"))
+        .toInt();
+}
+
+QString refusalText(const dbengine::ConnectionSettings& s, const QString& user)
+{
+    return QStringLiteral("Databázi %1 na serveru %2 nelze vytvořit: uživatel %3 nemá právo vytvářet databáze.\n"
+                          "Správce serveru ji vytvoří tímto příkazem SQL:\n%4")
+        .arg(s.database, s.serverName.trimmed(), user, createDatabaseStatement(s.database, user));
+}
+
+}  // namespace
+
+AttachRefused::AttachRefused(const QString& why) : RuntimeError(dbengine::errors::openFailed, why, kSource) {}
+
+bool isPlainIdentifier(const QString& name)
+{
+    static const QRegularExpression kPlain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    return kPlain.match(name).hasMatch();
+}
+
+// A name as SQL text: plain lower-case names as they are, any other quoted.
+static QString sqlIdentifier(const QString& name)
+{
+    static const QRegularExpression kLowerPlain(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+    if (kLowerPlain.match(name).hasMatch())
+        return name;
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString createDatabaseStatement(const QString& database, const QString& owner)
+{
+    return QStringLiteral("CREATE DATABASE %1 OWNER %2 ENCODING 'UTF8' TEMPLATE template0;")
+        .arg(sqlIdentifier(database), sqlIdentifier(owner));
+}
+
+bool ensureServerDatabase(const dbengine::ConnectionSettings& settings)
+{
+    if (!isPlainIdentifier(settings.database))
+        throw AttachRefused(QStringLiteral("Název databáze „%1“ není platný.").arg(settings.database));
+    ConnectionGuard guard{kMaintenanceConnection};
+    QSqlDatabase db = openMaintenance(settings);
+    if (scalar(db, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {settings.database}).isValid())
+        return false;
+    const QString user = scalar(db, QStringLiteral("SELECT current_user")).toString();
+    // The name is a checked plain identifier; CREATE DATABASE takes no bound values and no transaction.
+    QSqlQuery create(db);
+    if (!create.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(sqlIdentifier(settings.database)))) {
+        if (create.lastError().nativeErrorCode() == kInsufficientPrivilege)
+            throw AttachRefused(refusalText(settings, user));
+        throw dbengine::SqlFailure(create.lastError(), db, kSource);
+    }
+    return true;
+}
+
+void prepareServerDatabase(const dbengine::ConnectionSettings& settings)
+{
+    ensureServerDatabase(settings);
+    ConnectionGuard guard{kAttachConnection};
+    QSqlDatabase db = dbengine::openConnection(kAttachConnection, settings, false);
+    if (schema::hasOurSchema(db))
+        return;
+    if (publicTableCount(db) != 0)
+        throw AttachRefused(QStringLiteral("Databáze %1 na serveru %2 obsahuje tabulky jiného programu, nebyla změněna.")
+                                .arg(settings.database, settings.serverName.trimmed()));
+    schema::createSchema(db);
+}
+
+}  // namespace kalmiset

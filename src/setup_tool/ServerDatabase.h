@@ -1,0 +1,33 @@
+#pragma once
+#include "database/engine/Connection.h"
+#include "platform/RuntimeError.h"
+
+#include <QString>
+
+// The database revize on a PostgreSQL server: made when it does not exist yet.
+namespace kalmiset {
+
+// The reason why the database could not be made or used; its text is meant for the user.
+class AttachRefused : public RuntimeError {
+public:
+    explicit AttachRefused(const QString& why);
+};
+
+// True for a name CREATE DATABASE takes as it is: a letter or "_", then letters, digits or "_".
+bool isPlainIdentifier(const QString& name);
+
+// The one line an administrator runs when the user may not create the database.
+QString createDatabaseStatement(const QString& database, const QString& owner);
+
+// Makes sure the database of settings exists on its server: when it is missing it is created
+// through the server's maintenance database (owner the connecting user, UTF8, the server's
+// default locale). True when it had to be created. Raises AttachRefused when it cannot be made
+// (a bad name, no right to create databases), RuntimeError when the server does not answer.
+bool ensureServerDatabase(const dbengine::ConnectionSettings& settings);
+
+// Attaches the database of settings: created when missing, an empty one gets the schema and
+// the seed rows, one with our schema is left as it is. Raises AttachRefused for a database
+// holding another program's tables (left unchanged) and for one that cannot be created.
+void prepareServerDatabase(const dbengine::ConnectionSettings& settings);
+
+}  // namespace kalmiset

@@ -1,0 +1,387 @@
+#include "core/Startup.h"
+#include "database/engine/Connection.h"
+#include "database/procedures/Registry.h"
+#include "database/schema/Schema.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "setup_tool/DataTransfer.h"
+#include "setup_tool/KalmisetModule.h"
+#include "setup_tool/ServerDatabase.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempFolder.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSqlServer = QStringLiteral("SQLServer");
+const QString kInstall = QStringLiteral("Install");
+const QString kUnwritten = QStringLiteral("<none>");
+const QString kFileConnection = QStringLiteral("server_move_file");
+const QString kServerConnection = QStringLiteral("server_move_server");
+
+struct IdentifierCase {
+    const char* name;
+    bool plain;
+};
+
+class PlainIdentifier : public ::testing::TestWithParam<IdentifierCase> {};
+
+TEST_P(PlainIdentifier, OnlyLettersDigitsAndUnderscore)
+{
+    EXPECT_EQ(kalmiset::isPlainIdentifier(QString::fromUtf8(GetParam().name)), GetParam().plain) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PlainIdentifier,
+                         ::testing::Values(IdentifierCase{"revize", true}, IdentifierCase{"Revize_2", true},
+                                           IdentifierCase{"_x", true}, IdentifierCase{"", false},
+                                           IdentifierCase{"2revize", false}, IdentifierCase{"re-vize", false},
+                                           IdentifierCase{"revize; DROP DATABASE x", false},
+                                           IdentifierCase{"revize\"", false}, IdentifierCase{"revizé", false},
+                                           IdentifierCase{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+                                                          false}));
+
+// A program folder whose Revize.ini names the test script's server and a database that does
+// not exist yet, beside an embedded file with our schema. The server's admin connection comes
+// from TestDatabase; every database and role made here goes with the test.
+class ServerMove : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        admin_ = TestDatabase::open(schema::Engine::PostgreSQL, false);
+        if (!admin_) {
+            if (TestDatabase::required(schema::Engine::PostgreSQL))
+                FAIL() << TestDatabase::lastError().toStdString();
+            GTEST_SKIP() << TestDatabase::lastError().toStdString();
+        }
+        const QString suffix = QString::number(QRandomGenerator::global()->generate(), 16);
+        database_ = QStringLiteral("kalmiset_novy_") + suffix;
+        role_ = QStringLiteral("kalmiset_bez_prav_") + suffix;
+        programfolder::setOverride(folder_.path());
+        setIni(kSqlServer, QStringLiteral("ServerName"), admin_->serverName());
+        setIni(kSqlServer, QStringLiteral("Database"), database_);
+        setIni(kSqlServer, QStringLiteral("UserName"), admin_->userName());
+        setIni(QStringLiteral("Soubory"), QStringLiteral("Databaze"), QStringLiteral("data/revize.db"));
+        createEmbeddedFile();
+        kalmiset::setEndProgramHandler([] {});
+        procedures::registerAllProcedures();
+    }
+    void TearDown() override
+    {
+        dbengine::closeConnection(kFileConnection);
+        dbengine::closeConnection(kServerConnection);
+        kalmiset::setEndProgramHandler({});
+        programfolder::setOverride(QString());
+        if (admin_) {
+            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database_));
+            adminExec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role_));
+        }
+    }
+
+    void setIni(const QString& section, const QString& key, const QString& value)
+    {
+        ASSERT_TRUE(ini::writeValue(folder_.file(QStringLiteral("Revize.ini")), section, key, value));
+    }
+    QString ini(const QString& section, const QString& key) const
+    {
+        return ini::readValue(folder_.file(QStringLiteral("Revize.ini")), section, key, kUnwritten);
+    }
+    QString dataFile() const { return folder_.file(QStringLiteral("data/revize.db")); }
+    void createEmbeddedFile()
+    {
+        QFile::remove(dataFile());
+        QDir().mkpath(QFileInfo(dataFile()).absolutePath());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kFileConnection);
+            db.setDatabaseName(dataFile());
+            ASSERT_TRUE(db.open());
+            schema::createSchema(db);
+        }
+        dbengine::closeConnection(kFileConnection);
+    }
+    bool adminExec(const QString& sql) { return QSqlQuery(admin_->db()).exec(sql); }
+    bool serverDatabaseExists()
+    {
+        return scalarOf(admin_->db(), QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"), {database_})
+                   .toInt() == 1;
+    }
+    dbengine::ConnectionSettings serverSettings() const
+    {
+        dbengine::ConnectionSettings s;
+        s.serverName = admin_->serverName();
+        s.database = database_;
+        s.userName = admin_->userName();
+        return s;
+    }
+    QSqlDatabase openServer(bool requireSchema = true)
+    {
+        return dbengine::openConnection(kServerConnection, serverSettings(), requireSchema);
+    }
+    QSqlDatabase openFile()
+    {
+        dbengine::ConnectionSettings s;
+        s.serverName = QStringLiteral("(local)");
+        s.embeddedFile = dataFile();
+        return dbengine::openConnection(kFileConnection, s, true);
+    }
+    QString logText() const
+    {
+        QFile log(folder_.file(QStringLiteral("velunlog.txt")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+    void attachFromCommandLine()
+    {
+        kalmiset::Main(QStringLiteral("MSDE_ATTACH"));
+        ASSERT_EQ(ini(kInstall, QStringLiteral("DB_Pripojena")), QStringLiteral("1"));
+    }
+
+    std::optional<TestDatabase> admin_;
+    TempFolder folder_;
+    QString database_;
+    QString role_;
+};
+
+// --- Attach on a server ------------------------------------------------------------------
+
+TEST_F(ServerMove, CommandLineAttachCreatesTheMissingDatabaseAndTheProgramWorksOnIt)
+{
+    ASSERT_FALSE(serverDatabaseExists());
+    ScriptedDialogs dialogs;
+    EXPECT_FALSE(kalmiset::Main(QStringLiteral("  MSDE_ATTACH")));
+    EXPECT_EQ(ini(kInstall, QStringLiteral("DB_Pripojena")), QStringLiteral("1"));
+    EXPECT_EQ(kalmiset::Module1().exitCode, 0);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    ASSERT_TRUE(serverDatabaseExists());
+    EXPECT_EQ(scalarOf(admin_->db(), QStringLiteral("SELECT pg_encoding_to_char(encoding) FROM pg_database WHERE datname = ?"),
+                       {database_})
+                  .toString(),
+              QStringLiteral("UTF8"));
+
+    // The main program's own connection opens it and its procedures run.
+    QSqlDatabase db = dbengine::openConnection(kServerConnection, startup::connectionSettings(), true);
+    const auto firma = procedures::call(db, QStringLiteral("sqlFirma"), {});
+    ASSERT_TRUE(firma.has_value());
+    EXPECT_EQ(firma->rows.size(), 1);
+    dbengine::closeConnection(kServerConnection);
+
+    kalmiset::Main(QStringLiteral("MSDE_ATTACH"));   // attached already: stays attached
+    EXPECT_EQ(ini(kInstall, QStringLiteral("DB_Pripojena")), QStringLiteral("1"));
+}
+
+TEST_F(ServerMove, UserWithoutTheRightToCreateDatabasesIsToldTheStatement)
+{
+    ASSERT_TRUE(adminExec(QStringLiteral("CREATE ROLE %1 LOGIN NOCREATEDB").arg(role_)));
+    setIni(kSqlServer, QStringLiteral("UserName"), role_);
+
+    ScriptedDialogs quiet;
+    kalmiset::Main(QStringLiteral("MSDE_ATTACH"));
+    EXPECT_EQ(ini(kInstall, QStringLiteral("DB_Pripojena")), QStringLiteral("0"));
+    EXPECT_EQ(kalmiset::Module1().exitCode, 1);
+    EXPECT_TRUE(quiet.asked().isEmpty());
+    EXPECT_TRUE(logText().contains(QStringLiteral("CREATE DATABASE ") + database_ + QStringLiteral(" OWNER ") + role_))
+        << logText().toStdString();
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Module1().bPrikazovyRadek = false;
+    kalmiset::PripojDatabazi();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    const QStringList lines = dialogs.messages().first().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.at(0), QStringLiteral("Selhalo připojení databáze. Možná je databáze REVIZE již připojena."));
+    EXPECT_EQ(lines.at(1), QStringLiteral("Databázi %1 na serveru %2 nelze vytvořit: uživatel %3 nemá právo vytvářet databáze.")
+                               .arg(database_, admin_->serverName(), role_));
+    EXPECT_EQ(lines.at(3), QStringLiteral("CREATE DATABASE %1 OWNER %2 ENCODING 'UTF8' TEMPLATE template0;").arg(database_, role_));
+    EXPECT_FALSE(serverDatabaseExists());
+}
+
+TEST_F(ServerMove, DatabaseWithForeignTablesIsRefusedAndLeftAlone)
+{
+    ASSERT_TRUE(adminExec(QStringLiteral("CREATE DATABASE %1").arg(database_)));
+    {
+        QSqlDatabase db = openServer(false);
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE cizi (a INTEGER)")));
+        dbengine::closeConnection(kServerConnection);
+    }
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Module1().bPrikazovyRadek = false;
+    kalmiset::PripojDatabazi();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().first().startsWith(
+        QStringLiteral("Selhalo připojení databáze. Možná je databáze REVIZE již připojena.\nDatabáze %1 na serveru")
+            .arg(database_)));
+    QSqlDatabase db = openServer(false);
+    EXPECT_FALSE(schema::hasOurSchema(db));
+    EXPECT_EQ(db.tables(), QStringList{QStringLiteral("cizi")});
+}
+
+TEST_F(ServerMove, UnusableDatabaseNameIsRefusedWithoutTouchingTheServer)
+{
+    setIni(kSqlServer, QStringLiteral("Database"), QStringLiteral("revize\"; DROP DATABASE postgres; --"));
+    ScriptedDialogs dialogs;
+    kalmiset::Main(QStringLiteral("MSDE_ATTACH"));
+    EXPECT_EQ(ini(kInstall, QStringLiteral("DB_Pripojena")), QStringLiteral("0"));
+    EXPECT_EQ(scalarOf(admin_->db(), QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = 'postgres'")).toInt(), 1);
+}
+
+// --- Moving the data ---------------------------------------------------------------------
+
+// A firm on the embedded file: operators, centres, contacts, staff and due rows.
+void fillFirm(const QSqlDatabase& db)
+{
+    const qint32 op1 = insertTestRow(db, QStringLiteral("provozovatel"),
+                                     {{QStringLiteral("nazev"), QStringLiteral("Žluťoučký kůň, s.r.o.")},
+                                      {QStringLiteral("mesto"), QStringLiteral("Ústí nad Labem")}});
+    const qint32 op2 = insertTestRow(db, QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("Teplárna Čížkov")}});
+    for (qint32 op : {op1, op2}) {
+        const qint32 centre = insertTestRow(db, QStringLiteral("strediska"),
+                                           {{QStringLiteral("id_provozovatele"), op}, {QStringLiteral("nazev"), QStringLiteral("Kotelna")},
+                                            {QStringLiteral("id_revizaka"), 0}});
+        insertTestRow(db, QStringLiteral("strediska_kontakty"),
+                      {{QStringLiteral("id_strediska"), centre}, {QStringLiteral("jmeno"), QStringLiteral("Jiří Řehoř")}});
+        insertTestRow(db, QStringLiteral("obsluhy"),
+                      {{QStringLiteral("id_strediska"), centre}, {QStringLiteral("prijmeni"), QStringLiteral("Dvořák")},
+                       {QStringLiteral("posl_skoleni"), QDate(2004, 2, 29)}, {QStringLiteral("pristi_skoleni"), QDate(2007, 2, 28)},
+                       {QStringLiteral("protokol"), QStringLiteral("ZS00007")}});
+    }
+    insertTestRow(db, QStringLiteral("revizeneprovedene"),
+                  {{QStringLiteral("druh"), QStringLiteral("Provozní revize")}, {QStringLiteral("mesic"), QStringLiteral("03")},
+                   {QStringLiteral("pristi_revize"), QDate(2005, 3, 1)}});
+    QSqlQuery(db).exec(QStringLiteral("DELETE FROM provozovatel WHERE id = %1").arg(op2 + 100));   // ids need not be dense
+    insertTestRow(db, QStringLiteral("velunlog"),
+                  {{QStringLiteral("nazev_chyby"), QStringLiteral("chyba")},
+                   {QStringLiteral("datum_chyby"), QStringLiteral("2004-12-15 10:30:05")}});
+}
+
+QMap<QString, qint64> countsPerTable(const QSqlDatabase& db)
+{
+    QMap<QString, qint64> counts;
+    for (const QString& table : db.tables())
+        if (table != QLatin1String("schema_info") && !table.startsWith(QLatin1String("sqlite_")))
+            counts[table] = scalarOf(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toLongLong();
+    return counts;
+}
+
+// Every value of a table as text, a line a row by id: dates and moments compare by their ISO text.
+std::string rowsOf(const QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table)));
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            if (v.isNull())
+                values << QStringLiteral("<null>");
+            else if (v.typeId() == QMetaType::QDate)
+                values << v.toDate().toString(Qt::ISODate);
+            else if (v.typeId() == QMetaType::QDateTime)
+                values << v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            else
+                values << v.toString().replace(QLatin1Char('T'), QLatin1Char(' '));
+        }
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ServerMove, PrevodCarriesEveryRowToTheServerAndBack)
+{
+    {
+        QSqlDatabase file = openFile();
+        fillFirm(file);
+        dbengine::closeConnection(kFileConnection);
+    }
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    EXPECT_FALSE(kalmiset::Main(QStringLiteral("PREVOD")));
+    EXPECT_EQ(kalmiset::Module1().exitCode, 0);
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Data byla převedena na server.")});
+
+    QSqlDatabase file = openFile();
+    QSqlDatabase server = openServer();
+    EXPECT_EQ(countsPerTable(server), countsPerTable(file));
+    for (const QString table : {QStringLiteral("provozovatel"), QStringLiteral("strediska"), QStringLiteral("obsluhy"),
+                                QStringLiteral("revizeneprovedene"), QStringLiteral("velunlog"), QStringLiteral("firma")})
+        EXPECT_EQ(rowsOf(server, table), rowsOf(file, table)) << table.toStdString();
+
+    // The server's counter continues after the copied ids.
+    const qint32 highest = scalarOf(server, QStringLiteral("SELECT max(id) FROM provozovatel")).toInt();
+    const qint32 fresh = insertTestRow(server, QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("Nový")}});
+    EXPECT_GT(fresh, highest);
+    const std::string onServer = rowsOf(server, QStringLiteral("obsluhy"));
+    const auto serverCounts = countsPerTable(server);
+    dbengine::closeConnection(kServerConnection);
+    dbengine::closeConnection(kFileConnection);
+
+    // Back into a new, empty embedded file.
+    createEmbeddedFile();
+    ScriptedDialogs back;
+    back.answer(dialogs::vbOK);
+    kalmiset::Main(QStringLiteral("prevod  zpet"));
+    EXPECT_EQ(kalmiset::Module1().exitCode, 0);
+    EXPECT_EQ(back.messages(), QStringList{QStringLiteral("Data byla převedena ze serveru do souboru.")});
+    file = openFile();
+    EXPECT_EQ(countsPerTable(file), serverCounts);
+    EXPECT_EQ(rowsOf(file, QStringLiteral("obsluhy")), onServer);
+}
+
+TEST_F(ServerMove, TargetWithOperatorsOrAnotherVersionIsRefusedAndUnchanged)
+{
+    {
+        QSqlDatabase file = openFile();
+        fillFirm(file);
+        dbengine::closeConnection(kFileConnection);
+    }
+    kalmiset::prepareServerDatabase(serverSettings());
+    QSqlDatabase server = openServer();
+    insertTestRow(server, QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("Už tady")}});
+    const auto before = countsPerTable(server);
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(QStringLiteral("PREVOD"));
+    EXPECT_EQ(kalmiset::Module1().exitCode, 1);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages().first(),
+              QStringLiteral("Převod dat se nezdařil, cílová databáze zůstala beze změny.\n"
+                             "Cílová databáze již obsahuje provozovatele, data do ní nelze převést."));
+    EXPECT_EQ(countsPerTable(server), before);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Cílová databáze již obsahuje provozovatele")));
+
+    ASSERT_TRUE(QSqlQuery(server).exec(QStringLiteral("DELETE FROM provozovatel")));
+    ASSERT_TRUE(QSqlQuery(server).exec(QStringLiteral("UPDATE schema_info SET version = version + 1")));
+    const auto emptied = countsPerTable(server);
+    ScriptedDialogs again;
+    again.answer(dialogs::vbOK);
+    kalmiset::Main(QStringLiteral("PREVOD"));
+    EXPECT_EQ(kalmiset::Module1().exitCode, 1);
+    ASSERT_EQ(again.messages().size(), 1);
+    EXPECT_TRUE(again.messages().first().contains(QStringLiteral("různé verze")));
+    EXPECT_EQ(countsPerTable(server), emptied);
+}
+
+TEST_F(ServerMove, FailureHalfWayLeavesTheTargetUnchanged)
+{
+    QSqlDatabase file = openFile();
+    fillFirm(file);
+    kalmiset::prepareServerDatabase(serverSettings());
+    QSqlDatabase server = openServer();
+    // A rule the server keeps and the file does not: the copy of staff fails after earlier tables.
+    ASSERT_TRUE(QSqlQuery(server).exec(QStringLiteral("ALTER TABLE obsluhy ADD CONSTRAINT bez_dvoraku CHECK (prijmeni <> 'Dvořák')")));
+    const auto before = countsPerTable(server);
+    EXPECT_THROW(kalmiset::copyDatabase(file, server), RuntimeError);
+    EXPECT_EQ(countsPerTable(server), before);
+    EXPECT_EQ(scalarOf(server, QStringLiteral("SELECT count(*) FROM firma")).toInt(), before.value(QStringLiteral("firma")));
+}
+
+}  // namespace
