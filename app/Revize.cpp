@@ -9,6 +9,7 @@
 #include "planning/DesktopDueList.h"
 #include "platform/CzechFormat.h"
 #include "platform/DesignFont.h"
+#include "reports/Tisk_revizni_zpravy.h"
 
 #include <QApplication>
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     auto* desktop = new frmPlocha(&main);
     installDesktopCommands(main, *desktop);
     registerMasterdata(main, desktop);
+    reports::registerReports();
     main.show();
     main.showChild(desktop, false);
     return app.exec();

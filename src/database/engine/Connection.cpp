@@ -3,10 +3,12 @@
 #include "SqlFailure.h"
 #include "database/schema/Schema.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimeZone>
 #include <QUrl>
 
 namespace dbengine {
@@ -61,6 +63,27 @@ QSqlDatabase openEmbedded(const QString& name, const QString& path)
     return db;
 }
 
+// The server fills moments such as the archive time in the session's zone: make it the
+// workstation's, by name, or by its present offset when the server does not know the name.
+void useWorkstationTimeZone(QSqlDatabase& db)
+{
+    const auto setZone = [&db](const QString& zone) {
+        QSqlQuery q(db);
+        if (!q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)")))
+            return false;
+        q.addBindValue(zone);
+        return q.exec();
+    };
+    if (setZone(QString::fromUtf8(QTimeZone::systemTimeZoneId())))
+        return;
+    const int east = QDateTime::currentDateTime().offsetFromUtc();
+    // POSIX form: the offset counts west of Greenwich.
+    setZone(QStringLiteral("WST%1%2:%3")
+                .arg(east > 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                .arg(qAbs(east) / 3600, 2, 10, QLatin1Char('0'))
+                .arg(qAbs(east) % 3600 / 60, 2, 10, QLatin1Char('0')));
+}
+
 QSqlDatabase openServer(const QString& name, const ConnectionSettings& s)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -84,6 +107,7 @@ QSqlDatabase openServer(const QString& name, const ConnectionSettings& s)
         db = QSqlDatabase();
         failOpen(name, QStringLiteral("K serveru %1 se nelze připojit: %2").arg(s.serverName, why));
     }
+    useWorkstationTimeZone(db);
     return db;
 }
 

@@ -8,6 +8,7 @@ void registerDueProcedures();
 void registerOperatorProcedures();
 void registerVesselProcedures();
 void registerPlanProcedures();
+void registerReportProcedures();
 
 void registerAllProcedures()
 {
@@ -17,6 +18,7 @@ void registerAllProcedures()
     registerOperatorProcedures();
     registerVesselProcedures();
     registerPlanProcedures();
+    registerReportProcedures();
 }
 
 }  // namespace procedures
