@@ -4,6 +4,7 @@
 #include "Module1.h"
 #include "catalogue/Catalogue.h"
 #include "database/engine/Connection.h"
+#include "database/schema/Upgrade.h"
 #include "platform/DialogHooks.h"
 #include "platform/Process.h"
 #include "platform/ProgramFolder.h"
@@ -147,10 +148,12 @@ Outcome initialize(const Services& services)
         Module1().SQL_Revize_hromadna = services.revizeHromadnaText();
         Module1().ico_firmy = services.companyIco();
         return Outcome::Connected;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Nothing is logged on this path: the program ends after the message.
-        dialogs::MsgBox(startupFailureMessage(), dialogs::vbCritical | dialogs::vbMsgBoxRight,
-                        QStringLiteral("Chyba komunikace"));
+        const auto* error = dynamic_cast<const RuntimeError*>(&e);
+        const bool newer = error && error->number() == schema::kNewerSchema;
+        dialogs::MsgBox(newer ? error->description() : startupFailureMessage(),
+                        dialogs::vbCritical | dialogs::vbMsgBoxRight, QStringLiteral("Chyba komunikace"));
         return Outcome::MustEnd;
     }
 }

@@ -8,6 +8,7 @@
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/mainwindow/frmMain.h"
+#include "database/procedures/NumberSeries.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
 #include "platform/data/DataCombo.h"
@@ -595,15 +596,10 @@ void frmProvozovatele_new::btnJmendekret_Click()
             throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Není zadáno žádné středisko."),
                                QStringLiteral("frmProvozovatele_new"));
         // Annex 2 prints once over the company row, which is created when missing.
+        procedures::Context company(DE1().connection());
+        procedures::ensureCompanyRow(company);
         Zavri_recordset(QStringLiteral("Firma"));
-        auto firma = DE1().run(QStringLiteral("Firma"));
-        if (firma && firma->RecordCount() == 0) {
-            firma->AddNew();
-            firma->setField(QStringLiteral("nazev"), QStringLiteral(""));
-            firma->Update();
-            Zavri_recordset(QStringLiteral("Firma"));
-            firma = DE1().run(QStringLiteral("Firma"));
-        }
+        const auto firma = DE1().run(QStringLiteral("Firma"));
 
         report::DataReport decree = masterdata::rptJmen_dekret_osoby_zodp1();
         report::DataReport annex1 = masterdata::rptJmen_dekret_osoby_zodp2();

@@ -7,7 +7,7 @@
 #include "core/ErrorLog.h"
 #include "database/engine/Connection.h"
 #include "database/engine/SqlFailure.h"
-#include "database/schema/Schema.h"
+#include "database/schema/Upgrade.h"
 #include "platform/DialogHooks.h"
 #include "platform/IniFile.h"
 
@@ -163,6 +163,7 @@ void transfer(TransferDirection direction)
     if (!schema::hasOurSchema(onServer))
         throw AttachRefused(QStringLiteral("Databáze %1 na serveru %2 neobsahuje tabulky programu.")
                                 .arg(server.database, server.serverName.trimmed()));
+    schema::upgrade(onServer);
     if (direction == TransferDirection::ToServer)
         copyDatabase(file, onServer);
     else

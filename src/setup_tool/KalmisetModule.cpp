@@ -16,7 +16,7 @@
 #include "core/backup/frmZaloha.h"
 #include "database/engine/Connection.h"
 #include "database/engine/SqlFailure.h"
-#include "database/schema/Schema.h"
+#include "database/schema/Upgrade.h"
 #include "platform/DialogHooks.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -142,7 +142,8 @@ void reportFailedAttach(const RuntimeError& e)
     if (Module1().bPrikazovyRadek)
         return;
     QString text = QStringLiteral("Selhalo připojení databáze. Možná je databáze REVIZE již připojena.");
-    if (dynamic_cast<const AttachRefused*>(&e))
+    // A refusal and a newer program's database say why.
+    if (dynamic_cast<const AttachRefused*>(&e) || e.number() == schema::kNewerSchema)
         text += QLatin1Char('\n') + e.description();
     message(text, dialogs::vbOKOnly);
 }

@@ -1,7 +1,7 @@
 #include "ServerDatabase.h"
 
 #include "database/engine/SqlFailure.h"
-#include "database/schema/Schema.h"
+#include "database/schema/Upgrade.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -109,8 +109,10 @@ void prepareServerDatabase(const dbengine::ConnectionSettings& settings)
     ensureServerDatabase(settings);
     ConnectionGuard guard{kAttachConnection};
     QSqlDatabase db = dbengine::openConnection(kAttachConnection, settings, false);
-    if (schema::hasOurSchema(db))
+    if (schema::hasOurSchema(db)) {
+        schema::upgrade(db);
         return;
+    }
     if (publicTableCount(db) != 0)
         throw AttachRefused(QStringLiteral("Databáze %1 na serveru %2 obsahuje tabulky jiného programu, nebyla změněna.")
                                 .arg(settings.database, settings.serverName.trimmed()));

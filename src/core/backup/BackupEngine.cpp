@@ -253,6 +253,19 @@ void restoreSqlite(const Target& target, const QString& folder)
     sqliteOnlineCopy(file, live, false);
 }
 
+// A backup of an older version is brought up to the current schema (the connection upgrades it).
+void upgradeRestored(const Target& target)
+{
+    const QString name = QStringLiteral("revize_restore_upgrade");
+    try {
+        dbengine::openConnection(name, target.settings, true);
+    } catch (const RuntimeError& e) {
+        dbengine::closeConnection(name);
+        fail(QStringLiteral("Obnovenou databázi se nepodařilo převést na verzi programu: %1").arg(e.description()));
+    }
+    dbengine::closeConnection(name);
+}
+
 }  // namespace
 
 Target targetFromIni()
@@ -289,6 +302,7 @@ void restoreDatabase(const Target& target, const QString& folder)
         restoreSqlite(target, folder);
     else
         restorePostgres(target, folder);
+    upgradeRestored(target);
 }
 
 void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool createTarget)

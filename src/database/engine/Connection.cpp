@@ -1,7 +1,7 @@
 #include "Connection.h"
 
 #include "SqlFailure.h"
-#include "database/schema/Schema.h"
+#include "database/schema/Upgrade.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -19,10 +19,10 @@ const QString kSource = QStringLiteral("revize");
 constexpr int kConnectTimeoutSeconds = 4;
 constexpr int kBusyTimeoutMs = 5000;
 
-[[noreturn]] void failOpen(const QString& connectionName, const QString& why)
+[[noreturn]] void failOpen(const QString& connectionName, const QString& why, int number = errors::openFailed)
 {
     closeConnection(connectionName);
-    throw RuntimeError(errors::openFailed, why, kSource);
+    throw RuntimeError(number, why, kSource);
 }
 
 bool isSqliteFile(const QString& path)
@@ -135,6 +135,15 @@ QSqlDatabase openConnection(const QString& connectionName, const ConnectionSetti
     if (requireSchema && !schema::hasOurSchema(db)) {
         db = QSqlDatabase();
         failOpen(connectionName, QStringLiteral("Databáze neobsahuje tabulky programu."));
+    }
+    if (requireSchema) {
+        try {
+            schema::upgrade(db);
+        } catch (const RuntimeError& e) {
+            db = QSqlDatabase();
+            failOpen(connectionName, e.description(),
+                     e.number() == schema::kNewerSchema ? schema::kNewerSchema : errors::openFailed);
+        }
     }
     return db;
 }

@@ -17,7 +17,9 @@ bool isEmbeddedServer(const QString& serverName);
 // Opens a Qt connection under connectionName (replacing one of that name). The embedded
 // file is opened read-write and never created: a missing file, a file that is no SQLite
 // database or one without our schema is a failed open. PostgreSQL: host or host:port,
-// 4-second connect time-out, no password (libpq's own files only).
+// 4-second connect time-out, no password (libpq's own files only). With requireSchema an
+// older schema is upgraded (schema::upgrade) and a newer one is a failed open
+// (RuntimeError(schema::kNewerSchema), its description the message for the user).
 // Raises RuntimeError(errors::openFailed) with the reason; leaves no connection behind.
 QSqlDatabase openConnection(const QString& connectionName, const ConnectionSettings& settings,
                             bool requireSchema = true);

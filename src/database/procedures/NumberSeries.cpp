@@ -40,6 +40,11 @@ QString counterText(const QString& stored) { return padded(counterValue(stored))
 
 QString nextCounterText(const QString& stored) { return padded(counterValue(stored) + 1); }
 
+void ensureCompanyRow(Context& context)
+{
+    context.execute(QStringLiteral("INSERT INTO firma (id) VALUES (1) ON CONFLICT (id) DO NOTHING"));
+}
+
 QString issueNextNumber(Context& context, NumberSeries series)
 {
     const SeriesColumns col = columnsOf(series);
@@ -47,18 +52,13 @@ QString issueNextNumber(Context& context, NumberSeries series)
     const QString counter = QLatin1String(col.counter);
     // A write first: it takes the row lock on PostgreSQL and the write lock on SQLite
     // before the counter is read.
-    context.execute(QStringLiteral("UPDATE firma SET %1 = %1 WHERE id = (SELECT MIN(id) FROM firma)").arg(counter));
-    const Result row = context.select(
-        QStringLiteral("SELECT id, %1, %2 FROM firma ORDER BY id LIMIT 1").arg(prefix, counter));
-    if (row.rows.isEmpty()) {
-        context.execute(QStringLiteral("INSERT INTO firma (%1) VALUES (?)").arg(counter), {nextCounterText(QString())});
-        return counterText(QString());
-    }
+    ensureCompanyRow(context);
+    context.execute(QStringLiteral("UPDATE firma SET %1 = %1 WHERE id = 1").arg(counter));
+    const Result row = context.select(QStringLiteral("SELECT %1, %2 FROM firma WHERE id = 1").arg(prefix, counter));
     const QVariantList& values = row.rows.first();
-    const QString current = values.at(2).toString();
-    context.execute(QStringLiteral("UPDATE firma SET %1 = ? WHERE id = ?").arg(counter),
-                    {nextCounterText(current), values.at(0)});
-    return values.at(1).toString() + counterText(current);
+    const QString current = values.at(1).toString();
+    context.execute(QStringLiteral("UPDATE firma SET %1 = ? WHERE id = 1").arg(counter), {nextCounterText(current)});
+    return values.at(0).toString() + counterText(current);
 }
 
 }  // namespace procedures

@@ -19,6 +19,10 @@ QString counterText(const QString& stored);
 // The counter after one more number: "00099" -> "00100".
 QString nextCounterText(const QString& stored);
 
+// The company row is key 1: inserted when missing, a present row left alone, race-free
+// between workstations (the insert yields to a row another one added meanwhile).
+void ensureCompanyRow(Context& context);
+
 // Issues the series' next number (prefix + counter) and advances the counter, inside the
 // caller's transaction: the company row is locked by the first statement, so two
 // workstations never get the same number. A missing company row is created, and it and an

@@ -18,7 +18,6 @@ namespace schema {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
 const QString kSource = QStringLiteral("schema");
 
 [[noreturn]] void fail(const QString& description)
@@ -26,19 +25,26 @@ const QString kSource = QStringLiteral("schema");
     throw RuntimeError(kSchemaError, description, kSource);
 }
 
-QString readResource(const QString& path)
+}  // namespace
+
+bool schemaResourceExists(const QString& path)
 {
     static const bool registered = (registerSchemaResources(), true);
     Q_UNUSED(registered);
+    return QFile::exists(path);
+}
+
+QString readSchemaResource(const QString& path)
+{
+    schemaResourceExists(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Cannot read %1").arg(path));
     return QString::fromUtf8(file.readAll());
 }
 
-QString engineScript(Engine engine)
+QString replaceEngineTokens(QString script, Engine engine)
 {
-    QString script = readResource(QStringLiteral(":/schema/sql/schema.sql"));
     if (engine == Engine::SQLite) {
         script.replace(QLatin1String("@ID@"), QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
         script.replace(QLatin1String("@NOW@"), QLatin1String("(datetime('now', 'localtime'))"));
@@ -49,6 +55,8 @@ QString engineScript(Engine engine)
     }
     return script;
 }
+
+namespace {
 
 void run(QSqlDatabase& db, const QString& statement)
 {
@@ -120,14 +128,14 @@ void createInTransaction(QSqlDatabase& db, Engine engine)
     QSqlQuery marker(db);
     marker.prepare(QStringLiteral("INSERT INTO schema_info (id, application, version) VALUES (1, ?, ?)"));
     marker.addBindValue(QString::fromLatin1(kApplicationName));
-    marker.addBindValue(kSchemaVersion);
+    marker.addBindValue(schemaVersion());
     if (!marker.exec())
         fail(marker.lastError().text());
 
     if (engine == Engine::SQLite) {
         // PRAGMA takes no bound values; both numbers are our own constants.
         run(db, QStringLiteral("PRAGMA application_id = %1").arg(kSqliteApplicationId));
-        run(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+        run(db, QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion()));
     }
 
     for (const QString& table : seedTables())
@@ -147,14 +155,9 @@ Engine engineOf(const QSqlDatabase& db)
     throw RuntimeError(kSchemaError, QStringLiteral("Unsupported database driver: %1").arg(driver), kSource);
 }
 
-int schemaVersion()
-{
-    return kSchemaVersion;
-}
-
 QStringList schemaStatements(Engine engine)
 {
-    return splitStatements(engineScript(engine));
+    return splitStatements(replaceEngineTokens(readSchemaResource(QStringLiteral(":/schema/sql/schema.sql")), engine));
 }
 
 QStringList seedTables()
@@ -166,7 +169,7 @@ QStringList seedTables()
 
 QStringList seedStatements(const QString& table)
 {
-    return splitStatements(readResource(QStringLiteral(":/schema/sql/seed/%1.sql").arg(table)));
+    return splitStatements(readSchemaResource(QStringLiteral(":/schema/sql/seed/%1.sql").arg(table)));
 }
 
 void createSchema(QSqlDatabase& db)

@@ -37,6 +37,11 @@ QStringList schemaStatements(Engine engine);
 QStringList seedTables();
 QStringList seedStatements(const QString& table);
 
+// A script of the schema's resources, and the engine's forms of its tokens (@ID@, @NOW@).
+bool schemaResourceExists(const QString& path);
+QString readSchemaResource(const QString& path);
+QString replaceEngineTokens(QString script, Engine engine);
+
 // Splits an SQL script into statements at semicolons outside quotes and comments.
 // Comments are dropped; empty statements are skipped.
 QStringList splitStatements(const QString& script);

@@ -40,8 +40,9 @@ CREATE TABLE popisky (
 
 -- Master data
 
+-- The one company row, key 1.
 CREATE TABLE firma (
-    id                 @ID@,
+    id                 INTEGER PRIMARY KEY CHECK (id = 1),
     nazev              TEXT NOT NULL DEFAULT '',
     adresa             TEXT NOT NULL DEFAULT '',
     mesto              TEXT NOT NULL DEFAULT '',

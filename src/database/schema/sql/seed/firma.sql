@@ -1,2 +1,2 @@
 -- The one company row: empty texts, number series at 00000 (column defaults).
-INSERT INTO firma (nazev) VALUES ('');
+INSERT INTO firma (id, nazev) VALUES (1, '');

@@ -1,0 +1,144 @@
+#include "database/schema/Upgrade.h"
+
+#include "platform/RuntimeError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace schema {
+
+const std::vector<UpgradeStep>& upgradeSteps()
+{
+    // Add a step: one line here, the script under sql/upgrade/ (listed in revize_schema.qrc)
+    // and the same change in sql/schema.sql.
+    static const std::vector<UpgradeStep> steps = {
+        {2, "firma_key"},
+    };
+    return steps;
+}
+
+int schemaVersion()
+{
+    return upgradeSteps().empty() ? 1 : upgradeSteps().back().version;
+}
+
+namespace {
+
+const QString kSource = QStringLiteral("schema");
+
+[[noreturn]] void fail(const QString& description)
+{
+    throw RuntimeError(kSchemaError, description, kSource);
+}
+
+void run(QSqlDatabase& db, const QString& statement)
+{
+    QSqlQuery query(db);
+    if (!query.exec(statement))
+        fail(QStringLiteral("%1\n%2").arg(query.lastError().text(), statement.left(200)));
+}
+
+QString stepScript(Engine engine, const QString& name)
+{
+    const QString variant = QStringLiteral(":/schema/sql/upgrade/%1.%2.sql")
+                                .arg(name, engine == Engine::SQLite ? QStringLiteral("sqlite")
+                                                                    : QStringLiteral("postgresql"));
+    const QString common = QStringLiteral(":/schema/sql/upgrade/%1.sql").arg(name);
+    return readSchemaResource(schemaResourceExists(variant) ? variant : common);
+}
+
+void applyStep(QSqlDatabase& db, Engine engine, const UpgradeStep& step)
+{
+    if (step.apply) {
+        step.apply(db, engine);
+        return;
+    }
+    for (const QString& statement : splitStatements(replaceEngineTokens(stepScript(engine, QString::fromLatin1(step.script)), engine)))
+        run(db, statement);
+}
+
+[[noreturn]] void failNewer(int stored)
+{
+    throw RuntimeError(kNewerSchema,
+                       QStringLiteral("Databázi vytvořila novější verze programu (verze databáze %1, "
+                                      "tento program zná nejvýše verzi %2). Databázi nelze otevřít, "
+                                      "nainstalujte novější verzi programu.")
+                           .arg(stored)
+                           .arg(schemaVersion()),
+                       kSource);
+}
+
+// Begins the upgrade's transaction holding the schema lock: other workstations wait here.
+void beginLocked(QSqlDatabase& db, Engine engine)
+{
+    if (engine == Engine::SQLite) {
+        run(db, QStringLiteral("BEGIN IMMEDIATE"));
+        return;
+    }
+    if (!db.transaction())
+        fail(db.lastError().text());
+    run(db, QStringLiteral("LOCK TABLE schema_info IN EXCLUSIVE MODE"));
+    run(db, QStringLiteral("SET LOCAL standard_conforming_strings = on"));
+}
+
+void writeVersion(QSqlDatabase& db, Engine engine, int version)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("UPDATE schema_info SET version = ? WHERE id = 1"));
+    query.addBindValue(version);
+    if (!query.exec())
+        fail(query.lastError().text());
+    if (engine == Engine::SQLite)
+        run(db, QStringLiteral("PRAGMA user_version = %1").arg(version));  // our own number
+}
+
+// Inside the locked transaction: the steps from the version stored now.
+bool upgradeLocked(QSqlDatabase& db, Engine engine)
+{
+    const int stored = storedSchemaVersion(db);
+    if (stored == 0)
+        fail(QStringLiteral("Databáze neobsahuje tabulky programu."));
+    if (stored > schemaVersion())
+        failNewer(stored);
+    if (stored == schemaVersion())
+        return false;
+    for (const UpgradeStep& step : upgradeSteps())
+        if (step.version > stored)
+            applyStep(db, engine, step);
+    writeVersion(db, engine, schemaVersion());
+    return true;
+}
+
+}  // namespace
+
+bool upgrade(QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        fail(QStringLiteral("The database is not open"));
+    const Engine engine = engineOf(db);
+    const int stored = storedSchemaVersion(db);
+    if (stored == 0)
+        fail(QStringLiteral("Databáze neobsahuje tabulky programu."));
+    if (stored > schemaVersion())
+        failNewer(stored);
+    if (stored == schemaVersion())
+        return false;
+
+    beginLocked(db, engine);
+    bool changed = false;
+    try {
+        changed = upgradeLocked(db, engine);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const QString error = db.lastError().text();
+        db.rollback();
+        fail(error);
+    }
+    return changed;
+}
+
+}  // namespace schema

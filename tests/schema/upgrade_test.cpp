@@ -1,0 +1,295 @@
+#include "database/engine/Connection.h"
+#include "database/schema/Schema.h"
+#include "database/schema/Upgrade.h"
+#include "platform/RuntimeError.h"
+#include "support/TestDatabase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+using schema::Engine;
+
+namespace {
+
+void exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery query(db);
+    bool ok = false;
+    if (values.isEmpty()) {
+        ok = query.exec(sql);
+    } else {
+        query.prepare(sql);
+        for (const QVariant& v : values)
+            query.addBindValue(v);
+        ok = query.exec();
+    }
+    ASSERT_TRUE(ok) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+}
+
+bool tryExec(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery query(db);
+    return query.exec(sql);
+}
+
+// Turns a current database back into version 1: the company table with a generated key
+// and no check, holding the given rows (id, name, report counter).
+struct CompanyRow {
+    int id;
+    const char* nazev;
+    const char* counter;
+};
+
+void makeVersion1(const QSqlDatabase& db, Engine engine, const std::vector<CompanyRow>& rows)
+{
+    exec(db, QStringLiteral("DROP TABLE firma"));
+    exec(db, schema::replaceEngineTokens(QStringLiteral(
+        "CREATE TABLE firma (id @ID@, nazev TEXT NOT NULL DEFAULT '', adresa TEXT NOT NULL DEFAULT '', "
+        "mesto TEXT NOT NULL DEFAULT '', psc TEXT NOT NULL DEFAULT '', ico TEXT NOT NULL DEFAULT '', "
+        "dic TEXT NOT NULL DEFAULT '', telefon TEXT NOT NULL DEFAULT '', fax TEXT NOT NULL DEFAULT '', "
+        "email TEXT NOT NULL DEFAULT '', banka TEXT NOT NULL DEFAULT '', odp_zastupce TEXT NOT NULL DEFAULT '', "
+        "cr_firma_pre TEXT NOT NULL DEFAULT '', cr_firma_post TEXT NOT NULL DEFAULT '00000', "
+        "c_vyskoleni_pre TEXT NOT NULL DEFAULT '', c_vyskoleni_post TEXT NOT NULL DEFAULT '00000', "
+        "c_zjist_prot_pre1 TEXT NOT NULL DEFAULT '', c_zjist_prot_post1 TEXT NOT NULL DEFAULT '00000')"), engine));
+    for (const CompanyRow& row : rows)
+        exec(db, QStringLiteral("INSERT INTO firma (id, nazev, cr_firma_pre, cr_firma_post) VALUES (?, ?, 'R-', ?)"),
+             {row.id, QString::fromUtf8(row.nazev), QString::fromLatin1(row.counter)});
+    exec(db, QStringLiteral("UPDATE schema_info SET version = 1"));
+    if (engine == Engine::SQLite)
+        exec(db, QStringLiteral("PRAGMA user_version = 1"));
+}
+
+void setVersion(const QSqlDatabase& db, Engine engine, int version)
+{
+    exec(db, QStringLiteral("UPDATE schema_info SET version = ?"), {version});
+    if (engine == Engine::SQLite)
+        exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+QStringList companyRows(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    EXPECT_TRUE(query.exec(QStringLiteral("SELECT id, nazev, cr_firma_post FROM firma ORDER BY id")));
+    QStringList rows;
+    while (query.next())
+        rows << QStringLiteral("%1|%2|%3").arg(query.value(0).toString(), query.value(1).toString(),
+                                               query.value(2).toString());
+    return rows;
+}
+
+// What describes the company table on each engine: columns with their types, defaults,
+// nullability and identity; the constraints by kind.
+QStringList companyTableShape(const QSqlDatabase& db, Engine engine)
+{
+    QSqlQuery query(db);
+    QStringList shape;
+    if (engine == Engine::SQLite) {
+        EXPECT_TRUE(query.exec(QStringLiteral("PRAGMA table_info(firma)")));
+        while (query.next())
+            shape << QStringList{query.value(1).toString(), query.value(2).toString(), query.value(3).toString(),
+                                 query.value(4).toString(), query.value(5).toString()}
+                         .join(u'|');
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'firma'")) && query.next());
+        shape << (query.value(0).toString().contains(QLatin1String("CHECK (id = 1)")) ? QStringLiteral("check")
+                                                                                     : QStringLiteral("no check"));
+        return shape;
+    }
+    EXPECT_TRUE(query.exec(QStringLiteral(
+        "SELECT column_name, data_type, is_nullable, coalesce(column_default, ''), is_identity "
+        "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = 'firma' "
+        "ORDER BY ordinal_position")));
+    while (query.next())
+        shape << QStringList{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                             query.value(3).toString(), query.value(4).toString()}
+                     .join(u'|');
+    EXPECT_TRUE(query.exec(QStringLiteral(
+        "SELECT contype, pg_get_constraintdef(oid) FROM pg_constraint WHERE conrelid = 'firma'::regclass "
+        "ORDER BY contype, conname")));
+    while (query.next())
+        shape << query.value(0).toString() + u'|' + query.value(1).toString();
+    return shape;
+}
+
+// ---- upgrading version-1 company tables
+
+struct CompanyCase {
+    const char* name;
+    std::vector<CompanyRow> rows;
+    const char* kept;   // the row the upgraded table holds
+};
+
+using CompanyParam = std::tuple<Engine, CompanyCase>;
+
+class CompanyKeyUpgrade : public ::testing::TestWithParam<CompanyParam> {};
+
+TEST_P(CompanyKeyUpgrade, KeepsTheLowestRowAsKeyOne)
+{
+    const auto& [engine, c] = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, engine, true);
+    QSqlDatabase db = t.db();
+    const QStringList freshShape = companyTableShape(db, engine);
+    makeVersion1(db, engine, c.rows);
+    ASSERT_EQ(schema::storedSchemaVersion(db), 1);
+
+    EXPECT_TRUE(schema::upgrade(db));
+    EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
+    EXPECT_EQ(companyRows(db), QStringList{QString::fromUtf8(c.kept)});
+    EXPECT_EQ(companyTableShape(db, engine), freshShape);
+
+    // A second upgrade finds nothing to do.
+    EXPECT_FALSE(schema::upgrade(db));
+    EXPECT_EQ(companyRows(db), QStringList{QString::fromUtf8(c.kept)});
+}
+
+const CompanyCase kCompanyCases[] = {
+    {"RowUnderKeyOne", {{1, "Kotle Brno", "00042"}}, "1|Kotle Brno|00042"},
+    {"RowUnderAnotherKey", {{5, "Tlakové nádoby", "00007"}}, "1|Tlakové nádoby|00007"},
+    {"NoRow", {}, "1||00000"},
+    {"TwoRows", {{7, "Druhá", "00300"}, {3, "První", "00100"}}, "1|První|00100"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CompanyKeyUpgrade,
+                         ::testing::Combine(bothEngines(), ::testing::ValuesIn(kCompanyCases)),
+                         [](const ::testing::TestParamInfo<CompanyParam>& info) {
+                             return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
+// ---- a current database, a newer one, a second company row, concurrent upgrades
+
+class UpgradeOnEngine : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(UpgradeOnEngine, ACurrentDatabaseIsLeftAlone)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, GetParam(), true);
+    QSqlDatabase db = t.db();
+    exec(db, QStringLiteral("UPDATE firma SET nazev = 'Beze změny'"));
+    EXPECT_FALSE(schema::upgrade(db));
+    EXPECT_EQ(companyRows(db), QStringList{QStringLiteral("1|Beze změny|00000")});
+}
+
+TEST_P(UpgradeOnEngine, ASecondCompanyRowIsRefused)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, GetParam(), true);
+    EXPECT_FALSE(tryExec(t.db(), QStringLiteral("INSERT INTO firma (id, nazev) VALUES (2, 'Druhá')")));
+    EXPECT_FALSE(tryExec(t.db(), QStringLiteral("INSERT INTO firma (nazev) VALUES ('Druhá')")));
+    EXPECT_EQ(companyRows(t.db()).size(), 1);
+}
+
+TEST_P(UpgradeOnEngine, ANewerDatabaseIsRefusedAndUnchanged)
+{
+    const Engine engine = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, engine, true);
+    QSqlDatabase db = t.db();
+    setVersion(db, engine, schema::schemaVersion() + 1);
+    try {
+        schema::upgrade(db);
+        FAIL() << "a newer database was upgraded";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), schema::kNewerSchema);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("novější verze programu")));
+    }
+    EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion() + 1);
+
+    // The program's connection refuses it too, with the same reason.
+    dbengine::ConnectionSettings settings;
+    settings.serverName = engine == Engine::SQLite ? QStringLiteral("(local)") : t.serverName();
+    settings.database = t.databaseName();
+    settings.userName = t.userName();
+    settings.embeddedFile = t.sqliteFile();
+    try {
+        dbengine::openConnection(QStringLiteral("upgrade_test_newer"), settings);
+        FAIL() << "the connection opened a newer database";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), schema::kNewerSchema);
+    }
+    EXPECT_FALSE(QSqlDatabase::contains(QStringLiteral("upgrade_test_newer")));
+}
+
+TEST_P(UpgradeOnEngine, TheProgramsConnectionUpgradesAnOlderDatabase)
+{
+    const Engine engine = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, engine, true);
+    makeVersion1(t.db(), engine, {{4, "Stará firma", "00012"}});
+    dbengine::ConnectionSettings settings;
+    settings.serverName = engine == Engine::SQLite ? QStringLiteral("(local)") : t.serverName();
+    settings.database = t.databaseName();
+    settings.userName = t.userName();
+    settings.embeddedFile = t.sqliteFile();
+    {
+        QSqlDatabase db = dbengine::openConnection(QStringLiteral("upgrade_test_open"), settings);
+        EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
+        EXPECT_EQ(companyRows(db), QStringList{QStringLiteral("1|Stará firma|00012")});
+    }
+    dbengine::closeConnection(QStringLiteral("upgrade_test_open"));
+}
+
+TEST_P(UpgradeOnEngine, WorkstationsStartingAtOnceUpgradeOnce)
+{
+    const Engine engine = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, engine, true);
+    makeVersion1(t.db(), engine, {{2, "Souběh", "00005"}});
+    dbengine::ConnectionSettings settings;
+    settings.serverName = engine == Engine::SQLite ? QStringLiteral("(local)") : t.serverName();
+    settings.database = t.databaseName();
+    settings.userName = t.userName();
+    settings.embeddedFile = t.sqliteFile();
+    t.closeConnections();
+
+    constexpr int kWorkstations = 4;
+    std::atomic<int> ready{0};
+    std::atomic<int> upgraded{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kWorkstations; ++i) {
+        threads.emplace_back([&, i] {
+            const QString name = QStringLiteral("upgrade_test_ws%1").arg(i);
+            {
+                try {
+                    QSqlDatabase db = dbengine::openConnection(name, settings, false);
+                    ++ready;
+                    while (ready.load() < kWorkstations)
+                        std::this_thread::yield();
+                    if (schema::upgrade(db))
+                        ++upgraded;
+                } catch (const RuntimeError&) {
+                    ++ready;
+                    ++failed;
+                }
+            }
+            dbengine::closeConnection(name);
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(upgraded.load(), 1);
+
+    QSqlDatabase db = t.openAnotherConnection();
+    EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
+    EXPECT_EQ(companyRows(db), QStringList{QStringLiteral("1|Souběh|00005")});
+}
+
+TEST_P(UpgradeOnEngine, AFailingStepRollsEverythingBack)
+{
+    const Engine engine = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, engine, true);
+    QSqlDatabase db = t.db();
+    makeVersion1(db, engine, {{3, "Zůstane", "00009"}});
+    // The step's new table name is taken, so the step fails halfway.
+    exec(db, QStringLiteral("CREATE TABLE firma_v2 (x INTEGER)"));
+    if (engine == Engine::PostgreSQL)
+        exec(db, QStringLiteral("ALTER TABLE firma ADD CONSTRAINT firma_id_check CHECK (id > 0)"));
+    EXPECT_THROW(schema::upgrade(db), RuntimeError);
+    EXPECT_EQ(schema::storedSchemaVersion(db), 1);
+    EXPECT_EQ(companyRows(db), QStringList{QStringLiteral("3|Zůstane|00009")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, UpgradeOnEngine, bothEngines(), engineTestName);
+
+}  // namespace
