@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -837,8 +838,10 @@ TEST_P(SetupFailure, ReportsAndEnablesButtons)
     kalmiset::frmFinish* step = reachFinish();
     ScriptedDialogs dialogs;
     dialogs.answer(dialogs::vbOK);
-    if (GetParam().timeOut)
+    if (GetParam().timeOut) {
         dialogs.answer(dialogs::vbOK);
+        QTimer::singleShot(100, [] { screenshot(kalmiset::progressWindow(), QStringLiteral("progress")); });
+    }
     step->cmdInstall->click();
     QStringList expected{kFailed};
     if (GetParam().timeOut)
@@ -851,8 +854,6 @@ TEST_P(SetupFailure, ReportsAndEnablesButtons)
     EXPECT_TRUE(step->cmdExit->isEnabled());
     EXPECT_FALSE(step->isVisible());
     EXPECT_TRUE(kalmiset::progressWindow()->isVisible());
-    if (GetParam().timeOut)
-        screenshot(kalmiset::progressWindow(), QStringLiteral("progress"));
     EXPECT_EQ(ends_, 0);
 }
 
