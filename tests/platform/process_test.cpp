@@ -49,7 +49,7 @@ TEST_P(KeepingEvents, ReportsHowTheProgramEnded)
     f.close();
     if (GetParam().script)
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-    const auto r = process::runKeepingEvents(program, {QStringLiteral("a b")}, 300);
+    const auto r = process::runKeepingEvents(program, {QStringLiteral("a b")}, GetParam().timedOut ? 300 : 60000);
     EXPECT_EQ(r.started, GetParam().started);
     EXPECT_EQ(r.exitCode, GetParam().exitCode);
     EXPECT_EQ(r.timedOut, GetParam().timedOut);

@@ -834,7 +834,7 @@ TEST_P(SetupFailure, ReportsAndEnablesButtons)
     } else {
         fakeSetup(GetParam().script);
     }
-    kalmiset::setSetupTimeLimit(300);
+    kalmiset::setSetupTimeLimit(GetParam().timeOut ? 300 : 0);   // others get the full limit, however slow the machine
     kalmiset::frmFinish* step = reachFinish();
     ScriptedDialogs dialogs;
     dialogs.answer(dialogs::vbOK);
