@@ -366,7 +366,9 @@ TEST_F(ServerMove, TargetWithOperatorsOrAnotherVersionIsRefusedAndUnchanged)
     kalmiset::Main(QStringLiteral("PREVOD"));
     EXPECT_EQ(kalmiset::Module1().exitCode, 1);
     ASSERT_EQ(again.messages().size(), 1);
-    EXPECT_TRUE(again.messages().first().contains(QStringLiteral("různé verze")));
+    // A newer server database: refused by the upgrade before anything is copied.
+    EXPECT_TRUE(again.messages().first().contains(QStringLiteral("novější verze programu")))
+        << again.messages().first().toStdString();
     EXPECT_EQ(countsPerTable(server), emptied);
 }
 
