@@ -1,6 +1,7 @@
 #include "EditDialog.h"
 
 #include "StaffDates.h"
+#include "core/ErrObject.h"
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
@@ -75,6 +76,18 @@ QString captionOfMode(EditMode mode)
 QString nonNull(const QString& text)
 {
     return text.isNull() ? QStringLiteral("") : text;
+}
+
+int viewRowOfKey(const data::Recordset& rs, const QVariant& key)
+{
+    const int keyColumn = rs.columnIndex(QStringLiteral("id"));
+    if (keyColumn < 0 || key.isNull() || !key.isValid())
+        return -1;
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        if (rs.valueAt(row, keyColumn).toLongLong() == key.toLongLong())
+            return row;
+    }
+    return -1;
 }
 
 void restoreGridRow(data::DataGrid* grid, int row)
@@ -210,14 +223,10 @@ void EditDialog::writeBoxes(data::Recordset& rs, EditMode mode)
 // The record the boxes were filled from, wherever the shared recordset stands now.
 void EditDialog::moveToRememberedRow(data::Recordset& rs) const
 {
-    const int keyColumn = rs.columnIndex(QStringLiteral("id"));
-    if (keyColumn >= 0 && !key_.isNull()) {
-        for (int row = 0; row < rs.RecordCount(); ++row) {
-            if (rs.valueAt(row, keyColumn).toLongLong() == key_.toLongLong()) {
-                rs.setBookmark(rs.bookmarkAt(row));
-                return;
-            }
-        }
+    const int row = viewRowOfKey(rs, key_);
+    if (row >= 0) {
+        rs.setBookmark(rs.bookmarkAt(row));
+        return;
     }
     throw RuntimeError(data::errors::noCurrentRow,
                        QStringLiteral("Záznam, který dialog zobrazuje, v seznamu už není."), record_.command);
@@ -297,7 +306,41 @@ void EditDialog::Command1_Click(int index)
             }
             finish(m);
         },
-        {}, this);
+        [&](const ErrObject& error) { recoverFromFailure(m, error.Number, error.Description, rowBefore); });
+}
+
+// After a refused write the dialog stays open over a clean recordset, and the user is told.
+void EditDialog::recoverFromFailure(EditMode mode, int number, const QString& reason, int rowBefore)
+{
+    logEscaped(record_.handlerIdentity, [&] {
+        std::shared_ptr<data::Recordset> rs = DE1().recordset(record_.command);
+        if (rs && rs->isOpen() && rs->editMode() != data::Recordset::EditNone)
+            rs->CancelUpdate();
+        if (number == data::errors::rowConflict)
+            showStoredRecord(rowBefore);
+    });
+    dialogs::MsgBox(failureMessage(mode, number, reason), dialogs::vbExclamation, windowTitle());
+}
+
+// The stored values of the remembered record; when it is gone the list is simply run again.
+void EditDialog::showStoredRecord(int rowBefore)
+{
+    runAgainAndRebind(rowBefore);
+    std::shared_ptr<data::Recordset> rs = openTarget(record_.command);
+    const int row = viewRowOfKey(*rs, key_);
+    if (row < 0)
+        return;
+    rs->setBookmark(rs->bookmarkAt(row));
+    fillFromCurrentRow();
+}
+
+QString failureMessage(EditMode mode, int number, const QString& reason)
+{
+    if (mode == EditMode::Delete && number == data::errors::integrityViolation)
+        return QStringLiteral("Záznam nelze smazat, jsou na něj navázány další záznamy.");
+    if (number == data::errors::rowConflict)
+        return QStringLiteral("Záznam mezitím změnil jiný uživatel. Zobrazuji uložené hodnoty.");
+    return QStringLiteral("Uložení se nezdařilo.\n") + reason;
 }
 
 void runEditCommand(const QString& identity, EditDialog& dialog, EditMode mode, const QString& caption,

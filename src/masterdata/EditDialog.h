@@ -18,7 +18,9 @@ class Recordset;
 
 // The edit-dialog protocol shared by every record dialog: the action button's caption is
 // the mode, the handler writes the record through the command's shared recordset, runs the
-// command again, rebinds the grid and hides itself.
+// command again, rebinds the grid and hides itself. A refused write is logged, leaves the
+// recordset with nothing pending, tells the user and keeps the dialog open; after a conflict
+// the boxes show the stored record.
 namespace masterdata {
 
 enum class EditMode { None, Add, Save, Delete };
@@ -92,6 +94,8 @@ private:
     void moveToRememberedRow(data::Recordset& rs) const;
     void runAgainAndRebind(int rowBefore);
     void finish(EditMode mode);
+    void recoverFromFailure(EditMode mode, int number, const QString& reason, int rowBefore);
+    void showStoredRecord(int rowBefore);
 
     QList<EditBox> boxes_;
     EditRecord record_;
@@ -105,8 +109,14 @@ private:
 void runEditCommand(const QString& identity, EditDialog& dialog, EditMode mode, const QString& caption,
                     const std::function<void()>& prepareNew = {}, const std::function<void()>& followUp = {});
 
+// What the user is told when the database refused the action button's write.
+QString failureMessage(EditMode mode, int number, const QString& reason);
+
 // A text that is never Null ("" for an empty box).
 QString nonNull(const QString& text);
+
+// The row in view whose "id" is key, -1 when there is none.
+int viewRowOfKey(const data::Recordset& rs, const QVariant& key);
 
 // Puts the grid on row (counted among the rows in view), or on its last row when the list
 // has become shorter; an empty list leaves no row current.

@@ -442,10 +442,7 @@ void frmProvozovatele_new::grdProvozovatele_bezp_vystroj_aktualizuj()
         }
         cmbRevizak_->setText(inspectorText);
 
-        Zavri_recordset(kObsluhy);
-        DE1().run(kObsluhy, {Module1().aktualni_stredisko});
-        grdObsluhy_->setDataMember(QString());
-        grdObsluhy_->setDataMember(kObsluhy);
+        runStaff();
 
         Zavri_recordset(kKontakty);
         DE1().run(kKontakty, {Module1().aktualni_stredisko});
@@ -495,6 +492,18 @@ void frmProvozovatele_new::grdProvozovatele_HeadClick(int col)
         if (rs && rs->isOpen() && !field.isEmpty())
             rs->setSort(field + QStringLiteral(" ASC"));
     });
+}
+
+// The staff of the current centre, read again; the grid stays on the member whose id is keep.
+void frmProvozovatele_new::runStaff(const QVariant& keep)
+{
+    Zavri_recordset(kObsluhy);
+    const auto staff = DE1().run(kObsluhy, {Module1().aktualni_stredisko});
+    grdObsluhy_->setDataMember(QString());
+    grdObsluhy_->setDataMember(kObsluhy);
+    const int row = staff ? masterdata::viewRowOfKey(*staff, keep) : -1;
+    if (row >= 0)
+        staff->setBookmark(staff->bookmarkAt(row));
 }
 
 void frmProvozovatele_new::takeOwnSelection()
@@ -635,6 +644,7 @@ void frmProvozovatele_new::btnObsluhy_Click()
             return;
         const QVariant id = DE1().recordset(kObsluhy)->field(QStringLiteral("id"));
         DE1().run(kProtokolUpdate, {id.toInt()});
+        runStaff(id);
         Zavri_recordset(kObsluhyId);
         const auto member = DE1().run(kObsluhyId, {id.toInt()});
         report::DataReport record = masterdata::rptObsluhytns();
@@ -657,6 +667,7 @@ void frmProvozovatele_new::btnObsluhy_prezkouseni_Click()
         const QString previousNumber = masterdata::boxText(member->field(QStringLiteral("protokol")));
         const QString previousDate = masterdata::boxText(member->field(QStringLiteral("posl_skoleni")));
         DE1().run(kProtokolUpdate, {id.toInt()});
+        runStaff(id);
         Zavri_recordset(kObsluhyId);
         member = DE1().run(kObsluhyId, {id.toInt()});
         report::DataReport record = masterdata::rptObsluhytns_prezkouseni();

@@ -89,6 +89,7 @@ private:
     void setScrollBarsByRows(data::DataGrid* grid);
     bool isActiveControl(const data::DataGrid* grid) const;
     void rebindCentres();
+    void runStaff(const QVariant& keep = {});
     std::shared_ptr<data::Recordset> centres() const;
 
     frmMain* main_ = nullptr;

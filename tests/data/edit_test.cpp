@@ -55,19 +55,44 @@ TEST_F(RecordsetEdit, CancelUpdateRestoresTheRead)
     EXPECT_TRUE(writer->updates.isEmpty());
 }
 
-// a refused write must neither pretend to succeed nor lose the caller's values
-TEST_F(RecordsetEdit, RefusedWriteRaisesAndKeepsTheEditPending)
+// A refused row stayed pending, so every later edit or add sent it again and failed too.
+struct RefusedCase {
+    const char* name;
+    bool add;   // the refused write is an add (else an edit of the second row)
+    friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RecordsetRefused : public RecordsetEdit, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RecordsetRefused, RaisesDropsThePendingRowAndTheNextWriteGoesThrough)
 {
+    rs.MoveNext();
+    QSignalSpy resets(&rs, &Recordset::rowsReset);
     writer->refuse = true;
+    if (GetParam().add)
+        rs.AddNew();
     rs.setField("nazev", "mine");
     EXPECT_EQ(raisedNumber([&] { rs.Update(); }), data::errors::rowConflict);
-    EXPECT_EQ(rs.editMode(), Recordset::EditInProgress);
-    EXPECT_EQ(rs.field("nazev").toString(), "mine");
-    EXPECT_EQ(raisedNumber([&] { rs.MoveNext(); }), data::errors::rowConflict);
-    EXPECT_EQ(rs.field("id").toInt(), 1);
-    rs.CancelUpdate();
-    EXPECT_EQ(rs.field("nazev").toString(), "row 1");
+    EXPECT_EQ(rs.editMode(), Recordset::EditNone);
+    EXPECT_EQ(rs.RecordCount(), 3);
+    EXPECT_EQ(rs.field("id").toInt(), 2);
+    EXPECT_EQ(rs.field("nazev").toString(), "row 2");
+    if (GetParam().add)
+        EXPECT_GE(resets.count(), 2);   // the added row came and went in the bound views
+
+    writer->refuse = false;
+    rs.AddNew();
+    rs.setField("nazev", "next");
+    rs.Update();
+    ASSERT_EQ(writer->inserts.size(), 1);
+    EXPECT_EQ(writer->inserts[0].currentValue("nazev").toString(), "next");
+    EXPECT_TRUE(writer->updates.isEmpty());
+    EXPECT_EQ(rs.RecordCount(), 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Writes, RecordsetRefused,
+                         testing::Values(RefusedCase{"edit", false}, RefusedCase{"add", true}),
+                         [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RecordsetEdit, AddNewInsertsAndTakesTheNewKey)
 {

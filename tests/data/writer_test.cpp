@@ -163,6 +163,7 @@ struct ConflictCase {
     const char* theirChange;   // run on the other connection after this one read the rows
     bool deleteMine;           // this connection deletes instead of changing prijmeni
     const char* storedAfter;   // prijmeni of row 1 afterwards, null when gone
+    int raises;                // the error raised, 0 for none
     friend void PrintTo(const ConflictCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -180,23 +181,27 @@ TEST_P(SqliteConflict, RaisesAndOverwritesNothing)
             rs->Update();
         }
     });
-    EXPECT_EQ(error, data::errors::rowConflict);
+    EXPECT_EQ(error, GetParam().raises);
     const QVariant stored = scalar(theirs, kSelectValue, {1});
     if (GetParam().storedAfter) {
         EXPECT_EQ(stored.toString(), QString::fromUtf8(GetParam().storedAfter));
     } else {
         EXPECT_FALSE(stored.isValid());
     }
-    EXPECT_EQ(rs->field("id").toInt(), 1);   // the row stays current in this recordset
+    if (GetParam().raises != 0)
+        EXPECT_EQ(rs->field("id").toInt(), 1);   // the row stays current in this recordset
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Concurrent, SqliteConflict,
     testing::Values(
-        ConflictCase{"same_column_changed", "UPDATE strediska SET prijmeni = 'Dvořák' WHERE id = 1", false, "Dvořák"},
-        ConflictCase{"row_deleted", "DELETE FROM strediska WHERE id = 1", false, nullptr},
-        ConflictCase{"delete_of_changed_row", "UPDATE strediska SET nazev = 'Jinak' WHERE id = 1", true, "Novák"},
-        ConflictCase{"delete_of_deleted_row", "DELETE FROM strediska WHERE id = 1", true, nullptr}),
+        ConflictCase{"same_column_changed", "UPDATE strediska SET prijmeni = 'Dvořák' WHERE id = 1", false, "Dvořák",
+                     data::errors::rowConflict},
+        ConflictCase{"row_deleted", "DELETE FROM strediska WHERE id = 1", false, nullptr, data::errors::rowConflict},
+        // A delete changes no column: a row renewed elsewhere (a record number) could not be deleted.
+        ConflictCase{"delete_of_changed_row", "UPDATE strediska SET nazev = 'Jinak' WHERE id = 1", true, nullptr, 0},
+        ConflictCase{"delete_of_deleted_row", "DELETE FROM strediska WHERE id = 1", true, nullptr,
+                     data::errors::rowConflict}),
     [](const testing::TestParamInfo<ConflictCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SqliteTable, AfterAConflictTheCallerCanReReadAndWrite)
@@ -212,11 +217,12 @@ TEST_F(SqliteTable, AfterAConflictTheCallerCanReReadAndWrite)
     EXPECT_EQ(scalar(theirs, kSelectValue, {1}).toString(), "Svoboda");
 }
 
-TEST_F(SqliteTable, RefusedStatementIsACommandError)
+// A broken rule is told apart from any other refusal, so that the user can be told why.
+TEST_F(SqliteTable, RefusedStatementIsARuleOrACommandError)
 {
     auto rs = load(mine);
     rs->setField("nazev", QVariant());   // NOT NULL
-    EXPECT_EQ(raisedNumber([&] { rs->Update(); }), data::errors::commandFailed);
+    EXPECT_EQ(raisedNumber([&] { rs->Update(); }), data::errors::integrityViolation);
     data::SqlTableWriter missing(mine, "nosuch");
     data::RowWrite row{{"id"}, {1}, {1}, {}};
     EXPECT_EQ(raisedNumber([&] { missing.deleteRow(row); }), data::errors::commandFailed);

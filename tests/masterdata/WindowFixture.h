@@ -16,15 +16,17 @@
 #include <QTimer>
 #include <memory>
 
-// The main window with the master-data commands registered and the operators window open.
-class OperatorsWindowTest : public MasterdataTest {
+// The main window with the master-data commands registered and the operators window open;
+// Base gives the database (MasterdataTest: each engine in turn).
+template <class Base>
+class OperatorsWindowOn : public Base {
 protected:
     void SetUp() override
     {
-        MasterdataTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        Base::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure())
             return;
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.file(QStringLiteral("settings")));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, this->folder.file(QStringLiteral("settings")));
         main = std::make_unique<frmMain>();
         registerMasterdata(*main);
         main->show();
@@ -37,7 +39,7 @@ protected:
         }
         main.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MasterdataTest::TearDown();
+        Base::TearDown();
     }
 
     // Opens the window on a tab and lets its first operator change run.
@@ -89,3 +91,5 @@ protected:
 
     std::unique_ptr<frmMain> main;
 };
+
+using OperatorsWindowTest = OperatorsWindowOn<MasterdataTest>;

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -72,14 +74,26 @@ TEST_P(EditDialogs, StornoAddsNothingAndDeleteAnsweredNoKeepsTheRow)
     EXPECT_EQ(dialogs.asked().last().title, QStringLiteral(" Varování"));
 }
 
-TEST_P(EditDialogs, OperatorWithCentresIsNotDeletedAndTheFailureIsLogged)
+// A refused delete closed the dialog as if it had worked; only the log knew.
+TEST_P(EditDialogs, OperatorWithCentresIsNotDeletedTheUserIsToldAndTheFailureIsLogged)
 {
     seed();
     openWindow();
-    dialogs.answerExec(press(0));
+    bool stayedOpen = false;
+    dialogs.answerExec([&](QDialog* d) {
+        d->setVisible(true);
+        static_cast<masterdata::EditDialog*>(d)->Command1_Click(0);
+        stayedOpen = d->isVisible();
+        d->hide();
+        return 0;
+    });
     dialogs.answer(int(dialogs::vbYes));
+    dialogs.answer(int(dialogs::vbOK));
     main->mnuProvozovatel_smazat_Click();
+    EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(count(QStringLiteral("provozovatel")), 2);
+    EXPECT_EQ(dialogs.messages().value(1), QStringLiteral("Záznam nelze smazat, jsou na něj navázány další záznamy."));
+    EXPECT_EQ(dialogs.asked().last().style, int(dialogs::vbExclamation));
     EXPECT_TRUE(errorLog().contains(QStringLiteral("frmProvozovatel_edit.Command1_Click(Index As Integer)")));
 }
 
@@ -241,6 +255,193 @@ TEST_P(EditDialogs, NewStaffMemberIsProposedItsEquipmentAndEmptyDatesSaveNull)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EditDialogs, bothEngines(), engineTestName);
+
+// ---- a write the database refuses: the dialog stays, the user is told, the next write stores ----
+
+struct RecordDialogCase {
+    const char* name;
+    const char* table;
+    int tab;                      // the operators window's tab the record's grid lies on
+    void (frmMain::*add)();
+    void (frmMain::*edit)();
+    void (frmMain::*remove)();
+    const char* column;           // a box every write fills
+    const char* dependents;       // a table whose rows keep the record from being deleted, or nullptr
+};
+
+enum class Refused { Add, Save, Delete, Conflict };
+
+struct RefusalCase {
+    RecordDialogCase dialog;
+    Refused refused;
+    friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.dialog.name << ' ' << int(c.refused); }
+};
+
+class EngineAndRefusal : public MasterdataBase,
+                         public ::testing::WithParamInterface<std::tuple<schema::Engine, RefusalCase>> {
+protected:
+    schema::Engine engine() const override { return std::get<0>(GetParam()); }
+};
+
+class RefusedWrites : public OperatorsWindowOn<EngineAndRefusal> {
+protected:
+    const RecordDialogCase& dialogCase() const { return std::get<1>(GetParam()).dialog; }
+    Refused refused() const { return std::get<1>(GetParam()).refused; }
+
+    // The database refuses every operation ("INSERT", "UPDATE", "DELETE") on the table, the way
+    // a rule does (a delete as a dependent row would).
+    void refuse(const QString& operation)
+    {
+        const QString table = QString::fromLatin1(dialogCase().table);
+        if (operation == QLatin1String("DELETE") && dialogCase().dependents)
+            return;   // its real dependent rows refuse it
+        if (engine() == schema::Engine::SQLite) {
+            run(QStringLiteral("CREATE TRIGGER refused BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'odmítnuto'); END")
+                    .arg(operation, table));
+            return;
+        }
+        const QString code = operation == QLatin1String("DELETE") ? QStringLiteral("foreign_key_violation")
+                                                                   : QStringLiteral("raise_exception");
+        run(QStringLiteral("CREATE FUNCTION refused() RETURNS trigger LANGUAGE plpgsql AS "
+                           "$$ BEGIN RAISE EXCEPTION 'odmítnuto' USING ERRCODE = '%1'; END $$")
+                .arg(code));
+        run(QStringLiteral("CREATE TRIGGER refused BEFORE %1 ON %2 FOR EACH ROW EXECUTE FUNCTION refused()")
+                .arg(operation, table));
+    }
+    void allow()
+    {
+        if (refused() == Refused::Delete && dialogCase().dependents) {
+            run(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(dialogCase().dependents)));
+            return;
+        }
+        const QString table = QString::fromLatin1(dialogCase().table);
+        run(engine() == schema::Engine::SQLite ? QStringLiteral("DROP TRIGGER refused")
+                                               : QStringLiteral("DROP TRIGGER refused ON %1").arg(table));
+    }
+    // Statements that cannot be prepared (a function body).
+    void run(const QString& sql)
+    {
+        QSqlQuery query(db());
+        EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
+    }
+
+    // One record of each kind under the first operator's first centre.
+    void seedRecords()
+    {
+        const qint32 inspector = addInspector(QStringLiteral("Kovář"), QStringLiteral("Jan"));
+        const qint32 centre = addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"), inspector);
+        addContact(centre, QStringLiteral("Eva"));
+        addStaff(centre, QStringLiteral("Dvořák"), QDate(2004, 3, 5));
+    }
+
+    ScriptedDialogs dialogs;
+};
+
+TEST_P(RefusedWrites, KeepTheDialogWithTheMessageAndTheNextWriteStores)
+{
+    seedRecords();
+    openWindow(dialogCase().tab);
+    const QString table = QString::fromLatin1(dialogCase().table);
+    const QString column = QString::fromLatin1(dialogCase().column);
+    const int rowsBefore = count(table);
+    const qint32 shownId = refused() == Refused::Add ? 0 : valueOf(QStringLiteral("SELECT MIN(id) FROM %1").arg(table)).toInt();
+    const char* operation[] = {"INSERT", "UPDATE", "DELETE", ""};
+    if (refused() != Refused::Conflict)
+        refuse(QString::fromLatin1(operation[int(refused())]));
+
+    bool stayedOpen = false, closedAfter = false;
+    QString shownAfterFailure;
+    dialogs.answerExec([&](QDialog* d) {
+        auto* dialog = static_cast<masterdata::EditDialog*>(d);
+        dialog->setVisible(true);
+        dialog->setBoxText(column, QStringLiteral("Můj"));
+        if (refused() == Refused::Conflict)
+            execute(QStringLiteral("UPDATE %1 SET %2 = 'Jiný' WHERE id = ?").arg(table, column), {shownId});
+        dialog->Command1_Click(0);
+        stayedOpen = dialog->isVisible();
+        shownAfterFailure = dialog->boxText(column);
+        if (refused() != Refused::Conflict)
+            allow();
+        dialog->setBoxText(column, QStringLiteral("Můj"));
+        dialog->Command1_Click(0);
+        closedAfter = !dialog->isVisible();
+        return 1;
+    });
+    if (refused() == Refused::Delete)
+        dialogs.answer(int(dialogs::vbYes));
+    dialogs.answer(int(dialogs::vbOK));
+    if (refused() == Refused::Delete)
+        dialogs.answer(int(dialogs::vbYes));
+
+    switch (refused()) {
+    case Refused::Add: (main.get()->*dialogCase().add)(); break;
+    case Refused::Delete: (main.get()->*dialogCase().remove)(); break;
+    case Refused::Save: case Refused::Conflict: (main.get()->*dialogCase().edit)(); break;
+    }
+
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(closedAfter);
+    EXPECT_EQ(dialogs.remaining(), 0);
+    const QStringList messages = dialogs.messages();
+    const QString told = messages.value(refused() == Refused::Delete ? 1 : 0);
+    switch (refused()) {
+    case Refused::Add:
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Uložení se nezdařilo.\n"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("odmítnuto"))) << told.toStdString();
+        EXPECT_EQ(count(table), rowsBefore + 1);
+        EXPECT_EQ(count(table, QStringLiteral("%1 = 'Můj'").arg(column)), 1);
+        break;
+    case Refused::Save:
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Uložení se nezdařilo.\n"))) << told.toStdString();
+        EXPECT_EQ(shownAfterFailure, QStringLiteral("Můj"));   // the typed values stay
+        EXPECT_EQ(valueOf(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(column, table), {shownId}).toString(),
+                  QStringLiteral("Můj"));
+        break;
+    case Refused::Delete:
+        EXPECT_EQ(told, QStringLiteral("Záznam nelze smazat, jsou na něj navázány další záznamy."));
+        EXPECT_EQ(count(table), rowsBefore - 1);
+        EXPECT_EQ(count(table, QStringLiteral("id = ?"), {shownId}), 0);
+        break;
+    case Refused::Conflict:
+        EXPECT_EQ(told, QStringLiteral("Záznam mezitím změnil jiný uživatel. Zobrazuji uložené hodnoty."));
+        EXPECT_EQ(shownAfterFailure, QStringLiteral("Jiný"));
+        EXPECT_EQ(valueOf(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(column, table), {shownId}).toString(),
+                  QStringLiteral("Můj"));
+        break;
+    }
+    EXPECT_FALSE(errorLog().isEmpty());
+}
+
+const RecordDialogCase kRecordDialogs[] = {
+    {"operator", "provozovatel", 1, &frmMain::mnuProvozovatel_novy_Click, &frmMain::mnuProvozovatel_opravit_Click,
+     &frmMain::mnuProvozovatel_smazat_Click, "nazev", "strediska"},
+    {"centre", "strediska", 1, &frmMain::mnuStredisko_nove_Click, &frmMain::mnuStredisko_opravit_Click,
+     &frmMain::mnuStredisko_smazat_Click, "nazev", nullptr},
+    {"contact", "strediska_kontakty", 1, &frmMain::mnuStredisko_kontakty_novy_Click,
+     &frmMain::mnuStredisko_kontakty_opravit_Click, &frmMain::mnuStredisko_kontakty_smazat_Click, "jmeno", nullptr},
+    {"staff", "obsluhy", 3, &frmMain::mnuObsluha_nova_Click, &frmMain::mnuObsluha_opravit_Click,
+     &frmMain::mnuObsluha_smazat_Click, "prijmeni", nullptr},
+};
+
+std::vector<RefusalCase> refusalCases()
+{
+    std::vector<RefusalCase> cases;
+    for (const RecordDialogCase& d : kRecordDialogs)
+        for (Refused r : {Refused::Add, Refused::Save, Refused::Delete, Refused::Conflict})
+            cases.push_back({d, r});
+    return cases;
+}
+
+std::string refusalTestName(const ::testing::TestParamInfo<std::tuple<schema::Engine, RefusalCase>>& info)
+{
+    const char* refused[] = {"add", "save", "delete", "conflict"};
+    const RefusalCase& c = std::get<1>(info.param);
+    return engineTestName(::testing::TestParamInfo<schema::Engine>(std::get<0>(info.param), info.index)) + "_" +
+           c.dialog.name + "_" + refused[int(c.refused)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, RefusedWrites, ::testing::Combine(bothEngines(), ::testing::ValuesIn(refusalCases())),
+                         refusalTestName);
 
 }  // namespace
 

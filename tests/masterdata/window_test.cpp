@@ -280,6 +280,40 @@ TEST_P(OperatorsWindow, EachStaffDocumentTakesOneNumberAndTheReexaminationNamesT
     EXPECT_EQ(textOf(w->lastPreviews()[0], QStringLiteral("Label26")), QStringLiteral("Datum předcházejího přezkoušeni:"));
 }
 
+// The record renewed the member's number in the database; the delete then matched the old
+// number and failed with "Row cannot be located for updating".
+TEST_P(OperatorsWindow, AMemberWhoseRecordWasPreviewedCanBeDeletedAndTheGridShowsTheNewNumber)
+{
+    execute(QStringLiteral("UPDATE firma SET c_vyskoleni_pre = ?, c_vyskoleni_post = ?"),
+            {QStringLiteral("OB-"), QStringLiteral("00007")});
+    const qint32 centre = addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"));
+    addStaff(centre, QStringLiteral("Adámek"));
+    const qint32 member = addStaff(centre, QStringLiteral("Dvořák"), QDate(2004, 3, 5));
+    addStaff(centre, QStringLiteral("Zedník"));
+    frmProvozovatele_new* w = openWindow(3);
+    data::DataGrid* grid = w->grdProvozovatele_obsluhy();
+    grid->setRow(1);
+    ASSERT_EQ(grid->recordset()->field(QStringLiteral("id")).toInt(), member);
+
+    for (QPushButton* button : {w->btnObsluhy(), w->btnObsluhy_prezkouseni()}) {
+        button->click();
+        const QString stored = valueOf(QStringLiteral("SELECT protokol FROM obsluhy WHERE id = ?"), {member}).toString();
+        EXPECT_EQ(grid->Row(), 1) << button->objectName().toStdString();
+        EXPECT_EQ(grid->recordset()->field(QStringLiteral("id")).toInt(), member);
+        EXPECT_EQ(grid->recordset()->field(QStringLiteral("protokol")).toString(), stored);
+    }
+    EXPECT_EQ(grid->recordset()->field(QStringLiteral("protokol")).toString(), QStringLiteral("OB-00008"));
+
+    ScriptedDialogs dialogs;
+    dialogs.answerExec(press(0));
+    dialogs.answer(int(dialogs::vbYes));
+    main->mnuObsluha_smazat_Click();
+    EXPECT_EQ(count(QStringLiteral("obsluhy"), QStringLiteral("id = ?"), {member}), 0);
+    EXPECT_EQ(count(QStringLiteral("obsluhy")), 2);
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Opravdu smazat?")});
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
 TEST_P(OperatorsWindow, StaffDocumentsDoNothingWithoutStaff)
 {
     addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"));

@@ -1,5 +1,7 @@
 #include "SqlFailure.h"
 
+#include "platform/data/SqlTableWriter.h"
+
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -31,12 +33,7 @@ QString describe(const QSqlError& error)
 
 int numberOf(const QSqlError& error, const QString& driverName)
 {
-    const QString code = error.nativeErrorCode();
-    if (driverName == QLatin1String("QPSQL"))
-        return code.startsWith(QLatin1String("23")) ? errors::integrityViolation : errors::statementFailed;
-    bool ok = false;
-    const int n = code.toInt(&ok);
-    return ok && (n & 0xff) == 19 /*CONSTRAINT*/ ? errors::integrityViolation : errors::statementFailed;
+    return data::isIntegrityViolation(error, driverName) ? errors::integrityViolation : errors::statementFailed;
 }
 
 }  // namespace
@@ -68,12 +65,7 @@ bool connectionAnswers(const QSqlDatabase& db)
 
 bool isIntegrityViolation(const QSqlError& error, const QSqlDatabase& db)
 {
-    const QString code = error.nativeErrorCode();
-    if (isPostgres(db))
-        return code.startsWith(QLatin1String("23"));
-    bool ok = false;
-    const int n = code.toInt(&ok);
-    return ok && (n & 0xff) == 19;
+    return data::isIntegrityViolation(error, db.driverName());
 }
 
 }  // namespace dbengine

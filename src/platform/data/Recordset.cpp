@@ -638,10 +638,16 @@ void Recordset::Update()
     if (d->editMode == EditNone)
         return;
     d->requireRow();
-    if (d->editMode == EditAdd)
-        d->insertCurrent();
-    else if (!d->changed.isEmpty())
-        d->writer->updateRow(d->rowWrite());
+    try {
+        if (d->editMode == EditAdd)
+            d->insertCurrent();
+        else if (!d->changed.isEmpty())
+            d->writer->updateRow(d->rowWrite());
+    } catch (...) {
+        // A refused row is dropped, so that the next edit or add is not blocked by it.
+        CancelUpdate();
+        throw;
+    }
     d->editMode = EditNone;
     d->original.clear();
     d->changed.clear();

@@ -25,6 +25,7 @@ constexpr int unknownField = 3265;        // no field of that name
 constexpr int unknownName = 3265;         // no command or child recordset of that name
 constexpr int rowConflict = -2147217864;  // the row was changed or deleted by someone else
 constexpr int commandFailed = -2147217900;// the database refused a statement
+constexpr int integrityViolation = -2147217873;   // a key, foreign key, unique or not-null rule
 }  // namespace errors
 
 // One query result as the catalogue hands it over: column names and rows of values,
@@ -124,7 +125,8 @@ public:
     int Bookmark() const;
     void setBookmark(int bookmark);
 
-    // Edits. Moving off a changed row writes it first, as Update does.
+    // Edits. Moving off a changed row writes it first, as Update does. A write the writer
+    // refuses raises and drops the pending change (an added row goes, an edited row reads again).
     void AddNew();
     void Update();
     void CancelUpdate();

@@ -30,7 +30,7 @@ public:
     virtual QVariantMap insertRow(const RowWrite& row) = 0;
     // Matches the key and the original values of the changed columns.
     virtual void updateRow(const RowWrite& row) = 0;
-    // Matches the key and the original values of the row.
+    // Matches the key alone (a delete changes no column).
     virtual void deleteRow(const RowWrite& row) = 0;
 };
 

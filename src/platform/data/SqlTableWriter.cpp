@@ -81,15 +81,22 @@ private:
     QString table_;
 };
 
+[[noreturn]] void raiseRefused(const QSqlDatabase& db, const QSqlError& error)
+{
+    throw RuntimeError(isIntegrityViolation(error, db.driverName()) ? errors::integrityViolation
+                                                                    : errors::commandFailed,
+                       error.text(), kSource);
+}
+
 QSqlQuery run(const QSqlDatabase& db, const Statement& s)
 {
     QSqlQuery query(db);
     if (!query.prepare(s.text))
-        throw RuntimeError(errors::commandFailed, query.lastError().text(), kSource);
+        raiseRefused(db, query.lastError());
     for (const QVariant& v : s.values)
         query.addBindValue(v);
     if (!query.exec())
-        throw RuntimeError(errors::commandFailed, query.lastError().text(), kSource);
+        raiseRefused(db, query.lastError());
     return query;
 }
 
@@ -146,6 +153,16 @@ QVariantMap readRow(const QSqlDatabase& db, const TableStatements& t, const QStr
 }
 
 }  // namespace
+
+bool isIntegrityViolation(const QSqlError& error, const QString& driverName)
+{
+    const QString code = error.nativeErrorCode();
+    if (driverName == QLatin1String("QPSQL"))
+        return code.startsWith(QLatin1String("23"));
+    bool ok = false;
+    const int n = code.toInt(&ok);
+    return ok && (n & 0xff) == 19 /*SQLITE_CONSTRAINT*/;
+}
 
 SqlTableWriter::SqlTableWriter(QSqlDatabase database, QString table, QString keyColumn)
     : db_(std::move(database)), table_(std::move(table)), key_(std::move(keyColumn))
@@ -209,14 +226,9 @@ void SqlTableWriter::updateRow(const RowWrite& row)
 void SqlTableWriter::deleteRow(const RowWrite& row)
 {
     const TableStatements t(db_, table_);
-    const int k = row.indexOf(key_);
+    // A delete changes no column: the key alone finds the row.
     Statement s{QStringLiteral("DELETE FROM %1 WHERE 1 = 1").arg(t.table()), {}};
     t.match(s, t.column(key_), originalKey(db_, t, row, key_));
-    for (int i = 0; i < row.columns.size(); ++i) {
-        const QString col = t.column(row.columns[i]);
-        if (i != k && !col.isEmpty() && comparesExactly(row.original.value(i)))
-            t.match(s, col, row.original.value(i));
-    }
     requireOneRow(run(db_, s));
 }
 

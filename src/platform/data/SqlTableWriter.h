@@ -3,11 +3,17 @@
 
 #include <QSqlDatabase>
 
+class QSqlError;
+
 namespace data {
+
+// True for a key, foreign key, unique, check or not-null violation reported by the driver.
+bool isIntegrityViolation(const QSqlError& error, const QString& driverName);
 
 // Writes the rows of one table with an integer key (default "id") over a connection,
 // with bound values only. Recordset columns that the table lacks are not written; rows
-// without the key column are found by their original values.
+// without the key column are found by their original values. A refused statement raises
+// errors::integrityViolation for a broken rule, errors::commandFailed otherwise.
 class SqlTableWriter : public RecordsetWriter {
 public:
     SqlTableWriter(QSqlDatabase database, QString table, QString keyColumn = QStringLiteral("id"));
