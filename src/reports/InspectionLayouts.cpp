@@ -28,7 +28,7 @@ constexpr int kRowPitch = 227;
 constexpr int kRowHeight = 225;
 constexpr int kCheckDateHeight = 210;
 constexpr int kHeadingHeight = 210;
-constexpr int kCheckDateBelow = 190;
+constexpr int kCheckDateBelow = 227;
 
 // Columns of the grid below the title.
 constexpr int kColA = 227;
@@ -279,7 +279,7 @@ private:
         rule(s, QStringLiteral("lin") + text(b.fittedName).mid(3, 2), top, width_);
         heading(s, QStringLiteral("lblNadpis") + text(b.fittedName).mid(3, 2), kColA, top - a_.headingRise,
                 b.headingWidth, text(b.heading));
-        const int fittedX = qstrcmp(b.fittedName, "lblMMJeOsazen") == 0 ? a_.mmFittedX : b.fittedX;
+        const int fittedX = &b == &kManometer ? a_.mmFittedX : b.fittedX;
         label(s, text(b.fittedName), fittedX, top - a_.headingRise, b.fittedWidth, kHeadingHeight, QString(), kBold)
             .setBackColor(Qt::white);
         int y = top + a_.firstRowGap;

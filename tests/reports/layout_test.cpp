@@ -479,6 +479,25 @@ TEST_F(Fill, AFittedLevelGaugeShowsItsCheckDate)
     EXPECT_FALSE(rptRevizeProvozni4().control(QStringLiteral("ReportHeader"), QStringLiteral("lblDatumKontrolyHM")).visible);
 }
 
+// Each check date stands 190 to 230 below its block's last value row, beside its caption.
+TEST_F(Fill, CheckDatesStandBelowTheirBlocks)
+{
+    const PageLayout pages = filledPages(quietRecord(QStringLiteral("Provozní revize")));
+    const std::pair<const char*, const char*> blocks[] = {{"lblDatumKontrolyMM", "lblMMMinMaxHodn"},
+                                                         {"lblDatumKontrolyTM", "lblTMOznMaxHodnota"},
+                                                         {"lblDatumKontrolyPV", "lblPVOznMaxHodnota"},
+                                                         {"lblDatumKontrolyHM", "lblHMTyp"}};
+    for (const auto& [date, last] : blocks) {
+        const PageItem* d = itemOn(pages, QString::fromLatin1(date));
+        const PageItem* l = itemOn(pages, QString::fromLatin1(last));
+        ASSERT_TRUE(d && l) << date;
+        EXPECT_GE(d->top() - l->top(), 190) << date;
+        EXPECT_LE(d->top() - l->top(), 230) << date;
+        EXPECT_EQ(d->rect.x(), l->rect.x()) << date;
+        EXPECT_EQ(itemOn(pages, QStringLiteral("lblPopis") + QString::fromLatin1(date).mid(3))->top(), d->top()) << date;
+    }
+}
+
 TEST_F(Fill, TheFirstOperationalReportShowsNoCheckDates)
 {
     const PageLayout pages = filledPages(quietRecord(QStringLiteral("1. Provozní revize")));
