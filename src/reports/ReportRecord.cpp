@@ -1,9 +1,7 @@
 #include "ReportRecord.h"
 
 #include "platform/CzechFormat.h"
-#include "platform/RuntimeError.h"
 #include "platform/report/ReportData.h"
-#include "platform/report/ReportDesign.h"
 
 namespace reports {
 
@@ -290,15 +288,6 @@ QString reportText(const QVariant& value)
     default:
         return value.toString();
     }
-}
-
-QString ReportRecord::value(const QString& name) const
-{
-    for (int c = 0; c < columnCount; ++c)
-        if (name.compare(QLatin1String(kColumnNames[c]), Qt::CaseInsensitive) == 0)
-            return values[c];
-    throw RuntimeError(report::errUnknownName, QStringLiteral("Zpráva nemá hodnotu %1.").arg(name),
-                       QStringLiteral("reports"));
 }
 
 QString ReportRecord::bezpVystroj() const

@@ -39,7 +39,6 @@ struct ReportRecord {
 
     const QString& operator[](Column c) const { return values[c]; }
     QString& operator[](Column c) { return values[c]; }
-    QString value(const QString& name) const;  // by column name, case-insensitive; raises for no such name
 
     // Seven characters "1"/"0": MM, TM, PV, HM, UA, OA, other accessories.
     QString bezpVystroj() const;

@@ -15,7 +15,7 @@ namespace reports {
 
 namespace {
 
-const QString kIdentity = QStringLiteral("Module1.Tisk_revizni_zpravy(ByVal ID_revize As Long)");
+const QString kIdentity = QStringLiteral("Module1.Tisk_revizni_zpravy(ByVal ID_revize As Integer)");
 const QString kRefused = QStringLiteral("Revizní zprávu nelze vytisknout: ");
 const QString kTooLong = QStringLiteral("Revizní zpráva je příliš dlouhá, nelze ji vytisknout");
 const QString kZprava = QStringLiteral("sqlRevizniZprava");
