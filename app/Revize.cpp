@@ -7,6 +7,7 @@
 #include "core/mainwindow/frmMain.h"
 #include "masterdata/MasterdataCommands.h"
 #include "planning/DesktopDueList.h"
+#include "planning/PlanningCommands.h"
 #include "platform/CzechFormat.h"
 #include "platform/DesignFont.h"
 #include "reports/Tisk_revizni_zpravy.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     installDesktopCommands(main, *desktop);
     registerMasterdata(main, desktop);
     reports::registerReports();
+    registerPlanning(main, desktop);
     main.show();
     main.showChild(desktop, false);
     return app.exec();

@@ -442,15 +442,19 @@ void frmPlocha::Timer2_Timer()
 
 void frmPlocha::grdSeznam_HeadClick(int colIndex)
 {
-    runHandled(QStringLiteral("frmPlocha.grdSeznam_HeadClick(ColIndex As Integer)"), [this, colIndex] {
-        const data::GridColumn column = grdSeznam_->column(colIndex);
-        const QString field = colIndex == 0 ? QStringLiteral("pristi_revize") : column.field;
-        const auto rs = DE1().recordset(kDueList);
-        if (!rs || !rs->isOpen())
-            throw RuntimeError(data::errors::closedRecordset, QStringLiteral("Seznam není otevřen."), kDueList);
-        rs->setSort(field);
-        grdSeznam_->setCaption(QStringLiteral("Řazeno podle sloupce ") + column.caption);
-    });
+    runHandled(QStringLiteral("frmPlocha.grdSeznam_HeadClick(ColIndex As Integer)"),
+               [this, colIndex] { sortDueList(*grdSeznam_, colIndex); });
+}
+
+void frmPlocha::sortDueList(data::DataGrid& grid, int colIndex)
+{
+    const data::GridColumn column = grid.column(colIndex);
+    const QString field = colIndex == 0 ? QStringLiteral("pristi_revize") : column.field;
+    const auto rs = DE1().recordset(kDueList);
+    if (!rs || !rs->isOpen())
+        throw RuntimeError(data::errors::closedRecordset, QStringLiteral("Seznam není otevřen."), kDueList);
+    rs->setSort(field);
+    grid.setCaption(QStringLiteral("Řazeno podle sloupce ") + column.caption);
 }
 
 void frmPlocha::DataGrid1_HeadClick(int colIndex)

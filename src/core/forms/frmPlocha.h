@@ -52,6 +52,11 @@ public:
     void grdSeznam_HeadClick(int colIndex);
     void DataGrid1_HeadClick(int colIndex);
 
+    // The heading sort of the due list, shared by every grid over RevizeNeprovedene: sorts the
+    // one shared recordset ("Měsíc" by the due date) and names the column in grid's caption.
+    // Raises when the list is not open.
+    static void sortDueList(data::DataGrid& grid, int colIndex);
+
     // The unit converter on or off (menu item and button 11).
     void togglePrevodnik();
 
