@@ -1,6 +1,7 @@
 #include "frmRevizeNeprovedene.h"
 
 #include "DueListRebuild.h"
+#include "core/ErrorLog.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/forms/frmPlocha.h"
 #include "core/mainwindow/frmMain.h"
@@ -129,9 +130,17 @@ frmRevizeNeprovedene::frmRevizeNeprovedene(QWidget* parent) : QWidget(parent)
                        static_cast<QWidget*>(cmbStredisko_)})
         w->installEventFilter(this);
 
-    connect(cmbProvozovatel_, &data::DataCombo::Change, this, &frmRevizeNeprovedene::cmbProvozovatel_Change);
-    connect(grdSeznam_, &data::DataGrid::HeadClick, this, &frmRevizeNeprovedene::grdSeznam_HeadClick);
-    connect(Command1_, &QPushButton::clicked, this, &frmRevizeNeprovedene::Command1_Click);
+    // The window traps no error; a failure is logged instead of reaching the event loop.
+    connect(cmbProvozovatel_, &data::DataCombo::Change, this, [this] {
+        logEscaped(QStringLiteral("frmRevizeNeprovedene.cmbProvozovatel_Change()"), [this] { cmbProvozovatel_Change(); });
+    });
+    connect(grdSeznam_, &data::DataGrid::HeadClick, this, [this](int colIndex) {
+        logEscaped(QStringLiteral("frmRevizeNeprovedene.grdSeznam_HeadClick(ColIndex As Integer)"),
+                   [this, colIndex] { grdSeznam_HeadClick(colIndex); });
+    });
+    connect(Command1_, &QPushButton::clicked, this, [this] {
+        logEscaped(QStringLiteral("frmRevizeNeprovedene.Command1_Click()"), [this] { Command1_Click(); });
+    });
 }
 
 frmRevizeNeprovedene::~frmRevizeNeprovedene() = default;
@@ -194,8 +203,9 @@ void frmRevizeNeprovedene::Command1_Click()
     request.stredisko = cmbStredisko_->BoundText();
     request.horizon = *dateOf(txtDatum_->text());
     request.leapDay = planning::LeapDayRule::TwentyEighthUnlessLeapYear;
-    Zavri_recordset(kDueList);
+    // A failed rebuild leaves the table, so the list stays bound as it was.
     planning::rebuildDueList(DE1().connection(), request);
+    Zavri_recordset(kDueList);
     grdSeznam_->setDataMember(QString());
     grdSeznam_->setDataMember(kDueList);
     grdSeznam_->Refresh();

@@ -102,6 +102,21 @@ INSTANTIATE_TEST_SUITE_P(Texts, OverdueWindowBadDate,
                                          BadDate{"Empty", ""}, BadDate{"NoLeapDay", "29.2.2003"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A failed rebuild is logged under the window's handler and leaves the list and the table.
+TEST_F(OverdueWindow, FailedProcessIsLoggedAndKeepsTheList)
+{
+    process(QStringLiteral("31.1.2004"));
+    QSqlQuery q(tdb_->db());
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON revizeneprovedene "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    process(QStringLiteral("31.12.2005"));
+    EXPECT_EQ(rows(window_->grdSeznam()), (QStringList{"12/03", "12/04", "1/04"}));
+    EXPECT_EQ(scalarOf(tdb_->db(), QStringLiteral("SELECT count(*) FROM revizeneprovedene")).toInt(), 3);
+    QFile log(folder_.path() + QStringLiteral("/velunlog.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLocal8Bit(log.readAll()).contains(QStringLiteral("frmRevizeNeprovedene.Command1_Click()")));
+}
+
 // The heading sort is one property of the shared recordset: the desktop's list follows.
 TEST_F(OverdueWindow, MonthClickReordersTheDesktopListToo)
 {
