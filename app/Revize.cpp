@@ -5,6 +5,7 @@
 #include "core/forms/DesktopCommands.h"
 #include "core/forms/frmPlocha.h"
 #include "core/mainwindow/frmMain.h"
+#include "library/LibraryCommands.h"
 #include "masterdata/MasterdataCommands.h"
 #include "planning/DesktopDueList.h"
 #include "planning/PlanningCommands.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     registerMasterdata(main, desktop);
     reports::registerReports();
     registerPlanning(main, desktop);
+    registerLibrary(main, desktop);
     main.show();
     main.showChild(desktop, false);
     return app.exec();

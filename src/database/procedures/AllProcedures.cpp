@@ -9,6 +9,7 @@ void registerOperatorProcedures();
 void registerVesselProcedures();
 void registerPlanProcedures();
 void registerReportProcedures();
+void registerLibraryProcedures();
 
 void registerAllProcedures()
 {
@@ -19,6 +20,7 @@ void registerAllProcedures()
     registerVesselProcedures();
     registerPlanProcedures();
     registerReportProcedures();
+    registerLibraryProcedures();
 }
 
 }  // namespace procedures

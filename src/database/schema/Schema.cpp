@@ -164,7 +164,9 @@ QStringList seedTables()
 {
     return {QStringLiteral("firma"),  QStringLiteral("revize_druh"), QStringLiteral("popisky"),
             QStringLiteral("texty"),  QStringLiteral("zavady"),      QStringLiteral("doporuceni"),
-            QStringLiteral("vyjadreni")};
+            QStringLiteral("vyjadreni"), QStringLiteral("testy_okruhy"), QStringLiteral("testy_otázky"),
+            QStringLiteral("zakony"), QStringLiteral("normy_predcisli"), QStringLiteral("normy_csn"),
+            QStringLiteral("normy_harmonizace"), QStringLiteral("normy_zmeny")};
 }
 
 QStringList seedStatements(const QString& table)
