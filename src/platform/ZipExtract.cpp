@@ -27,7 +27,7 @@ struct FileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
-int copyOut(zip_file_t* source, const QString& targetPath)
+int copyOut(zip_file_t* source, const QString& targetPath, qint64 maxBytes)
 {
     if (!QDir().mkpath(QFileInfo(targetPath).absolutePath()))
         return DiskError;
@@ -35,12 +35,17 @@ int copyOut(zip_file_t* source, const QString& targetPath)
     if (!out.open(QIODevice::WriteOnly))
         return DiskError;
     char buffer[65536];
+    qint64 written = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(source, buffer, sizeof buffer);
         if (n < 0)
             return BadArchive;
         if (n == 0)
             break;
+        // The size the archive states is not trusted: the bytes are counted.
+        written += n;
+        if (maxBytes != kNoLimit && written > maxBytes)
+            return TooLarge;
         if (out.write(buffer, n) != n)
             return DiskError;
     }
@@ -50,7 +55,7 @@ int copyOut(zip_file_t* source, const QString& targetPath)
 }  // namespace
 
 int extractMember(const QString& archivePath, const QString& memberName, const QString& targetFolder,
-                  const ReplaceQuestion& askReplace)
+                  const ReplaceQuestion& askReplace, qint64 maxBytes)
 {
     if (!isSafeMemberName(memberName))
         return Error;
@@ -65,10 +70,14 @@ int extractMember(const QString& archivePath, const QString& memberName, const Q
     const QString targetPath = QDir(targetFolder).filePath(memberName);
     if (QFileInfo::exists(targetPath) && askReplace && askReplace(targetPath) != ReplaceAnswer::Replace)
         return Ok;
+    zip_stat_t stat;
+    if (maxBytes != kNoLimit && zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) == 0
+        && (stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(maxBytes))
+        return TooLarge;
     std::unique_ptr<zip_file_t, FileCloser> member(zip_fopen_index(archive.get(), zip_uint64_t(index), 0));
     if (!member)
         return BadArchive;
-    return copyOut(member.get(), targetPath);
+    return copyOut(member.get(), targetPath, maxBytes);
 }
 
 }  // namespace zipx

@@ -7,13 +7,17 @@
 namespace zipx {
 
 // Result codes, as the classic unzip interface numbers them.
-enum Code { Ok = 0, Error = 2, BadArchive = 3, NoArchive = 9, NotFound = 11, DiskError = 50 };
+enum Code { Ok = 0, Error = 2, BadArchive = 3, NoArchive = 9, NotFound = 11, DiskError = 50, TooLarge = 80 };
+
+// No limit on the member's uncompressed size.
+constexpr qint64 kNoLimit = -1;
 
 enum class ReplaceAnswer { Replace, Keep, KeepAll };
 using ReplaceQuestion = std::function<ReplaceAnswer(const QString& existingPath)>;
 
-// A member whose name is absolute or holds a ".." component is refused (Error).
+// A member whose name is absolute or holds a ".." component is refused (Error). A member that
+// holds more than maxBytes uncompressed is refused (TooLarge) and nothing of it is left behind.
 int extractMember(const QString& archivePath, const QString& memberName, const QString& targetFolder,
-                  const ReplaceQuestion& askReplace);
+                  const ReplaceQuestion& askReplace, qint64 maxBytes = kNoLimit);
 
 }  // namespace zipx

@@ -238,6 +238,7 @@ TEST_P(CatalogueTest, RestrictedRevizeHromadnaKeepsItsRestrictionUntilRestored)
 TEST_P(CatalogueTest, RunTimeTextBindsItsValuesUntilRestored)
 {
     const QString tricky = QStringLiteral("Co je to \"tlak\"? O'Brien'; DROP TABLE testy_otázky; --");
+    QSqlQuery(db()).exec(QStringLiteral("DELETE FROM testy_otázky"));   // without the sample questions
     add(QStringLiteral("testy_otázky"), {{"otazka", tricky}, {"obsluha", 0}});
     add(QStringLiteral("testy_otázky"), {{"otazka", QStringLiteral("Jiná otázka")}, {"obsluha", 1}});
     const QString name = QStringLiteral("sqlVyberTestOtazek");

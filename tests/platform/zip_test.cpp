@@ -82,4 +82,13 @@ TEST_F(ZipExtract, MissingMemberOrArchiveGivesNonZero)
     EXPECT_FALSE(QFile::exists(target + QStringLiteral("/chybi.db")));
 }
 
+TEST_F(ZipExtract, MemberAboveTheByteLimitIsRefusedAndLeavesNothing)
+{
+    makeArchive(archive, {{"otazky.db", QByteArray(5000, 'x')}});
+    EXPECT_EQ(zipx::extractMember(archive, QStringLiteral("otazky.db"), target, {}, 4999), zipx::TooLarge);
+    EXPECT_FALSE(QFile::exists(QDir(target).filePath(QStringLiteral("otazky.db"))));
+    EXPECT_EQ(zipx::extractMember(archive, QStringLiteral("otazky.db"), target, {}, 5000), zipx::Ok);
+    EXPECT_EQ(content(QDir(target).filePath(QStringLiteral("otazky.db"))).size(), 5000);
+}
+
 }  // namespace

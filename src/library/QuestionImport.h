@@ -1,0 +1,44 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <QUrl>
+
+// The import of the question bank from an archive: fetching it, extracting its one member and
+// replacing the circuits and questions with the member's rows. Every step raises RuntimeError
+// on a failure and leaves the bank as it was.
+namespace library {
+
+struct ImportLimits {
+    qint64 maxDownloadBytes = 64LL * 1024 * 1024;
+    qint64 maxMemberBytes = 256LL * 1024 * 1024;
+    int timeoutMs = 30000;
+};
+
+// Error numbers of the import (as RuntimeError::number()).
+namespace importerrors {
+constexpr int download = 35750;       // HTTP failure, refused size, time-out
+constexpr int extraction = 35751;     // no member, unsafe name, too large, not an archive
+constexpr int badQuestions = 35752;   // the member is not a sound question file
+}  // namespace importerrors
+
+inline constexpr char kArchiveName[] = "test_otazky.zip";
+inline constexpr char kMemberName[] = "test_otazky.mdb";
+inline constexpr char kDownloadPath[] = "/revize/test_otazky.zip";
+
+// "http://" + server ("host" or "host:port") + the fixed path.
+QUrl downloadUrl(const QString& server);
+
+// The configured server: Import/Server of Revize.ini, else the portal's host.
+QString importServer();
+
+// Writes the whole body of an HTTP 200 answer to target; anything else raises.
+void download(const QUrl& url, const QString& target, const ImportLimits& limits);
+
+// Extracts the member of the archive into folder and returns its path.
+QString extractQuestions(const QString& archive, const QString& folder, const ImportLimits& limits);
+
+// Checks the question file (opened read-only) and replaces the bank with its rows in one
+// transaction. Returns the number of questions imported.
+int importQuestionBank(QSqlDatabase db, const QString& questionFile);
+
+}  // namespace library

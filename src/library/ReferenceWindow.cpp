@@ -1,0 +1,73 @@
+#include "ReferenceWindow.h"
+
+#include "platform/Twips.h"
+#include "platform/data/DataCombo.h"
+#include "platform/data/DataGrid.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace library {
+
+namespace {
+
+class ComboKeys : public QObject {
+public:
+    ComboKeys(data::DataCombo* combo, std::function<void()> validate, std::function<void()> onEnter)
+        : QObject(combo), validate_(std::move(validate)), onEnter_(std::move(onEnter))
+    {
+        combo->installEventFilter(this);
+        if (combo->lineEdit())
+            combo->lineEdit()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && onEnter_)
+                onEnter_();
+        } else if (event->type() == QEvent::FocusOut && watched == parent()) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && validate_)
+                validate_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> validate_;
+    std::function<void()> onEnter_;
+};
+
+}  // namespace
+
+QRect twipRect(int left, int top, int width, int height)
+{
+    return QRect(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width), twips::toPixels(height));
+}
+
+void watchComboKeys(data::DataCombo* combo, std::function<void()> validate, std::function<void()> onEnter)
+{
+    new ComboKeys(combo, std::move(validate), std::move(onEnter));
+}
+
+void bindAnew(data::DataGrid* grid, const QString& command)
+{
+    grid->setDataMember(QString());
+    grid->setDataMember(command);
+    grid->Refresh();
+    grid->ReBind();
+}
+
+void sendTab(QWidget* window)
+{
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+}  // namespace library

@@ -1,0 +1,29 @@
+#pragma once
+#include <QObject>
+#include <QRect>
+#include <functional>
+
+class QWidget;
+
+namespace data {
+class DataCombo;
+class DataGrid;
+}
+
+// What the laws and the standards windows share: twip places, the combo's Validate on leaving
+// it, Enter in it, and binding a grid anew to its command.
+namespace library {
+
+QRect twipRect(int left, int top, int width, int height);
+
+// Calls validate when the focus leaves the combo (not for its own list popping up) and onEnter
+// for an Enter key, which then goes on to the combo as usual.
+void watchComboKeys(data::DataCombo* combo, std::function<void()> validate, std::function<void()> onEnter);
+
+// The data member set to "" and then to the command, the grid refreshed and rebound.
+void bindAnew(data::DataGrid* grid, const QString& command);
+
+// Sends a Tab keystroke to the window that holds the widget with the focus.
+void sendTab(QWidget* window);
+
+}  // namespace library
