@@ -218,7 +218,8 @@ void download(const QUrl& url, const QString& target, const ImportLimits& limits
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        body += reply->readAll();
+        if (reply->isOpen())
+            body += reply->readAll();
         if (body.size() > limits.maxDownloadBytes) {
             tooLarge = true;
             reply->abort();
@@ -229,7 +230,8 @@ void download(const QUrl& url, const QString& target, const ImportLimits& limits
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     const bool timedOut = !deadline.isActive();
-    body += reply->readAll();
+    if (reply->isOpen())
+        body += reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString error = reply->errorString();
     const QNetworkReply::NetworkError code = reply->error();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace library {
@@ -48,6 +49,15 @@ private:
 QRect twipRect(int left, int top, int width, int height)
 {
     return QRect(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width), twips::toPixels(height));
+}
+
+QLabel* captionLabel(QWidget* parent, const char* name, const QString& caption, const QRect& rect)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(rect);
+    label->resize(std::max(rect.width(), label->sizeHint().width()), rect.height());
+    return label;
 }
 
 void watchComboKeys(data::DataCombo* combo, std::function<void()> validate, std::function<void()> onEnter)

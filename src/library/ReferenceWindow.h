@@ -3,6 +3,7 @@
 #include <QRect>
 #include <functional>
 
+class QLabel;
 class QWidget;
 
 namespace data {
@@ -15,6 +16,9 @@ class DataGrid;
 namespace library {
 
 QRect twipRect(int left, int top, int width, int height);
+
+// A caption label at its design place, widened when the caption needs more room.
+QLabel* captionLabel(QWidget* parent, const char* name, const QString& caption, const QRect& rect);
 
 // Calls validate when the focus leaves the combo (not for its own list popping up) and onEnter
 // for an Enter key, which then goes on to the combo as usual.

@@ -114,8 +114,9 @@ DataReport rptTestyOdpovedi()
     r.addSection(SectionKind::PageHeader, QStringLiteral("Section2"), 0);
     ReportSection& d = r.addSection(SectionKind::Detail, QStringLiteral("Section1"), 585);
     addQuestionLine(d);
-    field(d, "txtodpoved1", QRect(1814, 227, 345, 345), "spravna", kText, Qt::AlignRight);
-    label(d, "Label1", QRect(2154, 227, 180, 285), QStringLiteral(")"), kText);
+    // The letter starts where the question's first line ends, so a question that grows pushes it down.
+    field(d, "txtodpoved1", QRect(1814, 240, 345, 345), "spravna", kText, Qt::AlignRight);
+    label(d, "Label1", QRect(2154, 240, 180, 285), QStringLiteral(")"), kText);
     r.addSection(SectionKind::PageFooter, QStringLiteral("Section3"), 0);
     r.addSection(SectionKind::ReportFooter, QStringLiteral("Section5"), 360);
     return r;

@@ -28,14 +28,6 @@ QPointer<frmTechnicke_normy>& loaded()
     return form;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& caption, const QRect& rect)
-{
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(rect);
-    return l;
-}
-
 QString textOf(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString();
@@ -67,10 +59,10 @@ frmTechnicke_normy::frmTechnicke_normy(QWidget* parent) : QWidget(parent)
                            {QStringLiteral("Číslo ČSN"), QStringLiteral("cislo_csn_cele"), 1620},
                            {QStringLiteral("Název"), QStringLiteral("nazev"), 7545},
                            {QStringLiteral("Účinnost"), QStringLiteral("ucinnost_cela"), 1110}});
-    label(this, "Label1", QStringLiteral("Skupina:"), twipRect(120, 120, 630, 195));
-    label(this, "Label2", QStringLiteral("Změny:"), twipRect(120, 3120, 525, 195));
-    label(this, "Label3", QStringLiteral("Harmonizace:"), twipRect(120, 3960, 975, 195));
-    label(this, "Label4", QStringLiteral("Komentáře:"), twipRect(120, 5400, 825, 195));
+    library::captionLabel(this, "Label1", QStringLiteral("Skupina:"), twipRect(120, 120, 630, 195));
+    library::captionLabel(this, "Label2", QStringLiteral("Změny:"), twipRect(120, 3120, 525, 195));
+    library::captionLabel(this, "Label3", QStringLiteral("Harmonizace:"), twipRect(120, 3960, 975, 195));
+    library::captionLabel(this, "Label4", QStringLiteral("Komentáře:"), twipRect(120, 5400, 825, 195));
     grdHarmonizace_ = new data::DataGrid(this);
     grdHarmonizace_->setObjectName(QStringLiteral("grdHarmonizace"));
     grdHarmonizace_->setGeometry(twipRect(1320, 3960, 6855, 1335));
@@ -81,13 +73,13 @@ frmTechnicke_normy::frmTechnicke_normy(QWidget* parent) : QWidget(parent)
     txtKomentare_ = new QPlainTextEdit(this);
     txtKomentare_->setObjectName(QStringLiteral("txtKomentare"));
     txtKomentare_->setGeometry(twipRect(1320, 5400, 6855, 975));
-    lblZmeny_ = label(this, "lblZmeny", QStringLiteral("žádné"), twipRect(720, 3120, 7335, 615));
+    lblZmeny_ = library::captionLabel(this, "lblZmeny", QStringLiteral("žádné"), twipRect(720, 3120, 7335, 615));
     lblZmeny_->setWordWrap(true);
     lblZmeny_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     cboSkupina_ = new data::DataCombo(this);
     cboSkupina_->setObjectName(QStringLiteral("cboSkupina"));
     cboSkupina_->setGeometry(twipRect(840, 120, 2415, 315));
-    lblPopis_ = label(this, "lblPopis", QString(), twipRect(3480, 120, 7605, 555));
+    lblPopis_ = library::captionLabel(this, "lblPopis", QString(), twipRect(3480, 120, 7605, 555));
     lblPopis_->setWordWrap(true);
     lblPopis_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setTabOrder(grdNormy_, grdHarmonizace_);

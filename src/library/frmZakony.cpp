@@ -45,9 +45,7 @@ frmZakony::frmZakony(QWidget* parent) : QWidget(parent)
     resize(twips::toPixels(11745), twips::toPixels(8010));
     pageFile_ = programfolder::file(QStringLiteral("zakon.htm"));
 
-    auto* label1 = new QLabel(QStringLiteral("Kategorie, vyhledávání:"), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    label1->setGeometry(twipRect(120, 120, 1680, 195));
+    library::captionLabel(this, "Label1", QStringLiteral("Kategorie, vyhledávání:"), twipRect(120, 120, 1680, 195));
     cboRozcleneni_ = new data::DataCombo(this);
     cboRozcleneni_->setObjectName(QStringLiteral("cboRozcleneni"));
     cboRozcleneni_->setGeometry(twipRect(1920, 120, 4935, 315));
