@@ -1,7 +1,7 @@
 #include "TestDraw.h"
 
-#include "database/engine/Connection.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/WorkTableLock.h"
 #include "platform/RuntimeError.h"
 
 #include <QDateTime>
@@ -29,7 +29,6 @@ const QString kCandidates = QStringLiteral(
 const QString kEmptyTest = QStringLiteral("DELETE FROM testy_zkoušení");
 const QString kInsertQuestion = QStringLiteral(
     "INSERT INTO testy_zkoušení (cislo, odpoved1, odpoved2, odpoved3, otazka, spravna, okruh) VALUES (?, ?, ?, ?, ?, ?, ?)");
-const QString kLockPostgres = QStringLiteral("LOCK TABLE testy_zkoušení IN EXCLUSIVE MODE");
 
 QString flagColumn(qint32 circuit)
 {
@@ -53,43 +52,6 @@ QSqlQuery prepared(QSqlDatabase& db, const QString& sql, const QVariantList& val
     if (!q.exec())
         throw dbengine::SqlFailure(q.lastError(), db, kSource);
     return q;
-}
-
-// Takes the work table for this connection alone until commit or rollback.
-void beginExclusive(QSqlDatabase& db)
-{
-    if (dbengine::isPostgres(db)) {
-        if (!db.transaction())
-            throw dbengine::SqlFailure(db.lastError(), db, kSource);
-        try {
-            exec(db, kLockPostgres);
-        } catch (...) {
-            db.rollback();
-            throw;
-        }
-    } else {
-        exec(db, QStringLiteral("BEGIN IMMEDIATE"));
-    }
-}
-
-void commit(QSqlDatabase& db)
-{
-    if (dbengine::isPostgres(db)) {
-        if (!db.commit())
-            throw dbengine::SqlFailure(db.lastError(), db, kSource);
-    } else {
-        exec(db, QStringLiteral("COMMIT"));
-    }
-}
-
-void rollback(QSqlDatabase& db) noexcept
-{
-    if (dbengine::isPostgres(db)) {
-        db.rollback();
-    } else {
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("ROLLBACK"));
-    }
 }
 
 }  // namespace
@@ -169,8 +131,7 @@ DrawResult drawTest(QSqlDatabase db, const DrawRequest& request, const RandomSou
 
 void writeTest(QSqlDatabase db, const QList<Question>& test)
 {
-    beginExclusive(db);
-    try {
+    dbengine::rewriteExclusively(db, QStringLiteral("testy_zkoušení"), kSource, [&] {
         exec(db, kEmptyTest);
         QSqlQuery q(db);
         if (!q.prepare(kInsertQuestion))
@@ -182,11 +143,7 @@ void writeTest(QSqlDatabase db, const QList<Question>& test)
             if (!q.exec())
                 throw dbengine::SqlFailure(q.lastError(), db, kSource);
         }
-        commit(db);
-    } catch (...) {
-        rollback(db);
-        throw;
-    }
+    });
 }
 
 bool isCorrectAnswer(const QVariant& spravna, const QVariant& vybrana)

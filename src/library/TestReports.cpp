@@ -1,6 +1,5 @@
 #include "TestReports.h"
 
-#include "platform/data/Recordset.h"
 
 namespace library {
 
@@ -138,16 +137,6 @@ DataReport rptTestyZkouseni()
     r.addSection(SectionKind::PageFooter, QStringLiteral("Section3"), 0);
     r.addSection(SectionKind::ReportFooter, QStringLiteral("Section5"), 360);
     return r;
-}
-
-std::shared_ptr<report::TableData> testRows(const data::Recordset* recordset)
-{
-    if (!recordset || !recordset->isOpen())
-        return std::make_shared<report::TableData>();
-    QList<QVariantList> rows;
-    for (int row = 0; row < recordset->RecordCount(); ++row)
-        rows.append(recordset->rowAt(row));
-    return std::make_shared<report::TableData>(recordset->columnNames(), rows);
 }
 
 }  // namespace library

@@ -1,10 +1,6 @@
 #pragma once
 #include "platform/report/DataReport.h"
 
-namespace data {
-class Recordset;
-}
-
 // The four printouts of the current test: the question sheets for inspectors and for staff,
 // the answer key and the evaluation. Each is a fresh report over the rows it is given.
 namespace library {
@@ -13,8 +9,5 @@ report::DataReport rptTestyOtazky_revizaci();
 report::DataReport rptTestyOtazky_obsluhy();
 report::DataReport rptTestyOdpovedi();
 report::DataReport rptTestyZkouseni();
-
-// The rows of the test's recordset as the reports read them (none when it is closed).
-std::shared_ptr<report::TableData> testRows(const data::Recordset* recordset);
 
 }  // namespace library

@@ -1,6 +1,7 @@
 #include "frmTesty.h"
 
 #include "TestReports.h"
+#include "platform/report/RecordsetSnapshot.h"
 #include "frmTestyZkouseni.h"
 #include "core/ErrorLog.h"
 #include "core/catalogue/Catalogue.h"
@@ -47,7 +48,7 @@ QRect twipRect(int left, int top, int width, int height)
 void showRefreshed(report::DataReport r)
 {
     Zavri_recordset(kTest);
-    const auto rows = library::testRows(DE1().run(kTest).get());
+    const auto rows = report::snapshotOf(DE1().run(kTest).get());
     r.setData(rows);
     r.Show();
 }

@@ -1,6 +1,7 @@
 #include "frmTestyZkouseni.h"
 
 #include "TestReports.h"
+#include "platform/report/RecordsetSnapshot.h"
 #include "core/ErrorLog.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/mainwindow/frmMain.h"
@@ -278,7 +279,7 @@ void frmTestyVyhodnoceni::cmdTisk_Click()
 {
     logEscaped(QStringLiteral("frmTestyVyhodnocení.cmdTisk_Click()"), [] {
         report::DataReport r = library::rptTestyZkouseni();
-        r.setData(library::testRows(DE1().recordset(kTest).get()));
+        r.setData(report::snapshotOf(DE1().recordset(kTest).get()));
         r.Show();
     });
 }
