@@ -8,12 +8,48 @@
 
 namespace schema {
 
+namespace {
+
+void failStep(const QString& description);
+
+// The knowledge base's sample rows for a database made before it had them: each group of
+// tables only when every table of the group is empty, so no user row is touched.
+void seedLibrary(QSqlDatabase& db, Engine)
+{
+    const QList<QStringList> groups{
+        {QStringLiteral("testy_okruhy"), QStringLiteral("testy_otázky")},
+        {QStringLiteral("zakony")},
+        {QStringLiteral("normy_predcisli"), QStringLiteral("normy_csn"), QStringLiteral("normy_harmonizace"),
+         QStringLiteral("normy_zmeny")}};
+    for (const QStringList& group : groups) {
+        bool empty = true;
+        for (const QString& table : group) {
+            QSqlQuery count(db);
+            if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) || !count.next())
+                failStep(count.lastError().text());
+            empty = empty && count.value(0).toInt() == 0;
+        }
+        if (!empty)
+            continue;
+        for (const QString& table : group) {
+            for (const QString& statement : seedStatements(table)) {
+                QSqlQuery insert(db);
+                if (!insert.exec(statement))
+                    failStep(QStringLiteral("%1\n%2").arg(insert.lastError().text(), statement.left(200)));
+            }
+        }
+    }
+}
+
+}  // namespace
+
 const std::vector<UpgradeStep>& upgradeSteps()
 {
     // Add a step: one line here, the script under sql/upgrade/ (listed in revize_schema.qrc)
     // and the same change in sql/schema.sql.
     static const std::vector<UpgradeStep> steps = {
         {2, "firma_key"},
+        {3, "library_seed", seedLibrary},
     };
     return steps;
 }
@@ -30,6 +66,11 @@ const QString kSource = QStringLiteral("schema");
 [[noreturn]] void fail(const QString& description)
 {
     throw RuntimeError(kSchemaError, description, kSource);
+}
+
+void failStep(const QString& description)
+{
+    fail(description);
 }
 
 void run(QSqlDatabase& db, const QString& statement)
