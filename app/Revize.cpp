@@ -9,6 +9,7 @@
 #include "masterdata/MasterdataCommands.h"
 #include "planning/DesktopDueList.h"
 #include "planning/PlanningCommands.h"
+#include "vessels/VesselCommands.h"
 #include "platform/CzechFormat.h"
 #include "platform/DesignFont.h"
 #include "reports/Tisk_revizni_zpravy.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     reports::registerReports();
     registerPlanning(main, desktop);
     registerLibrary(main, desktop);
+    registerVessels(main, desktop);
     main.show();
     main.showChild(desktop, false);
     return app.exec();

@@ -1,5 +1,6 @@
 #include "MasterdataCommands.h"
 
+#include "CentreDocuments.h"
 #include "frmKontakty_Stredisko_edit.h"
 #include "frmObsluhy.h"
 #include "frmProvozovatel_edit.h"
@@ -39,6 +40,13 @@ public:
         if (chooser)
             chooser->deleteLater();
     }
+};
+
+class DocumentsFace : public faces::CentreDocuments {
+public:
+    Previews printDecree(qint32 centre) override { return masterdata::printDecree(centre); }
+    Previews printTrainingRecord(qint32 member) override { return masterdata::printTrainingRecord(member); }
+    Previews printReexaminationRecord(qint32 member) override { return masterdata::printReexaminationRecord(member); }
 };
 
 }  // namespace
@@ -168,4 +176,6 @@ void registerMasterdata(frmMain& main, frmPlocha* desktop)
     }
     static ChooserFace chooser;
     faces::setCentreChooser(&chooser);
+    static DocumentsFace documents;
+    faces::setCentreDocuments(&documents);
 }

@@ -27,5 +27,5 @@ void mnuObsluha_smazat_Click();
 }  // namespace masterdata
 
 // Connects the menu items and public handlers above to main, the desktop's buttons 0 and 1
-// when a desktop is given, and registers the chooser's face.
+// when a desktop is given, and registers the faces of the chooser and the centre's documents.
 void registerMasterdata(frmMain& main, frmPlocha* desktop = nullptr);

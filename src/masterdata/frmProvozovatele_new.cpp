@@ -1,21 +1,18 @@
 #include "frmProvozovatele_new.h"
 
-#include "DecreeReports.h"
+#include "CentreDocuments.h"
 #include "EditDialog.h"
 #include "StaffDates.h"
-#include "StaffRecordReports.h"
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/mainwindow/frmMain.h"
-#include "database/procedures/NumberSeries.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
 #include "platform/data/DataCombo.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/TabStrip.h"
-#include "platform/report/RecordsetSnapshot.h"
 #include "platform/report/ReportPreview.h"
 
 #include <QApplication>
@@ -36,10 +33,6 @@ const QString kKontakty = QStringLiteral("sqlStrediska_kontakty");
 const QString kCenik = QStringLiteral("sqlCenik_podle_provozovatele");
 const QString kObsluhy = QStringLiteral("sqlObsluhy_podle_strediska");
 const QString kRevizaci = QStringLiteral("sqlRevizaci");
-const QString kStrediskoId = QStringLiteral("sqlStredisko_vyber_id");
-const QString kTNSOsobyZodp = QStringLiteral("sqlTNS_specifikace_podle_osoby_zodp");
-const QString kObsluhyId = QStringLiteral("sqlObsluhy_podle_id");
-const QString kProtokolUpdate = QStringLiteral("spObsluhy_protokol_update");
 
 const QString kIdle = QStringLiteral(
     "QLabel { background-color: rgb(128, 128, 255); color: white; font-weight: bold; }");
@@ -597,40 +590,7 @@ void frmProvozovatele_new::btnJmendekret_Click()
     runHandled(QStringLiteral("frmProvozovatele_new.btnJmendekret_Click()"), [this] {
         takeOwnSelection();
         previews_.clear();
-        Zavri_recordset(kTNSOsobyZodp);
-        Zavri_recordset(kStrediskoId);
-        const auto centre = DE1().run(kStrediskoId, {Module1().aktualni_stredisko});
-        const auto vessels = DE1().run(kTNSOsobyZodp, {Module1().aktualni_stredisko});
-        if (!hasCurrentRow(centre))
-            throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Není zadáno žádné středisko."),
-                               QStringLiteral("frmProvozovatele_new"));
-        // Annex 2 prints once over the company row, which is created when missing.
-        procedures::Context company(DE1().connection());
-        procedures::ensureCompanyRow(company);
-        Zavri_recordset(QStringLiteral("Firma"));
-        const auto firma = DE1().run(QStringLiteral("Firma"));
-
-        report::DataReport decree = masterdata::rptJmen_dekret_osoby_zodp1();
-        report::DataReport annex1 = masterdata::rptJmen_dekret_osoby_zodp2();
-        report::DataReport annex2 = masterdata::rptJmen_dekret_osoby_zodp3();
-        // A centre without vessels still gets its annex 1, headed from the centre row.
-        const bool anyVessel = hasRows(vessels);
-        const QVariant person = anyVessel ? vessels->rowAt(0).value(vessels->columnIndex(QStringLiteral("jmeno_prijmeni")))
-                                          : centre->field(QStringLiteral("zodp_jmeno_prijmeni"));
-        const QVariant function = anyVessel ? vessels->rowAt(0).value(vessels->columnIndex(QStringLiteral("rc")))
-                                            : centre->field(QStringLiteral("rc"));
-        annex1.control(QStringLiteral("PageHeader"), QStringLiteral("Label3")).setCaption(masterdata::boxText(person));
-        annex1.control(QStringLiteral("PageHeader"), QStringLiteral("Label7")).setCaption(masterdata::boxText(function));
-        decree.setData(report::snapshotOf(centre.get()));
-        annex1.setData(report::snapshotOf(vessels.get()));
-        annex2.setData(report::snapshotOf(firma.get()));
-
-        previews_.append(annex2.Show());
-        previews_.append(annex1.Show());
-        report::ReportPreview* front = decree.Show();
-        previews_.append(front);
-        front->raise();
-        front->activateWindow();
+        previews_ = masterdata::printDecree(Module1().aktualni_stredisko);
     });
 }
 
@@ -639,17 +599,11 @@ void frmProvozovatele_new::btnObsluhy_Click()
     runHandled(QStringLiteral("frmProvozovatele_new.btnObsluhy_Click()"), [this] {
         takeOwnSelection();
         previews_.clear();
-        Zavri_recordset(kObsluhyId);
         if (!Je_zaznam(kObsluhy))
             return;
         const QVariant id = DE1().recordset(kObsluhy)->field(QStringLiteral("id"));
-        DE1().run(kProtokolUpdate, {id.toInt()});
+        previews_ = masterdata::printTrainingRecord(id.toInt());
         runStaff(id);
-        Zavri_recordset(kObsluhyId);
-        const auto member = DE1().run(kObsluhyId, {id.toInt()});
-        report::DataReport record = masterdata::rptObsluhytns();
-        record.setData(report::snapshotOf(member.get()));
-        previews_.append(record.Show());
     });
 }
 
@@ -662,20 +616,7 @@ void frmProvozovatele_new::btnObsluhy_prezkouseni_Click()
         if (!staff || (staff->isOpen() && staff->Eof()))
             return;
         const QVariant id = staff->field(QStringLiteral("id"));
-        Zavri_recordset(kObsluhyId);
-        auto member = DE1().run(kObsluhyId, {id.toInt()});
-        const QString previousNumber = masterdata::boxText(member->field(QStringLiteral("protokol")));
-        const QString previousDate = masterdata::boxText(member->field(QStringLiteral("posl_skoleni")));
-        DE1().run(kProtokolUpdate, {id.toInt()});
+        previews_ = masterdata::printReexaminationRecord(id.toInt());
         runStaff(id);
-        Zavri_recordset(kObsluhyId);
-        member = DE1().run(kObsluhyId, {id.toInt()});
-        report::DataReport record = masterdata::rptObsluhytns_prezkouseni();
-        record.control(QStringLiteral("Detail"), QStringLiteral("Label26"))
-            .setCaption(QStringLiteral("Datum předcházejího přezkoušeni: ") + previousDate);
-        record.control(QStringLiteral("Detail"), QStringLiteral("Label1"))
-            .setCaption(QStringLiteral("Číslo předcházejího protokolu: ") + previousNumber);
-        record.setData(report::snapshotOf(member.get()));
-        previews_.append(record.Show());
     });
 }

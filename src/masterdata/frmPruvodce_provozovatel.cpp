@@ -117,7 +117,7 @@ void frmPruvodce_provozovatel::Form_Load()
 
 void frmPruvodce_provozovatel::cmbProvozovatel_Change()
 {
-    runHandled(QStringLiteral("frmPruvodce_provozovatel.cmbProvozovatel_Change()"), [this] {
+    runHandled(objectName() + QStringLiteral(".cmbProvozovatel_Change()"), [this] {
         if (!cmbProvozovatel_->MatchedWithList())
             return;
         Zavri_recordset(kStrediska);

@@ -10,7 +10,8 @@ class DataCombo;
 
 // The chooser "Průvodce - volba provozovatele a střediska": an operator, then one of its
 // centres, handed on through aktualni_stredisko (0: none) and aktualni_provozovatel.
-// Every opening is a fresh form; "OK" and "Storno" unload it.
+// Every opening is a fresh form; "OK" and "Storno" unload it. The move and copy wizards are
+// this form under another name with another "OK".
 class frmPruvodce_provozovatel : public QDialog {
     Q_OBJECT
 public:
@@ -32,8 +33,10 @@ public:
     QPushButton* btnOk() const { return btnOk_; }
     QPushButton* btnStorno() const { return btnStorno_; }
 
-private:
+protected:
     void unload();
+
+private:
 
     data::DataCombo* cmbProvozovatel_ = nullptr;
     data::DataCombo* cmbStrediska_ = nullptr;

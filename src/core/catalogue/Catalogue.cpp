@@ -366,6 +366,13 @@ std::shared_ptr<data::Recordset> DataEnvironment::recordset(const QString& name)
     return it == d->states.constEnd() ? nullptr : it->recordset;
 }
 
+QVariantList DataEnvironment::lastArguments(const QString& name) const
+{
+    const CommandDecl& c = command(name);
+    const auto it = d->states.constFind(c.name.toLower());
+    return it == d->states.constEnd() ? QVariantList() : it->lastArgs;
+}
+
 QString DataEnvironment::commandText(const QString& name) const { return d->currentText(command(name)); }
 
 void DataEnvironment::setCommandText(const QString& name, const QString& text)

@@ -43,6 +43,8 @@ public:
     // The command's recordset: nullptr when it was never run; closed after Zavri_recordset.
     // Raises errors::unknownCommand for a name that is no command.
     std::shared_ptr<data::Recordset> recordset(const QString& command) const;
+    // The parameters of the command's last run; empty when it never ran.
+    QVariantList lastArguments(const QString& command) const;
     std::shared_ptr<data::Recordset> rs(const QString& command) const { return recordset(command); }
 
     const CommandDecl& command(const QString& name) const;   // raises errors::unknownCommand

@@ -1,7 +1,12 @@
 #pragma once
+#include <QList>
+#include <QPointer>
 
 namespace data {
 class DataGrid;
+}
+namespace report {
+class ReportPreview;
 }
 
 // What other subsystems use of the master-data windows, and what the master-data dialogs use
@@ -18,12 +23,23 @@ public:
 };
 
 // The register window's grids that the staff dialog rebinds and refreshes while the
-// register is open (otevrena_TNS).
+// register is open (otevrena_TNS); set while the register is loaded, nullptr otherwise.
 class RegisterStaffGrids {
 public:
     virtual ~RegisterStaffGrids() = default;
     virtual data::DataGrid* grdTNSobsluhy() = 0;
     virtual data::DataGrid* grdTNS() = 0;
+};
+
+// The documents of a centre and its staff, which the register prints as the operators
+// window does; each gives its previews in the order shown (the last in front).
+class CentreDocuments {
+public:
+    using Previews = QList<QPointer<report::ReportPreview>>;
+    virtual ~CentreDocuments() = default;
+    virtual Previews printDecree(qint32 centre) = 0;
+    virtual Previews printTrainingRecord(qint32 member) = 0;
+    virtual Previews printReexaminationRecord(qint32 member) = 0;
 };
 
 namespace detail {
@@ -37,6 +53,11 @@ inline RegisterStaffGrids*& registerStaffGridsSlot()
     static RegisterStaffGrids* slot = nullptr;
     return slot;
 }
+inline CentreDocuments*& centreDocumentsSlot()
+{
+    static CentreDocuments* slot = nullptr;
+    return slot;
+}
 }  // namespace detail
 
 // nullptr until registered.
@@ -44,5 +65,8 @@ inline CentreChooser* centreChooser() { return detail::centreChooserSlot(); }
 inline void setCentreChooser(CentreChooser* chooser) { detail::centreChooserSlot() = chooser; }
 inline RegisterStaffGrids* registerStaffGrids() { return detail::registerStaffGridsSlot(); }
 inline void setRegisterStaffGrids(RegisterStaffGrids* grids) { detail::registerStaffGridsSlot() = grids; }
+
+inline CentreDocuments* centreDocuments() { return detail::centreDocumentsSlot(); }
+inline void setCentreDocuments(CentreDocuments* documents) { detail::centreDocumentsSlot() = documents; }
 
 }  // namespace faces

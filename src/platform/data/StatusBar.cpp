@@ -47,4 +47,16 @@ void StatusBar::setPanelText(int panel, const QString& text)
         l->setText(text);
 }
 
+bool StatusBar::panelVisible(int panel) const
+{
+    QLabel* l = label(panel);
+    return l && !l->isHidden();
+}
+
+void StatusBar::setPanelVisible(int panel, bool visible)
+{
+    if (QLabel* l = label(panel))
+        l->setVisible(visible);
+}
+
 }  // namespace data

@@ -16,6 +16,9 @@ public:
     int panelCount() const;
     QString panelText(int panel) const;
     void setPanelText(int panel, const QString& text);
+    // Whether the panel is shown while the bar is (a hidden panel leaves no gap).
+    bool panelVisible(int panel) const;
+    void setPanelVisible(int panel, bool visible);
 
 private:
     QLabel* label(int panel) const;

@@ -1,0 +1,105 @@
+#include "CentreDocuments.h"
+
+#include "DecreeReports.h"
+#include "platform/report/RecordsetSnapshot.h"
+#include "StaffDates.h"
+#include "StaffRecordReports.h"
+#include "core/catalogue/Catalogue.h"
+#include "database/procedures/NumberSeries.h"
+#include "platform/RuntimeError.h"
+#include "platform/data/Recordset.h"
+#include "platform/report/ReportPreview.h"
+
+namespace masterdata {
+
+namespace {
+
+const QString kStrediskoId = QStringLiteral("sqlStredisko_vyber_id");
+const QString kTNSOsobyZodp = QStringLiteral("sqlTNS_specifikace_podle_osoby_zodp");
+const QString kObsluhyId = QStringLiteral("sqlObsluhy_podle_id");
+const QString kProtokolUpdate = QStringLiteral("spObsluhy_protokol_update");
+
+bool hasRows(const std::shared_ptr<data::Recordset>& rs)
+{
+    return rs && rs->isOpen() && rs->RecordCount() > 0;
+}
+
+bool hasCurrentRow(const std::shared_ptr<data::Recordset>& rs)
+{
+    return rs && rs->isOpen() && !rs->Eof() && !rs->Bof();
+}
+
+std::shared_ptr<data::Recordset> memberRow(qint32 member)
+{
+    Zavri_recordset(kObsluhyId);
+    return DE1().run(kObsluhyId, {member});
+}
+
+}  // namespace
+
+Previews printDecree(qint32 centreId)
+{
+    Zavri_recordset(kTNSOsobyZodp);
+    Zavri_recordset(kStrediskoId);
+    const auto centre = DE1().run(kStrediskoId, {centreId});
+    const auto vessels = DE1().run(kTNSOsobyZodp, {centreId});
+    if (!hasCurrentRow(centre))
+        throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Není zadáno žádné středisko."),
+                           QStringLiteral("masterdata"));
+    // Annex 2 prints once over the company row, which is created when missing.
+    procedures::Context company(DE1().connection());
+    procedures::ensureCompanyRow(company);
+    Zavri_recordset(QStringLiteral("Firma"));
+    const auto firma = DE1().run(QStringLiteral("Firma"));
+
+    report::DataReport decree = rptJmen_dekret_osoby_zodp1();
+    report::DataReport annex1 = rptJmen_dekret_osoby_zodp2();
+    report::DataReport annex2 = rptJmen_dekret_osoby_zodp3();
+    // A centre without vessels still gets its annex 1, headed from the centre row.
+    const bool anyVessel = hasRows(vessels);
+    const QVariant person = anyVessel ? vessels->rowAt(0).value(vessels->columnIndex(QStringLiteral("jmeno_prijmeni")))
+                                      : centre->field(QStringLiteral("zodp_jmeno_prijmeni"));
+    const QVariant function = anyVessel ? vessels->rowAt(0).value(vessels->columnIndex(QStringLiteral("rc")))
+                                        : centre->field(QStringLiteral("rc"));
+    annex1.control(QStringLiteral("PageHeader"), QStringLiteral("Label3")).setCaption(boxText(person));
+    annex1.control(QStringLiteral("PageHeader"), QStringLiteral("Label7")).setCaption(boxText(function));
+    decree.setData(report::snapshotOf(centre.get()));
+    annex1.setData(report::snapshotOf(vessels.get()));
+    annex2.setData(report::snapshotOf(firma.get()));
+
+    Previews previews;
+    previews.append(annex2.Show());
+    previews.append(annex1.Show());
+    report::ReportPreview* front = decree.Show();
+    previews.append(front);
+    front->raise();
+    front->activateWindow();
+    return previews;
+}
+
+Previews printTrainingRecord(qint32 member)
+{
+    DE1().run(kProtokolUpdate, {member});
+    const auto row = memberRow(member);
+    report::DataReport record = rptObsluhytns();
+    record.setData(report::snapshotOf(row.get()));
+    return {record.Show()};
+}
+
+Previews printReexaminationRecord(qint32 member)
+{
+    auto row = memberRow(member);
+    const QString previousNumber = boxText(row->field(QStringLiteral("protokol")));
+    const QString previousDate = boxText(row->field(QStringLiteral("posl_skoleni")));
+    DE1().run(kProtokolUpdate, {member});
+    row = memberRow(member);
+    report::DataReport record = rptObsluhytns_prezkouseni();
+    record.control(QStringLiteral("Detail"), QStringLiteral("Label26"))
+        .setCaption(QStringLiteral("Datum předcházejího přezkoušeni: ") + previousDate);
+    record.control(QStringLiteral("Detail"), QStringLiteral("Label1"))
+        .setCaption(QStringLiteral("Číslo předcházejího protokolu: ") + previousNumber);
+    record.setData(report::snapshotOf(row.get()));
+    return {record.Show()};
+}
+
+}  // namespace masterdata

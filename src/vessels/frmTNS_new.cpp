@@ -1,0 +1,1083 @@
+#include "frmTNS_new.h"
+
+#include "masterdata/EditDialog.h"
+#include "masterdata/StaffDates.h"
+#include "core/ErrorLog.h"
+#include "core/Module1.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/mainwindow/frmMain.h"
+#include "platform/CzechFormat.h"
+#include "platform/DialogHooks.h"
+#include "platform/RuntimeError.h"
+#include "platform/Twips.h"
+#include "platform/data/DataCombo.h"
+#include "platform/data/DataGrid.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/StatusBar.h"
+#include "platform/data/TabStrip.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+
+const QString kTNS = QStringLiteral("sqlTNS_specifikace");
+const QString kProstory = QStringLiteral("sqlTNS_prostory");
+const QString kObsluhy = QStringLiteral("sqlObsluhy_podle_strediska");
+const QString kStrediskoId = QStringLiteral("sqlStredisko_vyber_id");
+const QString kRevizaci = QStringLiteral("sqlRevizaci");
+
+const QString kIdle = QStringLiteral(
+    "QLabel { background-color: rgb(128, 128, 255); color: white; font-weight: bold; }");
+const QString kFocused = QStringLiteral(
+    "QLabel { background-color: rgb(0, 0, 192); color: white; font-weight: bold; }");
+
+const QString kNoSpace = QStringLiteral("Neexistuje žádný tlakový prostor");
+
+// Status-bar panels by position.
+enum Panel { F2 = 1, F3, F4, F5, F6, F7, F8, F9 };
+
+// The ten columns of the dates and periods page, in the order of the page.
+const char* const kDateColumns[] = {"datum_vychozi", "datum_1_tz", "datum_provozni",
+                                    "datum_vnitrni", "datum_zkouska_tesnosti", "datum_tlakova_zkouska"};
+const char* const kDateLabels[] = {"Výchozí:", "1. tlaková zkouška:", "Provozní:",
+                                   "Vnitřní:", "Zkouška těsnosti:", "Tlaková zkouška:"};
+const char* const kPeriodColumns[] = {"perioda_provoz", "perioda_vnitrni", "perioda_tesnost", "perioda_tlak"};
+const char* const kPeriodLabels[] = {"Provozní:", "Vnitřní:", "Zkouška těsnosti:", "Tlaková zkouška:"};
+
+QRect px(const QRect& t)
+{
+    return QRect(twips::toPixels(t.x()), twips::toPixels(t.y()), twips::toPixels(t.width()),
+                 twips::toPixels(t.height()));
+}
+
+QPointer<frmTNS_new>& current()
+{
+    static QPointer<frmTNS_new> window;
+    return window;
+}
+
+bool isOpenWithRows(const std::shared_ptr<data::Recordset>& rs)
+{
+    return rs && rs->isOpen() && rs->RecordCount() > 0;
+}
+
+bool hasCurrentRow(const std::shared_ptr<data::Recordset>& rs)
+{
+    return rs && rs->isOpen() && !rs->Eof() && !rs->Bof();
+}
+
+// The application's active form is this window: no dialog is up, and among the main
+// window's children this one is active.
+bool isActiveForm(const QWidget* window)
+{
+    if (QApplication::activeModalWidget())
+        return false;
+    const auto* sub = qobject_cast<const QMdiSubWindow*>(window->parentWidget());
+    return !sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub;
+}
+
+// Moves the list to the row whose id is given; false when no row has it.
+bool moveToId(data::Recordset& rs, const QVariant& id)
+{
+    const int idColumn = rs.columnIndex(QStringLiteral("id"));
+    if (idColumn < 0 || id.isNull() || !id.isValid())
+        return false;
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        if (rs.valueAt(row, idColumn).toLongLong() == id.toLongLong()) {
+            rs.setBookmark(rs.bookmarkAt(row));
+            return true;
+        }
+    }
+    return false;
+}
+
+// A period box: a whole number of years, parsed by the program's number rule.
+std::optional<qint16> readPeriod(const QString& text)
+{
+    const std::optional<double> value = czech::parseNumber(text);
+    if (!value || std::floor(*value) != *value || *value < 0 || *value > 32767)
+        return std::nullopt;
+    return qint16(*value);
+}
+
+QString withoutColon(QString label)
+{
+    if (label.endsWith(QLatin1Char(':')))
+        label.chop(1);
+    return label;
+}
+
+struct RebindGuard {
+    explicit RebindGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~RebindGuard() { --depth_; }
+    int& depth_;
+};
+
+}  // namespace
+
+struct frmTNS_new::GridSpec {
+    const char* name;
+    const char* command;
+    QList<int> labels;
+    const char* popup;
+    using Command = void (frmMain::*)();
+    Command f2, f4, f8;
+    Command f5 = nullptr, f6 = nullptr, f9 = nullptr;
+};
+
+const frmTNS_new::GridSpec& frmTNS_new::specOf(int index)
+{
+    using M = frmMain;
+    static const GridSpec specs[kGridCount] = {
+        {"grdTNS", "sqlTNS_specifikace", {6, 8}, "mnuTNS_editace", &M::mnuTNS_nova_Click, &M::mnuTNS_opravit_Click,
+         &M::mnuTNS_smazat_Click, &M::mnuTNS_kopirovat_Click, &M::mnuTNS_presunout_Click, &M::mnuTNS_seznam_tisk_Click},
+        {"grdTNS_prostory", "sqlTNS_prostory", {7}, "mnuTNS_prostor_editace", &M::mnuTNS_prostor_novy_Click,
+         &M::mnuTNS_prostor_opravit_Click, &M::mnuTNS_prostor_smazat_Click},
+        {"grdBez_vys_manometr", "sqlTNS_bezp_vystroj_manometr", {0}, "mnuTNS_manometr_editace",
+         &M::mnuTNS_manometr_novy_Click, &M::mnuTNS_manometr_opravit_Click, &M::mnuTNS_manometr_smazat_Click},
+        {"grdBez_vys_odkalarm", "sqlTNS_bezp_vystroj_odkalarm", {1}, "mnuTNS_odkalovaci_editace",
+         &M::mnuTNS_odkalovaci_nova_Click, &M::mnuTNS_odkalovaci_opravit_Click, &M::mnuTNS_odkalovaci_smazat_Click},
+        {"grdBez_vys_teplomer", "sqlTNS_bezp_vystroj_teplomer", {2}, "mnuTNS_teplomer_editace",
+         &M::mnuTNS_teplomer_novy_Click, &M::mnuTNS_teplomer_opravit_Click, &M::mnuTNS_teplomer_smazat_Click},
+        {"grdBez_vys_pojventil", "sqlTNS_bezp_vystroj_pojventil", {3}, "mnuTNS_pojistny_editace",
+         &M::mnuTNS_pojistny_novy_Click, &M::mnuTNS_pojistny_opravit_Click, &M::mnuTNS_pojistny_smazat_Click},
+        {"grdBez_vys_hladinomer", "sqlTNS_bezp_vystroj_hladinomer", {4}, "mnuTNS_hladinomer_editace",
+         &M::mnuTNS_hladinomer_novy_Click, &M::mnuTNS_hladinomer_opravit_Click, &M::mnuTNS_hladinomer_smazat_Click},
+        {"grdBez_vys_uzavarm", "sqlTNS_bezp_vystroj_uzavarm", {5}, "mnuTNS_uzaviraci_editace",
+         &M::mnuTNS_uzaviraci_novy_Click, &M::mnuTNS_uzaviraci_opravit_Click, &M::mnuTNS_uzaviraci_smazat_Click},
+        {"grdTNS_prislusenstvi", "sqlTNS_prislusenstvi", {}, "mnuTNS_prislusenstvi_editace",
+         &M::mnuTNS_prislusenstvi_novy_Click, &M::mnuTNS_prislusenstvi_opravit_Click,
+         &M::mnuTNS_prislusenstvi_smazat_Click},
+        {"grdTNSobsluhy", "sqlObsluhy_podle_strediska", {9}, "mnuObsluha_editace", &M::mnuObsluha_nova_Click,
+         &M::mnuObsluha_opravit_Click, &M::mnuObsluha_smazat_Click},
+    };
+    return specs[index];
+}
+
+frmTNS_new* frmTNS_new::instance()
+{
+    return current();
+}
+
+frmTNS_new* frmTNS_new::open(frmMain& main, bool maximized)
+{
+    if (!current()) {
+        current() = new frmTNS_new(&main);
+        current()->Form_Load();
+    }
+    QMdiSubWindow* sub = main.showChild(current(), maximized);
+    if (sub && !maximized)
+        sub->showNormal();
+    return current();
+}
+
+frmTNS_new::frmTNS_new(frmMain* main, QWidget* parent) : QWidget(parent), main_(main)
+{
+    setObjectName(QStringLiteral("frmTNS_new"));
+    setWindowTitle(QStringLiteral("TNS"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(twips::toPixels(kClientWidth), twips::toPixels(kClientHeight));
+    for (int i = 0; i < kGridCount; ++i)
+        grids_.append(nullptr);
+
+    makeCaption(this, 6, QStringLiteral("   Základní údaje o TNS"), {135, 105, 3300, 240});
+    makeCaption(this, 8, QStringLiteral("Základní údaje o TNS"), {3435, 105, 8415, 240})
+        ->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Label3(6)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    makeGrid(this, kVessels, {135, 345, 11715, 2430});
+    makeCaption(this, 7, QStringLiteral("Parametry jednotlivých tlakových prostorů TNS"), {135, 2820, 11715, 240});
+    makeGrid(this, kSpaces, {135, 3060, 11715, 1110});
+
+    tabs_ = new data::TabStrip(this);
+    tabs_->setObjectName(QStringLiteral("TabStrip1"));
+    tabs_->setCaptions({QStringLiteral(" Výstroj TNS "), QStringLiteral(" Příslušenství TNS "),
+                        QStringLiteral(" Periody zkoušek "), QStringLiteral(" Obsluhy "),
+                        QStringLiteral(" Osoby zodpovědné a revizní technici ")});
+    tabs_->setGeometry(px({45, 4230, 11805, 360}));
+    for (int i = 0; i < 5; ++i) {
+        auto* page = new QFrame(this);
+        page->setObjectName(QStringLiteral("Frame2_%1").arg(i));
+        page->setGeometry(px({120, 4590, 11730, 4290}));
+        page->setAutoFillBackground(true);
+        pages_.append(page);
+    }
+    buildEquipmentPage();
+    makeCaption(pages_[1], 10,
+                QStringLiteral(" Vestavby, nosné konstrukce, plošiny, speciální příslušenství TNS atd. "),
+                {0, 90, 11700, 240});
+    makeGrid(pages_[1], kAccessories, {0, 330, 11700, 3870});
+    buildDatesPage();
+    buildStaffPage();
+    buildPersonPage();
+
+    novystroj_ = new QFrame(this);
+    novystroj_->setObjectName(QStringLiteral("fraNovystroj"));
+    novystroj_->setGeometry(px({120, 4590, 11730, 4290}));
+    novystroj_->setAutoFillBackground(true);
+    novystroj_->setFrameShape(QFrame::Box);
+    auto* none = new QLabel(kNoSpace, novystroj_);
+    none->setObjectName(QStringLiteral("Label1"));
+    none->setAlignment(Qt::AlignCenter);
+    none->setGeometry(px({3000, 1560, 5730, 285}));
+    novystroj_->lower();
+
+    statusBar_ = new data::StatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("sbStatusBar"));
+    for (const char* text : {"F2 přidat", "F3 zobrazit", "F4 opravit", "F5 kopírovat", "F6 přesunout", "F7",
+                             "F8 smazat", "F9 tisk"})
+        statusBar_->addPanel(QString::fromUtf8(text), 1200);
+    statusBar_->setGeometry(px({0, 8940, kClientWidth, 300}));
+    statusBar_->hide();
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer1"));
+    connect(timer_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+
+    grids_[kVessels]->setColumns({{QStringLiteral("Ev. číslo"), QStringLiteral("tns_evidencni_cislo"), 1100},
+                                  {QStringLiteral("Název"), QStringLiteral("tns_nazev"), 2200},
+                                  {QStringLiteral("Umístění"), QStringLiteral("umisteni"), 1700},
+                                  {QStringLiteral("Výr. číslo"), QStringLiteral("tns_vyr_cislo"), 1200},
+                                  {QStringLiteral("Výrobce"), QStringLiteral("vyrobce"), 1600},
+                                  {QStringLiteral("id_strediska"), QStringLiteral("id_strediska"), 0},
+                                  {QStringLiteral("zodp_prijmeni"), QStringLiteral("zodp_prijmeni"), 0},
+                                  {QStringLiteral("zodp_jmeno"), QStringLiteral("zodp_jmeno"), 0},
+                                  {QStringLiteral("zodp_rodcislo"), QStringLiteral("zodp_rodcislo"), 0},
+                                  {QStringLiteral("id"), QStringLiteral("id"), 0},
+                                  {QStringLiteral("Vyřazena"), QStringLiteral("vyrazena"), 800},
+                                  {QStringLiteral("Mimo provoz"), QStringLiteral("mimo_provoz"), 1000},
+                                  {QStringLiteral("Poznámka"), QStringLiteral("poznamka"), 1500}});
+    grids_[kSpaces]->setColumns({{QStringLiteral("id"), QStringLiteral("id"), 0},
+                                 {QStringLiteral("id_tns"), QStringLiteral("id_tns"), 0},
+                                 {QStringLiteral("Název"), QStringLiteral("tns_nazev"), 2250},
+                                 {QStringLiteral("Vyhrazený?"), QStringLiteral("vyhrazeny"), 900},
+                                 {QStringLiteral("Výrobní číslo"), QStringLiteral("tns_vyr_cislo"), 1300},
+                                 {QStringLiteral("Rok výroby"), QStringLiteral("tns_rok_vyroby"), 900},
+                                 {QStringLiteral("Objem [L]"), QStringLiteral("tns_objem"), 900},
+                                 {QStringLiteral("Prac. tlak [MPa]"), QStringLiteral("tns_max_prac_pretlak"), 1200},
+                                 {QStringLiteral("Zkuš. tlak [MPa]"), QStringLiteral("tns_zkusebni_pretlak"), 1200},
+                                 {QStringLiteral("Prac. látka"), QStringLiteral("tns_prac_latka"), 1100},
+                                 {QStringLiteral("Teplota [°C]"), QStringLiteral("tns_max_prac_teplota"), 1000},
+                                 {QStringLiteral("Datum VyR "), QStringLiteral("datum_vychozi"), 0},
+                                 {QStringLiteral("Datum 1.TZ"), QStringLiteral("datum_1_tz"), 0},
+                                 {QStringLiteral("perioda_provoz"), QStringLiteral("perioda_provoz"), 0},
+                                 {QStringLiteral("perioda_vnitrni"), QStringLiteral("perioda_vnitrni"), 0},
+                                 {QStringLiteral("perioda_tesnost"), QStringLiteral("perioda_tesnost"), 0},
+                                 {QStringLiteral("perioda_tlak"), QStringLiteral("perioda_tlak"), 0}});
+    const data::GridColumn id{QStringLiteral("id"), QStringLiteral("id"), 0};
+    const data::GridColumn idTns{QStringLiteral("id_tns"), QStringLiteral("id_tns"), 0};
+    grids_[2]->setColumns({id, idTns,
+                           {QStringLiteral("Výrobní číslo"), QStringLiteral("man_vyr_cislo"), 1100},
+                           {QStringLiteral("Umístění"), QStringLiteral("man_umisteni"), 1500},
+                           {QStringLiteral("Tř. př. [%]"), QStringLiteral("man_trida_presnosti"), 800},
+                           {QStringLiteral("Rozsah"), QStringLiteral("man_rozsah"), 800},
+                           {QStringLiteral("Prům. pouzd. [mm]"), QStringLiteral("man_prumer_pouzdra"), 1250},
+                           {QStringLiteral("Min. hod. [MPa]"), QStringLiteral("man_min_hodnota"), 1050},
+                           {QStringLiteral("Max. hod. [MPa]"), QStringLiteral("man_max_hodnota"), 1050}});
+    grids_[3]->setColumns({id, idTns,
+                           {QStringLiteral("DN "), QStringLiteral("odkalarm_dn"), 1500},
+                           {QStringLiteral("PN "), QStringLiteral("odkalarm_pn"), 1500}});
+    grids_[4]->setColumns({id, idTns,
+                           {QStringLiteral("Výrobní číslo"), QStringLiteral("tepl_vyr_cislo_typ"), 1500},
+                           {QStringLiteral("Umístění"), QStringLiteral("tepl_umisteni"), 2100},
+                           {QStringLiteral("Rozsah"), QStringLiteral("tepl_rozsah"), 1100},
+                           {QStringLiteral("Max.(°C)"), QStringLiteral("tepl_max_hodnota"), 900},
+                           {QStringLiteral("typ"), QStringLiteral("typ"), 1200}});
+    grids_[5]->setColumns({id, idTns,
+                           {QStringLiteral("Výrobní číslo"), QStringLiteral("pojvent_vyr_cislo"), 1000},
+                           {QStringLiteral("Umístění"), QStringLiteral("pojvent_umisteni"), 1000},
+                           {QStringLiteral("Otv. tl. [MPa]"), QStringLiteral("pojvent_otev_tlak"), 700},
+                           {QStringLiteral("DN"), QStringLiteral("pojvent_dn"), 400},
+                           {QStringLiteral("PN"), QStringLiteral("pojvent_pn"), 400},
+                           {QStringLiteral("Typ"), QStringLiteral("pojvent_typ"), 600}});
+    grids_[6]->setColumns({id, idTns,
+                           {QStringLiteral("Výrobní číslo"), QStringLiteral("hladmer_vyr_cis_typ"), 1500},
+                           {QStringLiteral("Umístění"), QStringLiteral("hladmer_umisteni"), 2000},
+                           {QStringLiteral("Min. hladina"), QStringLiteral("hladmer_min_hlad"), 1100},
+                           {QStringLiteral("Max. hladina"), QStringLiteral("hladmer_max_hlad"), 1100},
+                           {QStringLiteral("Typ"), QStringLiteral("typ"), 1100}});
+    grids_[7]->setColumns({id, idTns,
+                           {QStringLiteral("Umístění"), QStringLiteral("uzavarm_umisteni"), 2200},
+                           {QStringLiteral("DN "), QStringLiteral("uzavarm_dn"), 800},
+                           {QStringLiteral("PN"), QStringLiteral("uzavarm_pn"), 800}});
+    grids_[kAccessories]->setColumns({id, idTns,
+                                      {QStringLiteral("Název"), QStringLiteral("nazev"), 3500},
+                                      {QStringLiteral("Popis a parametry"), QStringLiteral("popis"), 7800}});
+    grids_[kStaff]->setColumns({{QStringLiteral("Jméno"), QStringLiteral("prijmenijmeno"), 1995},
+                                {QStringLiteral("id"), QStringLiteral("id"), 0},
+                                {QStringLiteral("id_strediska"), QStringLiteral("id_strediska"), 0},
+                                {QStringLiteral("prijmeni"), QStringLiteral("prijmeni"), 0},
+                                {QStringLiteral("jmeno"), QStringLiteral("jmeno"), 0},
+                                {QStringLiteral("Rodné č."), QStringLiteral("rc"), 1005},
+                                {QStringLiteral("Pracovní zařazení"), QStringLiteral("prac_zaraz"), 1995},
+                                {QStringLiteral("Vyškolen pro"), QStringLiteral("vyskolen_pro"), 2145},
+                                {QStringLiteral("Posl. škol."), QStringLiteral("posl_skoleni"), 1005},
+                                {QStringLiteral("Příští škol."), QStringLiteral("pristi_skoleni"), 1005},
+                                {QStringLiteral("Posl. lék. pr."), QStringLiteral("posl_lek_prohl"), 1005},
+                                {QStringLiteral("Příští lék. pr."), QStringLiteral("pristi_lek_prohl"), 1095}});
+
+    for (int i = 0; i < kGridCount; ++i) {
+        data::DataGrid* g = grids_[i];
+        connect(g, &data::DataGrid::GotFocus, this, [this, g] { grid_GotFocus(g); });
+        connect(g, &data::DataGrid::LostFocus, this, [this, g] { grid_LostFocus(g); });
+        connect(g, &data::DataGrid::MouseUp, this, [this, g](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+            grid_MouseUp(g, button, g->mapToGlobal(QPoint(x, y)));
+        });
+        connect(g, &data::DataGrid::RowColChange, this, [this, i] {
+            if (rebinding_ > 0)
+                return;
+            const auto rs = grids_[i]->recordset();
+            if (hasCurrentRow(rs) && listIsOwn(i))
+                selectedIds_.insert(i, rs->field(QStringLiteral("id")));
+        });
+        g->view()->installEventFilter(this);
+    }
+    connect(grids_[kVessels], &data::DataGrid::RowColChange, this, [this] {
+        if (rebinding_ == 0)
+            grdTNS_RowColChange();
+    });
+    connect(grids_[kSpaces], &data::DataGrid::RowColChange, this, [this] {
+        if (rebinding_ == 0)
+            grdTNS_prostory_RowColChange();
+    });
+    connect(grids_[kVessels], &data::DataGrid::HeadClick, this, [this](int col) { grdTNS_HeadClick(col); });
+    connect(tabs_, &data::TabStrip::Click, this, [this] { TabStrip1_Click(); });
+    connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(command2_, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(btnJmendekret_, &QPushButton::clicked, this, [this] { btnJmendekret_Click(); });
+    connect(btnObsluhy_, &QPushButton::clicked, this, [this] { btnObsluhy_Click(); });
+    connect(btnPrezkouseni_, &QPushButton::clicked, this, [this] { btnObsluhy_prezkouseni_Click(); });
+    if (main_) {
+        connect(main_->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+            if (sub && sub->widget() == this)
+                Form_Activate();
+            else
+                Form_Deactivate();
+        });
+    }
+}
+
+frmTNS_new::~frmTNS_new()
+{
+    timer_->stop();
+    Module1().otevrena_TNS = false;
+    if (faces::registerStaffGrids() == this)
+        faces::setRegisterStaffGrids(nullptr);
+}
+
+void frmTNS_new::buildEquipmentPage()
+{
+    QWidget* page = pages_[0];
+    const char* const headers[] = {"Manometr", "Odkalovací armatura", "Teploměr",
+                                   "Pojistný ventil", "Hladinoměr", "Uzavírací armatura"};
+    const int tops[] = {60, 1470, 2880};
+    for (int row = 0; row < 3; ++row) {
+        const int left = 2 * row, right = 2 * row + 1;
+        const int rightX = row == 0 ? 8160 : 5850;
+        makeCaption(page, left, QString::fromUtf8(headers[left]), {0, tops[row], rightX - 60, 225});
+        makeGrid(page, 2 + left, {0, tops[row] + 225, rightX - 60, 1140});
+        makeCaption(page, right, QString::fromUtf8(headers[right]), {rightX, tops[row], 11700 - rightX, 225});
+        makeGrid(page, 2 + right, {rightX, tops[row] + 225, 11700 - rightX, 1140});
+    }
+}
+
+void frmTNS_new::buildDatesPage()
+{
+    auto* frame6 = new QFrame(pages_[2]);
+    frame6->setObjectName(QStringLiteral("Frame6"));
+    frame6->setGeometry(px({0, 60, 11700, 3540}));
+    auto* frame1 = new QGroupBox(QStringLiteral(" Datum posledních provedených revizí "), frame6);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    frame1->setGeometry(px({240, 90, 4200, 2820}));
+    for (int i = 0; i < 6; ++i) {
+        auto* label = new QLabel(QString::fromUtf8(kDateLabels[i]), frame1);
+        label->setGeometry(px({150, 390 + 390 * i, 1800, 285}));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto* box = new QLineEdit(frame1);
+        box->setObjectName(QStringLiteral("txt") + QString::fromLatin1(kDateColumns[i]));
+        box->setGeometry(px({2040, 360 + 390 * i, 1500, 315}));
+        dates_.append(box);
+    }
+    auto* frame4 = new QGroupBox(QStringLiteral(" Revizní plán "), frame6);
+    frame4->setObjectName(QStringLiteral("Frame4"));
+    frame4->setGeometry(px({4680, 90, 4200, 2040}));
+    for (int i = 0; i < 4; ++i) {
+        auto* label = new QLabel(QString::fromUtf8(kPeriodLabels[i]), frame4);
+        label->setGeometry(px({150, 390 + 390 * i, 1800, 285}));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto* box = new QLineEdit(frame4);
+        box->setObjectName(QStringLiteral("txtPeriodazkousek_%1").arg(i));
+        box->setGeometry(px({2040, 360 + 390 * i, 700, 315}));
+        periods_.append(box);
+        auto* years = new QLabel(QStringLiteral("roky"), frame4);
+        years->setGeometry(px({2820, 390 + 390 * i, 600, 285}));
+    }
+    command1_ = new QPushButton(QStringLiteral("Uložit změny"), frame6);
+    command1_->setObjectName(QStringLiteral("Command1"));
+    command1_->setGeometry(px({4680, 2520, 1500, 375}));
+}
+
+void frmTNS_new::buildStaffPage()
+{
+    makeCaption(pages_[3], 9, QStringLiteral("Obsluhy TNS"), {0, 90, 11700, 240});
+    makeGrid(pages_[3], kStaff, {0, 330, 11700, 3300});
+    btnPrezkouseni_ = new QPushButton(QStringLiteral("Zápis o přezkoušení"), pages_[3]);
+    btnPrezkouseni_->setObjectName(QStringLiteral("btnObsluhy_prezkouseni"));
+    btnPrezkouseni_->setGeometry(px({8325, 3780, 1680, 375}));
+    btnObsluhy_ = new QPushButton(QStringLiteral("Zápis o vyškolení"), pages_[3]);
+    btnObsluhy_->setObjectName(QStringLiteral("btnObsluhy"));
+    btnObsluhy_->setGeometry(px({10035, 3780, 1620, 375}));
+}
+
+void frmTNS_new::buildPersonPage()
+{
+    QWidget* page = pages_[4];
+    auto* frame3 = new QGroupBox(QStringLiteral(" Osoba zodpovědná "), page);
+    frame3->setObjectName(QStringLiteral("Frame3"));
+    frame3->setGeometry(px({150, 150, 7485, 1665}));
+    const char* const personLabels[] = {"Příjmení:", "Jméno:", "Funkce:"};
+    const int labelTops[] = {435, 765, 1125};
+    const QRect boxRects[] = {{1530, 405, 2940, 285}, {1530, 735, 2175, 285}, {1530, 1065, 2175, 285}};
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new QLabel(QString::fromUtf8(personLabels[i]), frame3);
+        label->setGeometry(px({420, labelTops[i], 1080, 240}));
+        auto* box = new QLineEdit(frame3);
+        box->setObjectName(QStringLiteral("txtOsobazodp_%1").arg(i));
+        box->setGeometry(px(boxRects[i]));
+        osoba_.append(box);
+    }
+    btnJmendekret_ = new QPushButton(QStringLiteral("Jmenovací dekret"), frame3);
+    btnJmendekret_->setObjectName(QStringLiteral("btnJmendekret"));
+    btnJmendekret_->setGeometry(px({5130, 375, 1725, 375}));
+    auto* revizakLabel = new QLabel(QStringLiteral("Revizní technik:"), page);
+    revizakLabel->setGeometry(px({405, 1980, 1230, 285}));
+    cmbRevizak_ = new data::DataCombo(page);
+    cmbRevizak_->setObjectName(QStringLiteral("cmbRevizak"));
+    cmbRevizak_->setGeometry(px({1665, 1935, 2940, 315}));
+    cmbRevizak_->setSource(&DE1());
+    cmbRevizak_->setListField(QStringLiteral("prijmeni_jmeno"));
+    cmbRevizak_->setBoundColumn(QStringLiteral("id"));
+    command2_ = new QPushButton(QStringLiteral("Uložit změny"), page);
+    command2_->setObjectName(QStringLiteral("Command2"));
+    command2_->setGeometry(px({8100, 1575, 1500, 375}));
+}
+
+data::DataGrid* frmTNS_new::makeGrid(QWidget* parent, int index, const QRect& twipRect)
+{
+    auto* grid = new data::DataGrid(parent);
+    grid->setObjectName(QString::fromLatin1(specOf(index).name));
+    grid->setGeometry(px(twipRect));
+    grid->setSource(&DE1());
+    grids_[index] = grid;
+    return grid;
+}
+
+QLabel* frmTNS_new::makeCaption(QWidget* parent, int index, const QString& text, const QRect& twipRect)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("Label3_%1").arg(index));
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(kIdle);
+    label->setGeometry(px(twipRect));
+    captions_.insert(index, label);
+    return label;
+}
+
+int frmTNS_new::indexOf(const data::DataGrid* grid) const
+{
+    return int(grids_.indexOf(const_cast<data::DataGrid*>(grid)));
+}
+
+bool frmTNS_new::hasRows(int gridIndex) const
+{
+    return isOpenWithRows(grids_[gridIndex]->recordset());
+}
+
+void frmTNS_new::rebind(data::DataGrid* grid, const QString& command)
+{
+    RebindGuard guard(rebinding_);
+    grid->setDataMember(QString());
+    grid->setDataMember(command);
+}
+
+void frmTNS_new::runInto(const QString& command, qint32 argument, data::DataGrid* grid)
+{
+    Zavri_recordset(command);
+    DE1().run(command, {argument});
+    rebind(grid, command);
+}
+
+void frmTNS_new::setScrollBarsByRows(data::DataGrid* grid)
+{
+    const auto rs = grid->recordset();
+    grid->setScrollBars(rs && rs->isOpen() && rs->RecordCount() >= 3 ? data::DataGrid::ScrollVertical
+                                                                       : data::DataGrid::ScrollNone);
+}
+
+void frmTNS_new::applySpaceWidthRule()
+{
+    data::DataGrid* spaces = grids_[kSpaces];
+    const auto rs = spaces->recordset();
+    const bool many = rs && rs->isOpen() && rs->RecordCount() >= 3;
+    spaces->setScrollBars(many ? data::DataGrid::ScrollVertical : data::DataGrid::ScrollNone);
+    spaces->setColumnWidth(2, many ? 2020 : 2250);
+}
+
+bool frmTNS_new::isActiveControl(const data::DataGrid* grid) const
+{
+    const QWidget* focus = focusWidget();
+    return focus && (focus == grid || focus == grid->view() || grid->isAncestorOf(focus));
+}
+
+void frmTNS_new::Form_Load()
+{
+    runHandled(QStringLiteral("frmTNS_new.Form_Load()"), [this] {
+        Module1().otevrena_TNS = true;
+        faces::setRegisterStaffGrids(this);
+        showPage(1);
+        pages_[1]->hide();
+        grids_[kSpaces]->setScrollBars(data::DataGrid::ScrollNone);
+        for (int i = 2; i <= 7; ++i)
+            grids_[i]->setScrollBars(data::DataGrid::ScrollNone);
+        for (data::DataGrid* g : grids_)
+            g->setRecordSelectors(true);
+
+        if (faces::CentreChooser* chooser = faces::centreChooser())
+            chooser->chooseCentre();
+        else
+            Module1().aktualni_stredisko = 0;
+        centreId_ = Module1().aktualni_stredisko;
+        strediskoNevybrano_ = centreId_ == 0;
+
+        Zavri_recordset(kRevizaci);
+        DE1().run(kRevizaci);
+        cmbRevizak_->setRowMember(kRevizaci);
+
+        Zavri_recordset(kStrediskoId);
+        const auto centre = DE1().run(kStrediskoId, {centreId_});
+        if (hasCurrentRow(centre)) {
+            operatorId_ = centre->field(QStringLiteral("id_provozovatele")).toInt();
+            Module1().aktualni_provozovatel = operatorId_;
+        }
+        runInto(kTNS, centreId_, grids_[kVessels]);
+        if (hasRows(kVessels)) {
+            vesselId_ = grids_[kVessels]->recordset()->field(QStringLiteral("id")).toInt();
+            Module1().aktualni_specifikace = vesselId_;
+            fillFromCentre(centre);
+            runInto(kProstory, vesselId_, grids_[kSpaces]);
+            runInto(kObsluhy, centreId_, grids_[kStaff]);
+        } else if (centreId_ != 0) {
+            fillFromCentre(centre);
+        } else {
+            Label3(8)->setText(QString());
+        }
+        grdTNS_RowColChange();
+    });
+}
+
+// The header, the operator and the person page from the centre record.
+void frmTNS_new::fillFromCentre(const std::shared_ptr<data::Recordset>& centre)
+{
+    if (!hasCurrentRow(centre))
+        return;
+    operatorId_ = centre->field(QStringLiteral("id_provozovatele")).toInt();
+    Module1().aktualni_provozovatel = operatorId_;
+    const QString blanks = QStringLiteral("   ");
+    Label3(8)->setText(blanks + masterdata::boxText(centre->field(QStringLiteral("provozovatel_stredisko"))) + blanks);
+    const char* const columns[] = {"prijmeni", "jmeno", "rc"};
+    personShown_.clear();
+    for (int i = 0; i < 3; ++i) {
+        const QVariant value = centre->field(QString::fromLatin1(columns[i]));
+        osoba_[i]->setText(masterdata::boxText(value));
+        personShown_.append(value);
+    }
+    personShown_.append(centre->field(QStringLiteral("id_revizaka")));
+}
+
+void frmTNS_new::grdTNS_RowColChange()
+{
+    timer_->stop();
+    timer_->setInterval(150);
+    timer_->start();
+}
+
+void frmTNS_new::Timer1_Timer()
+{
+    timer_->stop();
+    grdTNS_zmena();
+}
+
+void frmTNS_new::grdTNS_zmena()
+{
+    runHandled(QStringLiteral("frmTNS_new.grdTNS_zmena()"), [this] {
+        if (QWidget* modal = QApplication::activeModalWidget();
+            modal && modal->objectName() == QLatin1String("frmTNS_specifikace"))
+            return;
+        timer_->stop();
+        // A row change that another window's run of the shared list caused is no choice of the user.
+        if (!strediskoNevybrano_ && !listIsOwn(kVessels))
+            holdOwnList(kVessels, centreId_, vesselId_);
+        const auto vessels = grids_[kVessels]->recordset();
+        if (hasCurrentRow(vessels)) {
+            vesselId_ = vessels->field(QStringLiteral("id")).toInt();
+            selectedIds_.insert(kVessels, vesselId_);
+            Module1().aktualni_specifikace = vesselId_;
+            Module1().aktualni_stredisko = vessels->field(QStringLiteral("id_strediska")).toInt();
+            Zavri_recordset(kStrediskoId);
+            const auto centre = DE1().run(kStrediskoId, {Module1().aktualni_stredisko});
+            if (hasCurrentRow(centre)) {
+                cmbRevizak_->setText(masterdata::boxText(centre->field(QStringLiteral("revizak_prijmeni_jmeno"))));
+                fillFromCentre(centre);
+            }
+            runInto(kProstory, vesselId_, grids_[kSpaces]);
+            applySpaceWidthRule();
+            grdTNS_bezp_vystroj_aktualizuj();
+            Aktualizuj_zkousky();
+            return;
+        }
+        // No vessel: nothing to act on, no space of an earlier vessel either.
+        vesselId_ = 0;
+        spaceId_ = 0;
+        Module1().aktualni_specifikace = 0;
+        Module1().aktualni_prostor = 0;
+        Zavri_recordset(kProstory);
+        rebind(grids_[kSpaces], QString());
+        novystroj_->raise();
+    });
+}
+
+void frmTNS_new::grdTNS_bezp_vystroj_aktualizuj()
+{
+    runHandled(QStringLiteral("frmTNS_new.grdTNS_bezp_vystroj_aktualizuj()"), [this] {
+        holdOwnSpaces();
+        const auto spaces = grids_[kSpaces]->recordset();
+        if (hasCurrentRow(spaces)) {
+            novystroj_->lower();
+            spaceId_ = spaces->field(QStringLiteral("id")).toInt();
+            selectedIds_.insert(kSpaces, spaceId_);
+            Module1().aktualni_prostor = spaceId_;
+            for (int i = 2; i <= kAccessories; ++i) {
+                const QString command = QString::fromLatin1(specOf(i).command);
+                runInto(command, spaceId_, grids_[i]);
+                setScrollBarsByRows(grids_[i]);
+            }
+            return;
+        }
+        // No space: the part commands must not act on a space of an earlier vessel.
+        spaceId_ = 0;
+        Module1().aktualni_prostor = 0;
+        if (tabs_->SelectedItem() < 3) {
+            for (int i = 2; i <= 7; ++i) {
+                rebind(grids_[i], QString());
+                grids_[i]->Refresh();
+            }
+            novystroj_->raise();
+        }
+    });
+}
+
+void frmTNS_new::grdTNS_prostory_RowColChange()
+{
+    runHandled(QStringLiteral("frmTNS_new.grdTNS_prostory_RowColChange(LastRow As Variant, ByVal LastCol As Integer)"),
+               [this] {
+                   if (!isActiveForm(this))
+                       return;
+                   if (!isActiveControl(grids_[kVessels]) && !isActiveControl(grids_[kSpaces]))
+                       return;
+                   const auto spaces = grids_[kSpaces]->recordset();
+                   if (!spaces || !spaces->isOpen() || !listIsOwn(kSpaces))
+                       return;
+                   applySpaceWidthRule();
+                   if (spaces->RecordCount() == 0)
+                       return;
+                   Aktualizuj_zkousky();
+                   grdTNS_bezp_vystroj_aktualizuj();
+                   runInto(kObsluhy, centreId_, grids_[kStaff]);
+               });
+}
+
+void frmTNS_new::showPage(int tab)
+{
+    for (QFrame* page : pages_)
+        page->hide();
+    if (tab >= 1 && tab <= pages_.size()) {
+        pages_[tab - 1]->raise();
+        pages_[tab - 1]->show();
+    }
+}
+
+void frmTNS_new::TabStrip1_Click()
+{
+    showPage(tabs_->SelectedItem());
+    grdTNS_RowColChange();
+}
+
+bool frmTNS_new::novystrojInFront() const
+{
+    const QObjectList& order = children();
+    const int mine = int(order.indexOf(novystroj_));
+    for (QFrame* page : pages_) {
+        if (!page->isHidden() && order.indexOf(page) > mine)
+            return false;
+    }
+    return true;
+}
+
+void frmTNS_new::Aktualizuj_zkousky()
+{
+    runHandled(QStringLiteral("frmTNS_new.Aktualizuj_zkousky()"), [this] {
+        holdOwnSpaces();
+        const auto spaces = DE1().recordset(kProstory);
+        const bool row = Je_zaznam(kProstory) && listIsOwn(kSpaces);
+        datesSpaceId_ = row ? spaces->field(QStringLiteral("id")).toInt() : 0;
+        datesShown_ = row ? shownDatesAndPeriods(spaces) : QList<QVariant>();
+        for (int i = 0; i < 6; ++i)
+            dates_[i]->setText(row ? masterdata::boxText(datesShown_[i]) : QString());
+        for (int i = 0; i < 4; ++i)
+            periods_[i]->setText(row ? masterdata::boxText(datesShown_[6 + i]) : QString());
+    });
+}
+
+QList<QVariant> frmTNS_new::shownDatesAndPeriods(const std::shared_ptr<data::Recordset>& spaces) const
+{
+    QList<QVariant> values;
+    for (const char* column : kDateColumns)
+        values.append(spaces->field(QString::fromLatin1(column)));
+    for (const char* column : kPeriodColumns)
+        values.append(spaces->field(QString::fromLatin1(column)));
+    return values;
+}
+
+void frmTNS_new::tellChangedMeanwhile(const QString& what)
+{
+    dialogs::MsgBox(what + QStringLiteral(" mezitím změnil jiný uživatel. Zobrazují se uložené údaje, "
+                                          "změny zadejte znovu."),
+                    dialogs::vbExclamation);
+}
+
+void frmTNS_new::Command1_Click()
+{
+    runHandled(QStringLiteral("frmTNS_new.Command1_Click()"), [this] {
+        const qint32 space = datesSpaceId_;
+        if (space == 0)
+            return;
+        // Periods are whole years; a text that is none keeps the page and saves nothing.
+        QList<std::optional<qint16>> periods;
+        for (int i = 0; i < 4; ++i) {
+            const QString text = periods_[i]->text().trimmed();
+            if (text.isEmpty()) {
+                periods.append(std::nullopt);
+                continue;
+            }
+            const std::optional<qint16> years = readPeriod(text);
+            if (!years) {
+                dialogs::MsgBox(QStringLiteral("V poli %1 není číslo.").arg(withoutColon(QString::fromUtf8(kPeriodLabels[i]))),
+                                dialogs::vbExclamation);
+                periods_[i]->setFocus();
+                return;
+            }
+            periods.append(years);
+        }
+        takeOwnSelection();
+        const auto spaces = DE1().recordset(kProstory);
+        if (!spaces || !spaces->isOpen() || !moveToId(*spaces, space))
+            throw RuntimeError(data::errors::noCurrentRow,
+                               QStringLiteral("Tlakový prostor, jehož údaje stránka zobrazuje, v seznamu už není."),
+                               QStringLiteral("frmTNS_new"));
+        if (shownDatesAndPeriods(spaces) != datesShown_) {
+            tellChangedMeanwhile(QStringLiteral("Data a periody tlakového prostoru"));
+            Aktualizuj_zkousky();
+            return;
+        }
+        for (int i = 0; i < 6; ++i) {
+            const QString text = dates_[i]->text().trimmed();
+            const std::optional<QDate> date = text.isEmpty() ? std::nullopt : czech::parseDate(text);
+            if (date)
+                spaces->setField(QString::fromLatin1(kDateColumns[i]), *date);
+            else
+                dates_[i]->setText(masterdata::boxText(datesShown_[i]));
+        }
+        for (int i = 0; i < 4; ++i) {
+            if (periods[i])
+                spaces->setField(QString::fromLatin1(kPeriodColumns[i]), *periods[i]);
+        }
+        try {
+            spaces->Update();
+        } catch (const RuntimeError& e) {
+            if (e.number() != data::errors::rowConflict)
+                throw;
+            spaces->CancelUpdate();
+            runInto(kProstory, vesselId_, grids_[kSpaces]);
+            moveToId(*spaces, space);
+            tellChangedMeanwhile(QStringLiteral("Data a periody tlakového prostoru"));
+            Aktualizuj_zkousky();
+            return;
+        }
+        datesShown_ = shownDatesAndPeriods(spaces);
+    });
+}
+
+void frmTNS_new::Command2_Click()
+{
+    runHandled(QStringLiteral("frmTNS_new.Command2_Click()"), [this] {
+        takeOwnSelection();
+        if (centreId_ == 0)
+            return;
+        // The centre the page shows, read again: another window may have run the record for another.
+        Zavri_recordset(kStrediskoId);
+        const auto centre = DE1().run(kStrediskoId, {centreId_});
+        if (!hasCurrentRow(centre))
+            throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Středisko už neexistuje."),
+                               QStringLiteral("frmTNS_new"));
+        const QList<QVariant> stored{centre->field(QStringLiteral("prijmeni")), centre->field(QStringLiteral("jmeno")),
+                                     centre->field(QStringLiteral("rc")), centre->field(QStringLiteral("id_revizaka"))};
+        const auto same = [](const QVariant& a, const QVariant& b) {
+            return a.isNull() == b.isNull() && a.toString() == b.toString();
+        };
+        bool unchanged = stored.size() == personShown_.size();
+        for (int i = 0; unchanged && i < stored.size(); ++i)
+            unchanged = same(stored[i], personShown_[i]);
+        if (!unchanged) {
+            tellChangedMeanwhile(QStringLiteral("Osobu zodpovědnou a revizního technika střediska"));
+            fillFromCentre(centre);
+            cmbRevizak_->setText(masterdata::boxText(centre->field(QStringLiteral("revizak_prijmeni_jmeno"))));
+            return;
+        }
+        centre->setField(QStringLiteral("Prijmeni"), masterdata::nonNull(osoba_[0]->text()));
+        centre->setField(QStringLiteral("Jmeno"), masterdata::nonNull(osoba_[1]->text()));
+        centre->setField(QStringLiteral("rc"), masterdata::nonNull(osoba_[2]->text()));
+        // No inspector matched: none stored.
+        centre->setField(QStringLiteral("id_revizaka"), cmbRevizak_->MatchedWithList()
+                                                            ? cmbRevizak_->boundValue()
+                                                            : QVariant(QMetaType(QMetaType::Int)));
+        centre->Update();
+        Zavri_recordset(kStrediskoId);
+        fillFromCentre(DE1().run(kStrediskoId, {centreId_}));
+    });
+}
+
+void frmTNS_new::btnJmendekret_Click()
+{
+    runHandled(QStringLiteral("frmTNS_new.btnJmendekret_Click()"), [this] {
+        takeOwnSelection();
+        previews_.clear();
+        if (centreId_ == 0)
+            return;
+        if (faces::CentreDocuments* documents = faces::centreDocuments())
+            previews_ = documents->printDecree(centreId_);
+    });
+}
+
+void frmTNS_new::btnObsluhy_Click()
+{
+    runHandled(QStringLiteral("frmTNS_new.btnObsluhy_Click()"), [this] {
+        takeOwnSelection();
+        previews_.clear();
+        if (!Je_zaznam(kObsluhy))
+            return;
+        if (faces::CentreDocuments* documents = faces::centreDocuments())
+            previews_ = documents->printTrainingRecord(DE1().recordset(kObsluhy)->field(QStringLiteral("id")).toInt());
+    });
+}
+
+void frmTNS_new::btnObsluhy_prezkouseni_Click()
+{
+    runHandled(QStringLiteral("frmTNS_new.btnObsluhy_prezkouseni_Click()"), [this] {
+        takeOwnSelection();
+        previews_.clear();
+        if (!Je_zaznam(kObsluhy))
+            return;
+        if (faces::CentreDocuments* documents = faces::centreDocuments())
+            previews_ =
+                documents->printReexaminationRecord(DE1().recordset(kObsluhy)->field(QStringLiteral("id")).toInt());
+    });
+}
+
+qint32 frmTNS_new::ownArgument(int gridIndex) const
+{
+    switch (gridIndex) {
+    case kVessels:
+    case kStaff: return centreId_;
+    case kSpaces: return vesselId_;
+    default: return spaceId_;
+    }
+}
+
+bool frmTNS_new::listIsOwn(int gridIndex) const
+{
+    const QString command = QString::fromLatin1(specOf(gridIndex).command);
+    const auto rs = DE1().recordset(command);
+    const QVariantList last = DE1().lastArguments(command);
+    return rs && rs->isOpen() && last.size() == 1 && last[0].toLongLong() == ownArgument(gridIndex);
+}
+
+void frmTNS_new::holdOwnSpaces()
+{
+    if (vesselId_ != 0 && !listIsOwn(kSpaces))
+        holdOwnList(kSpaces, vesselId_, spaceId_);
+}
+
+void frmTNS_new::holdOwnList(int gridIndex, qint32 argument, const QVariant& id)
+{
+    data::DataGrid* g = grids_[gridIndex];
+    const QString command = QString::fromLatin1(specOf(gridIndex).command);
+    const auto rs = DE1().recordset(command);
+    const QVariantList last = DE1().lastArguments(command);
+    const bool ours = rs && rs->isOpen() && last.size() == 1 && last[0].toLongLong() == argument;
+    RebindGuard guard(rebinding_);
+    if (!ours)
+        runInto(command, argument, g);
+    else if (g->DataMember() != command)
+        rebind(g, command);
+    const auto list = g->recordset();
+    if (list && list->isOpen() && !moveToId(*list, id) && !ours && list->RecordCount() > 0)
+        list->MoveFirst();
+}
+
+void frmTNS_new::takeOwnSelection()
+{
+    if (timer_->isActive())
+        Timer1_Timer();
+    if (strediskoNevybrano_)
+        return;
+    holdOwnList(kVessels, centreId_, vesselId_);
+    if (vesselId_ != 0)
+        holdOwnList(kSpaces, vesselId_, spaceId_);
+    if (spaceId_ != 0) {
+        for (int i = 2; i <= kAccessories; ++i)
+            holdOwnList(i, spaceId_, selectedIds_.value(i));
+    }
+    if (!grids_[kStaff]->DataMember().isEmpty())
+        holdOwnList(kStaff, centreId_, selectedIds_.value(kStaff));
+    Module1().aktualni_stredisko = centreId_;
+    Module1().aktualni_provozovatel = operatorId_;
+    Module1().aktualni_specifikace = vesselId_;
+    Module1().aktualni_prostor = spaceId_;
+}
+
+void frmTNS_new::showCentre(qint32 centre)
+{
+    centreId_ = centre;
+    Module1().aktualni_stredisko = centre;
+    runInto(kTNS, centre, grids_[kVessels]);
+    grids_[kVessels]->Refresh();
+    grdTNS_RowColChange();
+}
+
+void frmTNS_new::Form_Activate()
+{
+    runHandled(QStringLiteral("frmTNS_new.Form_Activate()"), [this] { takeOwnSelection(); });
+}
+
+void frmTNS_new::Form_Deactivate()
+{
+    statusBar_->hide();
+}
+
+void frmTNS_new::grdTNS_HeadClick(int col)
+{
+    logEscaped(QStringLiteral("frmTNS_new.grdTNS_HeadClick(ByVal ColIndex As Integer)"), [&] {
+        if (col >= 12)
+            return;
+        const auto rs = grids_[kVessels]->recordset();
+        const QString field = grids_[kVessels]->column(col).field;
+        if (rs && rs->isOpen() && !field.isEmpty())
+            rs->setSort(field + QStringLiteral(" ASC"));
+    });
+}
+
+void frmTNS_new::showStatusFor(int gridIndex)
+{
+    statusBar_->show();
+    for (int panel = F2; panel <= F9; ++panel)
+        statusBar_->setPanelVisible(panel, false);
+    statusBar_->setPanelVisible(F2, true);
+    if (gridIndex == kVessels) {
+        const auto rs = grids_[kVessels]->recordset();
+        const bool rows = rs && rs->RecordCount() > 0;
+        for (int panel : {F4, F5, F6, F8})
+            statusBar_->setPanelVisible(panel, rows);
+        statusBar_->setPanelVisible(F9, true);
+        return;
+    }
+    statusBar_->setPanelVisible(F4, hasRows(gridIndex));
+    statusBar_->setPanelVisible(F8, hasRows(gridIndex));
+}
+
+void frmTNS_new::grid_GotFocus(data::DataGrid* grid)
+{
+    const int index = indexOf(grid);
+    for (int label : specOf(index).labels)
+        Label3(label)->setStyleSheet(kFocused);
+    if (index == kStaff)
+        grids_[kVessels]->Refresh();
+    else if (index != kAccessories)
+        grid->Refresh();
+    if (!strediskoNevybrano_)
+        showStatusFor(index);
+}
+
+void frmTNS_new::grid_LostFocus(data::DataGrid* grid)
+{
+    for (int label : specOf(indexOf(grid)).labels)
+        Label3(label)->setStyleSheet(kIdle);
+    statusBar_->hide();
+}
+
+void frmTNS_new::grid_KeyDown(data::DataGrid* grid, int keyCode, Qt::KeyboardModifiers shift)
+{
+    if (shift != Qt::NoModifier || strediskoNevybrano_ || !main_)
+        return;
+    const GridSpec& spec = specOf(indexOf(grid));
+    GridSpec::Command command = nullptr;
+    switch (keyCode) {
+    case Qt::Key_F2: command = spec.f2; break;
+    case Qt::Key_F4: command = spec.f4; break;
+    case Qt::Key_F5: command = spec.f5; break;
+    case Qt::Key_F6: command = spec.f6; break;
+    case Qt::Key_F8: command = spec.f8; break;
+    case Qt::Key_F9: command = spec.f9; break;
+    default: break;
+    }
+    if (!command)
+        return;
+    runHandled(QStringLiteral("frmTNS_new.takeOwnSelection()"), [this] { takeOwnSelection(); });
+    (main_->*command)();
+}
+
+void frmTNS_new::grid_MouseUp(data::DataGrid* grid, Qt::MouseButton button, const QPoint& globalPos)
+{
+    if (button != Qt::RightButton || strediskoNevybrano_ || !main_)
+        return;
+    const int index = indexOf(grid);
+    if (index == kSpaces && !(grids_[kVessels]->recordset() && grids_[kVessels]->recordset()->RecordCount() > 0))
+        return;
+    if (!runHandled(QStringLiteral("frmTNS_new.takeOwnSelection()"), [this] { takeOwnSelection(); }))
+        return;
+    main_->showPopup(QString::fromLatin1(specOf(index).popup), hasRows(index), globalPos);
+}
+
+bool frmTNS_new::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        for (data::DataGrid* g : grids_) {
+            if (g && watched == g->view()) {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                grid_KeyDown(g, key->key(), key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
