@@ -5,11 +5,14 @@
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
+#include "platform/CzechFormat.h"
 #include "platform/DialogHooks.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QHBoxLayout>
@@ -29,7 +32,22 @@ QString textOf(const QWidget* box)
         return line->text();
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(box))
         return plain->toPlainText();
+    if (const auto* combo = qobject_cast<const QComboBox*>(box))
+        return combo->currentText();
+    if (const auto* check = qobject_cast<const QCheckBox*>(box))
+        return check->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     return {};
+}
+
+// A flag's text: set for any number but 0 (and for "true"), clear for 0, "" and Null.
+bool flagOfText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return !ok || v != 0;
 }
 
 void setTextOf(QWidget* box, const QString& text)
@@ -38,6 +56,17 @@ void setTextOf(QWidget* box, const QString& text)
         line->setText(text);
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(box))
         plain->setPlainText(text);
+    else if (auto* combo = qobject_cast<QComboBox*>(box))
+        combo->setEditText(text);
+    else if (auto* check = qobject_cast<QCheckBox*>(box))
+        check->setChecked(flagOfText(text));
+}
+
+QString labelWithoutColon(QString label)
+{
+    if (label.endsWith(QLatin1Char(':')))
+        label.chop(1);
+    return label;
 }
 
 std::shared_ptr<data::Recordset> openTarget(const QString& command)
@@ -189,14 +218,21 @@ int EditDialog::showModal()
 bool EditDialog::boxesAccepted()
 {
     for (const EditBox& b : boxes_) {
+        if (b.rule == BoxRule::Number) {
+            const QString text = textOf(b.box);
+            if ((text.trimmed().isEmpty() && b.unwrittenWhenEmpty) || czech::parseNumber(text))
+                continue;
+            dialogs::MsgBox(QStringLiteral("V poli %1 není číslo.").arg(labelWithoutColon(b.label)),
+                            dialogs::vbExclamation, windowTitle());
+            b.box->setFocus();
+            return false;
+        }
         if (!b.date)
             continue;
         const QString text = textOf(b.box);
         if (readDateBox(text).accepted)
             continue;
-        QString label = b.label;
-        if (label.endsWith(QLatin1Char(':')))
-            label.chop(1);
+        const QString label = labelWithoutColon(b.label);
         dialogs::MsgBox(QStringLiteral("V poli \"%1\" není datum: %2\nZadejte datum ve tvaru den.měsíc.rok, "
                                        "například 5.3.2004.")
                             .arg(label, text),
@@ -211,9 +247,18 @@ void EditDialog::writeBoxes(data::Recordset& rs, EditMode mode)
 {
     for (const EditBox& b : boxes_) {
         const QString text = nonNull(textOf(b.box));
+        if (b.unwrittenWhenEmpty && text.trimmed().isEmpty())
+            continue;
         if (b.date) {
             rs.setField(b.column, readDateBox(text).value);
             continue;
+        }
+        switch (b.rule) {
+        case BoxRule::Flag: rs.setField(b.column, qint16(flagOfText(text) ? 1 : 0)); continue;
+        case BoxRule::RegionalNumber: rs.setField(b.column, czech::parseNumber(text).value_or(0.0)); continue;
+        case BoxRule::LeadingNumber: rs.setField(b.column, czech::leadingNumberAnyPoint(text)); continue;
+        case BoxRule::Number: rs.setField(b.column, czech::parseNumber(text).value_or(0.0)); continue;
+        case BoxRule::Text: break;
         }
         const bool cut = b.cut > 0 && (mode == EditMode::Save || b.cutWhenAdding);
         rs.setField(b.column, cut ? text.left(b.cut) : text);
@@ -293,6 +338,13 @@ void EditDialog::Command1_Click(int index)
                     break;
                 }
                 case EditMode::Delete:
+                    if (record_.refuseDelete) {
+                        const QString refusal = record_.refuseDelete(key_);
+                        if (!refusal.isEmpty()) {
+                            dialogs::MsgBox(refusal, dialogs::vbExclamation, windowTitle());
+                            return;
+                        }
+                    }
                     if (dialogs::MsgBox(QStringLiteral("Opravdu smazat?"), 276, QStringLiteral(" Varování")) ==
                         dialogs::vbYes) {
                         std::shared_ptr<data::Recordset> rs = openTarget(record_.command);

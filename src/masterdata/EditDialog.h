@@ -28,14 +28,25 @@ enum class EditMode { None, Add, Save, Delete };
 EditMode modeOfCaption(const QString& caption);   // "Přidat", "Uložit", "Smazat"
 QString captionOfMode(EditMode mode);
 
+// How a box's text is written into its column.
+enum class BoxRule {
+    Text,             // the text ("" for an empty box), cut where the box says
+    RegionalNumber,   // a number by the regional rule; any other text writes 0
+    LeadingNumber,    // the number at the start of the text, "," or "." as the point
+    Number,           // a number by the regional rule; any other text is refused
+    Flag,             // a check box: 0 or 1
+};
+
 // One box and the column it edits.
 struct EditBox {
     QString column;
-    QWidget* box = nullptr;       // QLineEdit or QPlainTextEdit
+    QWidget* box = nullptr;       // QLineEdit, QPlainTextEdit, an editable QComboBox or a QCheckBox
     QString label;                // named in a refusal
     int cut = 0;                  // characters kept when saved; 0: no cut
     bool cutWhenAdding = false;   // the cut applies to "Přidat" too, not only to "Uložit"
     bool date = false;            // saved by the date rule
+    BoxRule rule = BoxRule::Text;
+    bool unwrittenWhenEmpty = false;   // an empty box leaves its column as it is
 };
 
 // What a record gives the protocol.
@@ -51,6 +62,9 @@ struct EditRecord {
     bool restoreRow = false;                       // the grid's row kept through ulozeny_radek
     bool moveLastAfterAdd = true;
     std::function<void()> refresh;                 // the last step, after either button
+    // Asked before a delete with the record's key: a text tells why it may not go (the
+    // dialog stays), an empty one lets the delete go on.
+    std::function<QString(const QVariant& key)> refuseDelete;
 };
 
 class EditDialog : public QDialog {

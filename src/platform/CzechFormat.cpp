@@ -58,7 +58,9 @@ std::optional<double> parseNumber(const QString& text)
     return v;
 }
 
-double leadingNumber(const QString& text)
+namespace {
+
+double leadingNumberWith(const QString& text, bool commaToo)
 {
     QString digits;
     bool seenPoint = false;
@@ -69,9 +71,9 @@ double leadingNumber(const QString& text)
             digits += c;
         } else if (c.isDigit()) {
             digits += c;
-        } else if (c == QLatin1Char('.') && !seenPoint) {
+        } else if ((c == QLatin1Char('.') || (commaToo && c == QLatin1Char(','))) && !seenPoint) {
             seenPoint = true;
-            digits += c;
+            digits += QLatin1Char('.');
         } else {
             break;
         }
@@ -79,6 +81,18 @@ double leadingNumber(const QString& text)
     bool ok = false;
     const double v = digits.toDouble(&ok);
     return ok ? v : 0.0;
+}
+
+}  // namespace
+
+double leadingNumber(const QString& text)
+{
+    return leadingNumberWith(text, false);
+}
+
+double leadingNumberAnyPoint(const QString& text)
+{
+    return leadingNumberWith(text, true);
 }
 
 QString groupedThousands(qlonglong value)

@@ -20,6 +20,7 @@ std::optional<QDate> parseDate(const QString& text);  // day.month.year, two-dig
 QString formatNumber(double value);                 // general form, decimal comma, no grouping
 std::optional<double> parseNumber(const QString& text);  // "," or "." as the decimal point
 double leadingNumber(const QString& text);          // blanks ignored, "." decimal, stops at other chars
+double leadingNumberAnyPoint(const QString& text);  // the same with "," or "." as the decimal point
 QString groupedThousands(qlonglong value);          // "###,###,###" with the Czech separator; 0 -> ""
 
 }  // namespace czech

@@ -1,5 +1,6 @@
 #include "VesselCommands.h"
 
+#include "VesselDialogs.h"
 #include "VesselWizards.h"
 #include "frmTNS_new.h"
 #include "core/forms/frmPlocha.h"
@@ -36,6 +37,17 @@ void registerVessels(frmMain& main, frmPlocha* desktop)
     using namespace vessels;
     frmMain* m = &main;
     main.setHandler(QStringLiteral("mnuTNS_evidence"), [m] { frmTNS_new::open(*m, true); });
+    main.setHandler(QStringLiteral("mnuTNS_nova"), mnuTNS_nova_Click);
+    main.setHandler(QStringLiteral("mnuTNS_opravit"), mnuTNS_opravit_Click);
+    main.setHandler(QStringLiteral("mnuTNS_smazat"), mnuTNS_smazat_Click);
+    main.setHandler(QStringLiteral("mnuTNS_prostor_novy"), mnuTNS_prostor_novy_Click);
+    main.setHandler(QStringLiteral("mnuTNS_prostor_opravit"), mnuTNS_prostor_opravit_Click);
+    main.setHandler(QStringLiteral("mnuTNS_prostor_smazat"), mnuTNS_prostor_smazat_Click);
+    for (const PartItem& p : partItems()) {
+        const int grid = p.gridIndex;
+        const PartCommand command = p.command;
+        main.setHandler(p.item, [grid, command] { runPartCommand(grid, command); });
+    }
     main.setHandler(QStringLiteral("mnuTNS_kopirovat"), mnuTNS_kopirovat_Click);
     main.setHandler(QStringLiteral("mnuTNS_presunout"), mnuTNS_presunout_Click);
     if (desktop)

@@ -73,9 +73,10 @@ bool isOpenWithRows(const std::shared_ptr<data::Recordset>& rs)
     return rs && rs->isOpen() && rs->RecordCount() > 0;
 }
 
+// A current row that can be read: not before the first, after the last or just deleted.
 bool hasCurrentRow(const std::shared_ptr<data::Recordset>& rs)
 {
-    return rs && rs->isOpen() && !rs->Eof() && !rs->Bof();
+    return rs && rs->isOpen() && !rs->Eof() && !rs->Bof() && rs->currentViewRow() >= 0;
 }
 
 // The application's active form is this window: no dialog is up, and among the main
@@ -255,13 +256,13 @@ frmTNS_new::frmTNS_new(frmMain* main, QWidget* parent) : QWidget(parent), main_(
                                   {QStringLiteral("zodp_jmeno"), QStringLiteral("zodp_jmeno"), 0},
                                   {QStringLiteral("zodp_rodcislo"), QStringLiteral("zodp_rodcislo"), 0},
                                   {QStringLiteral("id"), QStringLiteral("id"), 0},
-                                  {QStringLiteral("Vyřazena"), QStringLiteral("vyrazena"), 800},
-                                  {QStringLiteral("Mimo provoz"), QStringLiteral("mimo_provoz"), 1000},
+                                  {QStringLiteral("Vyřazena"), QStringLiteral("vyrazena"), 800, {}, QStringLiteral("Ano"), QStringLiteral("Ne")},
+                                  {QStringLiteral("Mimo provoz"), QStringLiteral("mimo_provoz"), 1000, {}, QStringLiteral("Ano"), QStringLiteral("Ne")},
                                   {QStringLiteral("Poznámka"), QStringLiteral("poznamka"), 1500}});
     grids_[kSpaces]->setColumns({{QStringLiteral("id"), QStringLiteral("id"), 0},
                                  {QStringLiteral("id_tns"), QStringLiteral("id_tns"), 0},
                                  {QStringLiteral("Název"), QStringLiteral("tns_nazev"), 2250},
-                                 {QStringLiteral("Vyhrazený?"), QStringLiteral("vyhrazeny"), 900},
+                                 {QStringLiteral("Vyhrazený?"), QStringLiteral("vyhrazeny"), 900, {}, QStringLiteral("Ano"), QStringLiteral("Ne")},
                                  {QStringLiteral("Výrobní číslo"), QStringLiteral("tns_vyr_cislo"), 1300},
                                  {QStringLiteral("Rok výroby"), QStringLiteral("tns_rok_vyroby"), 900},
                                  {QStringLiteral("Objem [L]"), QStringLiteral("tns_objem"), 900},
@@ -343,8 +344,9 @@ frmTNS_new::frmTNS_new(frmMain* main, QWidget* parent) : QWidget(parent), main_(
         });
         g->view()->installEventFilter(this);
     }
+    // Another window's run of the shared vessel list moves the grid too: no change of the user's.
     connect(grids_[kVessels], &data::DataGrid::RowColChange, this, [this] {
-        if (rebinding_ == 0)
+        if (rebinding_ == 0 && listIsOwn(kVessels))
             grdTNS_RowColChange();
     });
     connect(grids_[kSpaces], &data::DataGrid::RowColChange, this, [this] {
@@ -973,6 +975,26 @@ void frmTNS_new::showCentre(qint32 centre)
     runInto(kTNS, centre, grids_[kVessels]);
     grids_[kVessels]->Refresh();
     grdTNS_RowColChange();
+}
+
+void frmTNS_new::refreshKeepingSpace()
+{
+    const qint32 space = spaceId_;
+    grdTNS_zmena();
+    const auto spaces = grids_[kSpaces]->recordset();
+    if (spaces && spaces->isOpen()) {
+        {
+            RebindGuard guard(rebinding_);
+            moveToId(*spaces, space);
+        }
+        const int n = spaces->RecordCount();
+        Label3(7)->setText(n >= 3 ? QStringLiteral("Parametry jednotlivých tlakových prostorů TNS (%1)").arg(n)
+                                  : QStringLiteral("Parametry jednotlivých tlakových prostorů TNS"));
+        if (n > 0) {
+            Aktualizuj_zkousky();
+            grdTNS_bezp_vystroj_aktualizuj();
+        }
+    }
 }
 
 void frmTNS_new::Form_Activate()

@@ -70,6 +70,10 @@ public:
     // take the own list back from a wizard); the vessel change follows after the delay.
     void showCentre(qint32 centre);
 
+    // After a dialog changed the vessel's spaces or parts: reads the vessel again and returns
+    // to the space it stood on (by its id), with the spaces caption counting three and more.
+    void refreshKeepingSpace();
+
     // Runs a pending vessel change, takes the window's own lists back and hands its centre,
     // operator, vessel and space to the program-wide ids.
     void takeOwnSelection();

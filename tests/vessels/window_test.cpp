@@ -40,6 +40,7 @@ protected:
 
 TEST_P(RegisterWindow, OpeningShowsTheCentreAndTheFirstVessel)
 {
+    execute(QStringLiteral("UPDATE tns_specifikace SET mimo_provoz = 1 WHERE id = ?"), {vesselB});
     frmTNS_new* w = openRegister();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(Module1().otevrena_TNS);
@@ -59,6 +60,11 @@ TEST_P(RegisterWindow, OpeningShowsTheCentreAndTheFirstVessel)
     EXPECT_FALSE(w->novystrojInFront());
     EXPECT_TRUE(w->Frame2(0)->isVisibleTo(w));
     EXPECT_FALSE(w->Frame2(1)->isVisibleTo(w));
+    // Yes/no columns read "Ano" and "Ne".
+    const QAbstractItemModel* vessels = w->grdTNS()->view()->model();
+    EXPECT_EQ(vessels->index(0, 11).data().toString(), QStringLiteral("Ne"));
+    EXPECT_EQ(vessels->index(1, 11).data().toString(), QStringLiteral("Ano"));
+    EXPECT_EQ(w->grdTNS_prostory()->view()->model()->index(0, 3).data().toString(), QStringLiteral("Ano"));
 
     // A second "Evidence TNS" activates the loaded window without asking for a centre.
     chooser.centre = other;
@@ -228,9 +234,9 @@ TEST_P(RegisterWindow, CommandAfterAnotherWindowRanTheListsActsOnTheOwnVessel)
     pressKey(w->grdTNS_prostory(), Qt::Key_F4);
     EXPECT_EQ(seenCentre, centre);
     EXPECT_EQ(seenVessel, vesselB);
-    EXPECT_EQ(seenSpace, spacesB[0]);
+    EXPECT_EQ(seenSpace, spacesB[2]);
     EXPECT_EQ(w->grdTNS()->recordset()->field(QStringLiteral("id")).toInt(), vesselB);
-    EXPECT_EQ(w->grdTNS_prostory()->recordset()->field(QStringLiteral("id")).toInt(), spacesB[0]);
+    EXPECT_EQ(w->grdTNS_prostory()->recordset()->field(QStringLiteral("id")).toInt(), spacesB[2]);
     EXPECT_EQ(w->grdTNS()->recordset()->RecordCount(), 2);
 }
 

@@ -58,7 +58,7 @@ void DataGrid::Impl::applyColumns()
 {
     QList<ModelColumn> shown;
     for (const GridColumn& c : columns)
-        shown.append(ModelColumn{c.field, c.caption, c.alignment});
+        shown.append(ModelColumn{c.field, c.caption, c.alignment, c.trueText, c.falseText});
     model->setColumns(shown);
     applyWidths();
 }
@@ -213,7 +213,7 @@ QList<GridColumn> DataGrid::columns() const
         return d->columns;
     QList<GridColumn> shown;
     for (const ModelColumn& c : d->model->columns())
-        shown.append(GridColumn{c.caption, c.field, -1, c.alignment});
+        shown.append(GridColumn{c.caption, c.field, -1, c.alignment, c.trueText, c.falseText});
     return shown;
 }
 

@@ -19,6 +19,7 @@ struct GridColumn {
     QString field;
     int width = -1;   // twips; 0 hides the column, -1 keeps the default width
     Qt::Alignment alignment = {};   // empty: numbers right, the rest left
+    QString trueText, falseText;    // a truth value shown as these texts, Null as nothing; empty: as it is
 };
 
 // A grid bound by name to a command's recordset; its current row is the recordset's.

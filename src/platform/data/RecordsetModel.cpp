@@ -107,8 +107,14 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const
     const int field = fieldIndex_.value(index.column(), -1);
     const QVariant value = field < 0 ? QVariant() : recordset_->valueAt(index.row(), field);
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        const ModelColumn& column = shown_.value(index.column());
+        if (!column.trueText.isEmpty() && !value.isNull() && value.isValid())
+            return value.toDouble() != 0 || value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                       ? column.trueText
+                       : column.falseText;
         return displayText(value);
+    }
     case Qt::EditRole:
         return value;
     case Qt::TextAlignmentRole: {

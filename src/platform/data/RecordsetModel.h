@@ -12,6 +12,7 @@ struct ModelColumn {
     QString field;
     QString caption;
     Qt::Alignment alignment = {};   // empty: numbers right, the rest left
+    QString trueText, falseText;    // a truth value's texts (any number but 0 is true); empty: the value
 };
 
 // Lets any Qt view show the rows in view of a recordset (filter and sort applied).

@@ -1,0 +1,23 @@
+#include "VesselRules.h"
+
+#include "platform/CzechFormat.h"
+
+#include <cmath>
+
+namespace vessels {
+
+QString testPressureText(const QString& workingPressure)
+{
+    const std::optional<double> value = czech::parseNumber(workingPressure);
+    return value ? czech::formatNumber(*value * 1.5) : QStringLiteral("0");
+}
+
+std::optional<QDate> newSpaceTestDate(const QString& yearText)
+{
+    const double year = std::trunc(czech::leadingNumber(yearText));
+    if (year < 0 || year > 9999)
+        return std::nullopt;
+    return czech::parseDate(QStringLiteral("1.1.%1").arg(qint64(year)));
+}
+
+}  // namespace vessels

@@ -1,0 +1,143 @@
+// Times the register window on the embedded engine: its opening on a centre of 1,000
+// vessels, and one vessel change (the centre, the spaces and the seven part lists).
+//   revize-bench-register --create FILE   builds the database
+//   revize-bench-register FILE            opens the register and prints the times
+#include "vessels/frmTNS_new.h"
+#include "core/Module1.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/faces/MasterdataFaces.h"
+#include "database/engine/Connection.h"
+#include "database/schema/Schema.h"
+#include "platform/CzechFormat.h"
+#include "platform/RuntimeError.h"
+#include "platform/data/DataGrid.h"
+#include "platform/data/Recordset.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <QTimer>
+
+namespace {
+
+constexpr int kVessels = 1000;
+constexpr int kSpacesPerVessel = 3;
+constexpr int kCentre = 1;
+
+void run(QSqlQuery& q, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        throw RuntimeError(1, q.lastError().text());
+}
+
+QSqlQuery prepared(QSqlDatabase& db, const char* sql)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(QString::fromUtf8(sql)))
+        throw RuntimeError(1, q.lastError().text());
+    return q;
+}
+
+void create(QSqlDatabase& db)
+{
+    schema::createSchema(db);
+    QSqlQuery(db).exec(QStringLiteral("BEGIN"));
+    QSqlQuery op = prepared(db, "INSERT INTO provozovatel (id, nazev) VALUES (1, 'Teplárna')");
+    run(op, {});
+    QSqlQuery centre = prepared(db, "INSERT INTO strediska (id, id_provozovatele, nazev, prijmeni, jmeno, rc) "
+                                    "VALUES (1, 1, 'Sever', 'Nováková', 'Jana', 'energetička')");
+    run(centre, {});
+    QSqlQuery vessel = prepared(db, "INSERT INTO tns_specifikace (id, id_strediska, tns_evidencni_cislo, tns_nazev, "
+                                    "umisteni, tns_vyr_cislo) VALUES (?, 1, ?, 'Vzdušník', 'kotelna', ?)");
+    QSqlQuery space = prepared(db, "INSERT INTO tns_prostory (id, id_tns, tns_nazev, tns_objem, datum_provozni, "
+                                   "perioda_provoz, perioda_vnitrni, perioda_tesnost, perioda_tlak) "
+                                   "VALUES (?, ?, 'plášť', 250, '2024-03-05', 1, 5, 5, 9)");
+    QSqlQuery parts[] = {
+        prepared(db, "INSERT INTO manometr (id_tns, man_vyr_cislo, man_trida_presnosti) VALUES (?, 'M', 1.6)"),
+        prepared(db, "INSERT INTO teplomer (id_tns, tepl_vyr_cislo_typ) VALUES (?, 'T')"),
+        prepared(db, "INSERT INTO pojventil (id_tns, pojvent_vyr_cislo) VALUES (?, 'P')"),
+        prepared(db, "INSERT INTO hladinomer (id_tns, hladmer_vyr_cis_typ) VALUES (?, 'H')"),
+        prepared(db, "INSERT INTO uzavarm (id_tns, uzavarm_dn) VALUES (?, '50')"),
+        prepared(db, "INSERT INTO odkalarm (id_tns, odkalarm_dn) VALUES (?, '15')"),
+        prepared(db, "INSERT INTO tns_prislusenstvi (id_tns, nazev) VALUES (?, 'Plošina')"),
+    };
+    int spaceId = 0;
+    for (int v = 1; v <= kVessels; ++v) {
+        run(vessel, {v, QStringLiteral("EV-%1").arg(v), QStringLiteral("V%1").arg(v)});
+        for (int s = 0; s < kSpacesPerVessel; ++s) {
+            run(space, {++spaceId, v});
+            for (QSqlQuery& part : parts)
+                run(part, {spaceId});
+        }
+    }
+    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+}
+
+class FixedChooser : public faces::CentreChooser {
+public:
+    void chooseCentre() override { Module1().aktualni_stredisko = kCentre; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    czech::applyRegionalSettings();
+    QTextStream out(stdout);
+    const QStringList args = app.arguments().mid(1);
+    const bool creating = args.value(0) == QLatin1String("--create");
+    const QString file = creating ? args.value(1) : args.value(0);
+    if (file.isEmpty()) {
+        out << "usage: revize-bench-register [--create] FILE\n";
+        return 2;
+    }
+    if (creating && QFileInfo::exists(file)) {
+        out << file << " exists\n";
+        return 2;
+    }
+    try {
+        if (creating) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+            db.setDatabaseName(file);
+            if (!db.open())
+                throw RuntimeError(1, db.lastError().text());
+            dbengine::prepareSqliteConnection(db);
+            create(db);
+            out << "created " << file << "\n";
+            return 0;
+        }
+        DE1().open({QStringLiteral("(local)"), QString(), QString(), file});
+        FixedChooser chooser;
+        faces::setCentreChooser(&chooser);
+        auto* w = new frmTNS_new(nullptr);
+        QElapsedTimer timer;
+        timer.start();
+        w->Form_Load();
+        w->Timer1_Timer();
+        out << "opening (1,000 vessels, first vessel's spaces and parts): " << timer.nsecsElapsed() / 1e6 << " ms\n";
+        const int changes = 20;
+        timer.restart();
+        for (int i = 1; i <= changes; ++i) {
+            const auto vessels = w->grdTNS()->recordset();
+            vessels->setBookmark(vessels->bookmarkAt(i * 37 % kVessels));
+            w->grdTNS_zmena();
+        }
+        out << "vessel change (nine commands), mean of " << changes << ": " << timer.nsecsElapsed() / 1e6 / changes
+            << " ms\n";
+        out << "spaces of the last vessel: " << w->grdTNS_prostory()->recordset()->RecordCount() << "\n";
+        delete w;
+        DE1().close();
+    } catch (const RuntimeError& e) {
+        out << "failed: " << e.description() << "\n";
+        return 1;
+    }
+    return 0;
+}
