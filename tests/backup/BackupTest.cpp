@@ -1,5 +1,6 @@
 #include "core/backup/BackupEngine.h"
 #include "core/Module1.h"
+#include "platform/Clock.h"
 #include "core/backup/frmZaloha.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -14,12 +15,18 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include "platform/RuntimeError.h"
 
+#include <QUuid>
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +83,40 @@ protected:
 
     void deleteRow(TestDatabase& t) { execOrFail(t.db(), QStringLiteral("DELETE FROM texty WHERE id = ?"), {kRowId}); }
 
+    // Names of the safety copies where the engine keeps them, in the order of their names.
+    QStringList safetyCopies(const TestDatabase& t) const
+    {
+        const QString folder = t.engine() == schema::Engine::SQLite ? QFileInfo(t.sqliteFile()).absolutePath() : backups_.path();
+        QStringList names = QDir(folder).entryList({QStringLiteral("*pred_obnovou*")}, QDir::Files, QDir::Name);
+        return names;
+    }
+
+    // The test row's text as a safety copy holds it.
+    static QString safetyCopyText(const TestDatabase& t, const QString& copy)
+    {
+        if (t.engine() == schema::Engine::PostgreSQL) {
+            QProcess p;
+            p.start(QStringLiteral("pg_restore"), {QStringLiteral("--data-only"), QStringLiteral("--table=texty"),
+                                                   QStringLiteral("--file=-"), copy});
+            p.waitForFinished();
+            for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+                if (line.startsWith(QString::number(kRowId) + QLatin1Char('\t')))
+                    return line.section(QLatin1Char('\t'), 1);
+            return {};
+        }
+        QString text;
+        const QString name = QStringLiteral("safety_copy_read");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(copy);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (db.open())
+                text = scalarOf(db, QStringLiteral("SELECT text FROM texty WHERE id = ?"), {kRowId}).toString();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return text;
+    }
+
     TempFolder program_;
     TempFolder backups_;
 };
@@ -102,23 +143,27 @@ TEST_P(BackupRestore, RestoreBringsBackDeletedRowToOpenConnection)
     EXPECT_TRUE(rowPresent(t.db()));
 }
 
-TEST_P(BackupRestore, SafetyCopyHoldsTheDataBeforeTheRestore)
+// The one fixed name of the safety copy let a second restore overwrite what the first kept.
+TEST_P(BackupRestore, TwoRestoresWithinOneSecondKeepTwoSafetyCopies)
 {
     REVIZE_OPEN_TEST_DATABASE(t, GetParam(), true);
     prepare(t);
-    Module1().CestaINI = program_.file(QStringLiteral("Revize.ini"));
     const backup::Target tg = target(t);
     backup::backupDatabase(tg, backups_.path());
-    deleteRow(t);
-    backup::restoreDatabase(tg, backups_.path());
-    const QString safety = t.engine() == schema::Engine::SQLite ? backup::sqliteSafetyCopyPath(t.sqliteFile())
-                                                                : backup::postgresSafetyCopyPath(backups_.path());
-    ASSERT_TRUE(QFileInfo::exists(safety));
-    if (t.engine() == schema::Engine::SQLite) {
-        EXPECT_NO_THROW(backup::verifySqliteBackup(safety));
-    } else {
-        EXPECT_NO_THROW(backup::verifyPostgresBackup(safety));
+    appclock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(14, 5, 7)));
+    QStringList copies;
+    for (const QString& live : {QStringLiteral("před první obnovou"), QStringLiteral("před druhou obnovou")}) {
+        execOrFail(t.db(), QStringLiteral("UPDATE texty SET text = ? WHERE id = ?"), {live, kRowId});
+        copies << backup::restoreDatabase(tg, backups_.path());
+        EXPECT_TRUE(rowPresent(t.db()));
     }
+    appclock::setFixed(std::nullopt);
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_NE(copies.at(0), copies.at(1));
+    EXPECT_TRUE(copies.at(0).contains(QStringLiteral("pred_obnovou_2026-03-09_14-05-07")));
+    EXPECT_EQ(safetyCopies(t), (QStringList{QFileInfo(copies.at(0)).fileName(), QFileInfo(copies.at(1)).fileName()}));
+    EXPECT_EQ(safetyCopyText(t, copies.at(0)), QStringLiteral("před první obnovou"));
+    EXPECT_EQ(safetyCopyText(t, copies.at(1)), QStringLiteral("před druhou obnovou"));
 }
 
 TEST_P(BackupRestore, FormBackupThenRestoreThroughButtons)
@@ -143,7 +188,12 @@ TEST_P(BackupRestore, FormBackupThenRestoreThroughButtons)
     ASSERT_EQ(dialogs.messages().size(), 3);
     EXPECT_EQ(dialogs.messages().at(1), QStringLiteral("Opravdu si přejete provést kompletní obnovu dat ze zálohy?"));
     EXPECT_EQ(dialogs.asked().at(1).style, 33);
-    EXPECT_EQ(dialogs.messages().at(2), QStringLiteral("Obnova dat proběhla úspěšně."));
+    const QStringList done = dialogs.messages().at(2).split(QLatin1Char('\n'));
+    ASSERT_EQ(done.size(), 2);
+    EXPECT_EQ(done.at(0), QStringLiteral("Obnova dat proběhla úspěšně."));
+    ASSERT_EQ(safetyCopies(t).size(), 1);
+    EXPECT_TRUE(done.at(1).startsWith(QStringLiteral("Původní data jsou uložena v souboru ")));
+    EXPECT_TRUE(done.at(1).endsWith(safetyCopies(t).first())) << done.at(1).toStdString();
     EXPECT_TRUE(rowPresent(t.db()));
 }
 
@@ -161,8 +211,7 @@ TEST_P(BackupRestore, CancelInTheQuestionChangesNothing)
     form.cmdRestore->click();
     EXPECT_EQ(dialogs.messages().size(), 1);
     EXPECT_FALSE(rowPresent(t.db()));
-    EXPECT_FALSE(QFileInfo::exists(backup::sqliteSafetyCopyPath(t.sqliteFile())));
-    EXPECT_FALSE(QFileInfo::exists(backup::postgresSafetyCopyPath(backups_.path())));
+    EXPECT_TRUE(safetyCopies(t).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BackupRestore, bothEngines(), engineTestName);
@@ -175,6 +224,7 @@ TEST_F(BackupFixture, DamagedDatabaseIsRestoredAndKeptInSafetyCopy)
     const backup::Target tg = target(t);
     backup::backupDatabase(tg, backups_.path());
     deleteRow(t);
+    execOrFail(t.db(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));   // every page in the file itself
     {
         QFile live(t.sqliteFile());
         ASSERT_TRUE(live.open(QIODevice::ReadWrite));
@@ -195,13 +245,14 @@ TEST_F(BackupFixture, DamagedDatabaseIsRestoredAndKeptInSafetyCopy)
         }
         QSqlDatabase::removeDatabase(name);
     }
+    QString safety;
     try {
-        backup::restoreDatabase(tg, backups_.path());
+        safety = backup::restoreDatabase(tg, backups_.path());
     } catch (const RuntimeError& e) {
         FAIL() << e.description().toStdString();
     }
     EXPECT_TRUE(rowPresent(t.db()));
-    EXPECT_TRUE(QFileInfo(backup::sqliteSafetyCopyPath(t.sqliteFile())).isFile());
+    EXPECT_TRUE(QFileInfo(safety).isFile());
 }
 
 // A restore on the server would cut the other workstations' data from under them.
@@ -275,11 +326,47 @@ TEST(PostgresRestore, BackgroundSessionsDoNotCount)
 }
 
 // What a revize.dat that must be refused holds.
-enum class BadBackup { Garbage, Empty, Truncated, Foreign, OtherText };
+enum class BadBackup { Garbage, Empty, Truncated, Foreign, OtherText, ForeignWithMarker, ColumnMissing };
+
+// A backup of another database of the same engine, written as revize.dat.
+void writeBackupOf(TestDatabase& source, const QString& path)
+{
+    if (source.engine() == schema::Engine::SQLite) {
+        backup::sqliteOnlineCopy(source.sqliteFile(), path, true);
+        return;
+    }
+    const QStringList hostPort = source.serverName().split(QLatin1Char(':'));
+    QProcess p;
+    p.start(QStringLiteral("pg_dump"), {QStringLiteral("--host=") + hostPort.at(0), QStringLiteral("--port=") + hostPort.value(1),
+                                        QStringLiteral("--username=") + source.userName(), QStringLiteral("--format=custom"),
+                                        QStringLiteral("--file=") + path, source.databaseName()});
+    ASSERT_TRUE(p.waitForFinished());
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+// A statement that PostgreSQL cannot prepare (definitions).
+void runOrFail(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+}
+
+// Our marker on tables of another program.
+void makeForeignWithMarker(TestDatabase& db)
+{
+    runOrFail(db.db(), QStringLiteral("CREATE TABLE schema_info (id INTEGER PRIMARY KEY, application TEXT, version INTEGER)"));
+    runOrFail(db.db(), QStringLiteral("INSERT INTO schema_info VALUES (1, 'revize', 1)"));
+    runOrFail(db.db(), QStringLiteral("CREATE TABLE texty (id INTEGER PRIMARY KEY, obsah TEXT)"));
+    if (db.engine() == schema::Engine::SQLite) {
+        runOrFail(db.db(), QStringLiteral("PRAGMA application_id = %1").arg(schema::kSqliteApplicationId));
+        runOrFail(db.db(), QStringLiteral("PRAGMA user_version = 1"));
+    }
+}
 
 struct BadCase {
     const char* name;
     BadBackup kind;
+    const char* reason = "";   // part of the refusal's reason
 };
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
@@ -330,6 +417,16 @@ protected:
             f.write("PGDMP nothing of ours");
             break;
         }
+        case BadBackup::ForeignWithMarker:
+        case BadBackup::ColumnMissing: {
+            REVIZE_OPEN_TEST_DATABASE(other, engine(), kind == BadBackup::ColumnMissing);
+            if (kind == BadBackup::ColumnMissing)
+                runOrFail(other.db(), QStringLiteral("ALTER TABLE texty DROP COLUMN text"));
+            else
+                makeForeignWithMarker(other);
+            writeBackupOf(other, path);
+            break;
+        }
         }
     }
 };
@@ -339,7 +436,7 @@ TEST_P(RefusedBackupCase, CurrentDataStaysAndUserIsTold)
     REVIZE_OPEN_TEST_DATABASE(t, engine(), true);
     prepare(t);
     Module1().CestaINI = program_.file(QStringLiteral("Revize.ini"));
-    writeBad(std::get<1>(GetParam()).kind, t);
+    ASSERT_NO_FATAL_FAILURE(writeBad(std::get<1>(GetParam()).kind, t));
     deleteRow(t);
     execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (?, ?)"), {kRowId + 1, QStringLiteral("nové")});
 
@@ -351,6 +448,8 @@ TEST_P(RefusedBackupCase, CurrentDataStaysAndUserIsTold)
     form.cmdRestore->click();
     ASSERT_EQ(dialogs.messages().size(), 2);
     EXPECT_TRUE(dialogs.messages().at(1).startsWith(kRestoreFailed)) << dialogs.messages().at(1).toStdString();
+    EXPECT_TRUE(dialogs.messages().at(1).contains(QString::fromUtf8(std::get<1>(GetParam()).reason)))
+        << dialogs.messages().at(1).toStdString();
     EXPECT_FALSE(rowPresent(t.db()));
     QSqlQuery q(t.db());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kRowId + 1)));
@@ -361,12 +460,71 @@ const BadCase kBadCases[] = {
     {"garbage", BadBackup::Garbage},     {"empty", BadBackup::Empty},
     {"truncated", BadBackup::Truncated}, {"foreign_sqlite", BadBackup::Foreign},
     {"foreign_text", BadBackup::OtherText},
+    {"foreign_with_marker", BadBackup::ForeignWithMarker, "chybí: cenik"},
+    {"column_missing", BadBackup::ColumnMissing, "chybí: texty.text"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusedBackupCase,
                          ::testing::Combine(bothEngines(), ::testing::ValuesIn(kBadCases)),
                          [](const ::testing::TestParamInfo<std::tuple<schema::Engine, BadCase>>& info) {
                              return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
+// Scratch files that a killed backup or restore left behind were never removed.
+class StaleScratch : public BackupFixture, public ::testing::WithParamInterface<std::tuple<schema::Engine, bool>> {
+protected:
+    // A scratch file of the stem in folder, modified secondsAgo.
+    static QString leaveScratch(const QString& folder, const QString& stem, int secondsAgo)
+    {
+        const QString path = QDir(folder).filePath(
+            QStringLiteral(".%1.%2.tmp").arg(stem, QUuid::createUuid().toString(QUuid::Id128)));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.flush();
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime);
+        return path;
+    }
+};
+
+TEST_P(StaleScratch, OwnKindOlderThanAnHourAndNotOpenIsRemoved)
+{
+    const auto [engine, restore] = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, engine, true);
+    prepare(t);
+    const backup::Target tg = target(t);
+    backup::backupDatabase(tg, backups_.path());
+    const QString folder = restore && engine == schema::Engine::SQLite ? QFileInfo(t.sqliteFile()).absolutePath()
+                                                                       : backups_.path();
+    const QString stem = restore ? QStringLiteral("pred_obnovou") : QStringLiteral("revize.dat");
+    const QString otherStem = restore ? QStringLiteral("revize.dat") : QStringLiteral("pred_obnovou");
+    const QString killed = leaveScratch(folder, stem, 2 * 3600);
+    QFile journal(killed + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.close();
+    const QString recent = leaveScratch(folder, stem, 600);
+    const QString busy = leaveScratch(folder, stem, 2 * 3600);
+    const QString otherKind = leaveScratch(folder, otherStem, 2 * 3600);
+    const int held = ::open(QFile::encodeName(busy).constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);   // a backup that is still writing it
+
+    if (restore)
+        backup::restoreDatabase(tg, backups_.path());
+    else
+        backup::backupDatabase(tg, backups_.path());
+    ::close(held);
+
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_FALSE(QFileInfo::exists(journal.fileName()));
+    EXPECT_TRUE(QFileInfo::exists(recent));
+    EXPECT_TRUE(QFileInfo::exists(busy));
+    EXPECT_TRUE(QFileInfo::exists(otherKind));
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, StaleScratch, ::testing::Combine(bothEngines(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<schema::Engine, bool>>& info) {
+                             return engineName(std::get<0>(info.param)) + (std::get<1>(info.param) ? "_restore" : "_backup");
                          });
 
 class BackupForm : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "BackupEngine.h"
 
 #include "core/Startup.h"
+#include "platform/Clock.h"
 #include "database/schema/Schema.h"
 #include "platform/RuntimeError.h"
 
@@ -17,7 +18,12 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace backup {
 
@@ -85,35 +91,153 @@ QString singleText(sqlite3* db, const char* sql)
     return result;
 }
 
-// A file name in the folder that nothing else uses.
-QString scratchPath(const QString& folder, const QString& stem)
+const QString kScratchSuffix = QStringLiteral(".tmp");
+constexpr int kStaleScratchSeconds = 60 * 60;
+const QStringList kSqliteSidecars = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+
+void removeWithSidecars(const QString& path)
 {
-    return QDir(folder).filePath(QStringLiteral(".%1.%2.tmp").arg(stem, QUuid::createUuid().toString(QUuid::Id128)));
+    QFile::remove(path);
+    for (const QString& sidecar : kSqliteSidecars)
+        QFile::remove(path + sidecar);
 }
 
-void renameOver(const QString& from, const QString& to)
-{
+// A hidden scratch file beside the file it becomes, locked while it is written, so that the
+// clean-up of another backup or restore leaves it alone. Removed unless it was put in place.
+class ScratchFile {
+public:
+    ScratchFile(const QString& folder, const QString& stem)
+        : path_(QDir(folder).filePath(
+              QStringLiteral(".%1.%2%3").arg(stem, QUuid::createUuid().toString(QUuid::Id128), kScratchSuffix)))
+    {
+        fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0)
+            fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(path_));
+        ::flock(fd_, LOCK_EX);
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    ~ScratchFile()
+    {
+        if (!placed_)
+            removeWithSidecars(path_);
+        ::close(fd_);
+    }
+
+    const QString& path() const { return path_; }
+
     // rename() replaces the target in one step: a reader sees the old file or the new one.
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        QFile::remove(from);
-        fail(QStringLiteral("Soubor %1 nelze zapsat.").arg(to));
+    void moveTo(const QString& finalPath)
+    {
+        if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(finalPath).constData()) != 0)
+            fail(QStringLiteral("Soubor %1 nelze zapsat.").arg(finalPath));
+        placed_ = true;
+    }
+
+private:
+    QString path_;
+    int fd_ = -1;
+    bool placed_ = false;
+};
+
+bool isStale(const QFileInfo& info)
+{
+    return info.lastModified().secsTo(QDateTime::currentDateTime()) > kStaleScratchSeconds;
+}
+
+// Creates base + extension, or base_2 + extension, base_3 … when the name is taken; never
+// opens a file that exists.
+QString createNewFile(const QString& base, const QString& extension)
+{
+    for (int n = 1;; ++n) {
+        const QString path = base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + extension;
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return path;
+        if (!QFileInfo::exists(path))
+            fail(QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(path, file.errorString()));
     }
 }
 
-// Copies fromFile into a new file at finalPath through a scratch file, verified (when asked)
-// before the rename.
-void sqliteCopyThroughScratch(const QString& fromFile, const QString& finalPath, const QString& stem, bool verify)
+QString timeStamp() { return appclock::now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")); }
+
+QString sqliteSafetyCopyPath(const QString& dataFile)
 {
-    const QString scratch = scratchPath(QFileInfo(finalPath).absolutePath(), stem);
+    return createNewFile(dataFile + QStringLiteral(".%1_%2").arg(QLatin1String(kSafetyCopyStem), timeStamp()),
+                         QString());
+}
+
+QString postgresSafetyCopyPath(const QString& folder)
+{
+    return createNewFile(QDir(folder).filePath(QStringLiteral("revize_%1_%2").arg(QLatin1String(kSafetyCopyStem), timeStamp())),
+                         QStringLiteral(".dat"));
+}
+
+// write(path) fills a scratch file that then takes finalPath's place.
+void writeThroughScratch(const QString& finalPath, const QString& stem, const std::function<void(const QString&)>& write)
+{
+    ScratchFile scratch(QFileInfo(finalPath).absolutePath(), stem);
+    write(scratch.path());
+    scratch.moveTo(finalPath);
+}
+
+// A safety copy into the new file reservedPath, which a failure removes again.
+QString writeSafetyCopy(const QString& reservedPath, const std::function<void(const QString&)>& write)
+{
     try {
-        sqliteOnlineCopy(fromFile, scratch, true);
-        if (verify)
-            verifySqliteBackup(scratch);
+        writeThroughScratch(reservedPath, QLatin1String(kSafetyCopyStem), write);
     } catch (...) {
-        QFile::remove(scratch);
+        QFile::remove(reservedPath);
         throw;
     }
-    renameOver(scratch, finalPath);
+    return reservedPath;
+}
+
+// A copy of an SQLite file in rollback-journal mode, so that it can be read where nothing
+// can be written beside it.
+void sqliteStandaloneCopy(const QString& fromFile, const QString& toFile, bool verify)
+{
+    sqliteOnlineCopy(fromFile, toFile, true);
+    {
+        SqliteHandle db = openSqlite(toFile, SQLITE_OPEN_READWRITE);
+        if (singleText(db.get(), "PRAGMA journal_mode=DELETE") != QLatin1String("delete"))
+            fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(toFile, QString::fromUtf8(sqlite3_errmsg(db.get()))));
+    }
+    if (verify)
+        verifySqliteBackup(toFile);
+}
+
+// Runs work on a short Qt connection to an SQLite file; nothing when the file does not open.
+void withSqliteConnection(const QString& file, const QString& options, const std::function<void(QSqlDatabase&)>& work)
+{
+    const QString name = QStringLiteral("revize_backup_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(options);
+        if (db.open()) {
+            work(db);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void useWriteAheadLog(const QString& dataFile)
+{
+    withSqliteConnection(dataFile, QString(), [](QSqlDatabase& db) { schema::useWriteAheadLog(db); });
+}
+
+// The marker, a version this program knows, and every table and column of our schema.
+void checkSchemaOf(const QString& file, bool ours, int version, const QStringList& missing)
+{
+    if (!ours)
+        fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize.").arg(file));
+    if (version > schema::schemaVersion())
+        fail(QStringLiteral("Záloha %1 pochází z novější verze programu.").arg(file));
+    if (!missing.isEmpty())
+        fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize, chybí: %2")
+                 .arg(file, missing.mid(0, 10).join(QStringLiteral(", "))));
 }
 
 // --- PostgreSQL ---------------------------------------------------------------------------
@@ -190,25 +314,70 @@ void pgDump(const dbengine::ConnectionSettings& s, const QString& file)
         fail(QStringLiteral("Zálohu databáze %1 nelze vytvořit: %2").arg(s.database, r.errors));
 }
 
-void pgDumpVerified(const dbengine::ConnectionSettings& s, const QString& finalPath, const QString& stem)
+// Tables and columns of a dump's definitions: pg_dump writes CREATE TABLE with one column
+// a line and the closing parenthesis on a line of its own.
+schema::TableColumns dumpedTables(const QString& definitions)
 {
-    const QString scratch = scratchPath(QFileInfo(finalPath).absolutePath(), stem);
-    try {
-        pgDump(s, scratch);
-        verifyPostgresBackup(scratch);
-    } catch (...) {
-        QFile::remove(scratch);
-        throw;
+    static const QRegularExpression create(QStringLiteral(R"(^CREATE TABLE (?:[^\s.]+\.)?("?)([^"\s]+)\1 \($)"));
+    schema::TableColumns tables;
+    QSet<QString>* columns = nullptr;
+    for (const QString& line : definitions.split(QLatin1Char('\n'))) {
+        if (!columns) {
+            const QRegularExpressionMatch m = create.match(line);
+            if (m.hasMatch())
+                columns = &tables[m.captured(2).toLower()];
+            continue;
+        }
+        const QString item = line.trimmed();
+        if (item.startsWith(QLatin1Char(')'))) {
+            columns = nullptr;
+        } else if (item.startsWith(QLatin1Char('"'))) {
+            columns->insert(item.mid(1, item.indexOf(QLatin1Char('"'), 1) - 1).toLower());
+        } else if (!item.isEmpty() && !item.startsWith(QLatin1String("CONSTRAINT "))) {
+            columns->insert(item.section(QLatin1Char(' '), 0, 0).toLower());
+        }
     }
-    renameOver(scratch, finalPath);
+    return tables;
+}
+
+// The wanted values of the first row that a data dump copies into table; empty when none.
+QStringList dumpedRow(const QString& data, const QString& table, const QStringList& wanted)
+{
+    static const QRegularExpression copy(QStringLiteral(R"(^COPY (?:[^\s.]+\.)?(\S+) \(([^)]*)\) FROM stdin;$)"));
+    const QStringList lines = data.split(QLatin1Char('\n'));
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const QRegularExpressionMatch m = copy.match(lines.at(i));
+        if (!m.hasMatch() || m.captured(1) != table)
+            continue;
+        const QStringList columns = m.captured(2).split(QStringLiteral(", "));
+        const QStringList values = lines.at(i + 1).split(QLatin1Char('\t'));
+        if (values.size() != columns.size())
+            return {};
+        QStringList row;
+        for (const QString& column : wanted) {
+            const int at = int(columns.indexOf(column));
+            if (at < 0)
+                return {};
+            row << values.at(at);
+        }
+        return row;
+    }
+    return {};
+}
+
+void pgDumpVerified(const dbengine::ConnectionSettings& s, const QString& file)
+{
+    pgDump(s, file);
+    verifyPostgresBackup(file);
 }
 
 void backupPostgres(const Target& target, const QString& folder)
 {
-    pgDumpVerified(target.settings, backupFilePath(folder), QStringLiteral("revize.dat"));
+    writeThroughScratch(backupFilePath(folder), QLatin1String(kBackupFileName),
+                        [&](const QString& scratch) { pgDumpVerified(target.settings, scratch); });
 }
 
-void restorePostgres(const Target& target, const QString& folder)
+QString restorePostgres(const Target& target, const QString& folder)
 {
     const QString file = backupFilePath(folder);
     verifyPostgresBackup(file);
@@ -216,7 +385,10 @@ void restorePostgres(const Target& target, const QString& folder)
     if (others > 0)
         fail(QStringLiteral("Databázi právě používají jiní uživatelé (%1). Obnovu lze provést, "
                             "až budou všechny ostatní programy Revize ukončeny.").arg(others));
-    pgDumpVerified(target.settings, postgresSafetyCopyPath(folder), QStringLiteral("pred_obnovou"));
+    removeStaleScratchFiles(folder, QLatin1String(kSafetyCopyStem));
+    const QString safety = writeSafetyCopy(postgresSafetyCopyPath(folder), [&](const QString& scratch) {
+        pgDumpVerified(target.settings, scratch);
+    });
 
     QStringList args = connectionArguments(target.settings);
     args << QStringLiteral("--clean") << QStringLiteral("--if-exists") << QStringLiteral("--no-owner")
@@ -225,6 +397,7 @@ void restorePostgres(const Target& target, const QString& folder)
     const ToolResult r = runTool(QStringLiteral("pg_restore"), args);
     if (r.exitCode != 0)
         fail(QStringLiteral("Obnova databáze %1 selhala: %2").arg(target.settings.database, r.errors));
+    return safety;
 }
 
 // --- SQLite -------------------------------------------------------------------------------
@@ -237,20 +410,26 @@ void backupSqlite(const Target& target, const QString& folder)
     // The rename would put the copy in place of the open database file.
     if (QFileInfo(backupFilePath(folder)).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
         fail(QStringLiteral("Zálohu nelze uložit do souboru databáze %1.").arg(live));
-    sqliteCopyThroughScratch(live, backupFilePath(folder), QStringLiteral("revize.dat"), true);
+    writeThroughScratch(backupFilePath(folder), QLatin1String(kBackupFileName),
+                        [&](const QString& scratch) { sqliteStandaloneCopy(live, scratch, true); });
 }
 
-void restoreSqlite(const Target& target, const QString& folder)
+QString restoreSqlite(const Target& target, const QString& folder)
 {
     const QString file = backupFilePath(folder);
     const QString live = target.settings.embeddedFile;
     verifySqliteBackup(file);
     if (!QFileInfo(live).isFile())
         fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(live));
+    removeStaleScratchFiles(QFileInfo(live).absolutePath(), QLatin1String(kSafetyCopyStem));
     // The current data is kept as it is: a damaged database is what a restore is for.
-    sqliteCopyThroughScratch(live, sqliteSafetyCopyPath(live), QStringLiteral("pred_obnovou"), false);
+    const QString safety = writeSafetyCopy(sqliteSafetyCopyPath(live), [&](const QString& scratch) {
+        sqliteStandaloneCopy(live, scratch, false);
+    });
     // Into the live file through its own locks: every open connection reads the restored rows.
     sqliteOnlineCopy(file, live, false);
+    useWriteAheadLog(live);
+    return safety;
 }
 
 // A backup of an older version is brought up to the current schema (the connection upgrades it).
@@ -285,24 +464,24 @@ void backupDatabase(const Target& target, const QString& folder)
 {
     if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
         fail(QStringLiteral("Složka %1 neexistuje.").arg(folder));
+    removeStaleScratchFiles(folder, QLatin1String(kBackupFileName));
     if (dbengine::isEmbeddedServer(target.settings.serverName))
         backupSqlite(target, folder);
     else
         backupPostgres(target, folder);
 }
 
-void restoreDatabase(const Target& target, const QString& folder)
+QString restoreDatabase(const Target& target, const QString& folder)
 {
     // An empty folder would name revize.dat in whatever the current folder is.
     if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
         fail(QStringLiteral("Složka %1 neexistuje.").arg(folder));
     if (!QFileInfo(backupFilePath(folder)).isFile())
         fail(QStringLiteral("Záloha %1 neexistuje.").arg(backupFilePath(folder)));
-    if (dbengine::isEmbeddedServer(target.settings.serverName))
-        restoreSqlite(target, folder);
-    else
-        restorePostgres(target, folder);
+    const QString safety = dbengine::isEmbeddedServer(target.settings.serverName) ? restoreSqlite(target, folder)
+                                                                                  : restorePostgres(target, folder);
     upgradeRestored(target);
+    return safety;
 }
 
 void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool createTarget)
@@ -327,27 +506,16 @@ void verifySqliteBackup(const QString& file)
         if (check != QLatin1String("ok"))
             fail(QStringLiteral("Záloha %1 je poškozená: %2").arg(file, check));
     }
-    const QString name = QStringLiteral("revize_backup_check_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
     bool ours = false;
     int version = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            ours = schema::hasOurSchema(db);
-            version = schema::storedSchemaVersion(db);
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (!ours)
-        fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize.").arg(file));
-    if (version > schema::schemaVersion())
-        fail(QStringLiteral("Záloha %1 pochází z novější verze programu.").arg(file));
+    QStringList missing;
+    withSqliteConnection(file, QStringLiteral("QSQLITE_OPEN_READONLY"), [&](QSqlDatabase& db) {
+        ours = schema::hasOurSchema(db);
+        version = schema::storedSchemaVersion(db);
+        missing = schema::missingTablesAndColumns(schema::currentTables(), schema::tablesOf(db));
+    });
+    checkSchemaOf(file, ours, version, missing);
 }
-
-QString sqliteSafetyCopyPath(const QString& dataFile) { return dataFile + QStringLiteral(".pred_obnovou"); }
 
 void verifyPostgresBackup(const QString& file)
 {
@@ -355,12 +523,22 @@ void verifyPostgresBackup(const QString& file)
     if (!f.open(QIODevice::ReadOnly) || f.read(5) != QByteArray("PGDMP"))
         fail(QStringLiteral("Soubor %1 není záloha databáze.").arg(file));
     f.close();
-    const ToolResult r = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file});
-    if (r.exitCode != 0)
-        fail(QStringLiteral("Záloha %1 je poškozená: %2").arg(file, r.errors));
-    static const QRegularExpression marker(QStringLiteral(R"(\bTABLE DATA \S+ schema_info\b)"));
-    if (!marker.match(r.output).hasMatch())
-        fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize.").arg(file));
+    const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file});
+    if (list.exitCode != 0)
+        fail(QStringLiteral("Záloha %1 je poškozená: %2").arg(file, list.errors));
+    const ToolResult definitions =
+        runTool(QStringLiteral("pg_restore"), {QStringLiteral("--schema-only"), QStringLiteral("--file=-"), file});
+    const ToolResult marker = runTool(QStringLiteral("pg_restore"),
+                                      {QStringLiteral("--data-only"), QStringLiteral("--table=schema_info"),
+                                       QStringLiteral("--file=-"), file});
+    if (definitions.exitCode != 0 || marker.exitCode != 0)
+        fail(QStringLiteral("Záloha %1 je poškozená: %2").arg(file, definitions.errors + marker.errors));
+    const QStringList markerRow = dumpedRow(marker.output, QStringLiteral("schema_info"),
+                                            {QStringLiteral("application"), QStringLiteral("version")});
+    const bool ours = markerRow.size() == 2 && markerRow.at(0) == QLatin1String(schema::kApplicationName)
+                   && markerRow.at(1).toInt() > 0;
+    checkSchemaOf(file, ours, ours ? markerRow.at(1).toInt() : 0,
+                  schema::missingTablesAndColumns(schema::currentTables(), dumpedTables(definitions.output)));
 }
 
 int otherPostgresSessions(const Target& target)
@@ -395,6 +573,22 @@ int otherPostgresSessions(const Target& target)
     return others;
 }
 
-QString postgresSafetyCopyPath(const QString& folder) { return QDir(folder).filePath(QStringLiteral("revize_pred_obnovou.dat")); }
+void removeStaleScratchFiles(const QString& folder, const QString& stem)
+{
+    const QRegularExpression name(QStringLiteral("^\\.%1\\.[0-9a-f]{32}%2$")
+                                      .arg(QRegularExpression::escape(stem), QRegularExpression::escape(kScratchSuffix)));
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo& info : entries) {
+        if (!name.match(info.fileName()).hasMatch() || !isStale(info))
+            continue;
+        const int fd = ::open(QFile::encodeName(info.absoluteFilePath()).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A scratch file that is being written is locked by its writer.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            removeWithSidecars(info.absoluteFilePath());
+        ::close(fd);
+    }
+}
 
 }  // namespace backup

@@ -26,16 +26,23 @@ QString backupFilePath(const QString& folder);   // folder + "/revize.dat"
 void backupDatabase(const Target& target, const QString& folder);
 
 // Restores the live database from folder/revize.dat after a safety copy of the current data.
-void restoreDatabase(const Target& target, const QString& folder);
+// Returns the path of the safety copy: a new file each time, never overwritten or removed.
+// SQLite: beside the data file; PostgreSQL: in the backup folder.
+QString restoreDatabase(const Target& target, const QString& folder);
+
+// Name stems of the safety copies ("<data file>.pred_obnovou_<time>", "revize_pred_obnovou_<time>.dat").
+inline constexpr char kSafetyCopyStem[] = "pred_obnovou";
+
+// Scratch files (".<stem>.<uuid>.tmp") that a killed backup or restore left in folder: those
+// older than an hour and not open are removed.
+void removeStaleScratchFiles(const QString& folder, const QString& stem);
 
 // SQLite pieces, public for the tests.
 void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool createTarget);
 void verifySqliteBackup(const QString& file);        // a sound database file with our schema
-QString sqliteSafetyCopyPath(const QString& dataFile);
 
 // PostgreSQL pieces.
 void verifyPostgresBackup(const QString& file);     // a custom-format dump of our schema
 int otherPostgresSessions(const Target& target);    // sessions on the database but ours
-QString postgresSafetyCopyPath(const QString& folder);
 
 }  // namespace backup

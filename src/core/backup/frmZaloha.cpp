@@ -141,12 +141,15 @@ void frmZaloha::cmdRestore_Click()
     try {
         backup::Target target = backup::targetFromIni();
         target.ownConnectionName = ownConnection_;
+        QString safetyCopy;
         {
             WaitCursor wait;
-            backup::restoreDatabase(target, folder());
+            safetyCopy = backup::restoreDatabase(target, folder());
         }
         setProgress(QString());
-        dialogs::MsgBox(QStringLiteral("Obnova dat proběhla úspěšně."), dialogs::vbInformation, QStringLiteral("Obnova dat"));
+        dialogs::MsgBox(QStringLiteral("Obnova dat proběhla úspěšně.") + QLatin1Char('\n')
+                            + QStringLiteral("Původní data jsou uložena v souboru %1").arg(safetyCopy),
+                        dialogs::vbInformation, QStringLiteral("Obnova dat"));
     } catch (const std::exception& e) {
         setProgress(QString());
         dialogs::MsgBox(QStringLiteral("Obnova dat se nezdařila, data zůstala beze změny.") + QLatin1Char('\n')

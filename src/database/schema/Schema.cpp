@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
 #include <QVariant>
 #include <optional>
 
@@ -198,6 +200,68 @@ void createSchema(QSqlDatabase& db)
         db.rollback();
         fail(error);
     }
+    if (engine == Engine::SQLite)
+        useWriteAheadLog(db);
+}
+
+bool useWriteAheadLog(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && query.next()
+        && query.value(0).toString() == QLatin1String("wal");
+}
+
+TableColumns currentTables()
+{
+    // Read back from the script itself, run on an empty in-memory database.
+    static const TableColumns tables = [] {
+        const QString name = QStringLiteral("revize_schema_reference_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+        TableColumns result;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(QStringLiteral(":memory:"));
+            if (!db.open())
+                fail(db.lastError().text());
+            for (const QString& statement : schemaStatements(Engine::SQLite))
+                run(db, statement);
+            result = tablesOf(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return result;
+    }();
+    return tables;
+}
+
+TableColumns tablesOf(const QSqlDatabase& db)
+{
+    TableColumns result;
+    for (const QString& table : db.tables(QSql::Tables)) {
+        if (table.startsWith(QLatin1String("sqlite_")))
+            continue;
+        QSet<QString>& columns = result[table.toLower()];
+        const QSqlRecord record = db.record(table);
+        for (int i = 0; i < record.count(); ++i)
+            columns.insert(record.fieldName(i).toLower());
+    }
+    return result;
+}
+
+QStringList missingTablesAndColumns(const TableColumns& expected, const TableColumns& actual)
+{
+    QStringList missing;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const auto found = actual.constFind(it.key());
+        if (found == actual.cend()) {
+            missing << it.key();
+            continue;
+        }
+        for (const QString& column : it.value())
+            if (!found->contains(column))
+                missing << it.key() + QLatin1Char('.') + column;
+    }
+    missing.sort();
+    return missing;
 }
 
 bool hasOurSchema(const QSqlDatabase& db)

@@ -1,4 +1,6 @@
 #pragma once
+#include <QMap>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -23,12 +25,30 @@ Engine engineOf(const QSqlDatabase& db);
 // Throws RuntimeError (kSchemaError) and leaves the database as it was on failure.
 void createSchema(QSqlDatabase& db);
 
+// Puts an embedded file into write-ahead logging: readers and one writer never block each
+// other. The switch needs the file to itself for a moment, so it is made when a file is
+// created, attached, restored or upgraded, not at every start. True when the file is in that mode.
+bool useWriteAheadLog(QSqlDatabase& db);
+
 // True when the database carries our schema marker (any version).
 bool hasOurSchema(const QSqlDatabase& db);
 
 // Version written by createSchema(); the version a database carries, 0 when it carries none.
 int schemaVersion();
 int storedSchemaVersion(const QSqlDatabase& db);
+
+// Tables with their columns, names in lower case.
+using TableColumns = QMap<QString, QSet<QString>>;
+
+// The tables and columns of the current schema, as its script creates them.
+TableColumns currentTables();
+
+// The tables and columns an open database holds (views and engine tables left out).
+TableColumns tablesOf(const QSqlDatabase& db);
+
+// What of expected the actual set lacks: "table" for a missing table, "table.column" for a
+// missing column; sorted, empty when nothing is missing.
+QStringList missingTablesAndColumns(const TableColumns& expected, const TableColumns& actual);
 
 // The schema script for an engine, tokens replaced, split into statements.
 QStringList schemaStatements(Engine engine);
