@@ -118,7 +118,8 @@ bool attachEmbedded(const QString& dataFile)
     dbengine::ConnectionSettings s;
     s.serverName = Module1().sServerName;
     s.embeddedFile = path;
-    dbengine::openConnection(kProbeConnection, s, true);
+    QSqlDatabase db = dbengine::openConnection(kProbeConnection, s, true);
+    schema::useWriteAheadLog(db);
     return true;
 }
 

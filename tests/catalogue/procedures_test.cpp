@@ -186,7 +186,7 @@ TEST_P(CatalogueTest, BitParameterStoresIntoAFlagColumn)
     const QString name = QStringLiteral("spRevize_vytistena_update");
     const bool hadBody = procedures::isRegistered(name);
     if (!hadBody)
-        procedures::registerProcedure(name, [](procedures::Context& c, const QVariantList& a) -> std::optional<procedures::Result> {
+        procedures::registerProcedure(name, procedures::Access::Writes, [](procedures::Context& c, const QVariantList& a) -> std::optional<procedures::Result> {
             c.execute(QStringLiteral("UPDATE revize SET vytistena = ? WHERE id = ?"), {a.value(1), a.value(0)});
             return std::nullopt;
         });

@@ -35,7 +35,7 @@ TEST(ProcedureTransaction, ReadThenWriteWaitsForAnotherWorkstationOnSqlite)
 {
     REVIZE_OPEN_TEST_DATABASE(database, schema::Engine::SQLite, true);
     const QString name = QStringLiteral("testReadThenWrite");
-    procedures::registerProcedure(name, [](procedures::Context& c, const QVariantList&) -> std::optional<procedures::Result> {
+    procedures::registerProcedure(name, procedures::Access::Writes, [](procedures::Context& c, const QVariantList&) -> std::optional<procedures::Result> {
         const QVariant count = c.scalar(QStringLiteral("SELECT count(*) FROM velunlog"));
         c.execute(QStringLiteral("INSERT INTO velunlog (objekt_chyba) VALUES (?)"), {count.toString()});
         return std::nullopt;

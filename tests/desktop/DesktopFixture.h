@@ -144,7 +144,7 @@ protected:
     void countDescriptionLoads()
     {
         procedures::registerProcedure(
-            QStringLiteral("sqlPopisky_hot_key"),
+            QStringLiteral("sqlPopisky_hot_key"), procedures::Access::ReadOnly,
             [this](procedures::Context& c, const QVariantList& a) -> std::optional<procedures::Result> {
                 descriptionLoads_ << procedures::intArg(a, 0);
                 return c.select(QStringLiteral("SELECT tlacitko, popis FROM popisky WHERE tlacitko = ?"),

@@ -50,7 +50,7 @@ protected:
     void SetUp() override
     {
         MasterdataTest::SetUp();
-        procedures::registerProcedure(kIssue, [](procedures::Context& c, const QVariantList& a) {
+        procedures::registerProcedure(kIssue, procedures::Access::Writes, [](procedures::Context& c, const QVariantList& a) {
             const QString number = procedures::issueNextNumber(c, NumberSeries(procedures::intArg(a, 0)));
             return std::optional<procedures::Result>(procedures::Result{{QStringLiteral("cislo")}, {{number}}});
         });

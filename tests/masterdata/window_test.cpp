@@ -34,7 +34,7 @@ protected:
     // Counts the runs of sqlStredisko_vyber.
     void countCentreRuns()
     {
-        procedures::registerProcedure(QStringLiteral("sqlStredisko_vyber"),
+        procedures::registerProcedure(QStringLiteral("sqlStredisko_vyber"), procedures::Access::ReadOnly,
                                       [this](procedures::Context& c, const QVariantList& a) {
                                           ++centreRuns;
                                           return std::optional<procedures::Result>(c.select(
@@ -331,7 +331,7 @@ TEST_P(OperatorsWindow, AHeaderClickWhoseSortFailsIsLoggedAndTheListStaysUsable)
     addOperator(QStringLiteral("Cukrovar"));
     addOperator(QStringLiteral("Akumulátory"));
     // The list comes without the address column that the grid's second column shows.
-    procedures::registerProcedure(QStringLiteral("sqlProvozovatele"),
+    procedures::registerProcedure(QStringLiteral("sqlProvozovatele"), procedures::Access::ReadOnly,
                                   [](procedures::Context& c, const QVariantList&) -> std::optional<procedures::Result> {
                                       return c.select(QStringLiteral("SELECT id, nazev FROM provozovatel ORDER BY id"));
                                   });

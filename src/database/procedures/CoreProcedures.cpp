@@ -28,17 +28,17 @@ const QString kFirma = QStringLiteral("SELECT * FROM firma ORDER BY id");
 
 void registerCoreProcedures()
 {
-    registerProcedure(QStringLiteral("sqlTexty"), [](Context& c, const QVariantList& a) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlTexty"), Access::ReadOnly, [](Context& c, const QVariantList& a) -> std::optional<Result> {
         return c.select(kTexty, {intArg(a, 0)});
     });
-    registerProcedure(QStringLiteral("sqlPopisky_hot_key"), [](Context& c, const QVariantList& a) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlPopisky_hot_key"), Access::ReadOnly, [](Context& c, const QVariantList& a) -> std::optional<Result> {
         return c.select(kPopisky, {intArg(a, 0)});
     });
-    registerProcedure(QStringLiteral("sqlObsluhy_nevyskolene"), [](Context& c, const QVariantList&) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlObsluhy_nevyskolene"), Access::ReadOnly, [](Context& c, const QVariantList&) -> std::optional<Result> {
         const QDate limit = appclock::today().addMonths(6);
         return c.select(kObsluhyNevyskolene, {limit, limit});
     });
-    registerProcedure(QStringLiteral("sqlFirma"), [](Context& c, const QVariantList&) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlFirma"), Access::ReadOnly, [](Context& c, const QVariantList&) -> std::optional<Result> {
         return c.select(kFirma);
     });
 }

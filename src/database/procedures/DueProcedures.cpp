@@ -79,11 +79,11 @@ Result dueInputs(Context& context, qint32 provozovatel, qint32 stredisko)
 
 void registerDueProcedures()
 {
-    registerProcedure(QStringLiteral("sqlVyberTNSRevizeNeprovedene"),
+    registerProcedure(QStringLiteral("sqlVyberTNSRevizeNeprovedene"), Access::ReadOnly,
                       [](Context& context, const QVariantList& args) -> std::optional<Result> {
                           return vyberTNSRevizeNeprovedene(context, intArg(args, 0), intArg(args, 1));
                       });
-    registerProcedure(QStringLiteral("sql_zjisti_revizi_v_prostorech"),
+    registerProcedure(QStringLiteral("sql_zjisti_revizi_v_prostorech"), Access::ReadOnly,
                       [](Context& context, const QVariantList& args) -> std::optional<Result> {
                           return zjistiRevizi(context, intArg(args, 0), textArg(args, 1));
                       });

@@ -19,10 +19,10 @@ const QString kProstoryPodleSpecifikace = QStringLiteral(
 
 void registerMasterDataProcedures()
 {
-    registerProcedure(QStringLiteral("sqlRevizaci"), [](Context& c, const QVariantList&) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlRevizaci"), Access::ReadOnly, [](Context& c, const QVariantList&) -> std::optional<Result> {
         return c.select(kRevizaci);
     });
-    registerProcedure(QStringLiteral("sqlTNS_prostory_podle_specifikace"),
+    registerProcedure(QStringLiteral("sqlTNS_prostory_podle_specifikace"), Access::ReadOnly,
                       [](Context& c, const QVariantList& a) -> std::optional<Result> {
                           return c.select(kProstoryPodleSpecifikace, {intArg(a, 0)});
                       });

@@ -87,30 +87,30 @@ Procedure selectWithId(const QString& sql)
 
 // Commands that another part of the program owns: a body of theirs, registered before or
 // after this one, is the one that stays.
-void registerUnlessPresent(const QString& name, Procedure body)
+void registerUnlessPresent(const QString& name, Access access, Procedure body)
 {
     if (!isRegistered(name))
-        registerProcedure(name, std::move(body));
+        registerProcedure(name, access, std::move(body));
 }
 
 }  // namespace
 
 void registerOperatorProcedures()
 {
-    registerProcedure(QStringLiteral("sqlProvozovatele"), [](Context& c, const QVariantList&) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlProvozovatele"), Access::ReadOnly, [](Context& c, const QVariantList&) -> std::optional<Result> {
         return c.select(kProvozovatele);
     });
-    registerProcedure(QStringLiteral("sqlStredisko_vyber"), selectWithId(kStrediskoVyber));
-    registerProcedure(QStringLiteral("sqlStredisko_vyber_id"), selectWithId(kStrediskoVyberId));
-    registerProcedure(QStringLiteral("sqlStrediska_kontakty"), selectWithId(kStrediskaKontakty));
-    registerProcedure(QStringLiteral("sqlObsluhy_podle_strediska"), selectWithId(kObsluhyPodleStrediska));
-    registerProcedure(QStringLiteral("sqlObsluhy_podle_id"), selectWithId(kObsluhyPodleId));
-    registerProcedure(QStringLiteral("sqlPocet_TNS_provozovatele"), selectWithId(kPocetTNS));
-    registerProcedure(QStringLiteral("sqlTNS_specifikace_podle_osoby_zodp"), selectWithId(kTNSPodleOsobyZodp));
+    registerProcedure(QStringLiteral("sqlStredisko_vyber"), Access::ReadOnly, selectWithId(kStrediskoVyber));
+    registerProcedure(QStringLiteral("sqlStredisko_vyber_id"), Access::ReadOnly, selectWithId(kStrediskoVyberId));
+    registerProcedure(QStringLiteral("sqlStrediska_kontakty"), Access::ReadOnly, selectWithId(kStrediskaKontakty));
+    registerProcedure(QStringLiteral("sqlObsluhy_podle_strediska"), Access::ReadOnly, selectWithId(kObsluhyPodleStrediska));
+    registerProcedure(QStringLiteral("sqlObsluhy_podle_id"), Access::ReadOnly, selectWithId(kObsluhyPodleId));
+    registerProcedure(QStringLiteral("sqlPocet_TNS_provozovatele"), Access::ReadOnly, selectWithId(kPocetTNS));
+    registerProcedure(QStringLiteral("sqlTNS_specifikace_podle_osoby_zodp"), Access::ReadOnly, selectWithId(kTNSPodleOsobyZodp));
 
     // The member's record number is the next number of the company's training-record series,
     // issued and advanced in this procedure's transaction.
-    registerProcedure(QStringLiteral("spObsluhy_protokol_update"),
+    registerProcedure(QStringLiteral("spObsluhy_protokol_update"), Access::Writes,
                       [](Context& c, const QVariantList& a) -> std::optional<Result> {
                           const qint32 id = intArg(a, 0);
                           if (c.execute(kObsluhaLock, {id}) == 0)
@@ -119,12 +119,12 @@ void registerOperatorProcedures()
                           return std::nullopt;
                       });
 
-    registerProcedure(QStringLiteral("sqlCenik_novy"), [](Context& c, const QVariantList& a) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlCenik_novy"), Access::Writes, [](Context& c, const QVariantList& a) -> std::optional<Result> {
         c.execute(kCenikNovy, {intArg(a, 0)});
         return std::nullopt;
     });
 
-    registerUnlessPresent(QStringLiteral("sqlCenik_podle_provozovatele"), selectWithId(kCenikPodleProvozovatele));
+    registerUnlessPresent(QStringLiteral("sqlCenik_podle_provozovatele"), Access::ReadOnly, selectWithId(kCenikPodleProvozovatele));
 }
 
 }  // namespace procedures

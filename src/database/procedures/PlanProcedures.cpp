@@ -123,18 +123,18 @@ Statement planLatestStatement(qint32 stredisko, qint32 revizak)
 
 void registerPlanProcedures()
 {
-    registerProcedure(QStringLiteral("sqlTNS_plan"), [](Context& context, const QVariantList& args) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlTNS_plan"), Access::ReadOnly, [](Context& context, const QVariantList& args) -> std::optional<Result> {
         return tnsPlan(context, intArg(args, 0), intArg(args, 1));
     });
-    registerProcedure(QStringLiteral("sqlBylaRevize"),
+    registerProcedure(QStringLiteral("sqlBylaRevize"), Access::ReadOnly,
                       [](Context& context, const QVariantList& args) -> std::optional<Result> {
                           return bylaRevize(context, intArg(args, 0), intArg(args, 1));
                       });
-    registerProcedure(QStringLiteral("sqlPosledniRevize"),
+    registerProcedure(QStringLiteral("sqlPosledniRevize"), Access::ReadOnly,
                       [](Context& context, const QVariantList& args) -> std::optional<Result> {
                           return posledniRevize(context, intArg(args, 0), textArg(args, 1));
                       });
-    registerProcedure(QStringLiteral("sqlProvozovatelStrediska"),
+    registerProcedure(QStringLiteral("sqlProvozovatelStrediska"), Access::ReadOnly,
                       [](Context& context, const QVariantList& args) -> std::optional<Result> {
                           return provozovatelStrediska(context, intArg(args, 0), intArg(args, 1));
                       });

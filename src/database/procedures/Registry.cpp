@@ -24,6 +24,7 @@ QString keyOf(QString name)
 
 struct Entry {
     QString name;
+    Access access;
     Procedure body;
 };
 
@@ -68,11 +69,11 @@ QVariant Context::scalar(const QString& sql, const QVariantList& values)
     return r.rows.isEmpty() || r.rows.first().isEmpty() ? QVariant() : r.rows.first().first();
 }
 
-void registerProcedure(const QString& name, Procedure body)
+void registerProcedure(const QString& name, Access access, Procedure body)
 {
     if (table().contains(keyOf(name)))
         duplicates() << name;
-    table().insert(keyOf(name), Entry{name, std::move(body)});
+    table().insert(keyOf(name), Entry{name, access, std::move(body)});
 }
 
 QStringList duplicateNames()
@@ -96,18 +97,38 @@ QStringList registeredNames()
 
 namespace {
 
-// SQLite: an immediate transaction takes the write lock at once, so a procedure that reads
-// before it writes waits for another workstation instead of failing as locked.
-void beginTransaction(QSqlDatabase& db, const QString& name)
+void run(QSqlDatabase& db, const QString& sql, const QString& name)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw dbengine::SqlFailure(q.lastError(), db, name);
+}
+
+// SQLite: a writing procedure takes the write lock at once, so that one that reads before it
+// writes waits for another workstation instead of failing as locked; a reading one starts a
+// deferred transaction and is kept from writing by query_only.
+void beginTransaction(QSqlDatabase& db, const QString& name, Access access)
 {
     if (dbengine::isPostgres(db)) {
         if (!db.transaction())
             throw dbengine::SqlFailure(db.lastError(), db, name);
+        if (access == Access::ReadOnly)
+            run(db, QStringLiteral("SET TRANSACTION READ ONLY"), name);
         return;
     }
-    QSqlQuery begin(db);
-    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        throw dbengine::SqlFailure(begin.lastError(), db, name);
+    if (access == Access::ReadOnly) {
+        run(db, QStringLiteral("PRAGMA query_only = ON"), name);
+        run(db, QStringLiteral("BEGIN"), name);
+    } else {
+        run(db, QStringLiteral("BEGIN IMMEDIATE"), name);
+    }
+}
+
+// Whatever the outcome, the connection writes again for the next command.
+void endReadOnly(QSqlDatabase& db, Access access)
+{
+    if (access == Access::ReadOnly && !dbengine::isPostgres(db))
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = OFF"));
 }
 
 }  // namespace
@@ -118,15 +139,23 @@ std::optional<Result> call(QSqlDatabase db, const QString& name, const QVariantL
     if (it == table().constEnd())
         throw RuntimeError(kNotRegistered, QStringLiteral("Uložená procedura %1 neexistuje.").arg(name),
                            QStringLiteral("revize"));
-    beginTransaction(db, name);
+    const Access access = it->access;
+    try {
+        beginTransaction(db, name, access);
+    } catch (...) {
+        endReadOnly(db, access);
+        throw;
+    }
     try {
         Context context(db);
         std::optional<Result> result = it->body(context, args);
         if (!db.commit())
             throw dbengine::SqlFailure(db.lastError(), db, name);
+        endReadOnly(db, access);
         return result;
     } catch (...) {
         db.rollback();
+        endReadOnly(db, access);
         throw;
     }
 }

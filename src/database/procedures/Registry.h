@@ -37,17 +37,22 @@ private:
 // that only changes data.
 using Procedure = std::function<std::optional<Result>(Context&, const QVariantList& args)>;
 
+// What a procedure does to the data. A reading procedure runs in a read-only transaction and,
+// on the embedded file, takes no write lock, so it neither waits for writers nor holds them up;
+// a writing one takes the write lock at once (waiting up to the command time-out).
+enum class Access { ReadOnly, Writes };
+
 // Registers a procedure; names are found without regard to letter case and without a
 // "dbo." owner prefix. A second body for a name replaces the first and is remembered in
 // duplicateNames(), so that two source files never silently write the same procedure.
-void registerProcedure(const QString& name, Procedure body);
+void registerProcedure(const QString& name, Access access, Procedure body);
 QStringList duplicateNames();
 void unregisterProcedure(const QString& name);
 bool isRegistered(const QString& name);
 QStringList registeredNames();
 
 // Runs a registered procedure in one transaction (committed when it returns, rolled back
-// when it raises). Raises RuntimeError when the procedure is not registered, and the body's
+// when it raises); a write in a read-only procedure fails. Raises RuntimeError when the procedure is not registered, and the body's
 // failures as they are (dbengine::SqlFailure for the database's).
 std::optional<Result> call(QSqlDatabase db, const QString& name, const QVariantList& args);
 

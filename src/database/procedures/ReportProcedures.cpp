@@ -83,20 +83,20 @@ const QString kTNSPrislusenstvi = QStringLiteral(
 
 void registerReportProcedures()
 {
-    registerProcedure(QStringLiteral("sqlRevizniZprava"), [](Context& c, const QVariantList& a) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlRevizniZprava"), Access::ReadOnly, [](Context& c, const QVariantList& a) -> std::optional<Result> {
         const qint32 id = intArg(a, 0);
         return c.select(kRevizniZprava, {id, id, id});
     });
-    registerProcedure(QStringLiteral("sqlRevizeStav"), [](Context& c, const QVariantList& a) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlRevizeStav"), Access::ReadOnly, [](Context& c, const QVariantList& a) -> std::optional<Result> {
         return c.select(kRevizeStav, {intArg(a, 0)});
     });
-    registerProcedure(QStringLiteral("sqlRevizeDoporuceni"), [](Context& c, const QVariantList& a) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlRevizeDoporuceni"), Access::ReadOnly, [](Context& c, const QVariantList& a) -> std::optional<Result> {
         return c.select(kRevizeDoporuceni, {intArg(a, 0)});
     });
-    registerProcedure(QStringLiteral("sqlRevizeVyjadreni"), [](Context& c, const QVariantList& a) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlRevizeVyjadreni"), Access::ReadOnly, [](Context& c, const QVariantList& a) -> std::optional<Result> {
         return c.select(kRevizeVyjadreni, {intArg(a, 0)});
     });
-    registerProcedure(QStringLiteral("sqlTNSPrislusenstvi"), [](Context& c, const QVariantList& a) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlTNSPrislusenstvi"), Access::ReadOnly, [](Context& c, const QVariantList& a) -> std::optional<Result> {
         return c.select(kTNSPrislusenstvi, {intArg(a, 0)});
     });
 }

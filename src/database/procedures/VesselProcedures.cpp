@@ -87,12 +87,12 @@ Procedure selectWithId(const QString& sql)
 
 void registerVesselProcedures()
 {
-    registerProcedure(QStringLiteral("sqlTNS_Specifikace"), selectWithId(kSpecifikace));
-    registerProcedure(QStringLiteral("sqlTNS_prostory"), selectWithId(kProstory));
+    registerProcedure(QStringLiteral("sqlTNS_Specifikace"), Access::ReadOnly, selectWithId(kSpecifikace));
+    registerProcedure(QStringLiteral("sqlTNS_prostory"), Access::ReadOnly, selectWithId(kProstory));
     for (const PartTable& part : kParts)
-        registerProcedure(QLatin1String(part.command), selectWithId(partList(part)));
+        registerProcedure(QLatin1String(part.command), Access::ReadOnly, selectWithId(partList(part)));
 
-    registerProcedure(QStringLiteral("spTNS_presunout"), [](Context& c, const QVariantList& a) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("spTNS_presunout"), Access::Writes, [](Context& c, const QVariantList& a) -> std::optional<Result> {
         const qint32 vessel = intArg(a, 0);
         const qint32 centre = intArg(a, 1);
         if (vesselAndCentreExist(c, vessel, centre))
@@ -102,7 +102,7 @@ void registerVesselProcedures()
 
     // The vessel with its spaces, their dates and periods, equipment and accessories; the
     // inspections stay with the original.
-    registerProcedure(QStringLiteral("spTNS_kopirovat"), [](Context& c, const QVariantList& a) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("spTNS_kopirovat"), Access::Writes, [](Context& c, const QVariantList& a) -> std::optional<Result> {
         const qint32 vessel = intArg(a, 0);
         const qint32 centre = intArg(a, 1);
         if (!vesselAndCentreExist(c, vessel, centre))
