@@ -3,6 +3,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -151,5 +152,65 @@ TEST(RtfReader, CodePage1250Letters)
         got.append(rtf::fromCodePage(1250, b));
     EXPECT_EQ(got, expected);
 }
+
+}  // namespace
+
+namespace {
+
+// Hostile make-ups: one repeated piece inside a document, in a widget's document as the
+// windows use it.
+struct GrowthCase {
+    const char* name;
+    const char* piece;
+};
+void PrintTo(const GrowthCase& c, std::ostream* os) { *os << c.name; }
+
+QByteArray documentOf(const char* piece, qsizetype size)
+{
+    const QByteArray one(piece);
+    QByteArray data = "{\\rtf1\\ansi\\ansicpg1250 ";
+    data.reserve(size + 64);
+    while (data.size() < size)
+        data += one;
+    return data + "}";
+}
+
+// The reader's work on a document, read into a text box's document as the windows do.
+qint64 readWork(const QByteArray& data)
+{
+    QTextEdit box;
+    qint64 operations = 0;
+    EXPECT_TRUE(rtf::read(data, box.document(), nullptr, &operations));
+    return operations;
+}
+
+class RtfGrowth : public ::testing::TestWithParam<GrowthCase> {};
+
+// Hand-made inputs made the reader quadratic: ten times the document must
+// cost about ten times the work, not a hundred.
+TEST_P(RtfGrowth, TenTimesTheDocumentTakesAboutTenTimesTheWork)
+{
+    const qint64 small = readWork(documentOf(GetParam().piece, 100 * 1024));
+    const qint64 large = readWork(documentOf(GetParam().piece, 1024 * 1024));
+    ASSERT_GT(small, 0);
+    const double ratio = double(large) / double(small);
+    EXPECT_GT(ratio, 8.0);
+    EXPECT_LT(ratio, 20.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MakeUps, RtfGrowth,
+    ::testing::Values(GrowthCase{"tab_stops", "\\tx720 "},
+                      GrowthCase{"tab_stops_with_text", "\\tx720 a"},
+                      GrowthCase{"format_runs_in_one_paragraph", "\\b a\\b0 b"},
+                      GrowthCase{"paragraph_settings", "\\qc\\sb10\\li20 x"},
+                      GrowthCase{"paragraphs", "abc\\par "},
+                      GrowthCase{"groups", "{\\i x}"},
+                      GrowthCase{"open_groups", "{"},
+                      GrowthCase{"unicode_with_fallback", "\\u269?\\'e8"},
+                      GrowthCase{"skipped_destination", "{\\*\\x y}"},
+                      GrowthCase{"font_sizes", "\\fs20 a\\fs22 b"},
+                      GrowthCase{"plain_text", "abcdefgh "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

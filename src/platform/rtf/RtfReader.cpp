@@ -50,6 +50,9 @@ const QSet<QByteArray>& skippedDestinations()
     return names;
 }
 
+// Word's own limit; more stops in one paragraph are ignored.
+constexpr int kMaxTabStops = 64;
+
 struct CharState {
     bool bold = false;
     bool italic = false;
@@ -79,9 +82,28 @@ public:
                 *error = QStringLiteral("Soubor není ve formátu RTF.");
             return false;
         }
-        cursor_.document()->clear();
-        cursor_ = QTextCursor(cursor_.document());
+        QTextDocument* document = cursor_.document();
+        // Without an undo history and with one layout pass at the end, every step costs the same.
+        const bool undo = document->isUndoRedoEnabled();
+        document->setUndoRedoEnabled(false);
+        document->clear();
+        cursor_ = QTextCursor(document);
+        cursor_.beginEditBlock();
         applyBlockFormat();
+        parse();
+        flush();
+        applyPendingBlockFormat();
+        cursor_.endEditBlock();
+        document->setUndoRedoEnabled(undo);
+        operations_ += pos_;
+        return true;
+    }
+
+    qint64 operations() const { return operations_; }
+
+private:
+    void parse()
+    {
         while (pos_ < data_.size()) {
             const char c = data_.at(pos_);
             if (c == '{') {
@@ -112,11 +134,8 @@ public:
             }
             addChar(fromCodePage(codePage_, static_cast<unsigned char>(c)));
         }
-        flush();
-        return true;
     }
 
-private:
     void addChar(QChar ch)
     {
         if (state_.skip)
@@ -139,12 +158,24 @@ private:
     {
         if (text_.isEmpty())
             return;
+        operations_ += 1 + text_.size();
         cursor_.insertText(text_, charFormat());
         text_.clear();
     }
 
+    // Paragraph settings take effect on the whole paragraph: applied once, when it ends.
+    void paragraphChanged() { blockFormatPending_ = true; }
+
+    void applyPendingBlockFormat()
+    {
+        if (blockFormatPending_)
+            applyBlockFormat();
+    }
+
     void applyBlockFormat()
     {
+        blockFormatPending_ = false;
+        operations_ += 1 + para_.tabStopsTwips.size();
         QTextBlockFormat f;
         f.setAlignment(para_.alignment);
         f.setTopMargin(para_.spaceBeforeTwips / 20.0);
@@ -163,8 +194,9 @@ private:
     void paragraphEnd()
     {
         flush();
+        applyPendingBlockFormat();
+        ++operations_;
         cursor_.insertBlock();
-        applyBlockFormat();
     }
 
     void controlWord()
@@ -283,26 +315,27 @@ private:
         } else if (word == "pard") {
             flush();
             para_ = ParaState{};
-            applyBlockFormat();
+            paragraphChanged();
         } else if (word == "ql" || word == "qc" || word == "qr" || word == "qj") {
             para_.alignment = word == "qc" ? Qt::AlignHCenter : word == "qr" ? Qt::AlignRight
                             : word == "qj" ? Qt::AlignJustify : Qt::AlignLeft;
-            applyBlockFormat();
+            paragraphChanged();
         } else if (word == "sb") {
             para_.spaceBeforeTwips = param;
-            applyBlockFormat();
+            paragraphChanged();
         } else if (word == "sa") {
             para_.spaceAfterTwips = param;
-            applyBlockFormat();
+            paragraphChanged();
         } else if (word == "li") {
             para_.leftIndentTwips = param;
-            applyBlockFormat();
+            paragraphChanged();
         } else if (word == "fi") {
             para_.firstIndentTwips = param;
-            applyBlockFormat();
+            paragraphChanged();
         } else if (word == "tx") {
-            para_.tabStopsTwips.append(param);
-            applyBlockFormat();
+            if (para_.tabStopsTwips.size() < kMaxTabStops)
+                para_.tabStopsTwips.append(param);
+            paragraphChanged();
         } else if (word == "ansicpg") {
             codePage_ = param;
         } else if (word == "uc") {
@@ -339,6 +372,8 @@ private:
     QString text_;
     int codePage_ = 1250;
     int pendingSkip_ = 0;
+    bool blockFormatPending_ = false;
+    qint64 operations_ = 0;
 };
 
 }  // namespace
@@ -355,10 +390,13 @@ QChar fromCodePage(int codePage, unsigned char byte)
     return QChar(kCp1250High[byte - 0x80]);
 }
 
-bool read(const QByteArray& data, QTextDocument* document, QString* error)
+bool read(const QByteArray& data, QTextDocument* document, QString* error, qint64* operations)
 {
     Reader reader(data, document);
-    return reader.run(error);
+    const bool ok = reader.run(error);
+    if (operations)
+        *operations = reader.operations();
+    return ok;
 }
 
 bool readFile(const QString& path, QTextDocument* document, QString* error)

@@ -10,7 +10,9 @@ class QTextDocument;
 namespace rtf {
 
 // Replaces the document's content. False (with the reason) when the data is not RTF.
-bool read(const QByteArray& data, QTextDocument* document, QString* error = nullptr);
+// operations, when given, receives the reader's work: bytes read, characters and paragraphs
+// written, and the paragraph settings (each tab stop one) applied.
+bool read(const QByteArray& data, QTextDocument* document, QString* error = nullptr, qint64* operations = nullptr);
 
 // Reads the file; false when it cannot be read or is not RTF.
 bool readFile(const QString& path, QTextDocument* document, QString* error = nullptr);
