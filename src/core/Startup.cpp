@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "Common.h"
+#include "ErrorLog.h"
 #include "Module1.h"
 #include "catalogue/Catalogue.h"
 #include "database/engine/Connection.h"
@@ -137,25 +138,36 @@ Services catalogueServices()
 Outcome initialize(const Services& services)
 {
     createProgramObjects();
-    try {
-        Dokonceni_instalace(services.registryPath);
-        if (Module1().NouzovyRezim)
-            return Outcome::Emergency;
-        if (Cti_INI(kSqlServer, QStringLiteral("ServerName"), QString()) == QLatin1String("(local)"))
-            Spust_SQL_Server();
-        services.openConnection(connectionSettings());
-        Module1().oprava_revize = false;
-        Module1().SQL_Revize_hromadna = services.revizeHromadnaText();
-        Module1().ico_firmy = services.companyIco();
-        return Outcome::Connected;
-    } catch (const std::exception& e) {
-        // Nothing is logged on this path: the program ends after the message.
-        const auto* error = dynamic_cast<const RuntimeError*>(&e);
-        const bool newer = error && error->number() == schema::kNewerSchema;
-        dialogs::MsgBox(newer ? error->description() : startupFailureMessage(),
-                        dialogs::vbCritical | dialogs::vbMsgBoxRight, QStringLiteral("Chyba komunikace"));
-        return Outcome::MustEnd;
-    }
+    Outcome outcome = Outcome::MustEnd;
+    QString reason;
+    int number = 0;
+    // The reason goes to the log file as well (the log table is out of reach without a connection).
+    const bool started = runHandled(
+        QStringLiteral("frmPlocha.Initialize()"),
+        [&] {
+            Dokonceni_instalace(services.registryPath);
+            if (Module1().NouzovyRezim) {
+                outcome = Outcome::Emergency;
+                return;
+            }
+            if (Cti_INI(kSqlServer, QStringLiteral("ServerName"), QString()) == QLatin1String("(local)"))
+                Spust_SQL_Server();
+            services.openConnection(connectionSettings());
+            Module1().oprava_revize = false;
+            Module1().SQL_Revize_hromadna = services.revizeHromadnaText();
+            Module1().ico_firmy = services.companyIco();
+            outcome = Outcome::Connected;
+        },
+        [&](const ErrObject& err) {
+            reason = err.Description;
+            number = err.Number;
+        });
+    if (started)
+        return outcome;
+    // A database of a newer program version says so in its own words.
+    dialogs::MsgBox(number == schema::kNewerSchema ? reason : startupFailureMessage() + QStringLiteral("\r\n") + reason,
+                    dialogs::vbCritical | dialogs::vbMsgBoxRight, QStringLiteral("Chyba komunikace"));
+    return Outcome::MustEnd;
 }
 
 }  // namespace startup

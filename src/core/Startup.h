@@ -45,6 +45,8 @@ QString dataFilePath();
 // Settings of the connection as Revize.ini names them.
 dbengine::ConnectionSettings connectionSettings();
 
+// The two lines shown when the start-up fails; the failure's reason follows on a third line
+// and goes to the error log file.
 QString startupFailureMessage();
 
 }  // namespace startup

@@ -4,6 +4,7 @@
 #include "core/backup/frmZaloha.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "support/OrdinaryUser.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"
@@ -469,6 +470,44 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusedBackupCase,
                          [](const ::testing::TestParamInfo<std::tuple<schema::Engine, BadCase>>& info) {
                              return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
+
+// A backup of a file in write-ahead logging said so in its header, and could then not be read
+// where nothing can be written beside it.
+TEST_F(BackupFixture, BackupFileReadsFromAReadOnlyFolder)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::SQLite, true);
+    prepare(t);
+    backup::backupDatabase(target(t), backups_.path());
+    const QString file = backup::backupFilePath(backups_.path());
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(file, readOnly));
+    ASSERT_TRUE(QFile::setPermissions(backups_.path(), readOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                                           | QFileDevice::ExeOther));
+    const QString read = runAsOrdinaryUser([&] {
+        QString text;
+        const QString name = QStringLiteral("read_only_backup");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (!db.open())
+                return QStringLiteral("!") + db.lastError().text();
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT text FROM texty WHERE id = ?"));
+            q.addBindValue(kRowId);
+            text = q.exec() && q.next() ? q.value(0).toString() : QStringLiteral("!") + q.lastError().text();
+        }
+        QSqlDatabase::removeDatabase(name);
+        try {
+            backup::verifySqliteBackup(file);
+        } catch (const RuntimeError& e) {
+            return QStringLiteral("!") + e.description();
+        }
+        return text;
+    });
+    QFile::setPermissions(backups_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(read, kRowText);
+}
 
 // Scratch files that a killed backup or restore left behind were never removed.
 class StaleScratch : public BackupFixture, public ::testing::WithParamInterface<std::tuple<schema::Engine, bool>> {

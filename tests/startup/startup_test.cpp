@@ -8,6 +8,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
 #include "platform/RuntimeError.h"
+#include "support/OrdinaryUser.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"
@@ -22,6 +23,22 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The start-up failure message: the two fixed lines, then the reason.
+void expectFailureMessage(const QString& shown, const QString& reasonPart)
+{
+    const QStringList lines = shown.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3) << shown.toStdString();
+    EXPECT_EQ(lines.at(0) + QStringLiteral("\r\n") + lines.at(1), startup::startupFailureMessage());
+    EXPECT_FALSE(lines.at(2).trimmed().isEmpty());
+    EXPECT_TRUE(lines.at(2).contains(reasonPart)) << lines.at(2).toStdString();
+}
+
+QString logFileText()
+{
+    QFile f(Module1().CestaLog);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
 
 const QString kSuccess = QStringLiteral("Instalace byla úspěšně dokončena. Nyní můžete aplikaci Velun začít používat.");
 const QString kEmergency = QStringLiteral("Nepodařilo se připojit databázi. Aplikace Velun bude nyní spuštěna v nouzovém režimu.");
@@ -96,8 +113,25 @@ protected:
         QElapsedTimer t;
         t.start();
         EXPECT_EQ(startup::initialize(services), startup::Outcome::MustEnd);
-        EXPECT_EQ(script.messages(), QStringList{startup::startupFailureMessage()});
+        EXPECT_EQ(script.messages().size(), 1);
+        if (!script.messages().isEmpty())
+            expectFailureMessage(script.messages().first(), QStringLiteral("serveru"));
         return t.elapsed();
+    }
+
+    // Revize.ini naming the test database; embeddedServer is ServerName on the embedded engine.
+    void writeIniFor(const TestDatabase& database, const QString& embeddedServer)
+    {
+        QFile f(folder.file(QStringLiteral("Revize.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const bool embedded = database.engine() == schema::Engine::SQLite;
+        const QString text = QStringLiteral("[SQLServer]\nServerName=%1\nDatabase=%2\nUserName=%3\n\n"
+                                            "[Soubory]\nDatabaze=%4\n\n[Install]\nPoprve=0\n")
+                                 .arg(embedded ? embeddedServer : database.serverName(),
+                                      embedded ? QString() : database.databaseName(),
+                                      embedded ? QString() : database.userName(),
+                                      embedded ? database.sqliteFile() : QString());
+        f.write(text.toUtf8());
     }
 
     TempFolder folder;
@@ -197,7 +231,8 @@ struct FailureCase {
     const char* name;
     QByteArray server;
     QByteArray dataFile;  // null: no data file at all
-    QStringList messages;
+    bool startStepMessage;
+    const char* reason;   // part of the reason on the third line and in the log file
 };
 
 class StartupFailure : public StartupFolder, public ::testing::WithParamInterface<FailureCase> {};
@@ -214,14 +249,19 @@ TEST_P(StartupFailure, UnusableDataFileEndsProgramAndStaysAsItWas)
         f.write(GetParam().dataFile);
     }
     ScriptedDialogs script;
-    for (int i = 0; i < GetParam().messages.size(); ++i)
-        script.answer(dialogs::vbOK);
+    script.answer(dialogs::vbOK);
+    script.answer(dialogs::vbOK);
     startup::Services services = fakeServices();
     services.openConnection = [](const dbengine::ConnectionSettings& s) {
         dbengine::openConnection(QStringLiteral("startup_test"), s);
     };
     EXPECT_EQ(startup::initialize(services), startup::Outcome::MustEnd);
-    EXPECT_EQ(script.messages(), GetParam().messages);
+    ASSERT_EQ(script.messages().size(), GetParam().startStepMessage ? 2 : 1);
+    if (GetParam().startStepMessage)
+        EXPECT_EQ(script.messages().first(), QStringLiteral("Nelze spustit nebo se připojit k SQL Serveru."));
+    const QString reason = QString::fromUtf8(GetParam().reason);
+    expectFailureMessage(script.messages().last(), reason);
+    EXPECT_TRUE(logFileText().contains(reason)) << logFileText().toStdString();
     EXPECT_EQ(script.asked().last().title, QStringLiteral("Chyba komunikace"));
     EXPECT_EQ(script.asked().last().style, 524304);
     if (script.asked().size() == 2) {
@@ -237,20 +277,18 @@ TEST_P(StartupFailure, UnusableDataFileEndsProgramAndStaysAsItWas)
     }
 }
 
-const QStringList kStartStepAndEnd = {QStringLiteral("Nelze spustit nebo se připojit k SQL Serveru."),
-                                      startup::startupFailureMessage()};
 const QByteArray kForeignFile = QByteArrayLiteral("Seznam revizí\r\nnení databáze\r\n");
 const QByteArray kDamagedFile = QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\xA5');
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, StartupFailure,
     ::testing::Values(
-        FailureCase{"local_missing_file", "(local)", QByteArray(), kStartStepAndEnd},
-        FailureCase{"local_foreign_file", "(local)", kForeignFile, kStartStepAndEnd},
-        FailureCase{"local_damaged_file", "(local)", kDamagedFile, kStartStepAndEnd},
+        FailureCase{"local_missing_file", "(local)", QByteArray(), true, "neexistuje"},
+        FailureCase{"local_foreign_file", "(local)", kForeignFile, true, "není databáze"},
+        FailureCase{"local_damaged_file", "(local)", kDamagedFile, true, "revize.db"},
         // The start step compares exactly; the connection still means the embedded engine.
-        FailureCase{"upper_case_local_missing_file", "(LOCAL)", QByteArray(), {startup::startupFailureMessage()}},
-        FailureCase{"upper_case_local_foreign_file", "(LOCAL)", kForeignFile, {startup::startupFailureMessage()}}),
+        FailureCase{"upper_case_local_missing_file", "(LOCAL)", QByteArray(), false, "neexistuje"},
+        FailureCase{"upper_case_local_foreign_file", "(LOCAL)", kForeignFile, false, "není databáze"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A database whose table list reads fine but whose data pages are damaged: the connection
@@ -285,7 +323,8 @@ TEST_F(StartupFolder, DamagedPagesBehindASoundSchemaEndTheProgram)
         dbengine::openConnection(QStringLiteral("startup_test"), s);
     };
     EXPECT_EQ(startup::initialize(services), startup::Outcome::MustEnd);
-    EXPECT_EQ(script.messages(), QStringList{startup::startupFailureMessage()});
+    ASSERT_EQ(script.messages().size(), 1);
+    expectFailureMessage(script.messages().first(), QStringLiteral("poškozená"));
 }
 
 // A server that takes the connection but never answers: without the connect time-out the
@@ -325,18 +364,7 @@ TEST_P(ConnectedStart, OpensTheDatabaseAndReadsTheCompany)
     ASSERT_TRUE(ico.prepare(QStringLiteral("UPDATE firma SET ico = ?")));
     ico.addBindValue(QStringLiteral("27182818"));
     ASSERT_TRUE(ico.exec());
-    {
-        QFile f(folder.file(QStringLiteral("Revize.ini")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const bool embedded = c.engine == schema::Engine::SQLite;
-        const QString text = QStringLiteral("[SQLServer]\nServerName=%1\nDatabase=%2\nUserName=%3\n\n"
-                                            "[Soubory]\nDatabaze=%4\n\n[Install]\nPoprve=0\n")
-                                 .arg(embedded ? QString::fromUtf8(c.embeddedServer) : database.serverName(),
-                                      embedded ? QString() : database.databaseName(),
-                                      embedded ? QString() : database.userName(),
-                                      embedded ? database.sqliteFile() : QString());
-        f.write(text.toUtf8());
-    }
+    writeIniFor(database, QString::fromUtf8(c.embeddedServer));
     ScriptedDialogs script;  // a message of any kind fails the test
     startup::Services services = startup::catalogueServices();
     services.registryPath = folder.file(QStringLiteral("registry.json"));
@@ -362,5 +390,129 @@ TEST_F(StartupFolder, UnreachableServerEndsWithinSeconds)
 {
     EXPECT_LT(startAgainstServer("127.0.0.1:1"), 10000);
 }
+
+// ---- beside another program, and on data that cannot be written ----
+
+struct HolderCase {
+    const char* name;
+    QStringList statements;   // what the other program does and keeps open
+    bool writeAfterStart;     // the program then writes (not past another writer)
+};
+
+void PrintTo(const HolderCase& c, std::ostream* os) { *os << c.name; }
+
+class StartBesideAnotherProgram : public StartupFolder, public ::testing::WithParamInterface<HolderCase> {
+protected:
+    void TearDown() override
+    {
+        DE1().reset();
+        DE1().close();
+        StartupFolder::TearDown();
+    }
+};
+
+// Every procedure took the write lock on the embedded file: the program could not start
+// while another program read the file, nor read while another wrote.
+TEST_P(StartBesideAnotherProgram, StartsReadsAndWrites)
+{
+    REVIZE_OPEN_TEST_DATABASE(database, schema::Engine::SQLite, true);
+    QSqlQuery set(database.db());
+    ASSERT_TRUE(set.exec(QStringLiteral("UPDATE firma SET ico = '27182818'")));
+    ASSERT_TRUE(set.exec(QStringLiteral("INSERT INTO cenik (kod, ukon) VALUES ('1', 'Revize')")));
+    const qint32 operatorId = insertTestRow(database.db(), QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("P")}});
+    writeIniFor(database, QStringLiteral("(local)"));
+
+    QSqlDatabase other = database.openAnotherConnection();
+    QSqlQuery held(other);
+    for (const QString& statement : GetParam().statements) {
+        ASSERT_TRUE(held.exec(statement)) << statement.toStdString();
+        held.next();
+    }
+    ScriptedDialogs script;  // a message of any kind fails the test
+    startup::Services services = startup::catalogueServices();
+    services.registryPath = folder.file(QStringLiteral("registry.json"));
+    EXPECT_EQ(startup::initialize(services), startup::Outcome::Connected);
+    EXPECT_TRUE(script.asked().isEmpty()) << script.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Module1().ico_firmy, QStringLiteral("27182818"));
+    if (GetParam().writeAfterStart) {
+        EXPECT_NO_THROW(DE1().run(QStringLiteral("sqlCenik_novy"), {operatorId}));
+        EXPECT_EQ(scalarOf(database.db(), QStringLiteral("SELECT count(*) FROM cenik WHERE id_provozovatel = ?"), {operatorId}).toInt(), 1);
+    }
+    held.finish();
+    QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, StartBesideAnotherProgram,
+    ::testing::Values(HolderCase{"read_transaction", {QStringLiteral("BEGIN"), QStringLiteral("SELECT count(*) FROM firma")}, true},
+                      HolderCase{"write_transaction",
+                                 {QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("UPDATE firma SET ico = 'neuloženo'")},
+                                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ReadOnlyCase {
+    const char* name;
+    QFileDevice::Permissions file;
+    QFileDevice::Permissions folder;
+    const char* reason;
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadOnlyData : public StartupFolder, public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+// The program started on data it could not write, and every later save failed with only a log line.
+TEST_P(ReadOnlyData, EndsTheStartWithItsReason)
+{
+    const ReadOnlyCase& c = GetParam();
+    const QString dataFolder = folder.file(QStringLiteral("data"));
+    const QString dataFile = folder.file(QStringLiteral("data/revize.db"));
+    ASSERT_TRUE(QDir().mkpath(dataFolder));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read_only_data"));
+        db.setDatabaseName(dataFile);
+        ASSERT_TRUE(db.open());
+        schema::createSchema(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("read_only_data"));
+    writeIni("Poprve=0\n", "(local)");
+    const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                   | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+                   | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), all));   // the log file is written here
+    ASSERT_TRUE(QFile::setPermissions(dataFile, c.file));
+    ASSERT_TRUE(QFile::setPermissions(dataFolder, c.folder));
+
+    const QString shown = runAsOrdinaryUser([this] {
+        ScriptedDialogs script;
+        script.answer(dialogs::vbOK);
+        script.answer(dialogs::vbOK);
+        startup::Services services = fakeServices();
+        services.openConnection = [](const dbengine::ConnectionSettings& s) {
+            dbengine::openConnection(QStringLiteral("startup_test"), s);
+        };
+        const startup::Outcome outcome = startup::initialize(services);
+        if (outcome != startup::Outcome::MustEnd)
+            return QStringLiteral("!started");
+        return script.messages().value(script.messages().size() - 1);
+    });
+    QFile::setPermissions(dataFolder, all);
+    ASSERT_FALSE(shown.startsWith(QLatin1Char('!'))) << shown.toStdString();
+    expectFailureMessage(shown, QString::fromUtf8(c.reason));
+    Module1().CestaLog = folder.file(QStringLiteral("velunlog.txt"));
+    EXPECT_TRUE(logFileText().contains(QString::fromUtf8(c.reason))) << logFileText().toStdString();
+}
+
+const auto kReadable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+const auto kWritable = kReadable | QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+const auto kOpenFolder = kWritable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+const auto kClosedFolder = kReadable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadOnlyData,
+    ::testing::Values(ReadOnlyCase{"read_only_file", kReadable, kOpenFolder, "Do souboru databáze"},
+                      ReadOnlyCase{"read_only_folder", kWritable, kClosedFolder, "Do složky databáze"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

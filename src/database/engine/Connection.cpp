@@ -11,13 +11,14 @@
 #include <QTimeZone>
 #include <QUrl>
 
+#include <unistd.h>
+
 namespace dbengine {
 
 namespace {
 
 const QString kSource = QStringLiteral("revize");
 constexpr int kConnectTimeoutSeconds = 4;
-constexpr int kBusyTimeoutMs = 5000;
 
 [[noreturn]] void failOpen(const QString& connectionName, const QString& why, int number = errors::openFailed)
 {
@@ -33,6 +34,17 @@ bool isSqliteFile(const QString& path)
     return file.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
+// Every save needs the file, and the journal beside it needs the folder; asked of the file
+// system, without taking the database's write lock.
+QString whyNotWritable(const QFileInfo& file)
+{
+    if (::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) != 0)
+        return QStringLiteral("Do souboru databáze %1 nelze zapisovat.").arg(file.absoluteFilePath());
+    if (::access(QFile::encodeName(file.absolutePath()).constData(), W_OK) != 0)
+        return QStringLiteral("Do složky databáze %1 nelze zapisovat.").arg(file.absolutePath());
+    return {};
+}
+
 QSqlDatabase openEmbedded(const QString& name, const QString& path)
 {
     const QFileInfo info(path);
@@ -40,13 +52,16 @@ QSqlDatabase openEmbedded(const QString& name, const QString& path)
         failOpen(name, QStringLiteral("Soubor databáze %1 neexistuje.").arg(path));
     if (!isSqliteFile(path))
         failOpen(name, QStringLiteral("Soubor %1 není databáze.").arg(path));
+    const QString notWritable = whyNotWritable(info);
+    if (!notWritable.isEmpty())
+        failOpen(name, notWritable);
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     // mode=rw: SQLite itself refuses to create the file.
     QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
     url.setQuery(QStringLiteral("mode=rw"));
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kCommandTimeoutSeconds * 1000));
     if (!db.open()) {
         const QString why = db.lastError().text();
         db = QSqlDatabase();

@@ -4,6 +4,9 @@
 
 namespace dbengine {
 
+// Longest wait of a command: a statement time-out on the server, the busy time-out on the embedded file.
+constexpr int kCommandTimeoutSeconds = 30;
+
 // Where the database revize lives, as the configuration names it.
 struct ConnectionSettings {
     QString serverName;     // "(local)" in any letter case, or empty: the embedded file
@@ -16,10 +19,10 @@ bool isEmbeddedServer(const QString& serverName);
 
 // Opens a Qt connection under connectionName (replacing one of that name). The embedded
 // file is opened read-write and never created: a missing file, a file that is no SQLite
-// database or one without our schema is a failed open. PostgreSQL: host or host:port,
-// 4-second connect time-out, no password (libpq's own files only). With requireSchema an
-// older schema is upgraded (schema::upgrade) and a newer one is a failed open
-// (RuntimeError(schema::kNewerSchema), its description the message for the user).
+// database, one without our schema, or a file or folder that cannot be written is a failed
+// open. PostgreSQL: host or host:port, 4-second connect time-out, no password (libpq's own
+// files only). With requireSchema an older schema is upgraded (schema::upgrade) and a newer
+// one is a failed open (RuntimeError(schema::kNewerSchema), its description the message for the user).
 // Raises RuntimeError(errors::openFailed) with the reason; leaves no connection behind.
 QSqlDatabase openConnection(const QString& connectionName, const ConnectionSettings& settings,
                             bool requireSchema = true);
