@@ -56,6 +56,8 @@ TEST_F(SupportNotes, ShippedNotesShowHeadingsAndCzechText)
     EXPECT_TRUE(text.contains(QStringLiteral("ServerName=(local)")));
     EXPECT_TRUE(text.contains(QStringLiteral("Databaze=data/revize.db")));
     EXPECT_TRUE(text.contains(QStringLiteral("Když připojení selže u vestavěné databáze")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ve sdílené složce není podporován")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Program žádnou kopii nepřepíše ani nesmaže")));
     EXPECT_TRUE(text.contains(QStringLiteral("\u201erevize\u201c")));
     EXPECT_FALSE(text.contains(QLatin1String("\\'")));
     EXPECT_FALSE(text.contains(QLatin1String("Arial")));   // the font table is not text
