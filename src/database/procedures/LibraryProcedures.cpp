@@ -100,31 +100,31 @@ Result normyPodlePredcisli(Context& c, const QString& predcisli, const QString& 
 
 void registerLibraryProcedures()
 {
-    registerProcedure(QStringLiteral("sqlTestyOkruhy_vyber"), [](Context& c, const QVariantList& a) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlTestyOkruhy_vyber"), Access::ReadOnly, [](Context& c, const QVariantList& a) -> std::optional<Result> {
         return c.select(kOkruhy, {intArg(a, 0), intArg(a, 0)});
     });
-    registerProcedure(QStringLiteral("sqlZakony_rozcleneni"), [](Context& c, const QVariantList&) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlZakony_rozcleneni"), Access::ReadOnly, [](Context& c, const QVariantList&) -> std::optional<Result> {
         Result result = c.select(kRozcleneni);
         sortCzech(result, 0);
         return result;
     });
-    registerProcedure(QStringLiteral("sqlZakony_vyber_podle_rozcleneni"),
+    registerProcedure(QStringLiteral("sqlZakony_vyber_podle_rozcleneni"), Access::ReadOnly,
                       [](Context& c, const QVariantList& a) -> std::optional<Result> {
                           return zakonyPodleRozcleneni(c, textArg(a, 0), textArg(a, 1));
                       });
-    registerProcedure(QStringLiteral("sqlZakon_plne_zneni_vyber"), [](Context& c, const QVariantList& a) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlZakon_plne_zneni_vyber"), Access::ReadOnly, [](Context& c, const QVariantList& a) -> std::optional<Result> {
         return c.select(kPlneZneni, {intArg(a, 0)});
     });
-    registerProcedure(QStringLiteral("sqlNormy_predcisli"), [](Context& c, const QVariantList&) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlNormy_predcisli"), Access::ReadOnly, [](Context& c, const QVariantList&) -> std::optional<Result> {
         return c.select(kPredcisli);
     });
-    registerProcedure(QStringLiteral("sqlNormy_podle_predcisli"), [](Context& c, const QVariantList& a) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlNormy_podle_predcisli"), Access::ReadOnly, [](Context& c, const QVariantList& a) -> std::optional<Result> {
         return normyPodlePredcisli(c, textArg(a, 0), textArg(a, 1));
     });
-    registerProcedure(QStringLiteral("sqlNormy_Harmonizace"), [](Context& c, const QVariantList& a) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlNormy_Harmonizace"), Access::ReadOnly, [](Context& c, const QVariantList& a) -> std::optional<Result> {
         return c.select(kHarmonizace, {intArg(a, 0)});
     });
-    registerProcedure(QStringLiteral("sqlNormy_Zmeny"), [](Context& c, const QVariantList& a) -> std::optional<Result> {
+    registerProcedure(QStringLiteral("sqlNormy_Zmeny"), Access::ReadOnly, [](Context& c, const QVariantList& a) -> std::optional<Result> {
         return c.select(kZmeny, {intArg(a, 0)});
     });
 }
