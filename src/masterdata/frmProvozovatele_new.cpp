@@ -39,12 +39,6 @@ const QString kIdle = QStringLiteral(
 const QString kFocused = QStringLiteral(
     "QLabel { background-color: rgb(0, 0, 192); color: white; font-weight: bold; }");
 
-QRect px(const QRect& t)
-{
-    return QRect(twips::toPixels(t.x()), twips::toPixels(t.y()), twips::toPixels(t.width()),
-                 twips::toPixels(t.height()));
-}
-
 QPointer<frmProvozovatele_new>& current()
 {
     static QPointer<frmProvozovatele_new> window;
@@ -109,14 +103,14 @@ frmProvozovatele_new::frmProvozovatele_new(frmMain* main, QWidget* parent) : QWi
     tabs_->setObjectName(QStringLiteral("TabStrip1"));
     tabs_->setCaptions({QStringLiteral(" Kontakty "), QStringLiteral(" Ceník "), QStringLiteral(" Obsluhy "),
                         QStringLiteral(" Osoby zodpovědné a revizní technici")});
-    tabs_->setGeometry(px({45, 4200, 11805, 360}));
+    tabs_->setGeometry(twips::rect({45, 4200, 11805, 360}));
 
     const QRect pageRects[] = {{135, 4530, 11640, 3120}, {135, 4560, 11670, 3060}, {120, 4560, 11715, 3075},
                                {180, 4770, 11610, 2835}};
     for (int i = 0; i < 4; ++i) {
         auto* page = new QFrame(this);
         page->setObjectName(QStringLiteral("Frame2_%1").arg(i));
-        page->setGeometry(px(pageRects[i]));
+        page->setGeometry(twips::rect(pageRects[i]));
         pages_.append(page);
     }
     makeCaption(pages_[0], 0, QStringLiteral("Kontaktní osoby"), {0, 120, 11550, 240});
@@ -127,15 +121,15 @@ frmProvozovatele_new::frmProvozovatele_new(frmMain* main, QWidget* parent) : QWi
     grdObsluhy_ = makeGrid(pages_[2], QStringLiteral("grdProvozovatele_obsluhy"), {90, 340, 11580, 2205});
     btnPrezkouseni_ = new QPushButton(QStringLiteral("Zápis o přezkoušení"), pages_[2]);
     btnPrezkouseni_->setObjectName(QStringLiteral("btnObsluhy_prezkouseni"));
-    btnPrezkouseni_->setGeometry(px({8325, 2610, 1680, 330}));
+    btnPrezkouseni_->setGeometry(twips::rect({8325, 2610, 1680, 330}));
     btnObsluhy_ = new QPushButton(QStringLiteral("Zápis o vyškolení"), pages_[2]);
     btnObsluhy_->setObjectName(QStringLiteral("btnObsluhy"));
-    btnObsluhy_->setGeometry(px({10035, 2610, 1590, 330}));
+    btnObsluhy_->setGeometry(twips::rect({10035, 2610, 1590, 330}));
 
     auto* frame3 = new QFrame(pages_[3]);
     frame3->setObjectName(QStringLiteral("Frame3"));
     frame3->setFrameShape(QFrame::Box);
-    frame3->setGeometry(px({150, 150, 7485, 1665}));
+    frame3->setGeometry(twips::rect({150, 150, 7485, 1665}));
     auto* title3 = new QLabel(QStringLiteral(" Osoba zodpovědná "), frame3);
     title3->move(twips::toPixels(120), 0);
     const char* const personLabels[] = {"Příjmení:", "Jméno:", "Funkce:"};
@@ -143,39 +137,39 @@ frmProvozovatele_new::frmProvozovatele_new(frmMain* main, QWidget* parent) : QWi
     const QRect boxRects[] = {{1530, 405, 2940, 285}, {1530, 735, 2175, 285}, {1530, 1065, 2175, 285}};
     for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(QString::fromUtf8(personLabels[i]), frame3);
-        label->setGeometry(px({420, labelTops[i], 1080, 240}));
+        label->setGeometry(twips::rect({420, labelTops[i], 1080, 240}));
         auto* box = new QLineEdit(frame3);
         box->setObjectName(QStringLiteral("txtOsobazodp_%1").arg(i));
-        box->setGeometry(px(boxRects[i]));
+        box->setGeometry(twips::rect(boxRects[i]));
         osoba_.append(box);
     }
     btnJmendekret_ = new QPushButton(QStringLiteral("Jmenovací dekret"), frame3);
     btnJmendekret_->setObjectName(QStringLiteral("btnJmendekret_0"));
-    btnJmendekret_->setGeometry(px({5130, 375, 1725, 330}));
+    btnJmendekret_->setGeometry(twips::rect({5130, 375, 1725, 330}));
     auto* revizakLabel = new QLabel(QStringLiteral("Revizní technik:"), pages_[3]);
-    revizakLabel->setGeometry(px({405, 1980, 1230, 285}));
+    revizakLabel->setGeometry(twips::rect({405, 1980, 1230, 285}));
     cmbRevizak_ = new data::DataCombo(pages_[3]);
     cmbRevizak_->setObjectName(QStringLiteral("cmbRevizak"));
-    cmbRevizak_->setGeometry(px({1665, 1935, 2940, 315}));
+    cmbRevizak_->setGeometry(twips::rect({1665, 1935, 2940, 315}));
     cmbRevizak_->setSource(&DE1());
     cmbRevizak_->setListField(QStringLiteral("prijmeni_jmeno"));
     cmbRevizak_->setBoundColumn(QStringLiteral("id"));
     auto* frame1 = new QFrame(pages_[3]);
     frame1->setObjectName(QStringLiteral("Frame1"));
     frame1->setFrameShape(QFrame::Box);
-    frame1->setGeometry(px({7830, 1170, 1905, 1095}));
+    frame1->setGeometry(twips::rect({7830, 1170, 1905, 1095}));
     command2_ = new QPushButton(QStringLiteral("Uložit změny"), frame1);
     command2_->setObjectName(QStringLiteral("Command2"));
-    command2_->setGeometry(px({270, 405, 1275, 330}));
+    command2_->setGeometry(twips::rect({270, 405, 1275, 330}));
 
     novystroj_ = new QFrame(this);
     novystroj_->setObjectName(QStringLiteral("fraNovystroj"));
-    novystroj_->setGeometry(px({120, 4680, 11715, 2955}));
+    novystroj_->setGeometry(twips::rect({120, 4680, 11715, 2955}));
     novystroj_->setAutoFillBackground(true);
     auto* none = new QLabel(QStringLiteral("Není zadáno žádné středisko"), novystroj_);
     none->setObjectName(QStringLiteral("Label1_1"));
     none->setAlignment(Qt::AlignCenter);
-    none->setGeometry(px({4275, 1395, 3345, 285}));
+    none->setGeometry(twips::rect({4275, 1395, 3345, 285}));
 
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer1"));
@@ -265,7 +259,7 @@ data::DataGrid* frmProvozovatele_new::makeGrid(QWidget* parent, const QString& n
 {
     auto* grid = new data::DataGrid(parent);
     grid->setObjectName(name);
-    grid->setGeometry(px(twipRect));
+    grid->setGeometry(twips::rect(twipRect));
     grid->setSource(&DE1());
     return grid;
 }
@@ -276,7 +270,7 @@ QLabel* frmProvozovatele_new::makeCaption(QWidget* parent, int index, const QStr
     label->setObjectName(QStringLiteral("Label3_%1").arg(index));
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(kIdle);
-    label->setGeometry(px(twipRect));
+    label->setGeometry(twips::rect(twipRect));
     captions_.insert(index, label);
     return label;
 }

@@ -15,4 +15,7 @@ inline QRect rect(int left, int top, int width, int height)
 {
     return QRect(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
 }
+
+// A rectangle given in twips, in pixels.
+inline QRect rect(const QRect& t) { return rect(t.x(), t.y(), t.width(), t.height()); }
 }  // namespace twips

@@ -56,12 +56,6 @@ const char* const kDateLabels[] = {"Výchozí:", "1. tlaková zkouška:", "Provo
 const char* const kPeriodColumns[] = {"perioda_provoz", "perioda_vnitrni", "perioda_tesnost", "perioda_tlak"};
 const char* const kPeriodLabels[] = {"Provozní:", "Vnitřní:", "Zkouška těsnosti:", "Tlaková zkouška:"};
 
-QRect px(const QRect& t)
-{
-    return QRect(twips::toPixels(t.x()), twips::toPixels(t.y()), twips::toPixels(t.width()),
-                 twips::toPixels(t.height()));
-}
-
 QPointer<frmTNS_new>& current()
 {
     static QPointer<frmTNS_new> window;
@@ -206,11 +200,11 @@ frmTNS_new::frmTNS_new(frmMain* main, QWidget* parent) : QWidget(parent), main_(
     tabs_->setCaptions({QStringLiteral(" Výstroj TNS "), QStringLiteral(" Příslušenství TNS "),
                         QStringLiteral(" Periody zkoušek "), QStringLiteral(" Obsluhy "),
                         QStringLiteral(" Osoby zodpovědné a revizní technici ")});
-    tabs_->setGeometry(px({45, 4230, 11805, 360}));
+    tabs_->setGeometry(twips::rect({45, 4230, 11805, 360}));
     for (int i = 0; i < 5; ++i) {
         auto* page = new QFrame(this);
         page->setObjectName(QStringLiteral("Frame2_%1").arg(i));
-        page->setGeometry(px({120, 4590, 11730, 4290}));
+        page->setGeometry(twips::rect({120, 4590, 11730, 4290}));
         page->setAutoFillBackground(true);
         pages_.append(page);
     }
@@ -225,13 +219,13 @@ frmTNS_new::frmTNS_new(frmMain* main, QWidget* parent) : QWidget(parent), main_(
 
     novystroj_ = new QFrame(this);
     novystroj_->setObjectName(QStringLiteral("fraNovystroj"));
-    novystroj_->setGeometry(px({120, 4590, 11730, 4290}));
+    novystroj_->setGeometry(twips::rect({120, 4590, 11730, 4290}));
     novystroj_->setAutoFillBackground(true);
     novystroj_->setFrameShape(QFrame::Box);
     auto* none = new QLabel(kNoSpace, novystroj_);
     none->setObjectName(QStringLiteral("Label1"));
     none->setAlignment(Qt::AlignCenter);
-    none->setGeometry(px({3000, 1560, 5730, 285}));
+    none->setGeometry(twips::rect({3000, 1560, 5730, 285}));
     novystroj_->lower();
 
     statusBar_ = new data::StatusBar(this);
@@ -239,7 +233,7 @@ frmTNS_new::frmTNS_new(frmMain* main, QWidget* parent) : QWidget(parent), main_(
     for (const char* text : {"F2 přidat", "F3 zobrazit", "F4 opravit", "F5 kopírovat", "F6 přesunout", "F7",
                              "F8 smazat", "F9 tisk"})
         statusBar_->addPanel(QString::fromUtf8(text), 1200);
-    statusBar_->setGeometry(px({0, 8940, kClientWidth, 300}));
+    statusBar_->setGeometry(twips::rect({0, 8940, kClientWidth, 300}));
     statusBar_->hide();
 
     timer_ = new QTimer(this);
@@ -398,36 +392,36 @@ void frmTNS_new::buildDatesPage()
 {
     auto* frame6 = new QFrame(pages_[2]);
     frame6->setObjectName(QStringLiteral("Frame6"));
-    frame6->setGeometry(px({0, 60, 11700, 3540}));
+    frame6->setGeometry(twips::rect({0, 60, 11700, 3540}));
     auto* frame1 = new QGroupBox(QStringLiteral(" Datum posledních provedených revizí "), frame6);
     frame1->setObjectName(QStringLiteral("Frame1"));
-    frame1->setGeometry(px({240, 90, 4200, 2820}));
+    frame1->setGeometry(twips::rect({240, 90, 4200, 2820}));
     for (int i = 0; i < 6; ++i) {
         auto* label = new QLabel(QString::fromUtf8(kDateLabels[i]), frame1);
-        label->setGeometry(px({150, 390 + 390 * i, 1800, 285}));
+        label->setGeometry(twips::rect({150, 390 + 390 * i, 1800, 285}));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* box = new QLineEdit(frame1);
         box->setObjectName(QStringLiteral("txt") + QString::fromLatin1(kDateColumns[i]));
-        box->setGeometry(px({2040, 360 + 390 * i, 1500, 315}));
+        box->setGeometry(twips::rect({2040, 360 + 390 * i, 1500, 315}));
         dates_.append(box);
     }
     auto* frame4 = new QGroupBox(QStringLiteral(" Revizní plán "), frame6);
     frame4->setObjectName(QStringLiteral("Frame4"));
-    frame4->setGeometry(px({4680, 90, 4200, 2040}));
+    frame4->setGeometry(twips::rect({4680, 90, 4200, 2040}));
     for (int i = 0; i < 4; ++i) {
         auto* label = new QLabel(QString::fromUtf8(kPeriodLabels[i]), frame4);
-        label->setGeometry(px({150, 390 + 390 * i, 1800, 285}));
+        label->setGeometry(twips::rect({150, 390 + 390 * i, 1800, 285}));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* box = new QLineEdit(frame4);
         box->setObjectName(QStringLiteral("txtPeriodazkousek_%1").arg(i));
-        box->setGeometry(px({2040, 360 + 390 * i, 700, 315}));
+        box->setGeometry(twips::rect({2040, 360 + 390 * i, 700, 315}));
         periods_.append(box);
         auto* years = new QLabel(QStringLiteral("roky"), frame4);
-        years->setGeometry(px({2820, 390 + 390 * i, 600, 285}));
+        years->setGeometry(twips::rect({2820, 390 + 390 * i, 600, 285}));
     }
     command1_ = new QPushButton(QStringLiteral("Uložit změny"), frame6);
     command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setGeometry(px({4680, 2520, 1500, 375}));
+    command1_->setGeometry(twips::rect({4680, 2520, 1500, 375}));
 }
 
 void frmTNS_new::buildStaffPage()
@@ -436,10 +430,10 @@ void frmTNS_new::buildStaffPage()
     makeGrid(pages_[3], kStaff, {0, 330, 11700, 3300});
     btnPrezkouseni_ = new QPushButton(QStringLiteral("Zápis o přezkoušení"), pages_[3]);
     btnPrezkouseni_->setObjectName(QStringLiteral("btnObsluhy_prezkouseni"));
-    btnPrezkouseni_->setGeometry(px({8325, 3780, 1680, 375}));
+    btnPrezkouseni_->setGeometry(twips::rect({8325, 3780, 1680, 375}));
     btnObsluhy_ = new QPushButton(QStringLiteral("Zápis o vyškolení"), pages_[3]);
     btnObsluhy_->setObjectName(QStringLiteral("btnObsluhy"));
-    btnObsluhy_->setGeometry(px({10035, 3780, 1620, 375}));
+    btnObsluhy_->setGeometry(twips::rect({10035, 3780, 1620, 375}));
 }
 
 void frmTNS_new::buildPersonPage()
@@ -447,39 +441,39 @@ void frmTNS_new::buildPersonPage()
     QWidget* page = pages_[4];
     auto* frame3 = new QGroupBox(QStringLiteral(" Osoba zodpovědná "), page);
     frame3->setObjectName(QStringLiteral("Frame3"));
-    frame3->setGeometry(px({150, 150, 7485, 1665}));
+    frame3->setGeometry(twips::rect({150, 150, 7485, 1665}));
     const char* const personLabels[] = {"Příjmení:", "Jméno:", "Funkce:"};
     const int labelTops[] = {435, 765, 1125};
     const QRect boxRects[] = {{1530, 405, 2940, 285}, {1530, 735, 2175, 285}, {1530, 1065, 2175, 285}};
     for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(QString::fromUtf8(personLabels[i]), frame3);
-        label->setGeometry(px({420, labelTops[i], 1080, 240}));
+        label->setGeometry(twips::rect({420, labelTops[i], 1080, 240}));
         auto* box = new QLineEdit(frame3);
         box->setObjectName(QStringLiteral("txtOsobazodp_%1").arg(i));
-        box->setGeometry(px(boxRects[i]));
+        box->setGeometry(twips::rect(boxRects[i]));
         osoba_.append(box);
     }
     btnJmendekret_ = new QPushButton(QStringLiteral("Jmenovací dekret"), frame3);
     btnJmendekret_->setObjectName(QStringLiteral("btnJmendekret"));
-    btnJmendekret_->setGeometry(px({5130, 375, 1725, 375}));
+    btnJmendekret_->setGeometry(twips::rect({5130, 375, 1725, 375}));
     auto* revizakLabel = new QLabel(QStringLiteral("Revizní technik:"), page);
-    revizakLabel->setGeometry(px({405, 1980, 1230, 285}));
+    revizakLabel->setGeometry(twips::rect({405, 1980, 1230, 285}));
     cmbRevizak_ = new data::DataCombo(page);
     cmbRevizak_->setObjectName(QStringLiteral("cmbRevizak"));
-    cmbRevizak_->setGeometry(px({1665, 1935, 2940, 315}));
+    cmbRevizak_->setGeometry(twips::rect({1665, 1935, 2940, 315}));
     cmbRevizak_->setSource(&DE1());
     cmbRevizak_->setListField(QStringLiteral("prijmeni_jmeno"));
     cmbRevizak_->setBoundColumn(QStringLiteral("id"));
     command2_ = new QPushButton(QStringLiteral("Uložit změny"), page);
     command2_->setObjectName(QStringLiteral("Command2"));
-    command2_->setGeometry(px({8100, 1575, 1500, 375}));
+    command2_->setGeometry(twips::rect({8100, 1575, 1500, 375}));
 }
 
 data::DataGrid* frmTNS_new::makeGrid(QWidget* parent, int index, const QRect& twipRect)
 {
     auto* grid = new data::DataGrid(parent);
     grid->setObjectName(QString::fromLatin1(specOf(index).name));
-    grid->setGeometry(px(twipRect));
+    grid->setGeometry(twips::rect(twipRect));
     grid->setSource(&DE1());
     grids_[index] = grid;
     return grid;
@@ -491,7 +485,7 @@ QLabel* frmTNS_new::makeCaption(QWidget* parent, int index, const QString& text,
     label->setObjectName(QStringLiteral("Label3_%1").arg(index));
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(kIdle);
-    label->setGeometry(px(twipRect));
+    label->setGeometry(twips::rect(twipRect));
     captions_.insert(index, label);
     return label;
 }
