@@ -7,7 +7,9 @@
 #include "core/catalogue/Catalogue.h"
 #include "platform/CzechFormat.h"
 #include "platform/DialogHooks.h"
+#include "platform/Rounding.h"
 #include "platform/RuntimeError.h"
+#include "platform/data/DataCombo.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
 
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <cmath>
 
 namespace masterdata {
 
@@ -56,10 +59,47 @@ void setTextOf(QWidget* box, const QString& text)
         line->setText(text);
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(box))
         plain->setPlainText(text);
+    else if (auto* dataCombo = qobject_cast<data::DataCombo*>(box))
+        dataCombo->setText(text);
     else if (auto* combo = qobject_cast<QComboBox*>(box))
-        combo->setEditText(text);
+        combo->isEditable() ? combo->setEditText(text) : combo->setCurrentText(text);
     else if (auto* check = qobject_cast<QCheckBox*>(box))
         check->setChecked(flagOfText(text));
+}
+
+// A number column's box shows the number without grouping; other text as it is.
+QString numberBoxText(const QVariant& value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok && !value.isNull() ? czech::formatNumber(number) : masterdata::boxText(value);
+}
+
+bool isNumberRule(BoxRule rule)
+{
+    return rule == BoxRule::RegionalNumber || rule == BoxRule::LeadingNumber || rule == BoxRule::Number;
+}
+
+// What a box shows for a stored value.
+void fillBox(const EditBox& b, const QVariant& value)
+{
+    if (b.rule == BoxRule::Flag && b.inverted)
+        setTextOf(b.box, flagOfText(masterdata::boxText(value)) ? QStringLiteral("0") : QStringLiteral("1"));
+    else
+        setTextOf(b.box, isNumberRule(b.rule) ? numberBoxText(value) : masterdata::boxText(value));
+}
+
+// Whether a save writes the box's column.
+bool written(const EditBox& b, const QString& text)
+{
+    if (b.enabledBy && !b.enabledBy->isChecked())
+        return false;
+    return !(b.unwrittenWhenEmpty && text.trimmed().isEmpty());
+}
+
+double wholeValue(const QString& text)
+{
+    return rounding::halfToEven(czech::leadingNumberAnyPoint(text));
 }
 
 QString labelWithoutColon(QString label)
@@ -163,6 +203,18 @@ QPushButton* EditDialog::Command1(int index) const
 void EditDialog::addBox(const EditBox& box)
 {
     boxes_.append(box);
+    if (box.enabledBy) {
+        QWidget* target = box.box;
+        connect(box.enabledBy, &QCheckBox::toggled, target, [target](bool ticked) { target->setEnabled(ticked); });
+        target->setEnabled(box.enabledBy->isChecked());
+    }
+}
+
+void EditDialog::syncEnabledBoxes()
+{
+    for (const EditBox& b : boxes_)
+        if (b.enabledBy)
+            b.box->setEnabled(b.enabledBy->isChecked());
 }
 
 QWidget* EditDialog::box(const QString& column) const
@@ -198,6 +250,7 @@ void EditDialog::clearBoxes()
 {
     for (const EditBox& b : boxes_)
         setTextOf(b.box, QString());
+    syncEnabledBoxes();
     key_ = QVariant();
 }
 
@@ -206,7 +259,8 @@ void EditDialog::fillFromCurrentRow()
     std::shared_ptr<data::Recordset> rs = openTarget(record_.command);
     const QVariant key = rs->field(QStringLiteral("id"));
     for (const EditBox& b : boxes_)
-        setTextOf(b.box, masterdata::boxText(rs->field(b.column)));
+        fillBox(b, rs->field(b.column));
+    syncEnabledBoxes();
     key_ = key;
 }
 
@@ -215,30 +269,28 @@ int EditDialog::showModal()
     return dialogs::execModal(this);
 }
 
+bool EditDialog::refuse(const EditBox& b, const QString& message)
+{
+    dialogs::MsgBox(message, dialogs::vbExclamation, windowTitle());
+    b.box->setFocus();
+    return false;
+}
+
 bool EditDialog::boxesAccepted()
 {
     for (const EditBox& b : boxes_) {
-        if (b.rule == BoxRule::Number) {
-            const QString text = textOf(b.box);
-            if ((text.trimmed().isEmpty() && b.unwrittenWhenEmpty) || czech::parseNumber(text))
-                continue;
-            dialogs::MsgBox(QStringLiteral("V poli %1 není číslo.").arg(labelWithoutColon(b.label)),
-                            dialogs::vbExclamation, windowTitle());
-            b.box->setFocus();
-            return false;
-        }
-        if (!b.date)
-            continue;
         const QString text = textOf(b.box);
-        if (readDateBox(text).accepted)
+        if (!written(b, text))
             continue;
         const QString label = labelWithoutColon(b.label);
-        dialogs::MsgBox(QStringLiteral("V poli \"%1\" není datum: %2\nZadejte datum ve tvaru den.měsíc.rok, "
-                                       "například 5.3.2004.")
-                            .arg(label, text),
-                        dialogs::vbExclamation, windowTitle());
-        b.box->setFocus();
-        return false;
+        if (b.rule == BoxRule::Number && !czech::parseNumber(text))
+            return refuse(b, QStringLiteral("V poli %1 není číslo.").arg(label));
+        if (b.rule == BoxRule::LeadingNumber && b.wholeLimit > 0 && std::fabs(wholeValue(text)) > b.wholeLimit)
+            return refuse(b, QStringLiteral("V poli \"%1\" musí být celé číslo od -%2 do %2.").arg(label).arg(b.wholeLimit));
+        if (b.date && !readDateBox(text).accepted)
+            return refuse(b, QStringLiteral("V poli \"%1\" není datum: %2\nZadejte datum ve tvaru den.měsíc.rok, "
+                                            "například 5.3.2004.")
+                                 .arg(label, text));
     }
     return true;
 }
@@ -247,16 +299,19 @@ void EditDialog::writeBoxes(data::Recordset& rs, EditMode mode)
 {
     for (const EditBox& b : boxes_) {
         const QString text = nonNull(textOf(b.box));
-        if (b.unwrittenWhenEmpty && text.trimmed().isEmpty())
+        if (!written(b, text))
             continue;
         if (b.date) {
             rs.setField(b.column, readDateBox(text).value);
             continue;
         }
         switch (b.rule) {
-        case BoxRule::Flag: rs.setField(b.column, qint16(flagOfText(text) ? 1 : 0)); continue;
+        case BoxRule::Flag: rs.setField(b.column, qint16(flagOfText(text) != b.inverted ? 1 : 0)); continue;
         case BoxRule::RegionalNumber: rs.setField(b.column, czech::parseNumber(text).value_or(0.0)); continue;
-        case BoxRule::LeadingNumber: rs.setField(b.column, czech::leadingNumberAnyPoint(text)); continue;
+        case BoxRule::LeadingNumber:
+            rs.setField(b.column, b.wholeLimit > 0 ? QVariant(int(wholeValue(text)))
+                                                   : QVariant(czech::leadingNumberAnyPoint(text)));
+            continue;
         case BoxRule::Number: rs.setField(b.column, czech::parseNumber(text).value_or(0.0)); continue;
         case BoxRule::Text: break;
         }

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <functional>
 
+class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QHBoxLayout;
@@ -32,7 +33,7 @@ QString captionOfMode(EditMode mode);
 enum class BoxRule {
     Text,             // the text ("" for an empty box), cut where the box says
     RegionalNumber,   // a number by the regional rule; any other text writes 0
-    LeadingNumber,    // the number at the start of the text, "," or "." as the point
+    LeadingNumber,    // the number at the start of the text, "," or "." as the point; filled without grouping
     Number,           // a number by the regional rule; any other text is refused
     Flag,             // a check box: 0 or 1
 };
@@ -40,13 +41,19 @@ enum class BoxRule {
 // One box and the column it edits.
 struct EditBox {
     QString column;
-    QWidget* box = nullptr;       // QLineEdit, QPlainTextEdit, an editable QComboBox or a QCheckBox
+    QWidget* box = nullptr;       // QLineEdit, QPlainTextEdit, a QComboBox (its text) or a QCheckBox
     QString label;                // named in a refusal
     int cut = 0;                  // characters kept when saved; 0: no cut
     bool cutWhenAdding = false;   // the cut applies to "Přidat" too, not only to "Uložit"
     bool date = false;            // saved by the date rule
     BoxRule rule = BoxRule::Text;
     bool unwrittenWhenEmpty = false;   // an empty box leaves its column as it is
+    // LeadingNumber: rounded half to even to a whole number; beyond ±wholeLimit the save is refused.
+    int wholeLimit = 0;
+    bool inverted = false;             // Flag: ticked when the column is clear or Null, written so
+    // Enabled exactly while this check box is ticked; while it is cleared the column is not
+    // written and keeps its stored value.
+    QCheckBox* enabledBy = nullptr;
 };
 
 // What a record gives the protocol.
@@ -104,6 +111,8 @@ protected:
 
 private:
     bool boxesAccepted();
+    bool refuse(const EditBox& box, const QString& message);
+    void syncEnabledBoxes();
     void writeBoxes(data::Recordset& rs, EditMode mode);
     void moveToRememberedRow(data::Recordset& rs) const;
     void runAgainAndRebind(int rowBefore);

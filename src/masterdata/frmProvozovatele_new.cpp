@@ -208,7 +208,8 @@ frmProvozovatele_new::frmProvozovatele_new(frmMain* main, QWidget* parent) : QWi
                            {QStringLiteral("Objem min. [L]"), QStringLiteral("objem_min"), 1170},
                            {QStringLiteral("Objem max. [L]"), QStringLiteral("objem_max"), 1170},
                            {QStringLiteral("Cena"), QStringLiteral("cena"), 1500},
-                           {QStringLiteral("Kč/%"), QStringLiteral("koruny"), 1065},
+                           {QStringLiteral("Kč/%"), QStringLiteral("koruny"), 1065, {}, QStringLiteral("Kč"),
+                            QStringLiteral("%")},
                            {QStringLiteral("id_provozovatel"), QStringLiteral("id_provozovatel"), 0},
                            {QStringLiteral("%"), QStringLiteral("cena_procenta"), 570}});
     grdObsluhy_->setColumns({{QStringLiteral("Jméno"), QStringLiteral("prijmenijmeno"), 1995},

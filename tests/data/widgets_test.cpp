@@ -360,6 +360,102 @@ TEST_F(Grids, EditableGridStoresEachEditAndReportsARefusal)
     EXPECT_EQ(grid.model()->index(2, 1).data().toString(), "row 3");
 }
 
+// Frequent texts: a group number, the text and a tick kept elsewhere.
+data::RecordsetData groupedTexts()
+{
+    data::RecordsetData d;
+    d.columns = {"id", "id_skupiny", "text", "pridat"};
+    d.rows.append(QVariantList{1, 1, "Koroze pláště", 0});
+    d.rows.append(QVariantList{2, 2, "Netěsná příruba", 1});
+    return d;
+}
+
+class NewRowLine : public Grids {
+protected:
+    void SetUp() override
+    {
+        rs = source.run("sqlZavady_nastaveni", groupedTexts());
+        rs->setWriter(writer);
+        grid.setColumns({{"id", "id", -1, {}, {}, {}, true},
+                         {"id_skupiny", "id_skupiny", -1, {}, {}, {}, false, "Skupina musí být celé číslo."},
+                         {"text", "text"}});
+        bind(grid, "sqlZavady_nastaveni");
+        grid.setAllowUpdate(true);
+        grid.setAllowAddNew(true);
+        grid.setNewRowValues({{"pridat", 0}});
+    }
+
+    std::shared_ptr<data::Recordset> rs;
+    std::shared_ptr<samples::RecordingWriter> writer = std::make_shared<samples::RecordingWriter>();
+    DataGrid grid;
+};
+
+TEST_F(NewRowLine, TypingIntoTheEmptyLastLineAddsARow)
+{
+    ASSERT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(grid.model()->index(2, 2).data().toString(), "");
+    ASSERT_TRUE(grid.model()->setData(grid.model()->index(2, 2), "Chybí štítek"));
+    ASSERT_EQ(writer->inserts.size(), 1);
+    EXPECT_EQ(writer->inserts[0].currentValue("text").toString(), "Chybí štítek");
+    EXPECT_EQ(writer->inserts[0].currentValue("pridat").toInt(), 0);
+    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(rs->valueAt(2, rs->columnIndex("id")).toInt(), 1000);   // the key the database gave
+    EXPECT_EQ(grid.model()->rowCount(), 4);                              // and a fresh empty line
+    EXPECT_EQ(grid.SelBookmarks().size(), 1);
+}
+
+TEST_F(NewRowLine, AnEmptyValueInTheLastLineAddsNothing)
+{
+    EXPECT_FALSE(grid.model()->setData(grid.model()->index(2, 2), ""));
+    EXPECT_TRUE(writer->inserts.isEmpty());
+    EXPECT_EQ(rs->RecordCount(), 2);
+}
+
+TEST_F(NewRowLine, ARefusedAddLeavesNoRowAndIsReported)
+{
+    writer->refuse = true;
+    QSignalSpy errors(&grid, &DataGrid::Error);
+    EXPECT_FALSE(grid.model()->setData(grid.model()->index(2, 2), "Odmítnuto"));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+}
+
+TEST_F(NewRowLine, KeyColumnIsReadOnlyAndGroupTakesWholeNumbersOnly)
+{
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable);
+    QSignalSpy errors(&grid, &DataGrid::Error);
+    EXPECT_FALSE(grid.model()->setData(grid.model()->index(0, 1), "abc"));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().at(1).toString(), "Skupina musí být celé číslo.");
+    EXPECT_FALSE(grid.model()->setData(grid.model()->index(0, 1), "1,5"));
+    EXPECT_TRUE(writer->updates.isEmpty());
+    ASSERT_TRUE(grid.model()->setData(grid.model()->index(0, 1), " 7 "));
+    ASSERT_EQ(writer->updates.size(), 1);
+    EXPECT_EQ(writer->updates[0].currentValue("id_skupiny").toInt(), 7);
+}
+
+TEST_F(NewRowLine, MovingOntoTheEmptyLineKeepsTheRecordsetsRow)
+{
+    QSignalSpy errors(&grid, &DataGrid::Error);
+    grid.view()->setCurrentIndex(grid.model()->index(2, 1));
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_EQ(rs->currentViewRow(), 0);
+    EXPECT_THROW(grid.setRow(2), RuntimeError);
+}
+
+TEST_F(Grids, TruthColumnShowsItsTextsAndNothingForNull)
+{
+    data::RecordsetData d;
+    d.columns = {"id", "koruny"};
+    d.rows = {QVariantList{1, 1}, QVariantList{2, 0}, QVariantList{3, QVariant()}, QVariantList{4, true}};
+    source.run("sqlCenik_vzor", d);
+    DataGrid grid;
+    grid.setColumns({{"id", "id"}, {"Kč/%", "koruny", -1, {}, "Kč", "%"}});
+    bind(grid, "sqlCenik_vzor");
+    EXPECT_EQ(shownColumn(grid, 1), (QStringList{"Kč", "%", "", "Kč"}));
+}
+
 TEST_F(Grids, GrabsToAPicture)
 {
     source.run("RevizeNeprovedene", samples::reports());

@@ -1,4 +1,5 @@
 #include "platform/CzechFormat.h"
+#include "platform/Rounding.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -81,6 +82,31 @@ TEST(LeadingNumber, StopsAtFirstOtherCharacter)
     EXPECT_DOUBLE_EQ(czech::leadingNumber(QStringLiteral("bar")), 0.0);
 }
 
+struct AnyPointCase {
+    const char* name;
+    const char* text;
+    double expected;
+};
+
+class LeadingNumberAnyPoint : public ::testing::TestWithParam<AnyPointCase> {};
+
+TEST_P(LeadingNumberAnyPoint, TakesCommaOrPointAndStopsAtOtherCharacters)
+{
+    EXPECT_DOUBLE_EQ(czech::leadingNumberAnyPoint(QString::fromUtf8(GetParam().text)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LeadingNumberAnyPoint,
+                         ::testing::Values(AnyPointCase{"Comma", "1,5", 1.5},
+                                           AnyPointCase{"Point", "1.5", 1.5},
+                                           AnyPointCase{"Unit", "100 L", 100},
+                                           AnyPointCase{"Letters", "abc", 0},
+                                           AnyPointCase{"Empty", "", 0},
+                                           AnyPointCase{"BlanksInside", " 12 500 ", 12500},
+                                           AnyPointCase{"SecondPointStops", "1,5,3", 1.5},
+                                           AnyPointCase{"Negative", "-2,25 m", -2.25},
+                                           AnyPointCase{"SignOnly", "-", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(GroupedThousands, CzechSeparatorAndEmptyZero)
 {
     const QString sep = QLocale(QLocale::Czech).groupSeparator();
@@ -95,5 +121,25 @@ TEST(RegionalSettings, DefaultLocaleIsCzech)
     EXPECT_EQ(QLocale().language(), QLocale::Czech);
     EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
 }
+
+struct RoundingCase {
+    double value;
+    int decimals;
+    double expected;
+};
+
+class HalfToEven : public ::testing::TestWithParam<RoundingCase> {};
+
+TEST_P(HalfToEven, RoundsHalvesToTheEvenNeighbour)
+{
+    EXPECT_DOUBLE_EQ(rounding::halfToEven(GetParam().value, GetParam().decimals), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, HalfToEven,
+                         ::testing::Values(RoundingCase{12.5, 0, 12}, RoundingCase{13.5, 0, 14},
+                                           RoundingCase{-2.5, 0, -2}, RoundingCase{-3.5, 0, -4},
+                                           RoundingCase{12.4999, 0, 12}, RoundingCase{12.51, 0, 13},
+                                           RoundingCase{0.5, 0, 0}, RoundingCase{2.675, 2, 2.68},
+                                           RoundingCase{2.665, 2, 2.66}, RoundingCase{32767.5, 0, 32768}));
 
 }  // namespace

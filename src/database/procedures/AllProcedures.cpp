@@ -10,6 +10,7 @@ void registerVesselProcedures();
 void registerPlanProcedures();
 void registerReportProcedures();
 void registerLibraryProcedures();
+void registerCompanyProcedures();
 
 void registerAllProcedures()
 {
@@ -21,6 +22,7 @@ void registerAllProcedures()
     registerPlanProcedures();
     registerReportProcedures();
     registerLibraryProcedures();
+    registerCompanyProcedures();
 }
 
 }  // namespace procedures

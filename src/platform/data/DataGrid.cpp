@@ -58,7 +58,8 @@ void DataGrid::Impl::applyColumns()
 {
     QList<ModelColumn> shown;
     for (const GridColumn& c : columns)
-        shown.append(ModelColumn{c.field, c.caption, c.alignment, c.trueText, c.falseText});
+        shown.append(ModelColumn{c.field, c.caption, c.alignment, c.trueText, c.falseText, c.readOnly,
+                                 c.wholeNumberRefusal});
     model->setColumns(shown);
     applyWidths();
 }
@@ -103,7 +104,8 @@ void DataGrid::Impl::followView(const QModelIndex& current)
     if (syncing)
         return;
     try {
-        if (recordset && current.isValid() && current.row() != recordset->currentViewRow())
+        if (recordset && current.isValid() && !model->isNewRowLine(current.row())
+            && current.row() != recordset->currentViewRow())
             recordset->setBookmark(recordset->bookmarkAt(current.row()));
     } catch (const RuntimeError& e) {
         emit q->Error(e.number(), e.description());
@@ -213,7 +215,8 @@ QList<GridColumn> DataGrid::columns() const
         return d->columns;
     QList<GridColumn> shown;
     for (const ModelColumn& c : d->model->columns())
-        shown.append(GridColumn{c.caption, c.field, -1, c.alignment, c.trueText, c.falseText});
+        shown.append(GridColumn{c.caption, c.field, -1, c.alignment, c.trueText, c.falseText, c.readOnly,
+                                c.wholeNumberRefusal});
     return shown;
 }
 
@@ -278,7 +281,7 @@ int DataGrid::Row() const
 void DataGrid::setRow(int row)
 {
     const int target = d->topRow() + row;
-    if (!d->recordset || row < 0 || target >= d->model->rowCount())
+    if (!d->recordset || row < 0 || target >= d->model->rowCount() || d->model->isNewRowLine(target))
         throw RuntimeError(errors::wrongArguments, QStringLiteral("Invalid row number %1").arg(row),
                            QStringLiteral("DataGrid"));
     d->recordset->setBookmark(d->recordset->bookmarkAt(target));
@@ -320,7 +323,8 @@ QList<int> DataGrid::SelBookmarks() const
 {
     QList<int> rows;
     for (const QModelIndex& index : d->view->selectionModel()->selectedRows())
-        rows.append(index.row());
+        if (!d->model->isNewRowLine(index.row()))
+            rows.append(index.row());
     std::sort(rows.begin(), rows.end());
     QList<int> bookmarks;
     for (int row : rows)
@@ -364,9 +368,26 @@ bool DataGrid::AllowUpdate() const
 void DataGrid::setAllowUpdate(bool allow)
 {
     d->model->setEditable(allow);
+    d->followRecordset();
     d->view->setEditTriggers(allow ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                          | QAbstractItemView::AnyKeyPressed
                                    : QAbstractItemView::NoEditTriggers);
+}
+
+bool DataGrid::AllowAddNew() const
+{
+    return d->model->hasNewRowLine();
+}
+
+void DataGrid::setAllowAddNew(bool allow)
+{
+    d->model->setNewRowLine(allow);
+    d->followRecordset();
+}
+
+void DataGrid::setNewRowValues(const QVariantMap& values)
+{
+    d->model->setNewRowValues(values);
 }
 
 bool DataGrid::RecordSelectors() const

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 #include <QVariant>
 #include <QWidget>
 #include <memory>
@@ -20,6 +21,8 @@ struct GridColumn {
     int width = -1;   // twips; 0 hides the column, -1 keeps the default width
     Qt::Alignment alignment = {};   // empty: numbers right, the rest left
     QString trueText, falseText;    // a truth value shown as these texts, Null as nothing; empty: as it is
+    bool readOnly = false;          // not edited even when the grid allows updates
+    QString wholeNumberRefusal;     // takes only whole numbers; other text raises Error with this text
 };
 
 // A grid bound by name to a command's recordset; its current row is the recordset's.
@@ -67,7 +70,11 @@ public:
     int ScrollBars() const;
     void setScrollBars(int kind);
     bool AllowUpdate() const;
-    void setAllowUpdate(bool allow);
+    void setAllowUpdate(bool allow);     // a changed cell is stored at once
+    // The empty last line: typing into it adds a row with these values and the typed cell.
+    bool AllowAddNew() const;
+    void setAllowAddNew(bool allow);
+    void setNewRowValues(const QVariantMap& values);
     bool RecordSelectors() const;          // the narrow column through which rows are selected
     void setRecordSelectors(bool shown);
 

@@ -5,6 +5,7 @@
 #include "platform/data/Recordset.h"
 
 #include <QDateTime>
+#include <climits>
 
 namespace data {
 
@@ -68,7 +69,39 @@ QString RecordsetModel::fieldOf(int column) const
 
 void RecordsetModel::setEditable(bool editable)
 {
+    if (editable_ == editable)
+        return;
+    // Only the new-row line changes the number of rows.
+    if (newRowLine_)
+        beginResetModel();
     editable_ = editable;
+    if (newRowLine_)
+        endResetModel();
+}
+
+void RecordsetModel::setNewRowLine(bool shown)
+{
+    if (newRowLine_ == shown)
+        return;
+    beginResetModel();
+    newRowLine_ = shown;
+    endResetModel();
+}
+
+bool RecordsetModel::hasNewRowLine() const
+{
+    return newRowLine_;
+}
+
+void RecordsetModel::setNewRowValues(const QVariantMap& values)
+{
+    newRowValues_ = values;
+}
+
+bool RecordsetModel::isNewRowLine(int row) const
+{
+    return newRowLine_ && editable_ && recordset_ && recordset_->isOpen() && recordset_->isUpdatable()
+           && row == recordCount();
 }
 
 bool RecordsetModel::isEditable() const
@@ -88,11 +121,16 @@ void RecordsetModel::reset()
         fieldIndex_.append(recordset_ ? recordset_->columnIndex(c.field) : -1);
 }
 
+int RecordsetModel::recordCount() const
+{
+    return recordset_ && recordset_->isOpen() ? recordset_->RecordCount() : 0;
+}
+
 int RecordsetModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !recordset_ || !recordset_->isOpen())
         return 0;
-    return recordset_->RecordCount();
+    return recordCount() + (isNewRowLine(recordCount()) ? 1 : 0);
 }
 
 int RecordsetModel::columnCount(const QModelIndex& parent) const
@@ -105,16 +143,11 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const int field = fieldIndex_.value(index.column(), -1);
-    const QVariant value = field < 0 ? QVariant() : recordset_->valueAt(index.row(), field);
+    const bool newLine = isNewRowLine(index.row());
+    const QVariant value = field < 0 || newLine ? QVariant() : recordset_->valueAt(index.row(), field);
     switch (role) {
-    case Qt::DisplayRole: {
-        const ModelColumn& column = shown_.value(index.column());
-        if (!column.trueText.isEmpty() && !value.isNull() && value.isValid())
-            return value.toDouble() != 0 || value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-                       ? column.trueText
-                       : column.falseText;
-        return displayText(value);
-    }
+    case Qt::DisplayRole:
+        return displayText(value, shown_.value(index.column()));
     case Qt::EditRole:
         return value;
     case Qt::TextAlignmentRole: {
@@ -141,19 +174,36 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
 Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && editable_ && recordset_ && recordset_->isUpdatable() && fieldIndex_.value(index.column(), -1) >= 0)
+    if (index.isValid() && editable_ && recordset_ && recordset_->isUpdatable() && fieldIndex_.value(index.column(), -1) >= 0
+        && !shown_.value(index.column()).readOnly)
         f |= Qt::ItemIsEditable;
     return f;
 }
 
-// A grid edit changes the row and stores it at once; a failure reaches the caller.
-bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+// The value a typed cell stores, or nullopt after telling why it is refused.
+std::optional<QVariant> RecordsetModel::storedValue(const ModelColumn& column, const QVariant& typed)
 {
-    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
-        return false;
+    if (column.wholeNumberRefusal.isEmpty())
+        return typed;
+    const QString text = typed.toString().trimmed();
+    if (text.isEmpty())
+        return QVariant();
+    bool ok = false;
+    const qlonglong number = text.toLongLong(&ok);
+    if (!ok || number < INT_MIN || number > INT_MAX) {
+        emit writeFailed(errors::wrongArguments, column.wholeNumberRefusal);
+        return std::nullopt;
+    }
+    return QVariant(int(number));
+}
+
+bool RecordsetModel::addRow(int column, const QVariant& value)
+{
     try {
-        recordset_->setBookmark(recordset_->bookmarkAt(index.row()));
-        recordset_->setField(fieldIndex_[index.column()], value);
+        recordset_->AddNew();
+        for (auto it = newRowValues_.cbegin(); it != newRowValues_.cend(); ++it)
+            recordset_->setField(it.key(), it.value());
+        recordset_->setField(fieldIndex_[column], value);
         recordset_->Update();
         return true;
     } catch (const RuntimeError& e) {
@@ -161,6 +211,38 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
         emit writeFailed(e.number(), e.description());
         return false;
     }
+}
+
+// A grid edit changes the row and stores it at once; a failure reaches the caller.
+bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const std::optional<QVariant> stored = storedValue(shown_.value(index.column()), value);
+    if (!stored)
+        return false;
+    if (isNewRowLine(index.row()))
+        return stored->isNull() || (stored->typeId() == QMetaType::QString && stored->toString().isEmpty())
+                   ? false
+                   : addRow(index.column(), *stored);
+    try {
+        recordset_->setBookmark(recordset_->bookmarkAt(index.row()));
+        recordset_->setField(fieldIndex_[index.column()], *stored);
+        recordset_->Update();
+        return true;
+    } catch (const RuntimeError& e) {
+        recordset_->CancelUpdate();
+        emit writeFailed(e.number(), e.description());
+        return false;
+    }
+}
+
+QString RecordsetModel::displayText(const QVariant& value, const ModelColumn& column)
+{
+    if (column.trueText.isEmpty() || value.isNull() || !value.isValid())
+        return displayText(value);
+    const bool set = value.toDouble() != 0 || value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return set ? column.trueText : column.falseText;
 }
 
 QString RecordsetModel::displayText(const QVariant& value)

@@ -2,7 +2,9 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QMetaObject>
+#include <QVariantMap>
 #include <memory>
+#include <optional>
 
 namespace data {
 
@@ -13,6 +15,9 @@ struct ModelColumn {
     QString caption;
     Qt::Alignment alignment = {};   // empty: numbers right, the rest left
     QString trueText, falseText;    // a truth value's texts (any number but 0 is true); empty: the value
+    bool readOnly = false;          // never edited in a view
+    // Takes only whole numbers (an empty cell stores Null); other text is refused with this message.
+    QString wholeNumberRefusal;
 };
 
 // Lets any Qt view show the rows in view of a recordset (filter and sort applied).
@@ -33,6 +38,13 @@ public:
     void setEditable(bool editable);      // edits write the row through the recordset's Update
     bool isEditable() const;
 
+    // An empty last line: a value typed into it adds a row (AddNew, these values, the typed
+    // cell, Update). Shown only while the model is editable.
+    void setNewRowLine(bool shown);
+    bool hasNewRowLine() const;
+    void setNewRowValues(const QVariantMap& values);
+    bool isNewRowLine(int row) const;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -41,6 +53,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     static QString displayText(const QVariant& value);   // Czech dates and numbers
+    static QString displayText(const QVariant& value, const ModelColumn& column);   // with its truth texts
 
 signals:
     // An edit that the recordset refused; the row keeps its stored values.
@@ -49,12 +62,17 @@ signals:
 private:
     void reset();
     void connectRecordset();
+    int recordCount() const;
+    std::optional<QVariant> storedValue(const ModelColumn& column, const QVariant& typed);
+    bool addRow(int column, const QVariant& value);
 
     std::shared_ptr<Recordset> recordset_;
     QList<ModelColumn> declared_;
     QList<ModelColumn> shown_;
     QList<int> fieldIndex_;
     bool editable_ = false;
+    bool newRowLine_ = false;
+    QVariantMap newRowValues_;
     QList<QMetaObject::Connection> connections_;
 };
 
