@@ -25,6 +25,9 @@ const QString kEmpty = QStringLiteral("DELETE FROM RevizeNeprovedene");
 const QString kInsert = QStringLiteral(
     "INSERT INTO RevizeNeprovedene (druh, Mesic,tns_evidencni_cislo, provozovatel_nazev, strediska_nazev, "
     "tns_nazev, tns_vyr_cislo, nazev_tns, pristi_revize) VALUES ");
+const QString kEmptyComputation = QStringLiteral("DELETE FROM revizeneprovedene_vypocet");
+const QString kStoreComputation = QStringLiteral(
+    "INSERT INTO revizeneprovedene_vypocet (id, datum, id_provozovatele, id_strediska) VALUES (1, ?, ?, ?)");
 const QString kRowValues = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
 const QString kEmptyText = QStringLiteral("");
 constexpr int kRowsPerInsert = 200;   // 1,800 values, well inside both engines' limits
@@ -38,6 +41,29 @@ void exec(QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
+        throw dbengine::SqlFailure(q.lastError(), db, kSource);
+}
+
+// A date column as either engine's driver gives it.
+QDate dateOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QString)
+        return QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return v.toDate();
+}
+
+void storeComputation(QSqlDatabase& db, const RebuildRequest& request)
+{
+    exec(db, kEmptyComputation);
+    QSqlQuery q(db);
+    if (!q.prepare(kStoreComputation))
+        throw dbengine::SqlFailure(q.lastError(), db, kSource);
+    q.addBindValue(request.horizon);
+    q.addBindValue(request.provozovatel);
+    q.addBindValue(request.stredisko);
+    if (!q.exec())
         throw dbengine::SqlFailure(q.lastError(), db, kSource);
 }
 
@@ -76,13 +102,6 @@ Inputs readInputsQt(QSqlDatabase db, const RebuildRequest& request)
         index << found;
     }
     const auto text = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
-    const auto dateOf = [](const QVariant& v) {
-        if (v.typeId() == QMetaType::QDateTime)
-            return v.toDateTime().date();
-        if (v.typeId() == QMetaType::QString)
-            return QDate::fromString(v.toString().left(10), Qt::ISODate);
-        return v.toDate();
-    };
     Inputs inputs;
     for (const QVariantList& row : result.rows) {
         inputs.spaces << PressureSpace{row.at(index[0]).toInt(), text(row.at(index[1])), text(row.at(index[2])),
@@ -279,12 +298,23 @@ void insertRowsQt(QSqlDatabase& db, const QList<DueRow>& rows)
 
 QList<DueRow> computeDueList(QSqlDatabase db, const RebuildRequest& request) { return compute(db, request); }
 
+std::optional<DueListComputation> lastDueListComputation(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT datum, id_provozovatele, id_strediska FROM revizeneprovedene_vypocet")))
+        throw dbengine::SqlFailure(q.lastError(), db, kSource);
+    if (!q.next())
+        return std::nullopt;
+    return DueListComputation{dateOf(q.value(0)), q.value(1).toInt(), q.value(2).toInt()};
+}
+
 int rebuildDueList(QSqlDatabase db, const RebuildRequest& request)
 {
     int written = 0;
     dbengine::rewriteExclusively(db, QStringLiteral("RevizeNeprovedene"), kSource, [&] {
         const QList<DueRow> rows = compute(db, request);
         exec(db, kEmpty);
+        storeComputation(db, request);
         if (sqlite3* handle = sqliteHandle(db))
             insertRowsSqlite(handle, rows);
         else

@@ -1,6 +1,7 @@
 #include "frmRevizeNeprovedene.h"
 
 #include "DueListRebuild.h"
+#include "DueListReport.h"
 #include "core/ErrorLog.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/forms/frmPlocha.h"
@@ -141,6 +142,9 @@ frmRevizeNeprovedene::frmRevizeNeprovedene(QWidget* parent) : QWidget(parent)
     connect(Command1_, &QPushButton::clicked, this, [this] {
         logEscaped(QStringLiteral("frmRevizeNeprovedene.Command1_Click()"), [this] { Command1_Click(); });
     });
+    connect(cmdTisk_, &QPushButton::clicked, this, [this] {
+        logEscaped(QStringLiteral("frmRevizeNeprovedene.cmdTisk_Click()"), [this] { cmdTisk_Click(); });
+    });
 }
 
 frmRevizeNeprovedene::~frmRevizeNeprovedene() = default;
@@ -211,4 +215,9 @@ void frmRevizeNeprovedene::Command1_Click()
     grdSeznam_->Refresh();
     grdSeznam_->ReBind();
     cmdTisk_->setEnabled(true);
+}
+
+void frmRevizeNeprovedene::cmdTisk_Click()
+{
+    planning::printDueList();
 }

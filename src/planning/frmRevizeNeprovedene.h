@@ -30,6 +30,7 @@ public:
     bool txtDatum_Validate();   // false: the text is no date (and the message was shown)
     void grdSeznam_HeadClick(int colIndex);
     void Command1_Click();
+    void cmdTisk_Click();   // the printout of the list, headed by the computation that wrote it
 
     data::DataGrid* grdSeznam() const { return grdSeznam_; }
     QLineEdit* txtDatum() const { return txtDatum_; }

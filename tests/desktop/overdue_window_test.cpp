@@ -2,6 +2,7 @@
 #include "planning/PlanningCommands.h"
 #include "planning/frmRevizeNeprovedene.h"
 #include "platform/data/DataCombo.h"
+#include "platform/report/ReportPreview.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -29,6 +30,9 @@ protected:
     {
         if (window_)
             window_->close();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<report::ReportPreview*>(w))
+                w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DesktopFixture::TearDown();
     }
@@ -40,6 +44,48 @@ protected:
     }
 
     QStringList rows(data::DataGrid* grid) { return column(grid, QStringLiteral("Mesic")); }
+
+    // Prints through "&Tisk": the preview's pages, and the messages shown meanwhile.
+    report::PageLayout print(QStringList* messages = nullptr)
+    {
+        ScriptedDialogs dialogs;
+        for (int i = 0; i < 10; ++i)
+            dialogs.answer(dialogs::vbOK);
+        window_->cmdTisk()->click();
+        if (messages)
+            *messages = dialogs.messages();
+        report::ReportPreview* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<report::ReportPreview*>(w); p && p->isVisible())
+                shown = p;
+        EXPECT_NE(shown, nullptr);
+        if (!shown)
+            return {};
+        report::PageLayout pages = shown->pages();
+        shown->close();
+        return pages;
+    }
+
+    // The header's texts, date first, then the operator's and the centre's four lines.
+    static QStringList header(const report::PageLayout& pages)
+    {
+        QStringList texts;
+        for (const char* name : {"lblDatum", "lbl_p_nazev", "lbl_p_adresa", "lbl_p_psc", "lbl_p_mesto", "lbl_s_nazev",
+                                 "lbl_s_adresa", "lbl_s_psc", "lbl_s_mesto"}) {
+            const report::PageItem* item = pages.pages.isEmpty() ? nullptr : pages.pages[0].find(QLatin1String(name));
+            texts << (item ? item->text() : QStringLiteral("<none>"));
+        }
+        return texts;
+    }
+
+    static QStringList printedMonths(const report::PageLayout& pages)
+    {
+        QStringList months;
+        for (const report::Page& page : pages.pages)
+            for (const report::PageItem* item : page.findAll(QStringLiteral("txtMesic")))
+                months << item->text();
+        return months;
+    }
 
     frmRevizeNeprovedene* window_ = nullptr;
 };
@@ -127,6 +173,56 @@ TEST_F(OverdueWindow, MonthClickReordersTheDesktopListToo)
     EXPECT_EQ(rows(window_->grdSeznam()), (QStringList{"12/03", "1/04", "12/04"}));
     EXPECT_EQ(rows(desktop_->grdSeznam()), rows(window_->grdSeznam()));
     EXPECT_EQ(window_->grdSeznam()->Caption(), QStringLiteral("Řazeno podle sloupce Měsíc"));
+}
+
+// The header once showed the combos and the date box as they stood at print time, above rows
+// computed for other choices.
+TEST_F(OverdueWindow, PrintHeaderDescribesTheComputationThatWroteTheRows)
+{
+    QSqlQuery q(tdb_->db());
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE provozovatel SET adresa = 'Tovární 5', psc = '602 00', mesto = 'Brno'")));
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE strediska SET adresa = 'Dvorní 1', psc = '612 00', mesto = 'Líšeň'")));
+    window_->cmbProvozovatel()->setText(QStringLiteral("Teplárna"));
+    window_->cmbStredisko()->setText(QStringLiteral("Kotelna"));
+    process(QStringLiteral("31.1.2004"));
+    window_->cmbProvozovatel()->setText(QString());
+    window_->txtDatum()->setText(QStringLiteral("1.1.2010"));
+
+    QStringList messages;
+    const report::PageLayout pages = print(&messages);
+    EXPECT_EQ(pages.caption, QStringLiteral("Sestava"));
+    EXPECT_EQ(header(pages), (QStringList{"31.1.2004", "Teplárna", "Tovární 5", "602 00", "Brno", "Kotelna",
+                                          "Dvorní 1", "612 00", "Líšeň"}));
+    EXPECT_EQ(printedMonths(pages), (QStringList{"12/03", "12/04", "1/04"}));
+    EXPECT_EQ(messages, QStringList{"tisk"});
+}
+
+TEST_F(OverdueWindow, AfterADesktopRefreshThePrintShowsTheDesktopsChoices)
+{
+    window_->cmbProvozovatel()->setText(QStringLiteral("Teplárna"));
+    process(QStringLiteral("31.12.2005"));
+    Aktualizuj_revize_neprovedene();
+    const report::PageLayout pages = print();
+    // The blank lines print nothing.
+    EXPECT_EQ(header(pages), (QStringList{"19.1.2004", "všichni provozovatelé", "", "", "", "všechna střediska", "",
+                                          "", ""}));
+    EXPECT_EQ(printedMonths(pages), (QStringList{"12/03", "12/04", "1/04"}));
+}
+
+// The printout follows the shared list's sort, and "tisk" is told once for every page.
+TEST_F(OverdueWindow, PrintFollowsTheHeadingSortWithOneMessagePerPage)
+{
+    process(QStringLiteral("31.12.2040"));
+    emit window_->grdSeznam()->view()->horizontalHeader()->sectionClicked(0);
+    const QStringList sorted = rows(window_->grdSeznam());
+    ASSERT_GT(sorted.size(), 60);
+    QStringList messages;
+    const report::PageLayout pages = print(&messages);
+    ASSERT_GE(pages.pageCount(), 2);
+    EXPECT_EQ(printedMonths(pages), sorted);
+    EXPECT_EQ(messages, QStringList(pages.pageCount(), QStringLiteral("tisk")));
+    // Every page repeats the operator and centre block above the columns.
+    EXPECT_EQ(pages.pages.last().findAll(QStringLiteral("lbl_p_nazev")).size(), 1);
 }
 
 TEST_F(OverdueWindow, OperatorChoiceReloadsTheCentresAndUnknownTextChangesNothing)

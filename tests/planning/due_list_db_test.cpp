@@ -1,6 +1,7 @@
 #include "RegisterFixture.h"
 #include "database/procedures/DueProcedures.h"
 #include "database/procedures/Registry.h"
+#include "database/schema/Upgrade.h"
 #include "planning/DueListRebuild.h"
 #include "support/TestDatabase.h"
 
@@ -301,7 +302,7 @@ TEST_P(DueListDb, FailedRebuildKeepsThePreviousList)
 {
     REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
     QSqlDatabase db = tdb.db();
-    fillSmallRegister(db);
+    const SmallRegister r = fillSmallRegister(db);
     planning::RebuildRequest request;
     request.horizon = QDate(2004, 2, 10);
     planning::rebuildDueList(db, request);
@@ -319,12 +320,74 @@ TEST_P(DueListDb, FailedRebuildKeepsThePreviousList)
                                           "FOR EACH ROW EXECUTE FUNCTION refuse()")));
     }
     request.horizon = QDate(2006, 2, 10);
+    request.provozovatel = r.op2;
     EXPECT_ANY_THROW(planning::rebuildDueList(db, request));
     EXPECT_EQ(workTable(db), before);
+    const auto stored = planning::lastDueListComputation(db);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->horizon, QDate(2004, 2, 10)) << "the choices stay with the rows they describe";
+    EXPECT_EQ(stored->provozovatel, 0);
     // The connection is usable afterwards and not left inside a transaction.
     EXPECT_TRUE(q.exec(QStringLiteral("DROP TRIGGER refuse") +
                        (GetParam() == Engine::PostgreSQL ? QStringLiteral(" ON revizeneprovedene") : QString())));
-    EXPECT_EQ(planning::rebuildDueList(db, request), 20);
+    EXPECT_EQ(planning::rebuildDueList(db, request), 4);
+}
+
+QString computationOf(QSqlDatabase db)
+{
+    const auto c = planning::lastDueListComputation(db);
+    return c ? QStringLiteral("%1|%2|%3").arg(c->horizon.toString(Qt::ISODate)).arg(c->provozovatel).arg(c->stredisko)
+             : QStringLiteral("none");
+}
+
+TEST_P(DueListDb, RebuildStoresItsChoicesWithTheList)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    const SmallRegister r = fillSmallRegister(db);
+    EXPECT_EQ(computationOf(db), QStringLiteral("none"));
+    planning::RebuildRequest request;
+    request.horizon = QDate(2004, 2, 29);
+    request.provozovatel = r.op1;
+    request.stredisko = r.c2;
+    planning::rebuildDueList(db, request);
+    EXPECT_EQ(computationOf(db), QStringLiteral("2004-02-29|%1|%2").arg(r.op1).arg(r.c2));
+    request = planning::RebuildRequest{};
+    request.horizon = QDate(2005, 1, 1);
+    planning::rebuildDueList(db, request);
+    EXPECT_EQ(computationOf(db), QStringLiteral("2005-01-01|0|0"));
+    EXPECT_EQ(scalarOf(db, QStringLiteral("SELECT COUNT(*) FROM revizeneprovedene_vypocet")).toInt(), 1);
+}
+
+// A database of the version before the stored choices gets their table; its list, which no
+// stored choices describe, is emptied; a second upgrade changes nothing.
+TEST_P(DueListDb, UpgradeAddsTheChoicesTableOnce)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    fillSmallRegister(db);
+    planning::RebuildRequest request;
+    request.horizon = QDate(2004, 2, 10);
+    planning::rebuildDueList(db, request);
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE revizeneprovedene_vypocet")));
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE schema_info SET version = 3")));
+    if (GetParam() == Engine::SQLite)
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version = 3")));
+
+    ASSERT_TRUE(schema::upgrade(db));
+    EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
+    EXPECT_TRUE(workTable(db).isEmpty());
+    EXPECT_EQ(computationOf(db), QStringLiteral("none"));
+    planning::rebuildDueList(db, request);
+    const QStringList list = workTable(db);
+    EXPECT_EQ(list.size(), 10);
+
+    EXPECT_FALSE(schema::upgrade(db));
+    EXPECT_EQ(workTable(db), list);
+    EXPECT_EQ(computationOf(db), QStringLiteral("2004-02-10|0|0"));
+    EXPECT_FALSE(q.exec(QStringLiteral("INSERT INTO revizeneprovedene_vypocet (id, datum) VALUES (2, '2004-01-01')")))
+        << "one row only";
 }
 
 // Two workstations rebuilding at once once interleaved their deletes and inserts into one list.

@@ -50,6 +50,7 @@ const std::vector<UpgradeStep>& upgradeSteps()
     static const std::vector<UpgradeStep> steps = {
         {2, "firma_key"},
         {3, "library_seed", seedLibrary},
+        {4, "due_list_computation"},
     };
     return steps;
 }

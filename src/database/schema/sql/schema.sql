@@ -462,6 +462,15 @@ CREATE TABLE revizeneprovedene (
     pristi_revize       DATE
 );
 
+-- The choices of the computation that wrote revizeneprovedene: its horizon, operator and
+-- centre (0: all). One row, written together with the list.
+CREATE TABLE revizeneprovedene_vypocet (
+    id               INTEGER PRIMARY KEY CHECK (id = 1),
+    datum            DATE NOT NULL,
+    id_provozovatele INTEGER NOT NULL DEFAULT 0,
+    id_strediska     INTEGER NOT NULL DEFAULT 0
+);
+
 CREATE TABLE revize_plan (
     id                  @ID@,
     r1p TEXT, r1v TEXT, r1zt TEXT, r1tz TEXT,
