@@ -382,6 +382,7 @@ const TableCase kTables[] = {
      "BezpVystroj,lblTNSUmisteni, datum_cas_archivace"},
     {"revizeneprovedene", "RevizeNeprovedene", "id, druh, Mesic,tns_evidencni_cislo, provozovatel_nazev, "
                                                "strediska_nazev, tns_nazev, tns_vyr_cislo, nazev_tns, pristi_revize"},
+    {"revizeneprovedene_vypocet", "revizeneprovedene_vypocet", "id, datum, id_provozovatele, id_strediska"},
     {"revize_plan", "Revize_plan",
      "id, r1p, r1v, r1zt, r1tz, r2p, r2v, r2zt, r2tz, r3p, r3v, r3zt, r3tz, r4p, r4v, r4zt, r4tz, r5p, r5v, r5zt, "
      "r5tz, r6p, r6v, r6zt, r6tz, r7p, r7v, r7zt, r7tz, r8p, r8v, r8zt, r8tz, r9p, r9v, r9zt, r9tz, r10p, r10v, "
