@@ -1,3 +1,4 @@
+#include "archive/ArchiveCommands.h"
 #include "core/CoreWindows.h"
 #include "core/Startup.h"
 #include "core/backup/frmPodpora.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     installDesktopCommands(main, *desktop);
     registerMasterdata(main, desktop);
     reports::registerReports();
+    registerArchive(main, desktop);
     registerPlanning(main, desktop);
     registerLibrary(main, desktop);
     registerVessels(main, desktop);

@@ -96,7 +96,8 @@ Hooks defaultHooks()
         return QFileDialog::getOpenFileName(r.owner, r.title, r.startPath, r.filter);
     };
     h.saveFile = [](const FileRequest& r) {
-        return QFileDialog::getSaveFileName(r.owner, r.title, r.startPath, r.filter);
+        const QFileDialog::Options options = r.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+        return QFileDialog::getSaveFileName(r.owner, r.title, r.startPath, r.filter, nullptr, options);
     };
     h.folder = [](const FileRequest& r) {
         return QFileDialog::getExistingDirectory(r.owner, r.title, r.startPath);

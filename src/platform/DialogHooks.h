@@ -43,6 +43,7 @@ struct FileRequest {
     QString title;
     QString startPath;
     QString filter;
+    bool confirmOverwrite = true;   // the save dialog's own question about an existing file
 };
 
 struct InputRequest {

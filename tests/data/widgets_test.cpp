@@ -314,6 +314,32 @@ TEST_F(Grids, SelectedRowsGiveTheirBookmarks)
     EXPECT_EQ(rs->field("cislo").toString(), "R-003");
 }
 
+// Ctrl-clicks add rows to the selection while the shared recordset follows the last one;
+// code can select rows and move the recordset without losing them.
+TEST_F(Grids, RowsSelectedByTheUserStayWhileTheRecordsetFollows)
+{
+    auto rs = source.run("revize_archiv", samples::reports());
+    DataGrid grid;
+    bind(grid, "revize_archiv");
+    grid.resize(600, 300);
+    grid.show();
+    QTableView* view = grid.view();
+    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                          view->visualRect(grid.model()->index(row, 0)).center());
+    };
+    click(1, Qt::NoModifier);
+    click(3, Qt::ControlModifier);
+    EXPECT_EQ(grid.SelBookmarks(), (QList<int>{2, 4}));
+    EXPECT_EQ(rs->Bookmark(), 4);
+    grid.setSelBookmarks({1, 4, 5});
+    EXPECT_EQ(grid.SelBookmarks(), (QList<int>{1, 4, 5}));
+    EXPECT_EQ(rs->Bookmark(), 4);
+    // A move by code selects the new current row alone.
+    rs->setBookmark(2);
+    EXPECT_EQ(grid.SelBookmarks(), (QList<int>{2}));
+}
+
 struct ScrollCase {
     const char* name;
     int kind;

@@ -1,3 +1,4 @@
+#include "platform/CodePages.h"
 #include "platform/rtf/RtfReader.h"
 
 #include <QTextBlock>
@@ -149,7 +150,7 @@ TEST(RtfReader, CodePage1250Letters)
                                    0xE1, 0xE8, 0xEF, 0xE9, 0xEC, 0xED, 0xF2, 0xF3, 0xF8, 0x9A, 0x9D, 0xFA, 0xF9, 0xFD, 0x9E};
     QString got;
     for (unsigned char b : bytes)
-        got.append(rtf::fromCodePage(1250, b));
+        got.append(codepages::fromWindows(1250, b));
     EXPECT_EQ(got, expected);
 }
 

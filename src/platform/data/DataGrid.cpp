@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTableView>
@@ -27,6 +28,7 @@ struct DataGrid::Impl {
     QList<GridColumn> columns;
     int scrollBars = ScrollAutomatic;
     bool syncing = false;
+    bool userMoving = false;   // the recordset follows the view
     QVariant lastBookmark;
     int lastCol = 0;
     QMetaObject::Connection currentConnection;
@@ -83,6 +85,8 @@ QVariant DataGrid::Impl::currentBookmark() const
 // The recordset moved (by code, by this grid or another one): show its current row.
 void DataGrid::Impl::followRecordset()
 {
+    if (userMoving)
+        return;   // the view is already there, with the rows the user selected
     const int row = recordset ? recordset->currentViewRow() : -1;
     syncing = true;
     QItemSelectionModel* selection = view->selectionModel();
@@ -105,9 +109,13 @@ void DataGrid::Impl::followView(const QModelIndex& current)
         return;
     try {
         if (recordset && current.isValid() && !model->isNewRowLine(current.row())
-            && current.row() != recordset->currentViewRow())
+            && current.row() != recordset->currentViewRow()) {
+            userMoving = true;
             recordset->setBookmark(recordset->bookmarkAt(current.row()));
+            userMoving = false;
+        }
     } catch (const RuntimeError& e) {
+        userMoving = false;
         emit q->Error(e.number(), e.description());
         followRecordset();
         return;
@@ -330,6 +338,21 @@ QList<int> DataGrid::SelBookmarks() const
     for (int row : rows)
         bookmarks.append(d->recordset->bookmarkAt(row));
     return bookmarks;
+}
+
+void DataGrid::setSelBookmarks(const QList<int>& bookmarks)
+{
+    if (!d->recordset)
+        return;
+    QItemSelection rows;
+    for (int bookmark : bookmarks) {
+        const int row = d->recordset->viewRowOfBookmark(bookmark);
+        if (row >= 0)
+            rows.select(d->model->index(row, 0), d->model->index(row, std::max(d->model->columnCount() - 1, 0)));
+    }
+    d->syncing = true;
+    d->view->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    d->syncing = false;
 }
 
 QString DataGrid::Caption() const

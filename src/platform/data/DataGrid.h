@@ -63,7 +63,8 @@ public:
     int VisibleRows() const;
     int Bookmark() const;            // 0 when there is no current row
     void setBookmark(int bookmark);
-    QList<int> SelBookmarks() const; // bookmarks of the selected rows
+    QList<int> SelBookmarks() const; // bookmarks of the selected rows, in the grid's order
+    void setSelBookmarks(const QList<int>& bookmarks);   // selects these rows; the current row stays
 
     QString Caption() const;
     void setCaption(const QString& caption);

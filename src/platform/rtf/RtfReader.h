@@ -17,7 +17,4 @@ bool read(const QByteArray& data, QTextDocument* document, QString* error = null
 // Reads the file; false when it cannot be read or is not RTF.
 bool readFile(const QString& path, QTextDocument* document, QString* error = nullptr);
 
-// One character of a Windows code page (1250 or 1252) as Unicode.
-QChar fromCodePage(int codePage, unsigned char byte);
-
 }  // namespace rtf

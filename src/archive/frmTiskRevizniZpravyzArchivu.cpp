@@ -1,0 +1,219 @@
+#include "frmTiskRevizniZpravyzArchivu.h"
+
+#include "ArchiveReprint.h"
+#include "core/ErrorLog.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/mainwindow/frmMain.h"
+#include "platform/Twips.h"
+#include "platform/data/DataGrid.h"
+#include "platform/data/Recordset.h"
+
+#include <QHash>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace {
+
+const QString kList = QStringLiteral("revize_archiv");
+// The grid's columns and the id; the reprint and the exports read whole rows by id.
+const QString kListText = QStringLiteral(
+    "SELECT id, datum_cas_archivace, lblRevizeCislo, DruhRevize, lblRevizeDne, lblNazevTNS, lblTNSVyrCis, "
+    "lblTNSRokVyr FROM revize_archiv ORDER BY lblRevizeCislo, id");
+constexpr int kClientWidth = 10800;
+constexpr int kClientHeight = 5310;
+
+QPointer<frmTiskRevizniZpravyzArchivu>& current()
+{
+    static QPointer<frmTiskRevizniZpravyzArchivu> window;
+    return window;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& twipRect)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(twips::rect(twipRect));
+    return b;
+}
+
+// Bookmarks of the rows in view by their id.
+QHash<qint32, int> bookmarksById(const data::Recordset& rs)
+{
+    QHash<qint32, int> out;
+    const int idColumn = rs.columnIndex(QStringLiteral("id"));
+    for (int row = 0; row < rs.RecordCount(); ++row)
+        out.insert(rs.valueAt(row, idColumn).toInt(), rs.bookmarkAt(row));
+    return out;
+}
+
+}  // namespace
+
+frmTiskRevizniZpravyzArchivu* frmTiskRevizniZpravyzArchivu::instance()
+{
+    return current();
+}
+
+frmTiskRevizniZpravyzArchivu* frmTiskRevizniZpravyzArchivu::open(frmMain& main)
+{
+    if (!current()) {
+        current() = new frmTiskRevizniZpravyzArchivu();
+        QPointer<frmTiskRevizniZpravyzArchivu> form = current();
+        form->runHandler("frmTiskRevizniZpravyzArchivu.Form_Load()", &frmTiskRevizniZpravyzArchivu::Form_Load);
+        connect(main.mdiArea(), &QMdiArea::subWindowActivated, form, [form](QMdiSubWindow* sub) {
+            if (form && sub && sub->widget() == form)
+                form->runHandler("frmTiskRevizniZpravyzArchivu.Form_Activate()",
+                                 &frmTiskRevizniZpravyzArchivu::Form_Activate);
+        });
+    }
+    main.showChild(current(), true);
+    return current();
+}
+
+frmTiskRevizniZpravyzArchivu::frmTiskRevizniZpravyzArchivu(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmTiskRevizniZpravyzArchivu"));
+    setWindowTitle(QStringLiteral("Tisk revizní zprávy z archivu"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(twips::toPixels(kClientWidth), twips::toPixels(kClientHeight));
+
+    grdSeznam_ = new data::DataGrid(this);
+    grdSeznam_->setObjectName(QStringLiteral("grdSeznam"));
+    grdSeznam_->setGeometry(twips::rect(0, 0, 10815, 4455));
+    grdSeznam_->setSource(&DE1());
+    grdSeznam_->setColumns({{QStringLiteral("Číslo revize"), QStringLiteral("lblRevizeCislo"), 1500},
+                            {QStringLiteral("Druh revize"), QStringLiteral("DruhRevize"), 1515},
+                            {QStringLiteral("Datum revize"), QStringLiteral("lblRevizeDne"), 1095},
+                            {QStringLiteral("Název TNS"), QStringLiteral("lblNazevTNS"), 1740},
+                            {QStringLiteral("Výr. č."), QStringLiteral("lblTNSVyrCis"), 1740},
+                            {QStringLiteral("Výr. č."), QStringLiteral("lblTNSVyrCis"), 1740},
+                            {QStringLiteral("Rok výr."), QStringLiteral("lblTNSRokVyr"), 900}});
+    cmdTisk_ = button(this, "cmdTisk", QStringLiteral("&Tisk"), {7740, 4680, 1215, 495});
+    cmdStorno_ = button(this, "cmdStorno", QStringLiteral("&Storno"), {9120, 4680, 1215, 495});
+    cmdExportExcel_ = button(this, "cmdExportExcel", QStringLiteral("Export do TXT"), {5625, 4680, 1545, 510});
+    Command1_ = button(this, "Command1", QStringLiteral("Export do XLS"), {3870, 4680, 1545, 510});
+    setTabOrder(grdSeznam_, cmdTisk_);
+    setTabOrder(cmdTisk_, cmdStorno_);
+    setTabOrder(cmdStorno_, cmdExportExcel_);
+    setTabOrder(cmdExportExcel_, Command1_);
+
+    // The window traps no error; a failure is logged instead of reaching the event loop.
+    connect(grdSeznam_, &data::DataGrid::HeadClick, this, [this](int colIndex) {
+        logEscaped(QStringLiteral("frmTiskRevizniZpravyzArchivu.grdSeznam_HeadClick(ColIndex As Integer)"),
+                   [this, colIndex] { grdSeznam_HeadClick(colIndex); });
+    });
+    connect(cmdTisk_, &QPushButton::clicked, this,
+            [this] { runHandler("frmTiskRevizniZpravyzArchivu.cmdTisk_Click()", &frmTiskRevizniZpravyzArchivu::cmdTisk_Click); });
+    connect(cmdStorno_, &QPushButton::clicked, this, [this] { cmdStorno_Click(); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { cmdStorno_Click(); });
+}
+
+frmTiskRevizniZpravyzArchivu::~frmTiskRevizniZpravyzArchivu() = default;
+
+void frmTiskRevizniZpravyzArchivu::runHandler(const char* identity, void (frmTiskRevizniZpravyzArchivu::*handler)())
+{
+    logEscaped(QString::fromUtf8(identity), [this, handler] { (this->*handler)(); });
+}
+
+std::shared_ptr<data::Recordset> frmTiskRevizniZpravyzArchivu::list() const
+{
+    return grdSeznam_->recordset();
+}
+
+void frmTiskRevizniZpravyzArchivu::Form_Load()
+{
+    grdSeznam_->insertColumn(0, {QStringLiteral("Datum tisku"), QStringLiteral("datum_cas_archivace"), 1600,
+                                 Qt::AlignRight | Qt::AlignVCenter});
+    DE1().setRunTimeText(kList, kListText);
+    reread();
+    grdSeznam_HeadClick(0);
+}
+
+// Reads the list afresh; the sort stays on the shared recordset, the current row and the
+// selection are found again by id.
+void frmTiskRevizniZpravyzArchivu::reread()
+{
+    const QList<qint32> selected = list() ? selectedIds() : QList<qint32>();
+    const auto rs = list();
+    const bool hadRow = rs && rs->isOpen() && rs->currentViewRow() >= 0;
+    const qint32 currentId = hadRow ? rs->field(QStringLiteral("id")).toInt() : 0;
+    Zavri_recordset(kList);
+    grdSeznam_->setDataMember(QString());
+    grdSeznam_->setDataMember(kList);
+    grdSeznam_->ReBind();
+    grdSeznam_->Refresh();
+    const auto fresh = list();
+    const QHash<qint32, int> bookmarks = bookmarksById(*fresh);
+    if (hadRow && bookmarks.contains(currentId))
+        fresh->setBookmark(bookmarks.value(currentId));
+    QList<int> keep;
+    for (qint32 id : selected)
+        if (bookmarks.contains(id))
+            keep << bookmarks.value(id);
+    if (!keep.isEmpty())
+        grdSeznam_->setSelBookmarks(keep);
+}
+
+void frmTiskRevizniZpravyzArchivu::Form_Activate()
+{
+    reread();
+}
+
+void frmTiskRevizniZpravyzArchivu::grdSeznam_HeadClick(int colIndex)
+{
+    const data::GridColumn column = grdSeznam_->column(colIndex);
+    const bool descending = colIndex == 0 || colIndex == 1 || colIndex == 3;
+    const QList<qint32> selected = selectedIds();
+    list()->setSort(column.field + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")));
+    grdSeznam_->setCaption(QStringLiteral("Řazeno podle sloupce ") + column.caption +
+                           (descending ? QStringLiteral(" sestupně") : QStringLiteral(" vzestupně")));
+    const QHash<qint32, int> bookmarks = bookmarksById(*list());
+    QList<int> keep;
+    for (qint32 id : selected)
+        keep << bookmarks.value(id);
+    grdSeznam_->setSelBookmarks(keep);
+}
+
+void frmTiskRevizniZpravyzArchivu::cmdTisk_Click()
+{
+    const auto rs = list();
+    if (!rs || !rs->isOpen() || rs->Eof() || rs->currentViewRow() < 0)
+        return;
+    archive::Tisk_revizni_zpravy_z_archivu(rs->field(QStringLiteral("id")).toString());
+}
+
+void frmTiskRevizniZpravyzArchivu::cmdStorno_Click()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+QList<qint32> frmTiskRevizniZpravyzArchivu::selectedIds() const
+{
+    QList<qint32> ids;
+    const auto rs = list();
+    if (!rs || !rs->isOpen())
+        return ids;
+    const int idColumn = rs->columnIndex(QStringLiteral("id"));
+    for (int bookmark : grdSeznam_->SelBookmarks()) {
+        const int row = rs->viewRowOfBookmark(bookmark);
+        if (row >= 0)
+            ids << rs->valueAt(row, idColumn).toInt();
+    }
+    return ids;
+}
+
+void frmTiskRevizniZpravyzArchivu::moveTo(qint32 id)
+{
+    const QList<int> selected = grdSeznam_->SelBookmarks();
+    const QHash<qint32, int> bookmarks = bookmarksById(*list());
+    if (bookmarks.contains(id))
+        list()->setBookmark(bookmarks.value(id));
+    grdSeznam_->setSelBookmarks(selected);
+}

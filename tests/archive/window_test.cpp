@@ -1,0 +1,251 @@
+#include "ArchiveFixture.h"
+
+#include "archive/ArchiveCommands.h"
+#include "archive/frmTiskRevizniZpravyzArchivu.h"
+#include "core/forms/frmPlocha.h"
+#include "core/mainwindow/frmMain.h"
+#include "platform/data/DataGrid.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/RecordsetModel.h"
+#include "platform/report/ReportPreview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// Three printed reports: A, B (printed last) and C (printed first).
+class ArchiveWindow : public ArchiveTest {
+protected:
+    void SetUp() override
+    {
+        ArchiveTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.file(QStringLiteral("settings")));
+        a = addRow("9", "Výchozí revize", "5.3.2026", "Vzdušník", "B-2", "1998", {2026, 3, 1});
+        b = addRow("10", "Tlaková zkouška", "12.1.2026", "Akumulátor", "A-1", "2005", {2026, 3, 2});
+        c = addRow("2", "Provozní revize", "20.12.2025", "Čistič", "C-3", "1987", {2026, 2, 28});
+        main = std::make_unique<frmMain>();
+        registerArchive(*main);
+        main->show();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ArchiveTest::TearDown();
+    }
+
+    qint32 addRow(const char* number, const char* kind, const char* date, const char* name, const char* serial,
+                  const char* year, QDate printed)
+    {
+        return addArchiveRow({{QStringLiteral("lblRevizeCislo"), QString::fromUtf8(number)},
+                              {QStringLiteral("DruhRevize"), QString::fromUtf8(kind)},
+                              {QStringLiteral("lblRevizeDne"), QString::fromUtf8(date)},
+                              {QStringLiteral("lblNazevTNS"), QString::fromUtf8(name)},
+                              {QStringLiteral("lblTNSVyrCis"), QString::fromUtf8(serial)},
+                              {QStringLiteral("lblTNSRokVyr"), QString::fromUtf8(year)}},
+                             QDateTime(printed, QTime(9, 0)));
+    }
+
+    frmTiskRevizniZpravyzArchivu* openWindow()
+    {
+        main->action(QStringLiteral("mnuArchiv_vytisknutych"))->trigger();
+        return frmTiskRevizniZpravyzArchivu::instance();
+    }
+
+    // The ids of the rows as the grid lists them.
+    static QList<qint32> idsInView(frmTiskRevizniZpravyzArchivu* w)
+    {
+        QList<qint32> ids;
+        const auto rs = w->grdSeznam()->recordset();
+        for (int row = 0; row < rs->RecordCount(); ++row)
+            ids << rs->valueAt(row, rs->columnIndex(QStringLiteral("id"))).toInt();
+        return ids;
+    }
+
+    static qint32 currentId(frmTiskRevizniZpravyzArchivu* w)
+    {
+        return w->grdSeznam()->recordset()->field(QStringLiteral("id")).toInt();
+    }
+
+    // Selects the rows of these ids as the user would, with a click and Ctrl-clicks.
+    static void select(frmTiskRevizniZpravyzArchivu* w, const QList<qint32>& ids)
+    {
+        QTableView* view = w->grdSeznam()->view();
+        const QList<qint32> shown = idsInView(w);
+        bool first = true;
+        for (qint32 id : ids) {
+            const QModelIndex index = view->model()->index(int(shown.indexOf(id)), 1);
+            const QRect cell = view->visualRect(index);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
+                              cell.center());
+            first = false;
+        }
+    }
+
+    qint32 a = 0, b = 0, c = 0;
+    std::unique_ptr<frmMain> main;
+};
+
+TEST_P(ArchiveWindow, OpensMaximisedWithThePrintDateFirstAndTheNewestOnTop)
+{
+    frmTiskRevizniZpravyzArchivu* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Tisk revizní zprávy z archivu"));
+    EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(w->parentWidget())->isMaximized());
+    data::DataGrid* g = w->grdSeznam();
+    ASSERT_EQ(g->columnCount(), 8);
+    const QStringList captions{"Datum tisku", "Číslo revize", "Druh revize", "Datum revize",
+                               "Název TNS",   "Výr. č.",      "Výr. č.",     "Rok výr."};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(g->column(i).caption, captions[i]) << i;
+    EXPECT_EQ(g->column(0).field, QStringLiteral("datum_cas_archivace"));
+    EXPECT_EQ(g->column(0).width, 1600);
+    EXPECT_TRUE(g->column(0).alignment & Qt::AlignRight);
+    EXPECT_EQ(g->Caption(), QStringLiteral("Řazeno podle sloupce Datum tisku sestupně"));
+    EXPECT_EQ(idsInView(w), (QList<qint32>{b, a, c}));
+    EXPECT_EQ(g->model()->index(0, 0).data().toString(), QStringLiteral("2.3.2026 9:00:00"));
+    EXPECT_EQ(g->model()->index(0, 0).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight, int(Qt::AlignRight));
+    const QStringList names{"cmdTisk", "cmdStorno", "cmdExportExcel", "Command1"};
+    const QStringList texts{"&Tisk", "&Storno", "Export do TXT", "Export do XLS"};
+    const QList<QPushButton*> buttons{w->cmdTisk(), w->cmdStorno(), w->cmdExportExcel(), w->Command1()};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(buttons[i]->objectName(), names[i]);
+        EXPECT_EQ(buttons[i]->text(), texts[i]);
+    }
+    EXPECT_EQ(w->cmdTisk()->geometry(), QRect(516, 312, 81, 33));
+    EXPECT_EQ(errorLog(), QString());
+}
+
+TEST_P(ArchiveWindow, AnOpenWindowIsOnlyBroughtForwardAndReopeningGivesEightColumnsAgain)
+{
+    auto desktop = std::make_unique<frmPlocha>(main.get());
+    registerArchive(*main, desktop.get());
+    frmTiskRevizniZpravyzArchivu* w = openWindow();
+    desktop->Command1_Click(10);
+    EXPECT_EQ(frmTiskRevizniZpravyzArchivu::instance(), w);
+    EXPECT_EQ(w->grdSeznam()->columnCount(), 8);
+    QApplication::setActiveWindow(main.get());
+    w->grdSeznam()->view()->setFocus();
+    QTest::keyClick(w->grdSeznam()->view(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmTiskRevizniZpravyzArchivu::instance(), nullptr);
+    desktop->Command1_Click(10);
+    w = frmTiskRevizniZpravyzArchivu::instance();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->grdSeznam()->columnCount(), 8);
+    w->cmdStorno()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmTiskRevizniZpravyzArchivu::instance(), nullptr);
+    EXPECT_TRUE(main->mdiArea()->subWindowList().size() <= 1);
+}
+
+struct HeadClickCase {
+    int column;
+    const char* caption;
+    const char* sort;
+    const char* order;   // of the rows "a", "b", "c"
+};
+
+const HeadClickCase kHeadClicks[] = {
+    {0, "Řazeno podle sloupce Datum tisku sestupně", "datum_cas_archivace DESC", "bac"},
+    {1, "Řazeno podle sloupce Číslo revize sestupně", "lblRevizeCislo DESC", "acb"},   // text: "9" before "10"
+    {2, "Řazeno podle sloupce Druh revize vzestupně", "DruhRevize ASC", "cba"},
+    {3, "Řazeno podle sloupce Datum revize sestupně", "lblRevizeDne DESC", "acb"},   // text, not dates
+    {4, "Řazeno podle sloupce Název TNS vzestupně", "lblNazevTNS ASC", "bca"},       // Č between A and V
+    {5, "Řazeno podle sloupce Výr. č. vzestupně", "lblTNSVyrCis ASC", "bac"},
+    {6, "Řazeno podle sloupce Výr. č. vzestupně", "lblTNSVyrCis ASC", "bac"},
+    {7, "Řazeno podle sloupce Rok výr. vzestupně", "lblTNSRokVyr ASC", "cab"},
+};
+
+TEST_P(ArchiveWindow, EveryHeadClickSortsAndNamesItsSort)
+{
+    frmTiskRevizniZpravyzArchivu* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    for (const HeadClickCase& k : kHeadClicks) {
+        emit w->grdSeznam()->HeadClick(k.column);
+        EXPECT_EQ(w->grdSeznam()->Caption(), QString::fromUtf8(k.caption)) << k.column;
+        EXPECT_EQ(w->grdSeznam()->recordset()->Sort(), QString::fromUtf8(k.sort)) << k.column;
+        QList<qint32> expected;
+        for (const char* p = k.order; *p; ++p)
+            expected << (*p == 'a' ? a : *p == 'b' ? b : c);
+        EXPECT_EQ(idsInView(w), expected) << k.column;
+    }
+    EXPECT_EQ(errorLog(), QString());
+}
+
+TEST_P(ArchiveWindow, ASortKeepsTheSelectedRows)
+{
+    frmTiskRevizniZpravyzArchivu* w = openWindow();
+    select(w, {a, c});
+    EXPECT_EQ(w->selectedIds(), (QList<qint32>{a, c}));
+    emit w->grdSeznam()->HeadClick(7);   // c, a, b
+    EXPECT_EQ(w->selectedIds(), (QList<qint32>{c, a}));
+    EXPECT_EQ(currentId(w), c);
+}
+
+TEST_P(ArchiveWindow, EachActivationReadsTheListAgainAndKeepsSortRowAndSelection)
+{
+    frmTiskRevizniZpravyzArchivu* w = openWindow();
+    emit w->grdSeznam()->HeadClick(7);   // c, a, b
+    select(w, {b, c});
+    EXPECT_EQ(currentId(w), c);
+    const qint32 d = addRow("11", "Vnitřní revize", "1.1.2026", "Nový", "D-4", "1990", {2026, 3, 3});
+    execute(QStringLiteral("UPDATE revize_archiv SET lblNazevTNS = ? WHERE id = ?"), {QStringLiteral("Změněný"), c});
+    w->Form_Activate();
+    EXPECT_EQ(idsInView(w), (QList<qint32>{c, d, a, b}));
+    EXPECT_EQ(w->grdSeznam()->Caption(), QStringLiteral("Řazeno podle sloupce Rok výr. vzestupně"));
+    EXPECT_EQ(currentId(w), c);
+    EXPECT_EQ(w->grdSeznam()->recordset()->field(QStringLiteral("lblNazevTNS")).toString(), QStringLiteral("Změněný"));
+    EXPECT_EQ(w->selectedIds(), (QList<qint32>{c, b}));
+    // A row gone since is simply no longer there.
+    execute(QStringLiteral("DELETE FROM revize_archiv WHERE id = ?"), {c});
+    w->Form_Activate();
+    EXPECT_EQ(idsInView(w), (QList<qint32>{d, a, b}));
+    EXPECT_EQ(w->selectedIds(), (QList<qint32>{b}));
+    EXPECT_EQ(errorLog(), QString());
+}
+
+TEST_P(ArchiveWindow, PrintReprintsTheCurrentRowOnly)
+{
+    frmTiskRevizniZpravyzArchivu* w = openWindow();
+    select(w, {a, c});
+    EXPECT_EQ(currentId(w), c);
+    w->cmdTisk()->click();
+    ASSERT_EQ(previews().size(), 1);
+    const report::PageItem* kind = previews().first()->pages().pages[0].find(QStringLiteral("lblRevizeCislo"));
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->text(), QStringLiteral("Číslo revize: 2"));
+    EXPECT_EQ(count(QStringLiteral("revize_archiv")), 3);
+    EXPECT_EQ(errorLog(), QString());
+    const QString shots = qEnvironmentVariable("REVIZE_SHOTS");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        main->resize(1000, 600);
+        main->grab().save(shots + QStringLiteral("/archive_window.png"));
+    }
+}
+
+TEST_P(ArchiveWindow, PrintOnAnEmptyListDoesNothing)
+{
+    execute(QStringLiteral("DELETE FROM revize_archiv"));
+    frmTiskRevizniZpravyzArchivu* w = openWindow();
+    EXPECT_EQ(w->grdSeznam()->recordset()->RecordCount(), 0);
+    w->cmdTisk()->click();
+    EXPECT_TRUE(previews().isEmpty());
+    EXPECT_EQ(errorLog(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ArchiveWindow, bothEngines(), engineTestName);
+
+}  // namespace
