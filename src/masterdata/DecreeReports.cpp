@@ -17,7 +17,6 @@ const ReportFont kAnnexTitle{QStringLiteral("Arial"), 9, true};
 const ReportFont kHeading{QStringLiteral("Arial"), 12, true};
 const ReportFont kSmall{QStringLiteral("Arial"), 9};
 const ReportFont kSmallBold{QStringLiteral("Arial"), 9, true};
-const ReportFont kTiny{QStringLiteral("Arial"), 8.25};
 
 
 }  // namespace
@@ -99,25 +98,8 @@ DataReport rptJmen_dekret_osoby_zodp2()
     text(ph, QStringLiteral("Label3"), 2041, 170, 6240, 255, QStringLiteral("Osoba zodpovědná:"), kBold);
     text(ph, QStringLiteral("lblFunkce"), 58, 454, 1980, 255, QStringLiteral("Funkce:"));
     text(ph, QStringLiteral("Label7"), 2041, 453, 6240, 255, QStringLiteral("Funkce"), kBold);
-    text(ph, QStringLiteral("lblNazevTNS"), 0, 1248, 3180, 255, QStringLiteral("Název TNS"), kBold);
-    text(ph, QStringLiteral("lblUmisteni"), 3231, 1248, 2025, 255, QStringLiteral("Umístění"), kBold);
-    text(ph, QStringLiteral("lblCislo"), 5329, 1248, 2865, 255, QStringLiteral("Výrobní / evidenční číslo "), kBold);
-    ph.addLine(QStringLiteral("linHlavicka"), QPoint(0, 1560), QPoint(8200, 1560));
-
-    ReportSection& d = r.addSection(SectionKind::Detail, QStringLiteral("Detail"), 279);
-    d.addField(QStringLiteral("txtNazev"), QRect(0, 0, 3165, 255), QStringLiteral("tns_nazev")).setWordWrap(false);
-    d.addField(QStringLiteral("txtUmisteni"), QRect(3231, 0, 2040, 255), QStringLiteral("umisteni")).setWordWrap(false);
-    d.addField(QStringLiteral("txtCislo"), QRect(5329, 0, 2865, 255), QStringLiteral("vyr_ev_cislo")).setWordWrap(false);
-
-    ReportSection& pf = r.addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"), 405);
-    text(pf, QStringLiteral("lblStrana"), 3628, 113, 600, 255, QStringLiteral("Strana"));
-    text(pf, QStringLiteral("lblCisloStrany"), 4252, 113, 320, 255, QStringLiteral("%p"));
-    text(pf, QStringLiteral("lblZ"), 4592, 113, 150, 255, QStringLiteral("z"));
-    text(pf, QStringLiteral("lblPocetStran"), 4762, 113, 400, 255, QStringLiteral("%P"));
-
-    ReportSection& rf = r.addSection(SectionKind::ReportFooter, QStringLiteral("ReportFooter"), 276);
-    rf.addLine(QStringLiteral("linKonec"), QPoint(0, 0), QPoint(8200, 0));
-    text(rf, QStringLiteral("lblKonec"), 6917, 0, 1275, 255, QStringLiteral("Konec seznamu"), kTiny).setWordWrap(false);
+    addVesselColumnTitles(ph, 1248);
+    addVesselListBody(r);
     return r;
 }
 

@@ -3,6 +3,16 @@
 #include "VesselDialogs.h"
 #include "VesselWizards.h"
 #include "frmTNS_new.h"
+#include "frmTNS_pruvodce.h"
+#include "rptTNS_seznam.h"
+#include "core/ErrorLog.h"
+#include "core/Module1.h"
+#include "core/catalogue/Catalogue.h"
+#include "masterdata/StaffDates.h"
+#include "platform/RuntimeError.h"
+#include "platform/data/Recordset.h"
+#include "platform/report/RecordsetSnapshot.h"
+#include "platform/report/ReportPreview.h"
 #include "core/forms/frmPlocha.h"
 #include "core/mainwindow/frmMain.h"
 #include "platform/DialogHooks.h"
@@ -30,6 +40,28 @@ void mnuTNS_presunout_Click()
     showWizard<frmPruvodce_provozovatel_presun_TNS>();
 }
 
+void mnuTNS_seznam_tisk_Click()
+{
+    runHandled(QStringLiteral("frmMain.mnuTNS_seznam_tisk_Click()"), [] {
+        const QString list = QStringLiteral("sqlTNS_specifikace_podle_osoby_zodp");
+        const QString centreRecord = QStringLiteral("sqlStredisko_vyber_id");
+        // The header and the rows of one centre, whatever another window left in the centre record.
+        const qint32 centre = Module1().aktualni_stredisko;
+        Zavri_recordset(list);
+        const auto vessels = DE1().run(list, {centre});
+        Zavri_recordset(centreRecord);
+        const auto header = DE1().run(centreRecord, {centre});
+        if (!header || !header->isOpen() || header->Eof() || header->Bof())
+            throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Středisko neexistuje."),
+                               QStringLiteral("frmMain"));
+        report::DataReport r = rptTNS_seznam();
+        r.control(QStringLiteral("ReportHeader"), QStringLiteral("Label7"))
+            .setCaption(masterdata::boxText(header->field(QStringLiteral("provozovatel_stredisko"))));
+        r.setData(report::snapshotOf(vessels.get()));
+        r.Show();
+    });
+}
+
 }  // namespace vessels
 
 void registerVessels(frmMain& main, frmPlocha* desktop)
@@ -50,6 +82,9 @@ void registerVessels(frmMain& main, frmPlocha* desktop)
     }
     main.setHandler(QStringLiteral("mnuTNS_kopirovat"), mnuTNS_kopirovat_Click);
     main.setHandler(QStringLiteral("mnuTNS_presunout"), mnuTNS_presunout_Click);
-    if (desktop)
+    main.setHandler(QStringLiteral("mnuTNS_seznam_tisk"), mnuTNS_seznam_tisk_Click);
+    if (desktop) {
         desktop->setButtonCommand(2, [m] { frmTNS_new::open(*m, false); });
+        desktop->setButtonCommand(4, [m] { frmTNS_pruvodce::open(*m); });
+    }
 }

@@ -11,6 +11,10 @@ namespace vessels {
 void mnuTNS_kopirovat_Click();
 void mnuTNS_presunout_Click();
 
+// The list of the vessels of the centre in aktualni_stredisko, headed by that same centre,
+// as a preview.
+void mnuTNS_seznam_tisk_Click();
+
 }  // namespace vessels
 
 void registerVessels(frmMain& main, frmPlocha* desktop = nullptr);

@@ -1,7 +1,9 @@
 #include "VesselDialogs.h"
 
 #include "VesselRules.h"
+#include "VesselGrids.h"
 #include "frmTNS_new.h"
+#include "frmTNS_pruvodce.h"
 #include "masterdata/StaffDates.h"
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
@@ -56,9 +58,15 @@ int countOf(const QString& sql, qint32 id)
     return q.value(0).toInt();
 }
 
+// The register, when it raised the command; the preparation window, when that did.
 frmTNS_new* registerWindow()
 {
-    return frmTNS_new::instance();
+    return commandWindow() == CommandWindow::Register ? frmTNS_new::instance() : nullptr;
+}
+
+frmTNS_pruvodce* preparationWindow()
+{
+    return commandWindow() == CommandWindow::Preparation ? frmTNS_pruvodce::instance() : nullptr;
 }
 
 // The current row's text of a column of the register's own list, "" when none.
@@ -75,6 +83,8 @@ void takeRegisterSelection()
 {
     if (frmTNS_new* w = registerWindow())
         w->takeOwnSelection();
+    else if (frmTNS_pruvodce* p = preparationWindow())
+        p->takeOwnSelection();
 }
 
 const QStringList kPN{QStringLiteral("6"),  QStringLiteral("10"),  QStringLiteral("16"),
@@ -366,6 +376,8 @@ std::unique_ptr<VesselDialog> vesselDialog()
     // The centre is written only by an add: a saved vessel stays where it is.
     r.writeAddOnly = [](data::Recordset& rs) { rs.setField(QStringLiteral("id_strediska"), Module1().aktualni_stredisko); };
     r.grid = []() -> data::DataGrid* {
+        if (frmTNS_pruvodce* p = preparationWindow())
+            return p->grdTNS();
         frmTNS_new* w = registerWindow();
         return w ? w->grdTNS() : nullptr;
     };
@@ -375,6 +387,9 @@ std::unique_ptr<VesselDialog> vesselDialog()
         if (frmTNS_new* w = registerWindow()) {
             w->grdTNS()->Refresh();
             w->grdTNS_RowColChange();
+        } else if (frmTNS_pruvodce* p = preparationWindow()) {
+            p->grdTNS()->Refresh();
+            p->grdTNS_RowColChange();
         }
     };
     return d;
@@ -426,6 +441,8 @@ std::unique_ptr<VesselDialog> spaceDialog()
             rs.setField(QString::fromLatin1(column), *date);
     };
     r.grid = []() -> data::DataGrid* {
+        if (frmTNS_pruvodce* p = preparationWindow())
+            return p->grdTNS_prostory();
         frmTNS_new* w = registerWindow();
         return w ? w->grdTNS_prostory() : nullptr;
     };
@@ -436,6 +453,8 @@ std::unique_ptr<VesselDialog> spaceDialog()
         if (frmTNS_new* w = registerWindow()) {
             w->grdTNS()->Refresh();
             w->refreshKeepingSpace();
+        } else if (frmTNS_pruvodce* p = preparationWindow()) {
+            p->grdTNS_zmena();
         }
     };
     return d;

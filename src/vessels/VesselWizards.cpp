@@ -1,6 +1,8 @@
 #include "VesselWizards.h"
 
+#include "VesselGrids.h"
 #include "frmTNS_new.h"
+#include "frmTNS_pruvodce.h"
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
@@ -15,6 +17,16 @@ void showInRegister(qint32 centre)
 {
     if (frmTNS_new* w = frmTNS_new::instance())
         w->showCentre(centre);
+}
+
+// Started from the preparation window: that window lists its own centre again.
+bool refreshPreparation()
+{
+    frmTNS_pruvodce* p = frmTNS_pruvodce::instance();
+    if (!p || vessels::commandWindow() != vessels::CommandWindow::Preparation)
+        return false;
+    p->showOwnCentreAgain();
+    return true;
 }
 
 }  // namespace
@@ -51,6 +63,8 @@ void VesselTransferWizard::btnOk_Click()
             DE1().run(transfer_ == Transfer::Move ? QStringLiteral("spTNS_presunout") : QStringLiteral("spTNS_kopirovat"),
                       {vessel, m.cilove_stredisko});
         }
+        if (refreshPreparation())
+            return;
         frmTNS_new* w = frmTNS_new::instance();
         showInRegister(m.cilove_stredisko != 0 ? m.cilove_stredisko : (w ? w->centre() : m.aktualni_stredisko));
     });
@@ -60,6 +74,8 @@ void VesselTransferWizard::btnOk_Click()
 void VesselTransferWizard::btnStorno_Click()
 {
     runHandled(objectName() + QStringLiteral(".btnStorno_Click()"), [] {
+        if (refreshPreparation())
+            return;
         if (frmTNS_new* w = frmTNS_new::instance())
             showInRegister(w->centre());
     });

@@ -1,5 +1,7 @@
 #include "frmTNS_new.h"
 
+#include "VesselGrids.h"
+
 #include "masterdata/EditDialog.h"
 #include "masterdata/StaffDates.h"
 #include "core/ErrorLog.h"
@@ -38,10 +40,11 @@ const QString kObsluhy = QStringLiteral("sqlObsluhy_podle_strediska");
 const QString kStrediskoId = QStringLiteral("sqlStredisko_vyber_id");
 const QString kRevizaci = QStringLiteral("sqlRevizaci");
 
-const QString kIdle = QStringLiteral(
-    "QLabel { background-color: rgb(128, 128, 255); color: white; font-weight: bold; }");
-const QString kFocused = QStringLiteral(
-    "QLabel { background-color: rgb(0, 0, 192); color: white; font-weight: bold; }");
+using vessels::hasCurrentRow;
+using vessels::isOpenWithRows;
+using vessels::moveToId;
+using vessels::RebindGuard;
+using vessels::applySpaceWidthRule;
 
 const QString kNoSpace = QStringLiteral("Neexistuje žádný tlakový prostor");
 
@@ -62,17 +65,6 @@ QPointer<frmTNS_new>& current()
     return window;
 }
 
-bool isOpenWithRows(const std::shared_ptr<data::Recordset>& rs)
-{
-    return rs && rs->isOpen() && rs->RecordCount() > 0;
-}
-
-// A current row that can be read: not before the first, after the last or just deleted.
-bool hasCurrentRow(const std::shared_ptr<data::Recordset>& rs)
-{
-    return rs && rs->isOpen() && !rs->Eof() && !rs->Bof() && rs->currentViewRow() >= 0;
-}
-
 // The application's active form is this window: no dialog is up, and among the main
 // window's children this one is active.
 bool isActiveForm(const QWidget* window)
@@ -81,21 +73,6 @@ bool isActiveForm(const QWidget* window)
         return false;
     const auto* sub = qobject_cast<const QMdiSubWindow*>(window->parentWidget());
     return !sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub;
-}
-
-// Moves the list to the row whose id is given; false when no row has it.
-bool moveToId(data::Recordset& rs, const QVariant& id)
-{
-    const int idColumn = rs.columnIndex(QStringLiteral("id"));
-    if (idColumn < 0 || id.isNull() || !id.isValid())
-        return false;
-    for (int row = 0; row < rs.RecordCount(); ++row) {
-        if (rs.valueAt(row, idColumn).toLongLong() == id.toLongLong()) {
-            rs.setBookmark(rs.bookmarkAt(row));
-            return true;
-        }
-    }
-    return false;
 }
 
 // A period box: a whole number of years, parsed by the program's number rule.
@@ -113,12 +90,6 @@ QString withoutColon(QString label)
         label.chop(1);
     return label;
 }
-
-struct RebindGuard {
-    explicit RebindGuard(int& depth) : depth_(depth) { ++depth_; }
-    ~RebindGuard() { --depth_; }
-    int& depth_;
-};
 
 }  // namespace
 
@@ -240,36 +211,8 @@ frmTNS_new::frmTNS_new(frmMain* main, QWidget* parent) : QWidget(parent), main_(
     timer_->setObjectName(QStringLiteral("Timer1"));
     connect(timer_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 
-    grids_[kVessels]->setColumns({{QStringLiteral("Ev. číslo"), QStringLiteral("tns_evidencni_cislo"), 1100},
-                                  {QStringLiteral("Název"), QStringLiteral("tns_nazev"), 2200},
-                                  {QStringLiteral("Umístění"), QStringLiteral("umisteni"), 1700},
-                                  {QStringLiteral("Výr. číslo"), QStringLiteral("tns_vyr_cislo"), 1200},
-                                  {QStringLiteral("Výrobce"), QStringLiteral("vyrobce"), 1600},
-                                  {QStringLiteral("id_strediska"), QStringLiteral("id_strediska"), 0},
-                                  {QStringLiteral("zodp_prijmeni"), QStringLiteral("zodp_prijmeni"), 0},
-                                  {QStringLiteral("zodp_jmeno"), QStringLiteral("zodp_jmeno"), 0},
-                                  {QStringLiteral("zodp_rodcislo"), QStringLiteral("zodp_rodcislo"), 0},
-                                  {QStringLiteral("id"), QStringLiteral("id"), 0},
-                                  {QStringLiteral("Vyřazena"), QStringLiteral("vyrazena"), 800, {}, QStringLiteral("Ano"), QStringLiteral("Ne")},
-                                  {QStringLiteral("Mimo provoz"), QStringLiteral("mimo_provoz"), 1000, {}, QStringLiteral("Ano"), QStringLiteral("Ne")},
-                                  {QStringLiteral("Poznámka"), QStringLiteral("poznamka"), 1500}});
-    grids_[kSpaces]->setColumns({{QStringLiteral("id"), QStringLiteral("id"), 0},
-                                 {QStringLiteral("id_tns"), QStringLiteral("id_tns"), 0},
-                                 {QStringLiteral("Název"), QStringLiteral("tns_nazev"), 2250},
-                                 {QStringLiteral("Vyhrazený?"), QStringLiteral("vyhrazeny"), 900, {}, QStringLiteral("Ano"), QStringLiteral("Ne")},
-                                 {QStringLiteral("Výrobní číslo"), QStringLiteral("tns_vyr_cislo"), 1300},
-                                 {QStringLiteral("Rok výroby"), QStringLiteral("tns_rok_vyroby"), 900},
-                                 {QStringLiteral("Objem [L]"), QStringLiteral("tns_objem"), 900},
-                                 {QStringLiteral("Prac. tlak [MPa]"), QStringLiteral("tns_max_prac_pretlak"), 1200},
-                                 {QStringLiteral("Zkuš. tlak [MPa]"), QStringLiteral("tns_zkusebni_pretlak"), 1200},
-                                 {QStringLiteral("Prac. látka"), QStringLiteral("tns_prac_latka"), 1100},
-                                 {QStringLiteral("Teplota [°C]"), QStringLiteral("tns_max_prac_teplota"), 1000},
-                                 {QStringLiteral("Datum VyR "), QStringLiteral("datum_vychozi"), 0},
-                                 {QStringLiteral("Datum 1.TZ"), QStringLiteral("datum_1_tz"), 0},
-                                 {QStringLiteral("perioda_provoz"), QStringLiteral("perioda_provoz"), 0},
-                                 {QStringLiteral("perioda_vnitrni"), QStringLiteral("perioda_vnitrni"), 0},
-                                 {QStringLiteral("perioda_tesnost"), QStringLiteral("perioda_tesnost"), 0},
-                                 {QStringLiteral("perioda_tlak"), QStringLiteral("perioda_tlak"), 0}});
+    grids_[kVessels]->setColumns(vessels::vesselColumns());
+    grids_[kSpaces]->setColumns(vessels::spaceColumns());
     const data::GridColumn id{QStringLiteral("id"), QStringLiteral("id"), 0};
     const data::GridColumn idTns{QStringLiteral("id_tns"), QStringLiteral("id_tns"), 0};
     grids_[2]->setColumns({id, idTns,
@@ -484,7 +427,7 @@ QLabel* frmTNS_new::makeCaption(QWidget* parent, int index, const QString& text,
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("Label3_%1").arg(index));
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(kIdle);
+    label->setStyleSheet(vessels::kIdleCaption);
     label->setGeometry(twips::rect(twipRect));
     captions_.insert(index, label);
     return label;
@@ -519,15 +462,6 @@ void frmTNS_new::setScrollBarsByRows(data::DataGrid* grid)
     const auto rs = grid->recordset();
     grid->setScrollBars(rs && rs->isOpen() && rs->RecordCount() >= 3 ? data::DataGrid::ScrollVertical
                                                                        : data::DataGrid::ScrollNone);
-}
-
-void frmTNS_new::applySpaceWidthRule()
-{
-    data::DataGrid* spaces = grids_[kSpaces];
-    const auto rs = spaces->recordset();
-    const bool many = rs && rs->isOpen() && rs->RecordCount() >= 3;
-    spaces->setScrollBars(many ? data::DataGrid::ScrollVertical : data::DataGrid::ScrollNone);
-    spaces->setColumnWidth(2, many ? 2020 : 2250);
 }
 
 bool frmTNS_new::isActiveControl(const data::DataGrid* grid) const
@@ -637,7 +571,7 @@ void frmTNS_new::grdTNS_zmena()
                 fillFromCentre(centre);
             }
             runInto(kProstory, vesselId_, grids_[kSpaces]);
-            applySpaceWidthRule();
+            applySpaceWidthRule(grids_[kSpaces]);
             grdTNS_bezp_vystroj_aktualizuj();
             Aktualizuj_zkousky();
             return;
@@ -694,7 +628,7 @@ void frmTNS_new::grdTNS_prostory_RowColChange()
                    const auto spaces = grids_[kSpaces]->recordset();
                    if (!spaces || !spaces->isOpen() || !listIsOwn(kSpaces))
                        return;
-                   applySpaceWidthRule();
+                   applySpaceWidthRule(grids_[kSpaces]);
                    if (spaces->RecordCount() == 0)
                        return;
                    Aktualizuj_zkousky();
@@ -1035,7 +969,7 @@ void frmTNS_new::grid_GotFocus(data::DataGrid* grid)
 {
     const int index = indexOf(grid);
     for (int label : specOf(index).labels)
-        Label3(label)->setStyleSheet(kFocused);
+        Label3(label)->setStyleSheet(vessels::kFocusedCaption);
     if (index == kStaff)
         grids_[kVessels]->Refresh();
     else if (index != kAccessories)
@@ -1047,7 +981,7 @@ void frmTNS_new::grid_GotFocus(data::DataGrid* grid)
 void frmTNS_new::grid_LostFocus(data::DataGrid* grid)
 {
     for (int label : specOf(indexOf(grid)).labels)
-        Label3(label)->setStyleSheet(kIdle);
+        Label3(label)->setStyleSheet(vessels::kIdleCaption);
     statusBar_->hide();
 }
 
@@ -1069,6 +1003,7 @@ void frmTNS_new::grid_KeyDown(data::DataGrid* grid, int keyCode, Qt::KeyboardMod
     if (!command)
         return;
     runHandled(QStringLiteral("frmTNS_new.takeOwnSelection()"), [this] { takeOwnSelection(); });
+    vessels::setCommandWindow(vessels::CommandWindow::Register);
     (main_->*command)();
 }
 
@@ -1081,6 +1016,7 @@ void frmTNS_new::grid_MouseUp(data::DataGrid* grid, Qt::MouseButton button, cons
         return;
     if (!runHandled(QStringLiteral("frmTNS_new.takeOwnSelection()"), [this] { takeOwnSelection(); }))
         return;
+    vessels::setCommandWindow(vessels::CommandWindow::Register);
     main_->showPopup(QString::fromLatin1(specOf(index).popup), hasRows(index), globalPos);
 }
 

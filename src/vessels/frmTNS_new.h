@@ -146,7 +146,6 @@ private:
     bool listIsOwn(int gridIndex) const;   // the shared list holds the rows of this window's selection
     void holdOwnSpaces();
     void setScrollBarsByRows(data::DataGrid* grid);
-    void applySpaceWidthRule();
     void fillFromCentre(const std::shared_ptr<data::Recordset>& centre);
     void showPage(int tab);
     bool isActiveControl(const data::DataGrid* grid) const;

@@ -222,6 +222,54 @@ TEST_P(VesselProcedures, DeletingAVesselTakesItsPartsButASpaceWithInspectionsBlo
     EXPECT_EQ(count(QStringLiteral("tns_prostory"), QStringLiteral("id_tns = ?"), {inspected}), 1);
 }
 
+TEST_P(VesselProcedures, ReportsOfAVesselOnceEachNewestFirst)
+{
+    const qint32 op = addOperator(QStringLiteral("Teplárna"));
+    const qint32 centre = addCentre(op, QStringLiteral("Sever"));
+    const qint32 vessel = addVessel(centre, QStringLiteral("Zásobník"));
+    const qint32 shell = addSpace(db(), vessel, QStringLiteral("plášť"));
+    const qint32 bundle = addSpace(db(), vessel, QStringLiteral("svazek"));
+    const qint32 elsewhere = addSpace(db(), addVessel(centre, QStringLiteral("Jiná")), QStringLiteral("plášť"));
+    const qint32 inspector = addInspector(QStringLiteral("Kovář"), QStringLiteral("Jan"));
+    const auto report = [&](const char* number, const QDate& date, const QVariant& by, QList<qint32> spaces) {
+        const qint32 id = add(QStringLiteral("revize"), {{QStringLiteral("cislo"), QString::fromLatin1(number)},
+                                                        {QStringLiteral("dne"), date},
+                                                        {QStringLiteral("druh"), QStringLiteral("Provozní revize")},
+                                                        {QStringLiteral("provedl"), by},
+                                                        {QStringLiteral("id_tns"), spaces.first()},
+                                                        {QStringLiteral("vytistena"), 1},
+                                                        {QStringLiteral("cislo_zjist_prot"), QStringLiteral("ZP-1")}});
+        for (qint32 s : spaces)
+            add(QStringLiteral("revize_prostory"), {{QStringLiteral("id_revize"), id}, {QStringLiteral("id_tns"), s}});
+        return id;
+    };
+    // Covering both spaces, it is still one row.
+    const qint32 both = report("R-00002", QDate(2025, 4, 1), inspector, {shell, bundle});
+    const qint32 older = report("R-00009", QDate(2024, 4, 1), QVariant(), {bundle});
+    const qint32 sameDay = report("R-00003", QDate(2025, 4, 1), inspector, {shell});
+    report("R-00004", QDate(2026, 1, 1), inspector, {elsewhere});
+
+    const auto rs = DE1().run(QStringLiteral("sqlRevize_podle_specifikace"), {vessel});
+    ASSERT_EQ(rs->RecordCount(), 3);
+    for (const char* field : {"ID", "cislo", "dne", "provedl", "druh", "provozovatel_nazev", "nazev_strediska",
+                              "vytistena", "fakturovano", "cislo_zjist_prot"})
+        EXPECT_GE(rs->columnIndex(QString::fromLatin1(field)), 0) << field;
+    QList<qint32> ids;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        ids << rs->field(QStringLiteral("ID")).toInt();
+    EXPECT_EQ(ids, (QList<qint32>{sameDay, both, older}));
+    rs->MoveFirst();
+    EXPECT_EQ(rs->field(QStringLiteral("provedl")).toString(), QStringLiteral("Kovář Jan"));
+    EXPECT_EQ(rs->field(QStringLiteral("provozovatel_nazev")).toString(), QStringLiteral("Teplárna"));
+    EXPECT_EQ(rs->field(QStringLiteral("nazev_strediska")).toString(), QStringLiteral("Sever"));
+    EXPECT_EQ(rs->field(QStringLiteral("dne")).toDate(), QDate(2025, 4, 1));
+    rs->MoveLast();
+    // Without an inspector the name is empty, not Null.
+    EXPECT_FALSE(rs->field(QStringLiteral("provedl")).isNull());
+    EXPECT_EQ(rs->field(QStringLiteral("provedl")).toString(), QString());
+    EXPECT_EQ(DE1().run(QStringLiteral("sqlRevize_podle_specifikace"), {vessel + 1000})->RecordCount(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, VesselProcedures, bothEngines(), engineTestName);
 
 }  // namespace

@@ -24,6 +24,24 @@ const QString kSpaceColumns = QStringLiteral(
 const QString kProstory =
     QStringLiteral("SELECT id, id_tns, ") + kSpaceColumns + QStringLiteral(" FROM tns_prostory WHERE id_tns = ? ORDER BY id");
 
+// The reports that cover any space of a vessel, each once, newest first; the operator and
+// centre are those of the report's own space.
+const QString kRevizePodleSpecifikace = QStringLiteral(
+    "SELECT revize.id AS ID, revize.cislo, revize.dne, "
+    "CASE WHEN revizaci.id IS NULL THEN '' "
+    "ELSE COALESCE(revizaci.prijmeni, '') || ' ' || COALESCE(revizaci.jmeno, '') END AS provedl, "
+    "revize.druh, provozovatel.nazev AS provozovatel_nazev, strediska.nazev AS nazev_strediska, "
+    "revize.vytistena, revize.fakturovano, revize.cislo_zjist_prot "
+    "FROM revize "
+    "LEFT JOIN revizaci ON revizaci.id = revize.provedl "
+    "LEFT JOIN tns_prostory ON tns_prostory.id = revize.id_tns "
+    "LEFT JOIN tns_specifikace ON tns_specifikace.id = tns_prostory.id_tns "
+    "LEFT JOIN strediska ON strediska.id = tns_specifikace.id_strediska "
+    "LEFT JOIN provozovatel ON provozovatel.id = strediska.id_provozovatele "
+    "WHERE revize.id IN (SELECT revize_prostory.id_revize FROM revize_prostory "
+    "JOIN tns_prostory covered ON covered.id = revize_prostory.id_tns WHERE covered.id_tns = ?) "
+    "ORDER BY revize.dne DESC NULLS LAST, revize.cislo DESC NULLS LAST, revize.id DESC");
+
 // The parts of a space, by table: the command that lists them and the columns besides
 // id and id_tns.
 struct PartTable {
@@ -89,6 +107,8 @@ void registerVesselProcedures()
 {
     registerProcedure(QStringLiteral("sqlTNS_Specifikace"), Access::ReadOnly, selectWithId(kSpecifikace));
     registerProcedure(QStringLiteral("sqlTNS_prostory"), Access::ReadOnly, selectWithId(kProstory));
+    registerProcedure(QStringLiteral("sqlRevize_podle_specifikace"), Access::ReadOnly,
+                      selectWithId(kRevizePodleSpecifikace));
     for (const PartTable& part : kParts)
         registerProcedure(QLatin1String(part.command), Access::ReadOnly, selectWithId(partList(part)));
 

@@ -1,0 +1,100 @@
+#include "VesselGrids.h"
+
+#include "platform/data/Recordset.h"
+
+namespace vessels {
+
+const QString kIdleCaption = QStringLiteral(
+    "QLabel { background-color: rgb(128, 128, 255); color: white; font-weight: bold; }");
+const QString kFocusedCaption = QStringLiteral(
+    "QLabel { background-color: rgb(0, 0, 192); color: white; font-weight: bold; }");
+
+QList<data::GridColumn> vesselColumns()
+{
+    return {{QStringLiteral("Ev. číslo"), QStringLiteral("tns_evidencni_cislo"), 1100},
+            {QStringLiteral("Název"), QStringLiteral("tns_nazev"), 2200},
+            {QStringLiteral("Umístění"), QStringLiteral("umisteni"), 1700},
+            {QStringLiteral("Výr. číslo"), QStringLiteral("tns_vyr_cislo"), 1200},
+            {QStringLiteral("Výrobce"), QStringLiteral("vyrobce"), 1600},
+            {QStringLiteral("id_strediska"), QStringLiteral("id_strediska"), 0},
+            {QStringLiteral("zodp_prijmeni"), QStringLiteral("zodp_prijmeni"), 0},
+            {QStringLiteral("zodp_jmeno"), QStringLiteral("zodp_jmeno"), 0},
+            {QStringLiteral("zodp_rodcislo"), QStringLiteral("zodp_rodcislo"), 0},
+            {QStringLiteral("id"), QStringLiteral("id"), 0},
+            {QStringLiteral("Vyřazena"), QStringLiteral("vyrazena"), 800, {}, QStringLiteral("Ano"), QStringLiteral("Ne")},
+            {QStringLiteral("Mimo provoz"), QStringLiteral("mimo_provoz"), 1000, {}, QStringLiteral("Ano"), QStringLiteral("Ne")},
+            {QStringLiteral("Poznámka"), QStringLiteral("poznamka"), 1500}};
+}
+
+QList<data::GridColumn> spaceColumns()
+{
+    return {{QStringLiteral("id"), QStringLiteral("id"), 0},
+            {QStringLiteral("id_tns"), QStringLiteral("id_tns"), 0},
+            {QStringLiteral("Název"), QStringLiteral("tns_nazev"), 2250},
+            {QStringLiteral("Vyhrazený?"), QStringLiteral("vyhrazeny"), 900, {}, QStringLiteral("Ano"), QStringLiteral("Ne")},
+            {QStringLiteral("Výrobní číslo"), QStringLiteral("tns_vyr_cislo"), 1300},
+            {QStringLiteral("Rok výroby"), QStringLiteral("tns_rok_vyroby"), 900},
+            {QStringLiteral("Objem [L]"), QStringLiteral("tns_objem"), 900},
+            {QStringLiteral("Prac. tlak [MPa]"), QStringLiteral("tns_max_prac_pretlak"), 1200},
+            {QStringLiteral("Zkuš. tlak [MPa]"), QStringLiteral("tns_zkusebni_pretlak"), 1200},
+            {QStringLiteral("Prac. látka"), QStringLiteral("tns_prac_latka"), 1100},
+            {QStringLiteral("Teplota [°C]"), QStringLiteral("tns_max_prac_teplota"), 1000},
+            {QStringLiteral("Datum VyR "), QStringLiteral("datum_vychozi"), 0},
+            {QStringLiteral("Datum 1.TZ"), QStringLiteral("datum_1_tz"), 0},
+            {QStringLiteral("perioda_provoz"), QStringLiteral("perioda_provoz"), 0},
+            {QStringLiteral("perioda_vnitrni"), QStringLiteral("perioda_vnitrni"), 0},
+            {QStringLiteral("perioda_tesnost"), QStringLiteral("perioda_tesnost"), 0},
+            {QStringLiteral("perioda_tlak"), QStringLiteral("perioda_tlak"), 0}};
+}
+
+bool hasCurrentRow(const std::shared_ptr<data::Recordset>& rs)
+{
+    return rs && rs->isOpen() && !rs->Eof() && !rs->Bof() && rs->currentViewRow() >= 0;
+}
+
+bool isOpenWithRows(const std::shared_ptr<data::Recordset>& rs)
+{
+    return rs && rs->isOpen() && rs->RecordCount() > 0;
+}
+
+bool moveToId(data::Recordset& rs, const QVariant& id)
+{
+    const int idColumn = rs.columnIndex(QStringLiteral("id"));
+    if (idColumn < 0 || id.isNull() || !id.isValid())
+        return false;
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        if (rs.valueAt(row, idColumn).toLongLong() == id.toLongLong()) {
+            rs.setBookmark(rs.bookmarkAt(row));
+            return true;
+        }
+    }
+    return false;
+}
+
+void applySpaceWidthRule(data::DataGrid* spaces)
+{
+    const auto rs = spaces->recordset();
+    const bool many = rs && rs->isOpen() && rs->RecordCount() >= 3;
+    spaces->setScrollBars(many ? data::DataGrid::ScrollVertical : data::DataGrid::ScrollNone);
+    spaces->setColumnWidth(2, many ? 2020 : 2250);
+}
+
+namespace {
+CommandWindow& lastCommandWindow()
+{
+    static CommandWindow window = CommandWindow::Register;
+    return window;
+}
+}  // namespace
+
+void setCommandWindow(CommandWindow window)
+{
+    lastCommandWindow() = window;
+}
+
+CommandWindow commandWindow()
+{
+    return lastCommandWindow();
+}
+
+}  // namespace vessels

@@ -1,0 +1,119 @@
+#include "RegisterFixture.h"
+
+#include "report/ReportTestKit.h"
+#include "support/TempFolder.h"
+
+#include "platform/report/ReportRenderer.h"
+
+namespace {
+
+// A PDF's text line by line as laid out on the page, blanks folded.
+QString layoutText(const QString& path, int page = 1)
+{
+    const QString p = QString::number(page);
+    return reporttest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), p,
+                                                             QStringLiteral("-l"), p, QStringLiteral("-enc"),
+                                                             QStringLiteral("UTF-8"), path, QStringLiteral("-")})
+        .simplified();
+}
+
+class VesselListPrint : public RegisterWindowTest, public ::testing::WithParamInterface<schema::Engine> {
+protected:
+    schema::Engine engine() const override { return GetParam(); }
+
+    QList<report::ReportPreview*> previews() const
+    {
+        QList<report::ReportPreview*> out;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* p = qobject_cast<report::ReportPreview*>(w); p && p->isVisible())
+                out << p;
+        }
+        return out;
+    }
+
+    // The one preview's pages as a PDF read back, page by page, blanks folded.
+    QStringList pdfPages()
+    {
+        const QList<report::ReportPreview*> shown = previews();
+        EXPECT_EQ(shown.size(), 1);
+        if (shown.size() != 1)
+            return {};
+        const QString path = folder.file(QStringLiteral("seznam.pdf"));
+        report::writePdf(shown.first()->pages(), path);
+        QStringList pages;
+        for (int page = 1; page <= reporttest::pdfPageCount(path); ++page)
+            pages << layoutText(path, page);
+        return pages;
+    }
+
+    void print(qint32 centreId)
+    {
+        Module1().aktualni_stredisko = centreId;
+        main->mnuTNS_seznam_tisk_Click();
+    }
+};
+
+TEST_P(VesselListPrint, ThreePagesRepeatTheColumnTitlesAndCountThePages)
+{
+    const qint32 big = addCentre(op, QStringLiteral("Výtopna"));
+    for (int i = 1; i <= 110; ++i)
+        addVessel(big, QStringLiteral("Nádoba %1").arg(i, 3, 10, QLatin1Char('0')));
+    print(big);
+    const QStringList pages = pdfPages();
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(previews().first()->windowTitle(), QStringLiteral("Seznam TNS ve středisku"));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Seznam TNS Teplárna - Výtopna"))) << pages[0].toStdString();
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Název TNS Umístění Výrobní / evidenční číslo"))) << p;
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Strana %1 z 3").arg(p + 1))) << pages[p].toStdString();
+    }
+    EXPECT_FALSE(pages[1].contains(QStringLiteral("Seznam TNS ")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Nádoba 001")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("Nádoba 110")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("Konec seznamu")));
+    EXPECT_EQ(errorLog(), QString());
+}
+
+TEST_P(VesselListPrint, CentreWithoutVesselsPrintsHeadersAndTheEnd)
+{
+    const qint32 empty = addCentre(op, QStringLiteral("Sklad"));
+    print(empty);
+    const QStringList pages = pdfPages();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].toStdString(), QStringLiteral("Seznam TNS Teplárna - Sklad Název TNS Umístění Výrobní / evidenční číslo "
+                                       "Konec seznamu Strana 1 z 1").toStdString());
+}
+
+// The header named whatever centre another window had read last into the centre record.
+TEST_P(VesselListPrint, HeaderAndRowsAreOfOneCentre)
+{
+    DE1().run(QStringLiteral("sqlStredisko_vyber_id"), {other});
+    print(centre);
+    const QStringList pages = pdfPages();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].startsWith(QStringLiteral("Seznam TNS Teplárna - Sever "))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Boiler")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Vzdušník")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("Mlékárna")));
+}
+
+TEST_P(VesselListPrint, RegisterKeyF9PrintsTheRegistersCentre)
+{
+    frmTNS_new* w = openRegister();
+    Module1().aktualni_stredisko = other;
+    pressKey(w->grdTNS(), Qt::Key_F9);
+    const QStringList pages = pdfPages();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].startsWith(QStringLiteral("Seznam TNS Teplárna - Sever "))) << pages[0].toStdString();
+}
+
+TEST_P(VesselListPrint, UnknownCentreShowsNoPreviewAndIsLogged)
+{
+    print(other + 1000);
+    EXPECT_TRUE(previews().isEmpty());
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("frmMain.mnuTNS_seznam_tisk_Click()"))) << errorLog().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VesselListPrint, bothEngines(), engineTestName);
+
+}  // namespace
