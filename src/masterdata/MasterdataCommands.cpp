@@ -1,12 +1,17 @@
 #include "MasterdataCommands.h"
 
 #include "CentreDocuments.h"
+#include "frmCenik_edit.h"
+#include "frmCenik_kopirovat.h"
+#include "frmFirma.h"
 #include "frmKontakty_Stredisko_edit.h"
 #include "frmObsluhy.h"
 #include "frmProvozovatel_edit.h"
 #include "frmProvozovatele_new.h"
 #include "frmPruvodce_provozovatel.h"
+#include "frmRevizaci.h"
 #include "frmStredisko_edit.h"
+#include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/faces/MasterdataFaces.h"
@@ -48,6 +53,23 @@ public:
     Previews printTrainingRecord(qint32 member) override { return masterdata::printTrainingRecord(member); }
     Previews printReexaminationRecord(qint32 member) override { return masterdata::printReexaminationRecord(member); }
 };
+
+// The inspector dialog is loaded afresh for each command.
+void runInspectorCommand(const QString& identity, masterdata::EditMode mode, const QString& caption)
+{
+    frmRevizaci& dialog = frmRevizaci::instance();
+    runEditCommand(identity, dialog, mode, caption);
+    dialog.deleteLater();
+}
+
+// The price dialog acts on the list the flag names.
+void runPriceCommand(const QString& identity, masterdata::EditMode mode, const QString& caption,
+                     const std::function<void()>& followUp = {})
+{
+    frmCenik_edit& dialog = frmCenik_edit::instance();
+    runHandled(identity, [&] { dialog.followListFlag(); });
+    runEditCommand(identity, dialog, mode, caption, {}, followUp);
+}
 
 }  // namespace
 
@@ -149,6 +171,51 @@ void mnuObsluha_smazat_Click()
                    QStringLiteral("Smazat obsluhu"));
 }
 
+void mnuNastaveni_Click(frmMain& main)
+{
+    frmFirma::open(main);
+}
+
+void mnuRevizaci_novy_Click()
+{
+    runInspectorCommand(QStringLiteral("frmMain.mnuRevizaci_novy_Click()"), EditMode::Add,
+                        QStringLiteral("Přidat revizního technika"));
+}
+
+void mnuRevizaci_opravit_Click()
+{
+    runInspectorCommand(QStringLiteral("frmMain.mnuRevizaci_opravit_Click()"), EditMode::Save,
+                        QStringLiteral("Opravit údaje o revizním techniku"));
+}
+
+void mnuRevizaci_smazat_Click()
+{
+    runInspectorCommand(QStringLiteral("frmMain.mnuRevizaci_smazat_Click()"), EditMode::Delete,
+                        QStringLiteral("Smazat záznam o revizním techniku"));
+}
+
+void mnuCenik_nova_Click()
+{
+    const bool operatorList = !Module1().editace_vzoroveho_ceniku;
+    runPriceCommand(QStringLiteral("frmMain.mnuCenik_nova_Click()"), EditMode::Add, QStringLiteral("Nová položka ceníku"),
+                    [operatorList] {
+                        if (operatorList)
+                            operatorsWindowFollowUp();
+                    });
+}
+
+void mnuCenik_opravit_Click()
+{
+    runPriceCommand(QStringLiteral("frmMain.mnuCenik_opravit_Click()"), EditMode::Save,
+                    QStringLiteral("Opravit položku ceníku"));
+}
+
+void mnuCenik_smazat_Click()
+{
+    runPriceCommand(QStringLiteral("frmMain.mnuCenik_smazat_Click()"), EditMode::Delete,
+                    QStringLiteral("Smazat položku ceníku"));
+}
+
 }  // namespace masterdata
 
 void registerMasterdata(frmMain& main, frmPlocha* desktop)
@@ -170,6 +237,14 @@ void registerMasterdata(frmMain& main, frmPlocha* desktop)
     main.setHandler(QStringLiteral("mnuObsluha_nova"), mnuObsluha_nova_Click);
     main.setHandler(QStringLiteral("mnuObsluha_opravit"), mnuObsluha_opravit_Click);
     main.setHandler(QStringLiteral("mnuObsluha_smazat"), mnuObsluha_smazat_Click);
+    main.setHandler(QStringLiteral("mnuNastaveni"), [m] { mnuNastaveni_Click(*m); });
+    main.setHandler(QStringLiteral("mnuRevizaci_novy"), mnuRevizaci_novy_Click);
+    main.setHandler(QStringLiteral("mnuRevizaci_opravit"), mnuRevizaci_opravit_Click);
+    main.setHandler(QStringLiteral("mnuRevizaci_smazat"), mnuRevizaci_smazat_Click);
+    main.setHandler(QStringLiteral("mnuCenik_nova"), mnuCenik_nova_Click);
+    main.setHandler(QStringLiteral("mnuCenik_opravit"), mnuCenik_opravit_Click);
+    main.setHandler(QStringLiteral("mnuCenik_smazat"), mnuCenik_smazat_Click);
+    main.setHandler(QStringLiteral("mnuCenik_kopirovat"), mnuCenik_kopirovat_Click);
     if (desktop) {
         desktop->setButtonCommand(0, [m] { frmProvozovatele_new::open(*m, 0); });
         desktop->setButtonCommand(1, [m] { mnuObsluhy_Click(*m); });

@@ -4,7 +4,8 @@ class frmMain;
 class frmPlocha;
 
 // The main window's commands of the master data: the operators window, the chooser and the
-// new, edit and delete commands of operators, centres, contact persons and staff.
+// new, edit and delete commands of operators, centres, contact persons and staff; the company
+// window with its inspectors and price items.
 namespace masterdata {
 
 void mnuSeznam_Click(frmMain& main);
@@ -23,6 +24,13 @@ void mnuStredisko_kontakty_smazat_Click();
 void mnuObsluha_nova_Click();
 void mnuObsluha_opravit_Click();
 void mnuObsluha_smazat_Click();
+void mnuNastaveni_Click(frmMain& main);
+void mnuRevizaci_novy_Click();
+void mnuRevizaci_opravit_Click();
+void mnuRevizaci_smazat_Click();
+void mnuCenik_nova_Click();
+void mnuCenik_opravit_Click();
+void mnuCenik_smazat_Click();
 
 }  // namespace masterdata
 

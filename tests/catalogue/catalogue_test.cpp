@@ -287,7 +287,7 @@ TEST_P(CatalogueTest, RevizeHromadnaGivesTheDesignedColumns)
     EXPECT_EQ(rs->field(QStringLiteral("revizak")).toInt(), revizak);
 }
 
-// The findings-text grid's query carries no key column; every change of a row failed with "no key id".
+// An editable text command whose query carries no key column: rows are found by their values.
 TEST_P(CatalogueTest, EditableTextCommandWithoutKeyWritesBack)
 {
     QSqlQuery clear(db());
@@ -295,6 +295,7 @@ TEST_P(CatalogueTest, EditableTextCommandWithoutKeyWritesBack)
     add(QStringLiteral("zavady"), {{"id_skupiny", 1}, {"text", QStringLiteral("koroze")}});
     add(QStringLiteral("zavady"), {{"id_skupiny", 2}, {"text", QStringLiteral("únik")}});
     const QString name = QStringLiteral("sqlZavady_nastaveni");
+    DE1().setRunTimeText(name, QStringLiteral("SELECT id_skupiny, text FROM zavady ORDER BY id_skupiny, text"));
     auto rs = DE1().run(name);
     ASSERT_EQ(rs->RecordCount(), 2);
     rs->setField(QStringLiteral("text"), QStringLiteral("koroze pláště"));
@@ -319,6 +320,7 @@ TEST_P(CatalogueTest, EditableTextCommandWithoutKeyWritesBack)
     rs->setField(QStringLiteral("text"), QStringLiteral("přepsáno"));
     EXPECT_EQ(raisedNumber([&] { rs->Update(); }), data::errors::rowConflict);
     EXPECT_EQ(valueOf(QStringLiteral("SELECT text FROM zavady WHERE id_skupiny = 1")).toString(), QStringLiteral("jinde"));
+    DE1().restoreDesignText(name);
 }
 
 }  // namespace

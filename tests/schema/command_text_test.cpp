@@ -27,7 +27,7 @@ const TextCommand kCommands[] = {
     {"updVelunlog", "INSERT INTO velunlog (ico, nazev_pc, uzivatel_pc, win_info, volume_sn, cislo_chyby, nazev_chyby, "
                     "cislo_radku, objekt_chyba, fronta, datum_chyby) VALUES (?,?,?,?,?,?,?,?,?,?,?)"},
     {"texty", "SELECT * FROM Texty"},
-    {"sqlZavady_nastaveni", "SELECT id_skupiny, text  FROM zavady ORDER BY id_skupiny, text"},
+    {"sqlZavady_nastaveni", "SELECT id, id_skupiny, text  FROM zavady ORDER BY id_skupiny, text"},
     {"sqlCenik", "SELECT kod, ukon, mer_jed, cena, objem, id, id_provozovatel FROM cenik"},
     {"updRevize_Archiv",
      "INSERT INTO revize_archiv(prmIDTNS, DruhRevize, lblNazevTNS, lblTNSVyrCis, lblTNSRokVyr, lblTNSObjem, "

@@ -132,7 +132,7 @@ const QList<CommandDecl> kCommands = {
     {"spTNS_presunout", K::Procedure, QStringLiteral("spTNS_presunout"),
      {{"@id_specifikace", "int"}, {"@id_ciloveho_strediska", "int"}},
      false, M::None, "2", ""},
-    {"sqlZavady_nastaveni", K::Sql, QStringLiteral("SELECT id_skupiny, text  FROM zavady ORDER BY id_skupiny, text"),
+    {"sqlZavady_nastaveni", K::Sql, QStringLiteral("SELECT id, id_skupiny, text  FROM zavady ORDER BY id_skupiny, text"),
      {},
      true, M::Editable, "2 (company window grid)", "zavady"},
     {"sqlCenikzdroj", K::Sql, QStringLiteral("SELECT kod, ukon, mer_jed, cena, objem, id, id_provozovatel FROM cenik"),

@@ -1,0 +1,142 @@
+// Times the company window on the embedded engine: its opening with 20 inspectors, 500
+// template price items and 300 texts in each list of frequent texts, and the copy of the
+// 500-item template onto an operator's list of 500 items.
+//   revize-bench-company --create FILE   builds the database
+//   revize-bench-company FILE            opens the window, copies, prints the times
+#include "masterdata/frmFirma.h"
+#include "core/catalogue/Catalogue.h"
+#include "database/engine/Connection.h"
+#include "database/schema/Schema.h"
+#include "platform/CzechFormat.h"
+#include "platform/RuntimeError.h"
+#include "platform/data/DataGrid.h"
+#include "platform/data/Recordset.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+
+namespace {
+
+constexpr int kInspectors = 20;
+constexpr int kItems = 500;
+constexpr int kTexts = 300;
+constexpr int kOperator = 1;
+
+void run(QSqlQuery& q, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        throw RuntimeError(1, q.lastError().text());
+}
+
+QSqlQuery prepared(QSqlDatabase& db, const char* sql)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(QString::fromUtf8(sql)))
+        throw RuntimeError(1, q.lastError().text());
+    return q;
+}
+
+void create(QSqlDatabase& db)
+{
+    schema::createSchema(db);
+    QSqlQuery(db).exec(QStringLiteral("BEGIN"));
+    QSqlQuery op = prepared(db, "INSERT INTO provozovatel (id, nazev) VALUES (1, 'Teplárna')");
+    run(op, {});
+    QSqlQuery inspector = prepared(db, "INSERT INTO revizaci (prijmeni, jmeno, titul, cis_opr_tns) VALUES (?, 'Petr', 'Ing.', ?)");
+    for (int i = 1; i <= kInspectors; ++i)
+        run(inspector, {QStringLiteral("Dvořák %1").arg(i), QStringLiteral("TNS-%1").arg(i)});
+    QSqlQuery item = prepared(db, "INSERT INTO cenik (id_provozovatel, kod, ukon, objem_min, objem_max, cena, koruny, "
+                                  "cena_procenta) VALUES (?, ?, ?, ?, ?, ?, 1, 0)");
+    for (int i = 1; i <= kItems; ++i) {
+        const QString code = QStringLiteral("K%1").arg(i);
+        run(item, {QVariant(), code, QStringLiteral("Tlaková zkouška %1").arg(i), i * 10, i * 10 + 9, i * 100});
+        run(item, {kOperator, code, QStringLiteral("Stará položka %1").arg(i), i * 10, i * 10 + 9, i * 90});
+    }
+    QSqlQuery finding = prepared(db, "INSERT INTO zavady (id_skupiny, text, pridat) VALUES (?, ?, 0)");
+    QSqlQuery recommendation = prepared(db, "INSERT INTO doporuceni (text, pridat) VALUES (?, 0)");
+    QSqlQuery statement = prepared(db, "INSERT INTO vyjadreni (text, pridat) VALUES (?, 0)");
+    for (int i = 1; i <= kTexts; ++i) {
+        run(finding, {i % 7, QStringLiteral("Zjištění číslo %1").arg(i)});
+        run(recommendation, {QStringLiteral("Doporučení číslo %1").arg(i)});
+        run(statement, {QStringLiteral("Vyjádření číslo %1").arg(i)});
+    }
+    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+}
+
+int rows(data::DataGrid* grid)
+{
+    const auto rs = grid->recordset();
+    return rs && rs->isOpen() ? rs->RecordCount() : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    czech::applyRegionalSettings();
+    QTextStream out(stdout);
+    const QStringList args = app.arguments().mid(1);
+    const bool creating = args.value(0) == QLatin1String("--create");
+    const QString file = creating ? args.value(1) : args.value(0);
+    if (file.isEmpty()) {
+        out << "usage: revize-bench-company [--create] FILE\n";
+        return 2;
+    }
+    if (creating && QFileInfo::exists(file)) {
+        out << file << " exists\n";
+        return 2;
+    }
+    try {
+        if (creating) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+            db.setDatabaseName(file);
+            if (!db.open())
+                throw RuntimeError(1, db.lastError().text());
+            dbengine::prepareSqliteConnection(db);
+            create(db);
+            out << "created " << file << "\n";
+            return 0;
+        }
+        DE1().open({QStringLiteral("(local)"), QString(), QString(), file});
+        QElapsedTimer timer;
+        timer.start();
+        auto* w = new frmFirma(nullptr);
+        w->Form_Load();
+        w->Form_Activate();
+        out << "opening (" << rows(w->grdRevizaci()) << " inspectors, " << rows(w->grdCenik()) << " template items, "
+            << rows(w->grdZavady()) << "/" << rows(w->grdDoporuceni()) << "/" << rows(w->grdVyjadreni())
+            << " texts): " << timer.nsecsElapsed() / 1e6 << " ms\n";
+        // Each list again, as the window reads and binds it.
+        const std::pair<data::DataGrid*, const char*> lists[] = {
+            {w->grdRevizaci(), "sqlRevizaci_SQL"},   {w->grdCenik(), "sqlCenik_vzor"},
+            {w->grdZavady(), "sqlZavady_nastaveni"}, {w->grdDoporuceni(), "sqlDoporuceni_zdroj"},
+            {w->grdVyjadreni(), "sqlVyjadreni"}};
+        for (const auto& [grid, command] : lists) {
+            timer.restart();
+            Zavri_recordset(QString::fromLatin1(command));
+            DE1().run(QString::fromLatin1(command));
+            grid->setDataMember(QString());
+            grid->setDataMember(QString::fromLatin1(command));
+            out << "  " << command << " (" << rows(grid) << " rows): " << timer.nsecsElapsed() / 1e6 << " ms\n";
+        }
+        timer.restart();
+        DE1().run(QStringLiteral("spCenik_kopirovat"), {kOperator, 0});
+        out << "copy of the template onto an operator's list of " << kItems << " items: " << timer.nsecsElapsed() / 1e6
+            << " ms\n";
+        delete w;
+        DE1().close();
+    } catch (const RuntimeError& e) {
+        out << "failed: " << e.description() << "\n";
+        return 1;
+    }
+    return 0;
+}

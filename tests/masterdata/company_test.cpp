@@ -1,0 +1,599 @@
+#include "WindowFixture.h"
+
+#include "database/procedures/NumberSeries.h"
+#include "database/procedures/Registry.h"
+#include "masterdata/frmCenik_edit.h"
+#include "masterdata/frmCenik_kopirovat.h"
+#include "masterdata/frmFirma.h"
+#include "masterdata/frmRevizaci.h"
+#include "platform/data/DataCombo.h"
+#include "platform/data/TabStrip.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTableView>
+
+namespace {
+
+const QString kConflict = QStringLiteral("Údaje firmy mezitím změnil jiný uživatel. Zobrazuji uložené hodnoty.");
+const QString kInspectorRefused = QStringLiteral("Revizního technika nelze smazat, je uveden u střediska nebo revize.");
+
+class CompanyWindow : public OperatorsWindowTest {
+protected:
+    void TearDown() override
+    {
+        procedures::registerAllProcedures();
+        OperatorsWindowTest::TearDown();
+    }
+
+    frmFirma* openCompany()
+    {
+        main->mnuNastaveni_Click();
+        frmFirma* w = frmFirma::instance();
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+
+    QString stored(const QString& column)
+    {
+        return valueOf(QStringLiteral("SELECT %1 FROM firma WHERE id = 1").arg(column)).toString();
+    }
+
+    // The texts of a grid's column as shown.
+    static QStringList shown(data::DataGrid* grid, int column)
+    {
+        QStringList texts;
+        QAbstractItemModel* model = grid->view()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->index(row, column).data().toString();
+        return texts;
+    }
+
+    // Saves what the user sees when REVIZE_SCREENSHOT_DIR names a folder.
+    static void shoot(QWidget* w, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("REVIZE_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    }
+
+    ScriptedDialogs dialogs;
+};
+
+TEST_P(CompanyWindow, OpeningCreatesTheCompanyRowAndShowsItsTextsFromTheStringTable)
+{
+    execute(QStringLiteral("DELETE FROM firma"));
+    frmFirma* w = openCompany();
+    EXPECT_EQ(count(QStringLiteral("firma")), 1);
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT id FROM firma")).toInt(), 1);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Nastavení firemních údajů:"));
+    EXPECT_EQ(w->lblFirma(0)->text(), QStringLiteral("Název firmy:"));
+    EXPECT_EQ(w->lblFirma(10)->text(), QStringLiteral("Zástupce:"));
+    EXPECT_EQ(w->txtFirma(12)->text(), QStringLiteral("00000"));
+    EXPECT_TRUE(w->frmRevizaci(0)->isVisible());
+    EXPECT_FALSE(w->frmRevizaci(3)->isVisible());
+    w->tabFirma()->setSelectedItem(4);
+    EXPECT_TRUE(w->frmRevizaci(3)->isVisible());
+    EXPECT_FALSE(w->frmRevizaci(0)->isVisible());
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+struct SeriesCase {
+    const char* name;
+    int box;
+    const char* typed;
+    const char* column;
+    const char* saved;
+};
+
+class NumberSeriesBoxes : public CompanyWindow {};
+
+TEST_P(NumberSeriesBoxes, SavingCutsPrefixesAndNormalisesNextNumbers)
+{
+    const SeriesCase cases[] = {
+        {"letter after the number", 12, "7a", "cr_firma_post", "00007"},
+        {"over five digits kept", 13, "123456", "c_vyskoleni_post", "123456"},
+        {"blank inside", 16, "1 2", "c_zjist_prot_post1", "00012"},
+        {"fraction dropped", 12, "3.9", "cr_firma_post", "00003"},
+        {"empty", 13, "", "c_vyskoleni_post", "00000"},
+        {"prefix of 25 characters", 11, "ABCDEFGHIJKLMNOPQRSTUVWXY", "cr_firma_pre", "ABCDEFGHIJ"},
+        {"training prefix", 14, "OBS-2024-XXXX", "c_vyskoleni_pre", "OBS-2024-X"},
+    };
+    frmFirma* w = openCompany();
+    for (const SeriesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->txtFirma(c.box)->setText(QString::fromUtf8(c.typed));
+        w->Command2_Click();
+        EXPECT_EQ(w->txtFirma(c.box)->text(), QString::fromUtf8(c.saved));
+        EXPECT_EQ(stored(QString::fromLatin1(c.column)), QString::fromUtf8(c.saved));
+    }
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_P(CompanyWindow, ANumberIssuedMeanwhileSurvivesASaveOfAnotherBox)
+{
+    execute(QStringLiteral("UPDATE firma SET cr_firma_post = '00041'"));
+    frmFirma* w = openCompany();
+    {
+        procedures::Context other(DE1().connection());
+        EXPECT_EQ(procedures::issueNextNumber(other, procedures::NumberSeries::InspectionReport), QStringLiteral("00041"));
+    }
+    w->txtFirma(6)->setText(QStringLiteral("+420 123 456 789"));
+    w->Command2_Click();
+    EXPECT_EQ(stored(QStringLiteral("telefon")), QStringLiteral("+420 123 456 789"));
+    EXPECT_EQ(stored(QStringLiteral("cr_firma_post")), QStringLiteral("00042"));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    // A second save after a good one writes against the values just written.
+    w->txtFirma(7)->setText(QStringLiteral("222"));
+    w->Command2_Click();
+    EXPECT_EQ(stored(QStringLiteral("fax")), QStringLiteral("222"));
+}
+
+TEST_P(CompanyWindow, AChangedCounterWhoseStoredValueMovedIsRefusedAndRefilled)
+{
+    execute(QStringLiteral("UPDATE firma SET cr_firma_post = '00041'"));
+    frmFirma* w = openCompany();
+    execute(QStringLiteral("UPDATE firma SET cr_firma_post = '00042'"));
+    w->txtFirma(12)->setText(QStringLiteral("100"));
+    w->txtFirma(6)->setText(QStringLiteral("555"));
+    dialogs.answer(int(dialogs::vbOK));
+    w->Command2_Click();
+    EXPECT_EQ(dialogs.messages(), QStringList{kConflict});
+    EXPECT_EQ(stored(QStringLiteral("cr_firma_post")), QStringLiteral("00042"));
+    EXPECT_EQ(stored(QStringLiteral("telefon")), QString());
+    EXPECT_EQ(w->txtFirma(12)->text(), QStringLiteral("00042"));
+    EXPECT_EQ(w->txtFirma(6)->text(), QString());
+    // The refill is the new starting point: the same change now goes through.
+    w->txtFirma(12)->setText(QStringLiteral("100"));
+    w->Command2_Click();
+    EXPECT_EQ(stored(QStringLiteral("cr_firma_post")), QStringLiteral("00100"));
+}
+
+TEST_P(CompanyWindow, SwitchingToAnotherChildWindowAndBackShowsTheStoredRecord)
+{
+    execute(QStringLiteral("UPDATE firma SET nazev = 'Revize s.r.o.'"));
+    frmFirma* w = openCompany();
+    EXPECT_EQ(w->txtFirma(0)->text(), QStringLiteral("Revize s.r.o."));
+    w->txtFirma(0)->setText(QStringLiteral("neuloženo"));
+    auto* other = new QWidget;
+    main->showChild(other, false);
+    EXPECT_EQ(w->txtFirma(0)->text(), QStringLiteral("neuloženo"));
+    main->mnuNastaveni_Click();
+    EXPECT_EQ(w->txtFirma(0)->text(), QStringLiteral("Revize s.r.o."));
+    // Activating the window that is already active keeps the typing.
+    w->txtFirma(0)->setText(QStringLiteral("rozepsáno"));
+    main->mdiArea()->setActiveSubWindow(main->mdiArea()->activeSubWindow());
+    EXPECT_EQ(w->txtFirma(0)->text(), QStringLiteral("rozepsáno"));
+}
+
+TEST_P(CompanyWindow, AFailedSaveIsToldAndLeavesNothingPending)
+{
+    frmFirma* w = openCompany();
+    execute(QStringLiteral("DELETE FROM firma"));
+    w->txtFirma(0)->setText(QStringLiteral("Nová"));
+    dialogs.answer(int(dialogs::vbOK));
+    w->Command2_Click();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().first() == kConflict ||
+                dialogs.messages().first().startsWith(QStringLiteral("Uložení se nezdařilo.")))
+        << dialogs.messages().first().toStdString();
+    EXPECT_EQ(DE1().recordset(QStringLiteral("Firma"))->editMode(), data::Recordset::EditNone);
+}
+
+// Inspectors.
+
+TEST_P(CompanyWindow, InspectorBoxesAreCutWhenSaved)
+{
+    frmFirma* w = openCompany();
+    dialogs.answerExec(press(0, {{"prijmeni", "Novotný-Dvořák-Procházka"}, {"rc", "12345678901234567890"},
+                                 {"jmeno", "Jan"}}));
+    main->mnuRevizaci_novy_Click();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT prijmeni FROM revizaci")).toString(), QStringLiteral("Novotný-Dvořák-Proch"));
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT rc FROM revizaci")).toString(), QStringLiteral("12345678901234"));
+    EXPECT_EQ(shown(w->grdRevizaci(), 1), QStringList{QStringLiteral("Novotný-Dvořák-Proch")});
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+TEST_P(CompanyWindow, DeletingTheLastOfFiveInspectorsSelectsTheFourth)
+{
+    for (int i = 1; i <= 5; ++i)
+        addInspector(QStringLiteral("Technik %1").arg(i), QStringLiteral("Jan"));
+    frmFirma* w = openCompany();
+    w->grdRevizaci()->setRow(4);
+    dialogs.answerExec(press(0));
+    dialogs.answer(int(dialogs::vbYes));
+    main->mnuRevizaci_smazat_Click();
+    EXPECT_EQ(count(QStringLiteral("revizaci")), 4);
+    EXPECT_EQ(w->grdRevizaci()->recordset()->currentViewRow(), 3);
+    EXPECT_EQ(w->grdRevizaci()->recordset()->field(QStringLiteral("prijmeni")).toString(), QStringLiteral("Technik 4"));
+}
+
+TEST_P(CompanyWindow, AnInspectorNamedByACentreOrAnInspectionIsNotDeleted)
+{
+    const qint32 named = addInspector(QStringLiteral("Centrový"), QStringLiteral("Jan"));
+    const qint32 reported = addInspector(QStringLiteral("Revizní"), QStringLiteral("Petr"));
+    const qint32 free = addInspector(QStringLiteral("Volný"), QStringLiteral("Karel"));
+    addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Kotelna"), named);
+    add(QStringLiteral("revize"), {{QStringLiteral("cislo"), QStringLiteral("R-1")}, {QStringLiteral("provedl"), reported}});
+    frmFirma* w = openCompany();
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        w->grdRevizaci()->setRow(row);
+        dialogs.answerExec(press(0));
+        dialogs.answer(int(dialogs::vbOK));
+        main->mnuRevizaci_smazat_Click();
+    }
+    EXPECT_EQ(dialogs.messages(), (QStringList{kInspectorRefused, kInspectorRefused}));
+    EXPECT_EQ(count(QStringLiteral("revizaci")), 3);
+    EXPECT_TRUE(masterdata::inspectorDeleteRefusal(free).isEmpty());
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+// Price items: one table over both lists.
+
+struct PriceCase {
+    const char* name;
+    bool templateList;
+    const char* volume;
+    double storedVolume;
+    const char* percent;   // nullptr: crowns
+    int storedPercent;
+};
+
+// A separate fixture for the price table: the engine and the case.
+class PriceItemTest : public OperatorsWindowOn<MasterdataBase>,
+                      public ::testing::WithParamInterface<std::tuple<schema::Engine, PriceCase>> {
+protected:
+    schema::Engine engine() const override { return std::get<0>(GetParam()); }
+    const PriceCase& c() const { return std::get<1>(GetParam()); }
+    QVariantList lastItem(const QString& columns)
+    {
+        QSqlQuery q(db());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT %1 FROM cenik ORDER BY id DESC").arg(columns)));
+        QVariantList values;
+        if (q.next())
+            for (int i = 0; i < columns.count(QLatin1Char(',')) + 1; ++i)
+                values << q.value(i);
+        return values;
+    }
+    ScriptedDialogs dialogs;
+};
+
+TEST_P(PriceItemTest, BoxesAreReadByOneRuleOnBothLists)
+{
+    const qint32 op = addOperator(QStringLiteral("Teplárna"));
+    const qint32 other = addOperator(QStringLiteral("Mlékárna"));
+    frmFirma::open(*main);
+    Module1().aktualni_provozovatel = op;
+    Module1().editace_vzoroveho_ceniku = c().templateList;
+    if (!c().templateList)
+        DE1().run(QStringLiteral("sqlCenik_podle_provozovatele"), {op});
+    QMap<QString, QString> boxes{{"kod", "K1"},           {"ukon", "Tlaková zkouška"}, {"objem_min", c().volume},
+                                 {"objem_max", "1000"},   {"cena", "12500"},
+                                 {"koruny", c().percent ? "1" : "0"}};
+    if (c().percent)
+        boxes.insert(QStringLiteral("cena_procenta"), QString::fromUtf8(c().percent));
+    dialogs.answerExec(press(0, boxes));
+    main->mnuCenik_nova_Click();
+    const QVariantList item = lastItem(QStringLiteral("objem_min, cena, koruny, cena_procenta, id_provozovatel"));
+    ASSERT_EQ(item.size(), 5);
+    EXPECT_DOUBLE_EQ(item[0].toDouble(), c().storedVolume);
+    EXPECT_DOUBLE_EQ(item[1].toDouble(), 12500);
+    EXPECT_EQ(item[2].toInt(), c().percent ? 0 : 1);
+    if (c().percent)
+        EXPECT_EQ(item[3].toInt(), c().storedPercent);
+    EXPECT_EQ(item[4].isNull(), c().templateList);
+    if (!c().templateList)
+        EXPECT_EQ(item[4].toInt(), op);
+
+    // Edit: the price shows as typed, an empty price box keeps the price, a cleared tick keeps
+    // the percentage, and the item stays in its list whatever operator is current now.
+    Module1().aktualni_provozovatel = other;
+    const std::shared_ptr<data::Recordset> list =
+        DE1().recordset(c().templateList ? QStringLiteral("sqlCenik_vzor") : QStringLiteral("sqlCenik_podle_provozovatele"));
+    list->MoveLast();
+    QString shownPrice;
+    dialogs.answerExec([&](QDialog* d) {
+        auto* dialog = qobject_cast<masterdata::EditDialog*>(d);
+        shownPrice = dialog->boxText(QStringLiteral("cena"));
+        dialog->setBoxText(QStringLiteral("cena"), QString());
+        dialog->setBoxText(QStringLiteral("koruny"), QStringLiteral("0"));
+        dialog->Command1_Click(0);
+        return 1;
+    });
+    main->mnuCenik_opravit_Click();
+    EXPECT_EQ(shownPrice, QStringLiteral("12500"));
+    const QVariantList edited = lastItem(QStringLiteral("cena, koruny, cena_procenta, id_provozovatel"));
+    EXPECT_DOUBLE_EQ(edited[0].toDouble(), 12500);
+    EXPECT_EQ(edited[1].toInt(), 1);
+    EXPECT_EQ(edited[2].toInt(), item[3].toInt());
+    EXPECT_EQ(edited[3].isNull(), c().templateList);
+    if (!c().templateList)
+        EXPECT_EQ(edited[3].toInt(), op);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+const PriceCase kPriceCases[] = {
+    {"template_comma", true, "1,5", 1.5, "12.5", 12},     {"operator_comma", false, "1,5", 1.5, "13.5", 14},
+    {"template_point", true, "1.5", 1.5, "13,5", 14},     {"operator_point", false, "1.5", 1.5, "12,5", 12},
+    {"template_unit", true, "100 L", 100, nullptr, 0},    {"operator_unit", false, "100 L", 100, nullptr, 0},
+    {"template_letters", true, "abc", 0, "-2.5", -2},     {"operator_letters", false, "abc", 0, "40", 40},
+};
+
+std::string priceCaseName(const ::testing::TestParamInfo<std::tuple<schema::Engine, PriceCase>>& info)
+{
+    return engineTestName(::testing::TestParamInfo<schema::Engine>(std::get<0>(info.param), info.index)) + "_" +
+           std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, PriceItemTest, ::testing::Combine(bothEngines(), ::testing::ValuesIn(kPriceCases)),
+                         priceCaseName);
+
+TEST_P(CompanyWindow, APercentageBeyondItsRangeIsRefused)
+{
+    frmFirma::open(*main);
+    Module1().editace_vzoroveho_ceniku = true;
+    dialogs.answerExec(press(0, {{"kod", "K9"}, {"koruny", "1"}, {"cena_procenta", "40000"}}));
+    dialogs.answer(int(dialogs::vbOK));
+    main->mnuCenik_nova_Click();
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{QStringLiteral("V poli \"% ze základní sazby\" musí být celé číslo od -32767 do 32767.")});
+    EXPECT_EQ(count(QStringLiteral("cenik")), 0);
+}
+
+TEST_P(CompanyWindow, PriceGridsShowCrownsAndPercent)
+{
+    addTemplateItem(QStringLiteral("K1"), 500);
+    const qint32 percent = addTemplateItem(QStringLiteral("K2"), 800);
+    execute(QStringLiteral("UPDATE cenik SET koruny = 0, cena_procenta = 50 WHERE id = ?"), {percent});
+    frmFirma* w = openCompany();
+    EXPECT_EQ(shown(w->grdCenik(), 6), (QStringList{QStringLiteral("Kč"), QStringLiteral("%")}));
+    const qint32 op = addOperator(QStringLiteral("Teplárna"));
+    DE1().run(QStringLiteral("sqlCenik_novy"), {op});
+    frmProvozovatele_new* operators = openWindow(2);
+    EXPECT_EQ(shown(operators->grdCenik(), 6), (QStringList{QStringLiteral("Kč"), QStringLiteral("%")}));
+}
+
+TEST_P(CompanyWindow, PickingACodeFillsTheCodeAndTheAct)
+{
+    addTemplateItem(QStringLiteral("TZ"), 500);
+    frmFirma::open(*main);
+    Module1().editace_vzoroveho_ceniku = true;
+    frmCenik_edit& dialog = frmCenik_edit::instance();
+    dialog.followListFlag();
+    ASSERT_EQ(dialog.txtKod()->count(), 1);
+    EXPECT_EQ(dialog.txtKod()->itemText(0), QStringLiteral("TZ         Úkon TZ"));
+    dialog.txtKod()->setText(QStringLiteral("TZ         Úkon TZ"));
+    EXPECT_EQ(dialog.txtKod()->Text(), QStringLiteral("TZ        "));
+    EXPECT_EQ(dialog.txtUkon()->text(), QStringLiteral("Úkon TZ"));
+    dialog.txtUkon()->setText(QStringLiteral("vlastní"));
+    dialog.txtKod()->setEditText(QStringLiteral("XY"));
+    EXPECT_EQ(dialog.txtUkon()->text(), QStringLiteral("vlastní"));
+    shoot(&dialog, QStringLiteral("frmCenik_edit"));
+}
+
+// Copy.
+
+class PriceCopy : public CompanyWindow {
+protected:
+    void SetUp() override
+    {
+        CompanyWindow::SetUp();
+        addTemplateItem(QStringLiteral("T1"), 100);
+        addTemplateItem(QStringLiteral("T2"), 200);
+        a = addOperator(QStringLiteral("Alfa"));
+        b = addOperator(QStringLiteral("Beta"));
+        add(QStringLiteral("cenik"), {{"id_provozovatel", a}, {"kod", QStringLiteral("A1")}, {"cena", 10}});
+        add(QStringLiteral("cenik"), {{"id_provozovatel", b}, {"kod", QStringLiteral("B1")}, {"cena", 20}});
+    }
+    QString codes(const QString& where, const QVariantList& values = {})
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT kod FROM cenik WHERE %1 ORDER BY id").arg(where));
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        EXPECT_TRUE(q.exec());
+        QStringList list;
+        while (q.next())
+            list << q.value(0).toString();
+        return list.join(QLatin1Char(','));
+    }
+    QString all() { return codes(QStringLiteral("1 = 1")); }
+    // Drives the copy window: picks the target by name (empty: none) and presses the button.
+    std::function<int(QDialog*)> copyTo(const QString& target, int* finished = nullptr)
+    {
+        return [target, finished](QDialog* d) {
+            auto* w = qobject_cast<frmCenik_kopirovat*>(d);
+            if (!w) {
+                ADD_FAILURE() << "not the copy window";
+                return 0;
+            }
+            QSignalSpy done(w, &QDialog::finished);
+            if (!target.isEmpty())
+                w->cmbProvozovatel()->setText(target);
+            w->cmdKopirovat_Click();
+            if (finished)
+                *finished = int(done.count());
+            return 1;
+        };
+    }
+    qint32 a = 0;
+    qint32 b = 0;
+};
+
+TEST_P(PriceCopy, TheTemplateReplacesOnlyTheChosenOperatorsList)
+{
+    Module1().editace_vzoroveho_ceniku = true;
+    dialogs.answerExec(copyTo(QStringLiteral("Alfa")));
+    dialogs.answer(int(dialogs::vbYes));
+    main->mnuCenik_kopirovat_Click();
+    ASSERT_EQ(dialogs.asked().size(), 2);
+    EXPECT_EQ(dialogs.asked()[1].text, QStringLiteral("Opravdu zkopírovat ceník do provozovatele:\r\n\r\nAlfa\r\n\r\n"
+                                                      "Původní ceník bude smazán !"));
+    EXPECT_EQ(dialogs.asked()[1].style, 292);
+    EXPECT_EQ(codes(QStringLiteral("id_provozovatel = ?"), {a}), QStringLiteral("T1,T2"));
+    EXPECT_EQ(codes(QStringLiteral("id_provozovatel = ?"), {b}), QStringLiteral("B1"));
+    EXPECT_EQ(codes(QStringLiteral("id_provozovatel IS NULL")), QStringLiteral("T1,T2"));
+    EXPECT_FALSE(Module1().editace_vzoroveho_ceniku);
+}
+
+TEST_P(PriceCopy, AnOperatorsListOntoItselfNothingChosenOrNoSourceChangeNothing)
+{
+    frmProvozovatele_new* w = openWindow(2);
+    selectOperator(w, 0);   // Alfa
+    const QString before = all();
+    Module1().editace_vzoroveho_ceniku = false;
+    dialogs.answerExec(copyTo(QStringLiteral("Alfa")));
+    dialogs.answer(int(dialogs::vbYes));
+    main->mnuCenik_kopirovat_Click();
+    EXPECT_EQ(all(), before);
+
+    int finished = -1;
+    dialogs.answerExec(copyTo(QString(), &finished));
+    dialogs.answer(int(dialogs::vbOK));
+    main->mnuCenik_kopirovat_Click();
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Vyberte provozovatele, do kterého se má ceník zkopírovat."));
+    EXPECT_EQ(finished, 0);   // the window stays
+    EXPECT_EQ(all(), before);
+
+    // From Alfa onto Beta: Beta's list becomes Alfa's.
+    dialogs.answerExec(copyTo(QStringLiteral("Beta")));
+    dialogs.answer(int(dialogs::vbYes));
+    main->mnuCenik_kopirovat_Click();
+    EXPECT_EQ(codes(QStringLiteral("id_provozovatel = ?"), {b}), QStringLiteral("A1"));
+    EXPECT_EQ(codes(QStringLiteral("id_provozovatel = ?"), {a}), QStringLiteral("A1"));
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+TEST_P(PriceCopy, WithoutASelectedOperatorNothingIsCopied)
+{
+    const QString before = all();
+    Module1().editace_vzoroveho_ceniku = false;
+    dialogs.answerExec(copyTo(QStringLiteral("Beta")));
+    dialogs.answer(int(dialogs::vbOK));
+    main->mnuCenik_kopirovat_Click();
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Není vybrán provozovatel, jehož ceník se má kopírovat.")});
+    EXPECT_EQ(all(), before);
+}
+
+TEST_P(PriceCopy, AFailingCopyRollsBackAndSaysSo)
+{
+    procedures::registerProcedure(QStringLiteral("spCenik_kopirovat"), procedures::Access::Writes,
+                                  [](procedures::Context& c, const QVariantList& args) -> std::optional<procedures::Result> {
+                                      c.execute(QStringLiteral("DELETE FROM cenik WHERE id_provozovatel = ?"),
+                                                {procedures::intArg(args, 0)});
+                                      c.execute(QStringLiteral("INSERT INTO cenik (id_provozovatel, kod) VALUES (?, ?)"),
+                                                {-5, QStringLiteral("X")});
+                                      return std::nullopt;
+                                  });
+    const QString before = all();
+    Module1().editace_vzoroveho_ceniku = true;
+    dialogs.answerExec(copyTo(QStringLiteral("Alfa")));
+    dialogs.answer(int(dialogs::vbYes));
+    dialogs.answer(int(dialogs::vbOK));
+    main->mnuCenik_kopirovat_Click();
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Kopírování ceníku se nezdařilo, ceník zůstal beze změny."));
+    EXPECT_EQ(all(), before);
+}
+
+TEST_P(PriceCopy, TheProcedureRefusesATargetThatIsNoOperator)
+{
+    procedures::Context c(DE1().connection());
+    EXPECT_ANY_THROW(procedures::call(DE1().connection(), QStringLiteral("spCenik_kopirovat"), {b + 100, 0}));
+    EXPECT_ANY_THROW(procedures::call(DE1().connection(), QStringLiteral("spCenik_kopirovat"), {a, b + 100}));
+    EXPECT_EQ(codes(QStringLiteral("id_provozovatel = ?"), {a}), QStringLiteral("A1"));
+}
+
+// Frequent texts.
+
+TEST_P(CompanyWindow, ATypedLastLineIsStoredWithAKeyAndAClearedTick)
+{
+    EXPECT_GT(count(QStringLiteral("doporuceni")), 0);   // a new database has sample texts
+    execute(QStringLiteral("DELETE FROM doporuceni"));
+    execute(QStringLiteral("DELETE FROM vyjadreni"));
+    frmFirma* w = openCompany();
+    for (data::DataGrid* grid : {w->grdDoporuceni(), w->grdVyjadreni()}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        QAbstractItemModel* model = grid->view()->model();
+        ASSERT_EQ(model->rowCount(), 1);
+        ASSERT_TRUE(model->setData(model->index(0, 1), QStringLiteral("Provoz bez závad")));
+        const QString table = grid == w->grdDoporuceni() ? QStringLiteral("doporuceni") : QStringLiteral("vyjadreni");
+        EXPECT_EQ(count(table, QStringLiteral("text = ? AND pridat = 0 AND id IS NOT NULL"), {QStringLiteral("Provoz bez závad")}), 1);
+        EXPECT_GT(model->index(0, 0).data().toInt(), 0);
+        EXPECT_EQ(model->rowCount(), 2);
+    }
+}
+
+TEST_P(CompanyWindow, OfTwoEqualFindingsOnlyTheEditedOneChangesAndAGroupMustBeWhole)
+{
+    execute(QStringLiteral("DELETE FROM zavady"));
+    add(QStringLiteral("zavady"), {{"id_skupiny", 1}, {"text", QStringLiteral("Koroze")}});
+    add(QStringLiteral("zavady"), {{"id_skupiny", 1}, {"text", QStringLiteral("Koroze")}});
+    frmFirma* w = openCompany();
+    QAbstractItemModel* model = w->grdZavady()->view()->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(model->setData(model->index(1, 2), QStringLiteral("Koroze dna")));
+    EXPECT_EQ(count(QStringLiteral("zavady"), QStringLiteral("text = 'Koroze'")), 1);
+    EXPECT_EQ(count(QStringLiteral("zavady"), QStringLiteral("text = 'Koroze dna'")), 1);
+    dialogs.answer(int(dialogs::vbOK));
+    EXPECT_FALSE(model->setData(model->index(0, 1), QStringLiteral("abc")));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Skupina musí být celé číslo.")});
+    EXPECT_EQ(count(QStringLiteral("zavady"), QStringLiteral("id_skupiny = 1")), 2);
+}
+
+TEST_P(CompanyWindow, Screens)
+{
+    if (qEnvironmentVariableIsEmpty("REVIZE_SCREENSHOT_DIR"))
+        GTEST_SKIP() << "REVIZE_SCREENSHOT_DIR not set";
+    execute(QStringLiteral("UPDATE firma SET nazev = 'Revize Tlak s.r.o.', adresa = 'Nádražní 12', mesto = 'Olomouc', "
+                           "psc = '77900', ico = '12345678', dic = 'CZ12345678', telefon = '585 123 456', "
+                           "cr_firma_pre = 'RT-2026/', cr_firma_post = '00042'"));
+    for (int i = 1; i <= 6; ++i)
+        add(QStringLiteral("revizaci"), {{"prijmeni", QStringLiteral("Dvořák %1").arg(i)}, {"jmeno", QStringLiteral("Petr")},
+                                         {"titul", QStringLiteral("Ing.")}, {"cis_opr_tns", QStringLiteral("TNS-%1/2019").arg(i)}});
+    for (int i = 1; i <= 8; ++i) {
+        const qint32 id = addTemplateItem(QStringLiteral("TZ%1").arg(i), 500 * i);
+        execute(QStringLiteral("UPDATE cenik SET objem_min = ?, objem_max = ?, koruny = ?, cena_procenta = ? WHERE id = ?"),
+                {100 * (i - 1), 100 * i, i % 3 == 0 ? 0 : 1, i % 3 == 0 ? 50 : 0, id});
+    }
+    frmFirma* w = openCompany();
+    main->resize(1200, 800);
+    for (int tab = 1; tab <= 4; ++tab) {
+        w->tabFirma()->setSelectedItem(tab);
+        shoot(main.get(), QStringLiteral("frmFirma_%1").arg(tab));
+    }
+    w->grdCenik()->setRow(2);
+    Module1().editace_vzoroveho_ceniku = true;
+    dialogs.answerExec([](QDialog* d) {
+        shoot(d, QStringLiteral("frmCenik_edit_filled"));
+        return 0;
+    });
+    main->mnuCenik_opravit_Click();
+    dialogs.answerExec([](QDialog* d) {
+        shoot(d, QStringLiteral("frmRevizaci"));
+        return 0;
+    });
+    main->mnuRevizaci_opravit_Click();
+    dialogs.answerExec([](QDialog* d) {
+        static_cast<frmCenik_kopirovat*>(d)->cmbProvozovatel()->setEditText(QStringLiteral("Teplárna"));
+        shoot(d, QStringLiteral("frmCenik_kopirovat"));
+        return 0;
+    });
+    Module1().editace_vzoroveho_ceniku = true;
+    main->mnuCenik_kopirovat_Click();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CompanyWindow, bothEngines(), engineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, NumberSeriesBoxes, bothEngines(), engineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, PriceCopy, bothEngines(), engineTestName);
+
+}  // namespace
