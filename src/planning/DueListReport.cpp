@@ -1,5 +1,6 @@
 #include "DueListReport.h"
 
+#include "PlanReports.h"
 #include "core/catalogue/Catalogue.h"
 #include "platform/CzechFormat.h"
 #include "platform/DialogHooks.h"
@@ -17,7 +18,6 @@ using report::ReportSection;
 using report::SectionKind;
 
 const QString kDueList = QStringLiteral("RevizeNeprovedene");
-const QString kNames = QStringLiteral("sqlProvozovatelStrediska");
 const QString kPageHeader = QStringLiteral("PageHeader");
 const ReportFont kReportFont{QStringLiteral("Arial"), 8.25};
 const ReportFont kColumnCaption{QStringLiteral("Arial"), 8.25, true};
@@ -101,18 +101,6 @@ void setCaption(DataReport& r, const char* control, const QString& text)
     r.control(kPageHeader, QString::fromLatin1(control)).setCaption(text);
 }
 
-// The first row of a result as field name → value.
-QVariantMap firstRow(const data::Recordset& rs)
-{
-    QVariantMap row;
-    if (rs.RecordCount() == 0)
-        return row;
-    const QVariantList values = rs.rowAt(0);
-    for (int c = 0; c < rs.columnCount(); ++c)
-        row.insert(rs.columnName(c).toLower(), values.value(c));
-    return row;
-}
-
 }  // namespace
 
 DataReport rptRevizeNeprovedene()
@@ -168,12 +156,11 @@ report::ReportPreview* printDueList()
     const std::shared_ptr<data::Recordset> rows = DE1().recordsetFor(kDueList);
     rows->Requery();
     const std::optional<DueListComputation> computation = lastDueListComputation(DE1().connection());
-    Zavri_recordset(kNames);
-    const auto names = DE1().run(kNames, {computation ? computation->stredisko : 0,
-                                          computation ? computation->provozovatel : 0});
+    const QVariantMap names = operatorAndCentre(computation ? computation->stredisko : 0,
+                                                computation ? computation->provozovatel : 0);
 
     DataReport r = rptRevizeNeprovedene();
-    fillDueListHeader(r, computation, firstRow(*names));
+    fillDueListHeader(r, computation, names);
     r.setData(report::snapshotOf(rows.get()));
     r.setProgressHandler([](int, int) { dialogs::MsgBox(QStringLiteral("tisk"), dialogs::vbOKOnly); });
     return r.Show();

@@ -34,11 +34,6 @@ QPointer<frmRevizeNeprovedene>& current()
     return window;
 }
 
-QRect px(int left, int top, int width, int height)
-{
-    return {twips::toPixels(left), twips::toPixels(top), twips::toPixels(width), twips::toPixels(height)};
-}
-
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& rect, Qt::Alignment align)
 {
     auto* l = new QLabel(text, parent);
@@ -96,7 +91,7 @@ frmRevizeNeprovedene::frmRevizeNeprovedene(QWidget* parent) : QWidget(parent)
 
     grdSeznam_ = new data::DataGrid(this);
     grdSeznam_->setObjectName(QStringLiteral("grdSeznam"));
-    grdSeznam_->setGeometry(px(120, 1680, 10215, 3855));
+    grdSeznam_->setGeometry(twips::rect(120, 1680, 10215, 3855));
     grdSeznam_->setSource(&DE1());
     grdSeznam_->setCaption(QStringLiteral("Údaje seřadíte klepnutím myší na záhlaví sloupce."));
     grdSeznam_->setColumns({{QStringLiteral("Měsíc"), QStringLiteral("Mesic"), 615},
@@ -108,18 +103,18 @@ frmRevizeNeprovedene::frmRevizeNeprovedene(QWidget* parent) : QWidget(parent)
                             {QStringLiteral("Druh revize"), QStringLiteral("druh"), 1515}});
     txtDatum_ = new QLineEdit(this);
     txtDatum_->setObjectName(QStringLiteral("txtDatum"));
-    txtDatum_->setGeometry(px(1320, 240, 1215, 315));
-    cmbProvozovatel_ = combo(this, "cmbProvozovatel", QStringLiteral("sqlProvozovatele"), px(1320, 600, 3375, 315));
-    cmbStredisko_ = combo(this, "cmbStredisko", kCentres, px(1320, 975, 3375, 315));
-    label(this, "lblRevize_5", QStringLiteral("Středisko:"), px(0, 1040, 1245, 225), Qt::AlignRight);
-    label(this, "lblRevize_4", QStringLiteral("Provozovatel:"), px(0, 670, 1245, 225), Qt::AlignRight);
-    label(this, "Label1", QStringLiteral("K datu:"), px(720, 320, 510, 195), Qt::AlignLeft);
+    txtDatum_->setGeometry(twips::rect(1320, 240, 1215, 315));
+    cmbProvozovatel_ = combo(this, "cmbProvozovatel", QStringLiteral("sqlProvozovatele"), twips::rect(1320, 600, 3375, 315));
+    cmbStredisko_ = combo(this, "cmbStredisko", kCentres, twips::rect(1320, 975, 3375, 315));
+    label(this, "lblRevize_5", QStringLiteral("Středisko:"), twips::rect(0, 1040, 1245, 225), Qt::AlignRight);
+    label(this, "lblRevize_4", QStringLiteral("Provozovatel:"), twips::rect(0, 670, 1245, 225), Qt::AlignRight);
+    label(this, "Label1", QStringLiteral("K datu:"), twips::rect(720, 320, 510, 195), Qt::AlignLeft);
     Command1_ = new QPushButton(QStringLiteral("&Zpracovat"), this);
     Command1_->setObjectName(QStringLiteral("Command1"));
-    Command1_->setGeometry(px(7200, 840, 1335, 495));
+    Command1_->setGeometry(twips::rect(7200, 840, 1335, 495));
     cmdTisk_ = new QPushButton(QStringLiteral("&Tisk"), this);
     cmdTisk_->setObjectName(QStringLiteral("cmdTisk"));
-    cmdTisk_->setGeometry(px(8760, 840, 1335, 495));
+    cmdTisk_->setGeometry(twips::rect(8760, 840, 1335, 495));
     cmdTisk_->setEnabled(false);
 
     setTabOrder(grdSeznam_, txtDatum_);

@@ -6,6 +6,7 @@
 #include "platform/DialogHooks.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
+#include "platform/WaitCursor.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -28,12 +29,6 @@ QString failureReason(const std::exception& e)
 }
 
 void setIniPath() { Module1().CestaINI = programfolder::file(QLatin1String(kIniFileName)); }
-
-// Restores the pointer however the action ends.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 
