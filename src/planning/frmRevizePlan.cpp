@@ -73,11 +73,13 @@ QGroupBox* frame(QWidget* parent, const char* name, const QString& title, const 
     return f;
 }
 
-void label(QWidget* parent, const char* name, const QString& text, const QRect& twipRect)
+// A label sized to its text at its design place.
+void label(QWidget* parent, const char* name, const QString& text, QPoint twipPlace)
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
-    l->setGeometry(twips::rect(twipRect));
+    l->move(twips::toPixels(twipPlace.x()), twips::toPixels(twipPlace.y()));
+    l->adjustSize();
 }
 
 // A year or month box as the plan reads it: numeric, then the number it begins with.
@@ -156,7 +158,7 @@ frmRevizePlan::frmRevizePlan(QWidget* parent) : QWidget(parent)
     QGroupBox* frame1 = frame(this, "Frame1", QString(), {240, 120, 6735, 2415});
     QGroupBox* frame2 = frame(this, "Frame2", QString(), {240, 2760, 6735, 1935});
     QGroupBox* frame3 = frame(this, "Frame3", QStringLiteral("Řazení: "), {240, 4920, 6735, 915});
-    label(frame1, "Label6", QStringLiteral("Středisko:"), {650, 660, 720, 195});
+    label(frame1, "Label6", QStringLiteral("Středisko:"), {650, 660});
     optPRok_ = option(frame1, "optPRok", QStringLiteral("Roční"), {1800, 1080, 855, 255});
     optPDlouhodoby_ = option(frame1, "optPDlouhodoby", QStringLiteral("Dlouhodobý"), {1800, 1440, 1335, 375});
     optPPrehled_ = option(frame1, "optPPrehled", QStringLiteral("Přehled"), {1800, 1920, 975, 255});
@@ -172,13 +174,13 @@ frmRevizePlan::frmRevizePlan(QWidget* parent) : QWidget(parent)
     cboStredisko_ = listCombo(this, "cboStredisko", kCentres, QStringLiteral("nazev"), {2040, 720, 3570, 315});
     txtPRok_ = textBox(this, "txtPRok", 4, {3480, 1200, 675, 315});
     txtPDlouhodobyRok_ = textBox(this, "txtPDlouhodobyRok", 4, {3480, 1620, 675, 315});
-    label(this, "Label1", QStringLiteral("+ 10 násl. let"), {4200, 1680, 900, 195});
+    label(this, "Label1", QStringLiteral("+ 10 násl. let"), {4200, 1680});
     optRevizak_ = option(this, "optRevizak", QStringLiteral("Revizní technik"), {585, 3000, 1410, 405});
     cboRevizak_ = listCombo(this, "cboRevizak", QStringLiteral("sqlRevizaci"), QStringLiteral("prijmeni_jmeno"),
                             {2040, 3030, 2625, 315});
     txtRRok1_ = textBox(this, "txtRRok1", 4, {3480, 3480, 675, 315});
     txtRMesic2_ = textBox(this, "txtRMesic2", 2, {3480, 3930, 345, 315});
-    label(this, "Label5", QStringLiteral("/"), {3870, 3990, 75, 195});
+    label(this, "Label5", QStringLiteral("/"), {3870, 3990});
     txtRRok2_ = textBox(this, "txtRRok2", 4, {3990, 3930, 675, 315});
     Tisk_ = new QPushButton(QStringLiteral("&Tisk"), this);
     Tisk_->setObjectName(QStringLiteral("Tisk"));
