@@ -1,5 +1,6 @@
 #include "DueListReport.h"
 
+#include "LayoutParts.h"
 #include "PlanReports.h"
 #include "core/catalogue/Catalogue.h"
 #include "platform/CzechFormat.h"
@@ -19,7 +20,7 @@ using report::SectionKind;
 
 const QString kDueList = QStringLiteral("RevizeNeprovedene");
 const QString kPageHeader = QStringLiteral("PageHeader");
-const ReportFont kReportFont{QStringLiteral("Arial"), 8.25};
+const ReportFont& kReportFont = layout::reportFont();
 const ReportFont kColumnCaption{QStringLiteral("Arial"), 8.25, true};
 constexpr int kTableWidth = 9241;
 // The table's rules, left to right.
@@ -28,12 +29,12 @@ constexpr int kRules[] = {0, 567, 1590, 3234, 4651, 6238, 7769, kTableWidth};
 void label(ReportSection& s, const char* name, const QRect& rect, const QString& caption,
            const ReportFont& font = kReportFont, Qt::Alignment alignment = Qt::AlignLeft)
 {
-    s.addLabel(QString::fromLatin1(name), rect, caption).setFont(font).setAlignment(alignment);
+    layout::label(s, QString::fromLatin1(name), rect, caption, font, alignment);
 }
 
 void verticalRule(ReportSection& s, const QString& name, int left, int top, int height)
 {
-    s.addLine(name, QPoint(left, top), QPoint(left, top + height));
+    layout::verticalRule(s, name, left, top, top + height);
 }
 
 void addPageHeader(DataReport& r)
@@ -105,11 +106,8 @@ void setCaption(DataReport& r, const char* control, const QString& text)
 
 DataReport rptRevizeNeprovedene()
 {
-    DataReport r(QStringLiteral("rptRevizeNeprovedene"));
-    r.setCaption(QStringLiteral("Sestava"));
-    r.setReportWidth(9270);
-    r.setFont(kReportFont);
-    r.setUpPage(QPageLayout::Portrait);
+    DataReport r = layout::newReport(QStringLiteral("rptRevizeNeprovedene"), QStringLiteral("Sestava"), 9270,
+                                     QPageLayout::Portrait);
     ReportSection& rh = r.addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"), 507);
     const ReportFont title{QStringLiteral("Arial"), 14.25, true};
     label(rh, "Label23", QRect(1587, 0, 3975, 450), QStringLiteral("Neprovedené revize k datu:"), title);

@@ -1,5 +1,6 @@
 #include "PlanReports.h"
 
+#include "LayoutParts.h"
 #include "core/catalogue/Catalogue.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/Recordset.h"
@@ -16,7 +17,7 @@ using report::ReportSection;
 using report::SectionKind;
 
 const QString kArial = QStringLiteral("Arial");
-const ReportFont kReportFont{kArial, 8.25};
+const ReportFont& kReportFont = layout::reportFont();
 const ReportFont kBold{kArial, 8.25, true};
 const ReportFont kTitle{kArial, 14.25, true};
 const ReportFont kBlockCaption{kArial, 9.75, true};
@@ -49,25 +50,12 @@ struct Table {
     QList<int> rules;
 };
 
-void label(ReportSection& s, const QString& name, const QRect& rect, const QString& caption,
-           const ReportFont& font = kReportFont, Qt::Alignment alignment = Qt::AlignLeft)
-{
-    s.addLabel(name, rect, caption).setFont(font).setAlignment(alignment);
-}
-
-void verticalRule(ReportSection& s, const QString& name, int left, int top, int bottom)
-{
-    s.addLine(name, QPoint(left, top), QPoint(left, bottom));
-}
+using layout::label;
+using layout::verticalRule;
 
 DataReport planReport(const QString& name, const QString& caption, int width)
 {
-    DataReport r(name);
-    r.setCaption(caption);
-    r.setReportWidth(width);
-    r.setFont(kReportFont);
-    r.setUpPage(QPageLayout::Landscape);
-    return r;
+    return layout::newReport(name, caption, width, QPageLayout::Landscape);
 }
 
 // The title centred across the page, and the label the plan fills beside it.
