@@ -118,15 +118,16 @@ QString textHeaderLine()
     return line + kLineEnd;
 }
 
-QString textRecordLine(const report::ReportData& rows, int row)
+QString textRecordLine(const ArchiveRows& rows, int row)
 {
     QString line;
+    line.reserve(2048);
     bool first = true;
     for (const TextField& f : kTextFields) {
         if (!first)
             line += kSeparator;
         first = false;
-        const QVariant v = rows.value(row, columnName(f.column));
+        const QVariant v = rows.value(row, f.column);
         if (v.isNull())
             continue;
         line += quotedField(f.rule == Cleaned ? cleanedText(v.toString()) : v.toString());
@@ -138,16 +139,28 @@ ExportCount writeTextExport(const QString& path, const QList<qint32>& ids)
 {
     const ArchiveRows read = readArchiveRows(ids);
     QString text = textHeaderLine();
-    for (int r = 0; r < read.rows->rowCount(); ++r)
-        text += textRecordLine(*read.rows, r);
+    for (int r = 0; r < read.count(); ++r)
+        text += textRecordLine(read, r);
     if (!filereplace::replaceContent(path, codepages::toWindows1250(text)))
         throw RuntimeError(75, QStringLiteral("Soubor %1 nelze zapsat.").arg(path), QStringLiteral("Export do TXT"));
     ExportCount done;
-    done.rows = read.rows->rowCount();
+    done.rows = read.count();
     done.skipped = read.missing;
     if (done.rows > 0)
-        done.lastId = read.rows->value(done.rows - 1, QStringLiteral("id")).toInt();
+        done.lastId = read.id(done.rows - 1);
     return done;
+}
+
+QString exportSummary(const ExportCount& done)
+{
+    QStringList parts;
+    if (done.skipped > 0)
+        parts << QStringLiteral("Vybraných řádků, které už v archivu nejsou a nebyly vyexportovány: %1.").arg(done.skipped);
+    if (done.emptied > 0)
+        parts << QStringLiteral("Hodnot, které se do buňky nevešly a zůstaly prázdné: %1.").arg(done.emptied);
+    if (parts.isEmpty())
+        return {};
+    return QStringLiteral("Vyexportováno řádků: %1.\n").arg(done.rows) + parts.join(QLatin1Char('\n'));
 }
 
 QString exportPath(const QString& chosen, const QString& extension)

@@ -2,10 +2,6 @@
 #include <QList>
 #include <QString>
 
-namespace report {
-class ReportData;
-}
-
 // The two exports of archived reports: a ";" text file and a workbook.
 namespace archive {
 
@@ -14,7 +10,7 @@ QString cleanedText(const QString& text);
 
 // The text file's header line and one row's record line (both with their CR LF).
 QString textHeaderLine();
-QString textRecordLine(const report::ReportData& rows, int row);
+QString textRecordLine(const struct ArchiveRows& rows, int row);
 
 struct ExportCount {
     int rows = 0;           // rows written
@@ -26,6 +22,10 @@ struct ExportCount {
 // Writes the header and a record per row of ids, in their order, in code page 1250, to a
 // temporary file beside path that then replaces it. Raises when the file cannot be written.
 ExportCount writeTextExport(const QString& path, const QList<qint32>& ids);
+
+// What the user is told after an export: rows no longer there and values left empty; empty
+// when everything was written.
+QString exportSummary(const ExportCount& done);
 
 // The file-name rule of both exports: the extension is added unless the name ends exactly
 // in it; an empty name (the dialog was cancelled) gives an empty result.

@@ -24,6 +24,17 @@ QString selectOf(int count)
 
 }  // namespace
 
+ArchiveRows::ArchiveRows(std::shared_ptr<report::TableData> table) : rows(std::move(table))
+{
+    for (int c = 0; c < reports::columnCount; ++c)
+        index[c] = rows->columnIndex(reports::columnName(reports::Column(c)));
+}
+
+qint32 ArchiveRows::id(int row) const
+{
+    return rows->value(row, QStringLiteral("id")).toInt();
+}
+
 ArchiveRows readArchiveRows(const QList<qint32>& ids)
 {
     const QSqlDatabase db = DE1().connection();
@@ -52,15 +63,17 @@ ArchiveRows readArchiveRows(const QList<qint32>& ids)
             found.insert(q.value(idColumn).toInt(), std::move(values));
         }
     }
-    ArchiveRows out;
-    out.rows = std::make_shared<report::TableData>(columns, QList<QVariantList>());
+    auto table = std::make_shared<report::TableData>(columns, QList<QVariantList>());
+    int missing = 0;
     for (qint32 id : ids) {
         const auto it = found.constFind(id);
         if (it == found.constEnd())
-            ++out.missing;
+            ++missing;
         else
-            out.rows->appendRow(*it);
+            table->appendRow(*it);
     }
+    ArchiveRows out(table);
+    out.missing = missing;
     return out;
 }
 

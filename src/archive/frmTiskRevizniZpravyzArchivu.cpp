@@ -1,13 +1,17 @@
 #include "frmTiskRevizniZpravyzArchivu.h"
 
 #include "ArchiveReprint.h"
+#include "ArchiveWorkbook.h"
+#include "core/ErrObject.h"
 #include "core/ErrorLog.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/mainwindow/frmMain.h"
+#include "platform/DialogHooks.h"
 #include "platform/Twips.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -107,6 +111,12 @@ frmTiskRevizniZpravyzArchivu::frmTiskRevizniZpravyzArchivu(QWidget* parent) : QW
     connect(cmdTisk_, &QPushButton::clicked, this,
             [this] { runHandler("frmTiskRevizniZpravyzArchivu.cmdTisk_Click()", &frmTiskRevizniZpravyzArchivu::cmdTisk_Click); });
     connect(cmdStorno_, &QPushButton::clicked, this, [this] { cmdStorno_Click(); });
+    connect(cmdExportExcel_, &QPushButton::clicked, this, [this] {
+        runHandler("frmTiskRevizniZpravyzArchivu.cmdExportExcel_Click()", &frmTiskRevizniZpravyzArchivu::cmdExportExcel_Click);
+    });
+    connect(Command1_, &QPushButton::clicked, this, [this] {
+        runHandler("frmTiskRevizniZpravyzArchivu.Command1_Click()", &frmTiskRevizniZpravyzArchivu::Command1_Click);
+    });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { cmdStorno_Click(); });
@@ -200,12 +210,13 @@ QList<qint32> frmTiskRevizniZpravyzArchivu::selectedIds() const
     const auto rs = list();
     if (!rs || !rs->isOpen())
         return ids;
-    const int idColumn = rs->columnIndex(QStringLiteral("id"));
-    for (int bookmark : grdSeznam_->SelBookmarks()) {
-        const int row = rs->viewRowOfBookmark(bookmark);
-        if (row >= 0)
-            ids << rs->valueAt(row, idColumn).toInt();
-    }
+    const QHash<qint32, int> bookmarks = bookmarksById(*rs);
+    QHash<int, qint32> idOf;
+    idOf.reserve(bookmarks.size());
+    for (auto it = bookmarks.cbegin(); it != bookmarks.cend(); ++it)
+        idOf.insert(it.value(), it.key());
+    for (int bookmark : grdSeznam_->SelBookmarks())
+        ids << idOf.value(bookmark);
     return ids;
 }
 
@@ -216,4 +227,52 @@ void frmTiskRevizniZpravyzArchivu::moveTo(qint32 id)
     if (bookmarks.contains(id))
         list()->setBookmark(bookmarks.value(id));
     grdSeznam_->setSelBookmarks(selected);
+}
+
+QString frmTiskRevizniZpravyzArchivu::exportTarget(const QString& filter, const QString& extension, const QString& question)
+{
+    dialogs::FileRequest request{this, QString(), QString(), filter};
+    request.confirmOverwrite = false;
+    const QString path = archive::exportPath(dialogs::getSaveFileName(request), extension);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return path;
+    const int answer = dialogs::MsgBox(question.arg(QFileInfo(path).fileName()), dialogs::vbYesNo + dialogs::vbQuestion);
+    return answer == dialogs::vbYes ? path : QString();
+}
+
+void frmTiskRevizniZpravyzArchivu::runExport(const QString& identity, const std::function<archive::ExportCount()>& write)
+{
+    archive::ExportCount done;
+    const bool written = runHandled(identity, [&] { done = write(); }, [](const ErrObject& e) {
+        dialogs::MsgBox(QStringLiteral("Export se nezdařil: ") + e.Description, dialogs::vbExclamation);
+    });
+    if (!written)
+        return;
+    if (done.lastId != 0)
+        moveTo(done.lastId);
+    const QString summary = archive::exportSummary(done);
+    if (!summary.isEmpty())
+        dialogs::MsgBox(summary, dialogs::vbInformation);
+}
+
+void frmTiskRevizniZpravyzArchivu::cmdExportExcel_Click()
+{
+    const QList<qint32> ids = selectedIds();
+    const QString path = exportTarget(QStringLiteral("*.txt"), QStringLiteral(".txt"),
+                                      QStringLiteral("Soubor %1 již existuje. Chcete jej nahradit?"));
+    if (path.isEmpty())
+        return;
+    runExport(QStringLiteral("frmTiskRevizniZpravyzArchivu.cmdExportExcel_Click()"),
+              [&] { return archive::writeTextExport(path, ids); });
+}
+
+void frmTiskRevizniZpravyzArchivu::Command1_Click()
+{
+    const QList<qint32> ids = selectedIds();
+    const QString path = exportTarget(QStringLiteral("*.xlsx"), QStringLiteral(".xlsx"),
+                                      QStringLiteral("Sešit %1 již existuje. Chcete do něj připsat vybrané řádky?"));
+    if (path.isEmpty())
+        return;
+    runExport(QStringLiteral("frmTiskRevizniZpravyzArchivu.Command1_Click()"),
+              [&] { return archive::writeWorkbookExport(path, ids); });
 }

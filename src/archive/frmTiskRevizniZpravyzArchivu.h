@@ -1,6 +1,9 @@
 #pragma once
+#include "ArchiveExport.h"
+
 #include <QList>
 #include <QWidget>
+#include <functional>
 
 class QPushButton;
 class frmMain;
@@ -28,6 +31,8 @@ public:
     void grdSeznam_HeadClick(int colIndex);
     void cmdTisk_Click();
     void cmdStorno_Click();
+    void cmdExportExcel_Click();   // the text export
+    void Command1_Click();         // the spreadsheet export
 
     // The ids of the selected rows, in the grid's order.
     QList<qint32> selectedIds() const;
@@ -44,6 +49,11 @@ private:
     std::shared_ptr<data::Recordset> list() const;
     void reread();
     void runHandler(const char* identity, void (frmTiskRevizniZpravyzArchivu::*handler)());
+    // Asks for the file's name (the extension added by the rule); empty when cancelled or
+    // when the user keeps an existing file. question: the text asked about an existing file.
+    QString exportTarget(const QString& filter, const QString& extension, const QString& question);
+    // Runs an export; a failure is shown and logged; afterwards the last row written is current.
+    void runExport(const QString& identity, const std::function<archive::ExportCount()>& write);
 
     data::DataGrid* grdSeznam_ = nullptr;
     QPushButton* cmdTisk_ = nullptr;

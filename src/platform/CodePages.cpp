@@ -61,20 +61,23 @@ QChar fromWindows(int codePage, unsigned char byte)
 
 QByteArray toWindows1250(const QString& text)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* to = out.data();
     const QHash<char16_t, char>& bytes = cp1250Bytes();
-    for (int i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
+    const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* end = from + text.size();
+    for (; from < end; ++from) {
+        const char16_t c = *from;
         if (c < 0x80) {
-            out.append(char(c));
+            *to++ = char(c);
             continue;
         }
         const auto it = bytes.constFind(c);
-        out.append(it == bytes.constEnd() ? '?' : *it);
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;   // one "?" for a character outside the basic plane
+        *to++ = it == bytes.constEnd() ? '?' : *it;
+        if (QChar::isHighSurrogate(c) && from + 1 < end && QChar::isLowSurrogate(from[1]))
+            ++from;   // one "?" for a character outside the basic plane
     }
+    out.truncate(to - out.data());
     return out;
 }
 

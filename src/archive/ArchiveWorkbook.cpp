@@ -1,0 +1,460 @@
+#include "ArchiveWorkbook.h"
+
+#include "ArchiveRows.h"
+#include "platform/CzechFormat.h"
+#include "platform/FileReplace.h"
+#include "platform/RuntimeError.h"
+#include "reports/ReportRecord.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryFile>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <cstdio>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+namespace archive {
+
+namespace {
+
+using namespace reports;
+
+enum Rule { Copy, CopyDate, Number, WholeNumber, Date, Cleaned, Piece };
+enum Kind { Text, Memo, DateKind, Double, Integer };
+
+struct WorkbookField {
+    const char* name;
+    Column column;
+    Rule rule;
+    int piece = 0;   // 1 to 8 for Piece
+};
+
+const WorkbookField kFields[] = {
+    {"Číslo_revize", lblRevizeCislo, Copy},
+    {"Druh_revize", DruhRevize, Copy},
+    {"Datum_revize", lblRevizeDne, CopyDate},
+    {"Název_TNS", lblNazevTNS, Copy},
+    {"Výrobní_čílso_TNS", lblTNSVyrCis, Copy},
+    {"Rok_výroby_TNS", lblTNSRokVyr, Copy},
+    {"Objem_TNS_v_L", lblTNSObjem, Number},
+    {"Nejvyšší_pracovní_přetlak_TNS_v_MPa", lblTNSMaxPracPretlak, Copy},
+    {"Zkušební_přetlak_TNS_v_MPa", lblTNSMaxZkusPretlak, Copy},
+    {"Pracovní_látka", lblTNSPracLatka, Copy},
+    {"Nejvyšší_pracovní_teplota", lblTNSNejPracTeplota, Copy},
+    {"Manometr_výrobní_číslo", lblMMVyrCis, Copy},
+    {"Manometr_umístění", lblMMUmisteni, Copy},
+    {"Manometr_třída_přesnosti", lblMMTridaPresnosti, Number},
+    {"Manometr_rozsah", lblMMRozsah, Copy},
+    {"Manometr_průměr_pouzdra", lblMMPrumPouzdra, WholeNumber},
+    {"Manometr_označená_min_a_max_hodnota", lblMMMinMaxHodn, Copy},
+    {"Teploměr_výrobní_číslo", lblTMVyrCis, Copy},
+    {"Teploměr_umístění", lblTMUmisteni, Copy},
+    {"Teploměr_rozsah", lblTMRozsah, Copy},
+    {"Teploměr_označená_min_a_max_hodnota", lblTMOznMaxHodnota, Copy},
+    {"Pojistný_ventil_výrobní_číslo", lblPVVyrCis, Copy},
+    {"Pojistný_ventil_umístění", lblPVUmisteni, Copy},
+    {"Pojistný_ventil_rozsah", lblPVRozsah, Copy},
+    {"Pojistný_ventil_označená_min_a_max_hodnota", lblPVOznMaxHodnota, Copy},
+    {"Hladinoměr_výrobní_číslo", lblHMVyrCis, Copy},
+    {"Hladinoměr_umístění", lblHMUmisteni, Copy},
+    {"Hladinoměr_označená_min_a_max_hladina", lblHMMinMaxHodnota, Copy},
+    {"Hladinoměr_typ", lblHMTyp, Copy},
+    {"Uzavírací_armatura_umístění", lblUAUmisteni, Copy},
+    {"Uzavírací_armatura_DN_a_PN", lblUADNPN, Copy},
+    {"Odkalovací_armatura_DN_a_PN", lblOADNPN, Copy},
+    {"Firma_název", lblFirmaNazev, Copy},
+    {"Firma_město", lblFirmaPSCMesto, Copy},
+    {"Firma_IČO_a_DIČ", lblFirmaICODIC, Copy},
+    {"Revize_číslo", lblRevizeCislo, Copy},
+    {"Datum_revize_2", lblRevizeDne, CopyDate},
+    {"Dorvak", lblRevizeRevizak, Copy},
+    {"Osvědčení", lblRevizeOsvedceni, Copy},
+    {"Provozovatel_název", lblProvozovatelNazev, Copy},
+    {"Provozovatel_adresa", lblProvozovatelAdresa, Copy},
+    {"Provozovatel_město", lblProvozovatelPSCMesto, Copy},
+    {"Provozovatel_IČO", lblProvozovatelICO, Copy},
+    {"Středisko_název", lblStrediskoNazev, Copy},
+    {"Středisko_město", lblStrediskoMesto, Copy},
+    {"Středisko_osoba_zodpovědná", lblStrediskoOsobaZodpovedna, Copy},
+    {"Středisko_obsluha", lblStrediskoObsluha, Copy},
+    {"Zjištěný_stav_1", lblZjistenyStav, Piece, 1},
+    {"Doporučení_1", lblDoporuceni, Piece, 1},
+    {"Příslušenství", lblPrislusenstvi, Copy},
+    {"Vyjádření", lblVyjadreni, Cleaned},
+    {"Poznámka", lblPoznamka, Cleaned},
+    {"Manometr_Datum_kontroly", lblDatumKontrolyMM, Date},
+    {"Teploměr_Datum_kontroly", lblDatumKontrolyTM, Date},
+    {"Pojistný_ventil_Datum_kontroly", lblDatumKontrolyPV, Date},
+    {"Hladinoměr_Datumkontroly", lblDatumKontrolyHM, Date},
+    {"Bezpečnostní_výstroj", BezpVystroj, Copy},
+    {"Umístění", lblTNSUmisteni, Copy},
+    {"Zjištěný_stav_2", lblZjistenyStav, Piece, 2},
+    {"Zjištěný_stav_3", lblZjistenyStav, Piece, 3},
+    {"Zjištěný_stav_4", lblZjistenyStav, Piece, 4},
+    {"Zjištěný_stav_5", lblZjistenyStav, Piece, 5},
+    {"Zjištěný_stav_6", lblZjistenyStav, Piece, 6},
+    {"Zjištěný_stav_7", lblZjistenyStav, Piece, 7},
+    {"Zjištěný_stav_8", lblZjistenyStav, Piece, 8},
+    {"Doporučení_2", lblDoporuceni, Piece, 2},
+    {"Doporučení_3", lblDoporuceni, Piece, 3},
+    {"Doporučení_4", lblDoporuceni, Piece, 4},
+    {"Doporučení_5", lblDoporuceni, Piece, 5},
+    {"Doporučení_6", lblDoporuceni, Piece, 6},
+    {"Doporučení_7", lblDoporuceni, Piece, 7},
+    {"Doporučení_8", lblDoporuceni, Piece, 8},
+};
+constexpr int kFieldCount = int(std::size(kFields));
+static_assert(kFieldCount == 72);
+
+constexpr int kCellLimit = 32767;
+constexpr int kPieceLength = 255;
+const QString kSheet = QStringLiteral("Revize");
+const char* const kMarkerName = "Revize archiv";
+const QDate kSerialZero(1899, 12, 30);
+// What libxlsxwriter writes for one sheet in constant-memory mode and nothing else.
+const QSet<QString> kOwnEntries = {
+    QStringLiteral("[Content_Types].xml"),   QStringLiteral("_rels/.rels"),
+    QStringLiteral("docProps/app.xml"),      QStringLiteral("docProps/core.xml"),
+    QStringLiteral("docProps/custom.xml"),   QStringLiteral("xl/workbook.xml"),
+    QStringLiteral("xl/_rels/workbook.xml.rels"), QStringLiteral("xl/styles.xml"),
+    QStringLiteral("xl/theme/theme1.xml"),   QStringLiteral("xl/worksheets/sheet1.xml"),
+};
+
+bool isDateField(int f)
+{
+    return kFields[f].rule == CopyDate || kFields[f].rule == Date;
+}
+
+QVariant dateCell(const QString& text)
+{
+    const std::optional<QDate> d = czech::parseDate(text);
+    return d ? QVariant(double(kSerialZero.daysTo(*d))) : QVariant();
+}
+
+std::optional<double> numberOf(const QString& text)
+{
+    const std::optional<double> n = czech::parseNumber(text);
+    return n && std::isfinite(*n) ? n : std::nullopt;
+}
+
+QVariant textCell(const QString& text, int& emptied)
+{
+    if (text.size() > kCellLimit) {
+        ++emptied;
+        return {};
+    }
+    return text;
+}
+
+QVariant cellOf(const WorkbookField& f, const QVariant& stored, int& emptied)
+{
+    if (stored.isNull())
+        return {};
+    const QString text = stored.toString();
+    switch (f.rule) {
+    case Copy:
+        return textCell(text, emptied);
+    case CopyDate:
+    case Date:
+        return dateCell(text);
+    case Number: {
+        const std::optional<double> n = numberOf(text);
+        return n ? QVariant(*n) : QVariant();
+    }
+    case WholeNumber: {
+        const std::optional<double> n = numberOf(text);
+        if (!n)
+            return {};
+        const double whole = std::nearbyint(*n);   // halves to even
+        if (whole < -32768 || whole > 32767) {
+            ++emptied;
+            return {};
+        }
+        return whole;
+    }
+    case Cleaned:
+        return textCell(cleanedText(text), emptied);
+    case Piece:
+        return cleanedText(text).mid(kPieceLength * (f.piece - 1), kPieceLength);
+    }
+    return {};
+}
+
+// The number of rows and a digest of the cells in a fixed text form: the marker proves that
+// the sheet holds these and only these (an empty text is an empty cell).
+QString markerFor(const QList<QVariantList>& rows)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QVariantList& row : rows) {
+        for (const QVariant& cell : row) {
+            QString part;
+            if (cell.typeId() == QMetaType::QString && !cell.toString().isEmpty())
+                part = QLatin1Char('s') + cell.toString();
+            else if (cell.isValid() && cell.typeId() != QMetaType::QString)
+                part = QLatin1Char('n') + QString::number(cell.toDouble(), 'g', 15);
+            hash.addData((part + QChar(0x1F)).toUtf8());
+        }
+        hash.addData(QByteArrayView("\x1e"));
+    }
+    return QString::number(rows.size()) + QLatin1Char(':') + QString::fromLatin1(hash.result().toHex());
+}
+
+// ---- reading our own workbook back ----
+
+QByteArray entryOf(zip_t* zip, const char* name)
+{
+    zip_stat_t st;
+    if (zip_stat(zip, name, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > (1u << 30))
+        return {};
+    zip_file_t* f = zip_fopen(zip, name, 0);
+    if (!f)
+        return {};
+    QByteArray data(qsizetype(st.size), Qt::Uninitialized);
+    const zip_int64_t got = zip_fread(f, data.data(), st.size);
+    zip_fclose(f);
+    return got == zip_int64_t(st.size) ? data : QByteArray();
+}
+
+// "_x000D_" and its kin, as the writer escapes control characters.
+QString unescaped(const QString& text)
+{
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    qsizetype from = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += text.mid(from, m.capturedStart() - from);
+        out += QChar(m.captured(1).toUShort(nullptr, 16));
+        from = m.capturedEnd();
+    }
+    return out + text.mid(from);
+}
+
+int columnOf(const QString& ref)
+{
+    int c = 0;
+    for (QChar ch : ref) {
+        if (!ch.isLetter())
+            break;
+        c = c * 26 + (ch.toUpper().unicode() - 'A' + 1);
+    }
+    return c - 1;
+}
+
+// The cells of the sheet, row by row; nullopt for anything we would not have written.
+std::optional<QList<QVariantList>> sheetCells(const QByteArray& xml)
+{
+    QList<QVariantList> rows;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement())
+            continue;
+        if (r.name() == QLatin1String("row")) {
+            const int index = r.attributes().value(QLatin1String("r")).toInt() - 1;
+            if (index < rows.size())
+                return std::nullopt;
+            while (rows.size() <= index)   // rows without a value are not written
+                rows.append(QVariantList(kFieldCount));
+        } else if (r.name() == QLatin1String("c")) {
+            const int col = columnOf(r.attributes().value(QLatin1String("r")).toString());
+            const QString type = r.attributes().value(QLatin1String("t")).toString();
+            if (rows.isEmpty() || col < 0 || col >= kFieldCount)
+                return std::nullopt;
+            QVariant value;
+            while (r.readNextStartElement()) {
+                if (r.name() == QLatin1String("v") && type.isEmpty()) {
+                    bool ok = false;
+                    value = r.readElementText().toDouble(&ok);
+                    if (!ok)
+                        return std::nullopt;
+                } else if (r.name() == QLatin1String("is") && type == QLatin1String("inlineStr")) {
+                    QString text;
+                    while (r.readNextStartElement()) {
+                        if (r.name() != QLatin1String("t"))
+                            return std::nullopt;
+                        text += r.readElementText();
+                    }
+                    value = unescaped(text);
+                } else {
+                    return std::nullopt;
+                }
+            }
+            rows.last()[col] = value;
+        }
+    }
+    if (r.hasError())
+        return std::nullopt;
+    return rows;
+}
+
+QString markerOf(const QByteArray& customXml)
+{
+    QXmlStreamReader r(customXml);
+    bool ours = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement())
+            continue;
+        if (r.name() == QLatin1String("property"))
+            ours = r.attributes().value(QLatin1String("name")) == QLatin1String(kMarkerName);
+        else if (ours && r.name() == QLatin1String("lpwstr"))
+            return r.readElementText();
+    }
+    return {};
+}
+
+// ---- writing ----
+
+class Workbook {
+public:
+    explicit Workbook(const QString& path)
+    {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        options.tmpdir = const_cast<char*>(folder.constData());
+        book_ = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+        if (!book_)
+            throw RuntimeError(75, QStringLiteral("Sešit %1 nelze vytvořit.").arg(path), kSheet);
+        sheet_ = workbook_add_worksheet(book_, kSheet.toUtf8().constData());
+        date_ = workbook_add_format(book_);
+        format_set_num_format(date_, "d.m.yyyy");
+    }
+    ~Workbook()
+    {
+        if (book_)
+            workbook_close(book_);
+    }
+
+    void writeRow(int row, const QVariantList& cells)
+    {
+        for (int c = 0; c < cells.size(); ++c) {
+            const QVariant& v = cells[c];
+            if (v.typeId() == QMetaType::QString) {
+                if (!v.toString().isEmpty())
+                    worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(c), v.toString().toUtf8().constData(), nullptr);
+            } else if (v.isValid()) {
+                worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(c), v.toDouble(), isDateField(c) ? date_ : nullptr);
+            }
+        }
+    }
+
+    void close(const QString& marker)
+    {
+        workbook_set_custom_property_string(book_, kMarkerName, marker.toUtf8().constData());
+        const lxw_error error = workbook_close(book_);
+        book_ = nullptr;
+        if (error != LXW_NO_ERROR)
+            throw RuntimeError(75, QStringLiteral("Sešit nelze zapsat: %1").arg(QString::fromUtf8(lxw_strerror(error))), kSheet);
+    }
+
+private:
+    lxw_workbook* book_ = nullptr;
+    lxw_worksheet* sheet_ = nullptr;
+    lxw_format* date_ = nullptr;
+};
+
+QVariantList headerCells()
+{
+    QVariantList out;
+    for (const WorkbookField& f : kFields)
+        out << QString::fromUtf8(f.name);
+    return out;
+}
+
+}  // namespace
+
+QStringList workbookColumns()
+{
+    QStringList out;
+    for (const WorkbookField& f : kFields)
+        out << QString::fromUtf8(f.name);
+    return out;
+}
+
+QVariantList workbookCells(const ArchiveRows& rows, int row, int& emptied)
+{
+    QVariantList cells;
+    cells.reserve(kFieldCount);
+    for (const WorkbookField& f : kFields)
+        cells << cellOf(f, rows.value(row, f.column), emptied);
+    return cells;
+}
+
+std::optional<QList<QVariantList>> readOwnWorkbook(const QString& path)
+{
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!zip)
+        return std::nullopt;
+    QSet<QString> entries;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        entries.insert(QString::fromUtf8(zip_get_name(zip, zip_uint64_t(i), 0)));
+    const QByteArray custom = entryOf(zip, "docProps/custom.xml");
+    const QByteArray sheet = entryOf(zip, "xl/worksheets/sheet1.xml");
+    zip_close(zip);
+    if (entries != kOwnEntries)
+        return std::nullopt;
+    std::optional<QList<QVariantList>> rows = sheetCells(sheet);
+    if (!rows || rows->isEmpty() || rows->first() != headerCells())
+        return std::nullopt;
+    rows->removeFirst();
+    const int stated = markerOf(custom).section(QLatin1Char(':'), 0, 0).toInt();
+    while (rows->size() < stated)
+        rows->append(QVariantList(kFieldCount));
+    if (markerOf(custom) != markerFor(*rows))
+        return std::nullopt;
+    return rows;
+}
+
+ExportCount writeWorkbookExport(const QString& path, const QList<qint32>& ids)
+{
+    QList<QVariantList> rows;
+    if (QFileInfo::exists(path)) {
+        const auto existing = readOwnWorkbook(path);
+        if (!existing)
+            throw RuntimeError(75, QStringLiteral("Sešit %1 nevytvořil tento export nebo byl od té doby změněn; "
+                                                  "nelze do něj připsat. Zvolte jiný název.")
+                                       .arg(QFileInfo(path).fileName()),
+                               kSheet);
+        rows = *existing;
+    }
+    if (filereplace::isMarkedReadOnly(path))
+        throw RuntimeError(75, QStringLiteral("Sešit %1 je jen pro čtení.").arg(path), kSheet);
+    const ArchiveRows read = readArchiveRows(ids);
+    ExportCount done;
+    for (int r = 0; r < read.count(); ++r)
+        rows << workbookCells(read, r, done.emptied);
+    done.rows = read.count();
+    done.skipped = read.missing;
+    if (done.rows > 0)
+        done.lastId = read.id(done.rows - 1);
+
+    QTemporaryFile temporary(QFileInfo(path).absolutePath() + QStringLiteral("/.revize-XXXXXX.xlsx"));
+    if (!temporary.open())
+        throw RuntimeError(75, QStringLiteral("Do složky %1 nelze zapisovat.").arg(QFileInfo(path).absolutePath()), kSheet);
+    temporary.close();
+    {
+        Workbook book(temporary.fileName());
+        book.writeRow(0, headerCells());
+        for (int r = 0; r < rows.size(); ++r)
+            book.writeRow(r + 1, rows[r]);
+        book.close(markerFor(rows));
+    }
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        throw RuntimeError(75, QStringLiteral("Sešit %1 nelze zapsat.").arg(path), kSheet);
+    temporary.setAutoRemove(false);
+    return done;
+}
+
+}  // namespace archive
