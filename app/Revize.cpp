@@ -6,6 +6,7 @@
 #include "core/forms/DesktopCommands.h"
 #include "core/forms/frmPlocha.h"
 #include "core/mainwindow/frmMain.h"
+#include "inspections/InspectionCommands.h"
 #include "library/LibraryCommands.h"
 #include "masterdata/MasterdataCommands.h"
 #include "planning/DesktopDueList.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     registerPlanning(main, desktop);
     registerLibrary(main, desktop);
     registerVessels(main, desktop);
+    registerInspections(main, desktop);
     main.show();
     main.showChild(desktop, false);
     return app.exec();

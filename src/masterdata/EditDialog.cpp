@@ -288,9 +288,7 @@ bool EditDialog::boxesAccepted()
         if (b.rule == BoxRule::LeadingNumber && b.wholeLimit > 0 && std::fabs(wholeValue(text)) > b.wholeLimit)
             return refuse(b, QStringLiteral("V poli \"%1\" musí být celé číslo od -%2 do %2.").arg(label).arg(b.wholeLimit));
         if (b.date && !readDateBox(text).accepted)
-            return refuse(b, QStringLiteral("V poli \"%1\" není datum: %2\nZadejte datum ve tvaru den.měsíc.rok, "
-                                            "například 5.3.2004.")
-                                 .arg(label, text));
+            return refuse(b, boxes::notADateMessage(label, text));
     }
     return true;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/DateBox.h"
+
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -7,16 +9,10 @@
 // proposal of the next training.
 namespace masterdata {
 
-// What a date box saves: Null for an empty box, the date for a date; a text that is no
-// date is refused (accepted false) so that a stored date is never erased by a typo.
-struct DateBoxValue {
-    bool accepted = false;
-    QVariant value;
-};
-DateBoxValue readDateBox(const QString& text);
-
-// The text a box shows for a stored value: a date without leading zeros, "" for Null.
-QString boxText(const QVariant& value);
+// The date boxes read and show values as the platform's rule says.
+using boxes::DateBoxValue;
+using boxes::boxText;
+using boxes::readDateBox;
 
 // The next training three years after the last one, as box text; 29 February gives
 // 28 February. Nothing when the text is no date.

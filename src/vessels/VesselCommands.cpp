@@ -2,6 +2,7 @@
 
 #include "VesselDialogs.h"
 #include "VesselWizards.h"
+#include "frmTNS_dialog.h"
 #include "frmTNS_new.h"
 #include "frmTNS_pruvodce.h"
 #include "rptTNS_seznam.h"
@@ -87,4 +88,5 @@ void registerVessels(frmMain& main, frmPlocha* desktop)
         desktop->setButtonCommand(2, [m] { frmTNS_new::open(*m, false); });
         desktop->setButtonCommand(4, [m] { frmTNS_pruvodce::open(*m); });
     }
+    registerVesselPicker();
 }

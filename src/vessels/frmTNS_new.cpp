@@ -69,7 +69,8 @@ QPointer<frmTNS_new>& current()
 // window's children this one is active.
 bool isActiveForm(const QWidget* window)
 {
-    if (QApplication::activeModalWidget())
+    // A modal window is no other form when this one lies in it (the vessel picker).
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window->window())
         return false;
     const auto* sub = qobject_cast<const QMdiSubWindow*>(window->parentWidget());
     return !sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub;
@@ -149,7 +150,8 @@ frmTNS_new* frmTNS_new::open(frmMain& main, bool maximized)
     return current();
 }
 
-frmTNS_new::frmTNS_new(frmMain* main, QWidget* parent) : QWidget(parent), main_(main)
+frmTNS_new::frmTNS_new(frmMain* main, QWidget* parent, Role role)
+    : QWidget(parent), main_(role == Role::Register ? main : nullptr), role_(role)
 {
     setObjectName(QStringLiteral("frmTNS_new"));
     setWindowTitle(QStringLiteral("TNS"));
@@ -297,6 +299,12 @@ frmTNS_new::frmTNS_new(frmMain* main, QWidget* parent) : QWidget(parent), main_(
     connect(btnJmendekret_, &QPushButton::clicked, this, [this] { btnJmendekret_Click(); });
     connect(btnObsluhy_, &QPushButton::clicked, this, [this] { btnObsluhy_Click(); });
     connect(btnPrezkouseni_, &QPushButton::clicked, this, [this] { btnObsluhy_prezkouseni_Click(); });
+    if (role_ == Role::Picker) {
+        for (QPushButton* b : {command1_, command2_, btnJmendekret_, btnObsluhy_, btnPrezkouseni_})
+            b->hide();
+        for (data::DataGrid* g : grids_)
+            g->setAllowUpdate(false);
+    }
     if (main_) {
         connect(main_->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
             if (sub && sub->widget() == this)
@@ -310,7 +318,8 @@ frmTNS_new::frmTNS_new(frmMain* main, QWidget* parent) : QWidget(parent), main_(
 frmTNS_new::~frmTNS_new()
 {
     timer_->stop();
-    Module1().otevrena_TNS = false;
+    if (role_ == Role::Register)
+        Module1().otevrena_TNS = false;
     if (faces::registerStaffGrids() == this)
         faces::setRegisterStaffGrids(nullptr);
 }
@@ -473,8 +482,10 @@ bool frmTNS_new::isActiveControl(const data::DataGrid* grid) const
 void frmTNS_new::Form_Load()
 {
     runHandled(QStringLiteral("frmTNS_new.Form_Load()"), [this] {
-        Module1().otevrena_TNS = true;
-        faces::setRegisterStaffGrids(this);
+        if (role_ == Role::Register) {
+            Module1().otevrena_TNS = true;
+            faces::setRegisterStaffGrids(this);
+        }
         showPage(1);
         pages_[1]->hide();
         grids_[kSpaces]->setScrollBars(data::DataGrid::ScrollNone);
@@ -483,7 +494,9 @@ void frmTNS_new::Form_Load()
         for (data::DataGrid* g : grids_)
             g->setRecordSelectors(true);
 
-        if (faces::CentreChooser* chooser = faces::centreChooser())
+        if (role_ == Role::Picker)
+            Module1().aktualni_stredisko = Module1().cilove_stredisko;
+        else if (faces::CentreChooser* chooser = faces::centreChooser())
             chooser->chooseCentre();
         else
             Module1().aktualni_stredisko = 0;
@@ -974,7 +987,7 @@ void frmTNS_new::grid_GotFocus(data::DataGrid* grid)
         grids_[kVessels]->Refresh();
     else if (index != kAccessories)
         grid->Refresh();
-    if (!strediskoNevybrano_)
+    if (!strediskoNevybrano_ && main_)
         showStatusFor(index);
 }
 

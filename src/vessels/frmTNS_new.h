@@ -39,7 +39,10 @@ public:
     // or in the normal state.
     static frmTNS_new* open(frmMain& main, bool maximized);
 
-    explicit frmTNS_new(frmMain* main, QWidget* parent = nullptr);
+    // The register itself, or the read-only copy inside the vessel picker: it lists the
+    // vessels of cilove_stredisko, stores nothing and raises no command.
+    enum class Role { Register, Picker };
+    explicit frmTNS_new(frmMain* main, QWidget* parent = nullptr, Role role = Role::Register);
     ~frmTNS_new() override;
 
     // Public procedures.
@@ -155,6 +158,7 @@ private:
     void tellChangedMeanwhile(const QString& what);
 
     frmMain* main_ = nullptr;
+    Role role_ = Role::Register;
     QList<data::DataGrid*> grids_;
     QHash<int, QVariant> selectedIds_;   // the row each grid last stood on, by its id
     data::TabStrip* tabs_ = nullptr;

@@ -90,8 +90,9 @@ data::RecordsetData toData(procedures::Result r) { return {std::move(r.columns),
 // Writes an editable recordset's rows; a failure is checked for a lost connection first.
 class GuardedWriter : public data::RecordsetWriter {
 public:
-    GuardedWriter(std::shared_ptr<data::RecordsetWriter> inner, std::function<void()> checkLoss)
-        : inner_(std::move(inner)), checkLoss_(std::move(checkLoss)) {}
+    GuardedWriter(std::shared_ptr<data::RecordsetWriter> inner, std::function<void()> checkLoss,
+                  std::function<void()> written)
+        : inner_(std::move(inner)), checkLoss_(std::move(checkLoss)), written_(std::move(written)) {}
 
     QVariantMap insertRow(const data::RowWrite& row) override { return guarded([&] { return inner_->insertRow(row); }); }
     void updateRow(const data::RowWrite& row) override { guarded([&] { inner_->updateRow(row); }); }
@@ -101,6 +102,7 @@ private:
     template <typename F>
     std::invoke_result_t<F> guarded(F write)
     {
+        written_();
         try {
             return write();
         } catch (const RuntimeError&) {
@@ -111,6 +113,7 @@ private:
 
     std::shared_ptr<data::RecordsetWriter> inner_;
     std::function<void()> checkLoss_;
+    std::function<void()> written_;
 };
 
 }  // namespace
@@ -128,6 +131,7 @@ struct DataEnvironment::Impl {
     bool open = false;
     bool lost = false;
     QHash<QString, CommandState> states;   // by lower-case command name
+    std::optional<QSet<QString>> writtenInTransaction;   // commands written inside inTransaction
 
     CommandState& state(const CommandDecl& c) { return states[c.name.toLower()]; }
 
@@ -154,6 +158,9 @@ struct DataEnvironment::Impl {
         if (!open || lost)
             return;
         const bool suspect = error ? dbengine::looksLikeConnectionError(*error, db) : true;
+        // A failed transaction answers nothing until rolled back; inTransaction probes after that.
+        if (procedures::inTransactionScope(db))
+            return;
         if (suspect && !dbengine::connectionAnswers(db))
             raiseLost(command);
     }
@@ -289,7 +296,11 @@ struct DataEnvironment::Impl {
             return nullptr;
         auto inner = std::make_shared<data::SqlTableWriter>(db, table, c.editKey);
         const QString name = c.name;
-        return std::make_shared<GuardedWriter>(inner, [this, name] { checkLossAfter(nullptr, name); });
+        return std::make_shared<GuardedWriter>(inner, [this, name] { checkLossAfter(nullptr, name); },
+                                               [this, name] {
+                                                   if (writtenInTransaction)
+                                                       writtenInTransaction->insert(name.toLower());
+                                               });
     }
 };
 
@@ -438,6 +449,44 @@ bool DataEnvironment::isRestricted(const QString& name) const
     const CommandDecl& c = command(name);
     const auto it = d->states.constFind(c.name.toLower());
     return it != d->states.constEnd() && it->runTimeText.has_value();
+}
+
+void DataEnvironment::inTransaction(const std::function<void(procedures::Context&)>& work)
+{
+    const QString name = QStringLiteral("DE1");
+    d->checkUsable(name);
+    const bool outer = !d->writtenInTransaction.has_value();
+    if (outer)
+        d->writtenInTransaction.emplace();
+    try {
+        procedures::TransactionScope scope(d->db);
+        work(scope.context());
+        scope.commit();
+    } catch (...) {
+        if (outer) {
+            d->checkLossAfter(nullptr, name);
+            rereadAfterRollback();
+        }
+        throw;
+    }
+    if (outer)
+        d->writtenInTransaction.reset();
+}
+
+void DataEnvironment::rereadAfterRollback()
+{
+    const QSet<QString> written = *d->writtenInTransaction;
+    d->writtenInTransaction.reset();
+    for (const QString& key : written) {
+        const auto it = d->states.find(key);
+        if (it == d->states.end() || !it->recordset || !it->recordset->isOpen())
+            continue;
+        try {
+            it->recordset->Requery();
+        } catch (const RuntimeError&) {
+            it->recordset->Close();   // rows that may not exist any more are never shown
+        }
+    }
 }
 
 std::shared_ptr<data::Recordset> DataEnvironment::recordsetFor(const QString& dataMember)

@@ -1,6 +1,7 @@
 #pragma once
 #include "CommandTable.h"
 #include "database/engine/Connection.h"
+#include "database/procedures/Registry.h"
 #include "platform/data/Recordset.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/RecordsetSource.h"
@@ -64,6 +65,11 @@ public:
     QList<qint32> restriction(const QString& command) const;
     bool isRestricted(const QString& command) const;
 
+    // Runs work in one transaction that every command run and every row written meanwhile
+    // joins (SQLite takes the write lock at once); committed when work returns. On any failure
+    // it is rolled back, the recordsets written meanwhile are read again, and the failure raised.
+    void inTransaction(const std::function<void(procedures::Context&)>& work);
+
     // Grids and combos bind by command name; a closed command that returns rows is opened
     // with the arguments of its last run (defaults when it never ran).
     std::shared_ptr<data::Recordset> recordsetFor(const QString& dataMember) override;
@@ -72,6 +78,8 @@ public:
     void reset();
 
 private:
+    void rereadAfterRollback();
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -11,6 +11,7 @@ void registerPlanProcedures();
 void registerReportProcedures();
 void registerLibraryProcedures();
 void registerCompanyProcedures();
+void registerInspectionProcedures();
 
 void registerAllProcedures()
 {
@@ -23,6 +24,7 @@ void registerAllProcedures()
     registerReportProcedures();
     registerLibraryProcedures();
     registerCompanyProcedures();
+    registerInspectionProcedures();
 }
 
 }  // namespace procedures

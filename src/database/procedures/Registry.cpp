@@ -5,6 +5,7 @@
 #include "database/engine/SqlFailure.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -131,7 +132,46 @@ void endReadOnly(QSqlDatabase& db, Access access)
         QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = OFF"));
 }
 
+QSet<QString>& scopedConnections()
+{
+    static QSet<QString> names;
+    return names;
+}
+
 }  // namespace
+
+TransactionScope::TransactionScope(QSqlDatabase db) : context_(std::move(db))
+{
+    // An inner scope joins the outer one, which alone commits or rolls back.
+    if (inTransactionScope(context_.db()))
+        return;
+    beginTransaction(context_.db(), QStringLiteral("TransactionScope"), Access::Writes);
+    scopedConnections().insert(context_.db().connectionName());
+    open_ = true;
+}
+
+TransactionScope::~TransactionScope()
+{
+    if (!open_)
+        return;
+    scopedConnections().remove(context_.db().connectionName());
+    context_.db().rollback();
+}
+
+void TransactionScope::commit()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    scopedConnections().remove(context_.db().connectionName());
+    if (!context_.db().commit()) {
+        const QSqlError error = context_.db().lastError();
+        context_.db().rollback();
+        throw dbengine::SqlFailure(error, context_.db(), QStringLiteral("TransactionScope"));
+    }
+}
+
+bool inTransactionScope(const QSqlDatabase& db) { return scopedConnections().contains(db.connectionName()); }
 
 std::optional<Result> call(QSqlDatabase db, const QString& name, const QVariantList& args)
 {
@@ -139,6 +179,10 @@ std::optional<Result> call(QSqlDatabase db, const QString& name, const QVariantL
     if (it == table().constEnd())
         throw RuntimeError(kNotRegistered, QStringLiteral("Uložená procedura %1 neexistuje.").arg(name),
                            QStringLiteral("revize"));
+    if (inTransactionScope(db)) {
+        Context context(db);
+        return it->body(context, args);
+    }
     const Access access = it->access;
     try {
         beginTransaction(db, name, access);

@@ -1,0 +1,178 @@
+#include "InspectionRecord.h"
+
+#include "core/catalogue/Catalogue.h"
+#include "database/procedures/NumberSeries.h"
+#include "platform/Clock.h"
+#include "platform/DateBox.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
+#include "platform/data/Recordset.h"
+
+#include <QDate>
+#include <QFile>
+
+namespace inspections {
+
+namespace {
+
+const QString kRow = QStringLiteral("sqlRevize_kratka_podle_id");
+const QString kLinks = QStringLiteral("sqlRevize_prostory_podle_revize_kratke");
+const QString kStamp = QStringLiteral("spTNS_prostory_datum_posledni");
+const QString kPhotos = QStringLiteral("sqlRevize_fotodokumentace");
+const QString kSource = QStringLiteral("FrmRevizeTNS_form_edit");
+
+std::shared_ptr<data::Recordset> freshRun(const QString& command, const QVariantList& args)
+{
+    Zavri_recordset(command);
+    return DE1().run(command, args);
+}
+
+std::shared_ptr<data::Recordset> reportRow(qint32 id)
+{
+    const auto row = freshRun(kRow, {id});
+    if (!row || row->Eof())
+        throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Revizní zpráva už v databázi není."), kSource);
+    return row;
+}
+
+void writeRow(data::Recordset& row, const InspectionEntry& e, const QString& number, const QDate& date)
+{
+    row.setField(QStringLiteral("cislo"), number);
+    row.setField(QStringLiteral("id_tns"), e.space);
+    row.setField(QStringLiteral("fakturovano"), e.invoiced ? 1 : 0);
+    row.setField(QStringLiteral("vytistena"), e.printed ? 1 : 0);
+    if (date.isValid())
+        row.setField(QStringLiteral("dne"), date);
+    row.setField(QStringLiteral("provedl"), e.inspector);
+    row.setField(QStringLiteral("druh"), e.kind);
+    for (int i = 0; i < checkDateColumns().size(); ++i) {
+        const QVariant check = boxes::readDateBox(e.checkDates.value(i)).value;
+        if (!check.isNull())
+            row.setField(checkDateColumns().at(i), check);
+    }
+    row.Update();
+}
+
+void replaceLinks(qint32 id, const QList<qint32>& spaces)
+{
+    const auto links = freshRun(kLinks, {id});
+    if (links->RecordCount() > 0) {
+        links->MoveFirst();
+        while (!links->Eof()) {
+            links->Delete();
+            links->MoveNext();
+        }
+    }
+    for (qint32 space : spaces) {
+        links->AddNew();
+        links->setField(QStringLiteral("id_revize"), id);
+        links->setField(QStringLiteral("id_tns"), space);
+        links->Update();
+    }
+}
+
+QList<qint32> photoRows(qint32 id)
+{
+    QList<qint32> ids;
+    const auto photos = freshRun(kPhotos, {id});
+    for (int row = 0; row < photos->RecordCount(); ++row)
+        ids << photos->valueAt(row, photos->columnIndex(QStringLiteral("id"))).toInt();
+    Zavri_recordset(kPhotos);
+    return ids;
+}
+
+}  // namespace
+
+const QStringList& checkDateLabels()
+{
+    static const QStringList labels{QStringLiteral("Nulování manometru:"), QStringLiteral("Kontrola teploměru:"),
+                                    QStringLiteral("Odzkoušení pojistného ventilu:"),
+                                    QStringLiteral("Průchodnost hladinoměru:")};
+    return labels;
+}
+
+const QStringList& checkDateColumns()
+{
+    static const QStringList columns{QStringLiteral("kontrola_manometru"), QStringLiteral("kontrola_teploměru"),
+                                     QStringLiteral("kontrola_pojventilu"), QStringLiteral("kontrola_hladinoměru")};
+    return columns;
+}
+
+std::optional<QString> saveRefusal(const InspectionEntry& entry, const QStringList& kinds)
+{
+    if (entry.spaces.isEmpty())
+        return QStringLiteral("Není vybrána žádná TNS");
+    if (entry.kind.isEmpty() || !kinds.contains(entry.kind))
+        return QStringLiteral("Vyberte druh revize ze seznamu.");
+    QStringList labels{QStringLiteral("Datum provedení")};
+    QStringList texts{entry.date};
+    for (int i = 0; i < checkDateLabels().size(); ++i) {
+        labels << checkDateLabels().at(i).chopped(1);
+        texts << entry.checkDates.value(i);
+    }
+    for (int i = 0; i < labels.size(); ++i)
+        if (!boxes::readDateBox(texts.at(i)).accepted)
+            return boxes::notADateMessage(labels.at(i), texts.at(i));
+    return std::nullopt;
+}
+
+QStringList inspectionKinds()
+{
+    QStringList names;
+    const auto kinds = freshRun(QStringLiteral("sqlRevize_druh"), {});
+    const int column = kinds->columnIndex(QStringLiteral("nazev"));
+    for (int row = 0; row < kinds->RecordCount(); ++row)
+        names << kinds->valueAt(row, column).toString();
+    return names;
+}
+
+SaveOutcome saveInspection(const InspectionEntry& e)
+{
+    SaveOutcome outcome{e.number, {}};
+    DE1().inTransaction([&](procedures::Context& context) {
+        if (e.addMode) {
+            // Issued first: on SQLite the first write takes the lock before anything is read.
+            const QString issued = procedures::issueNextNumber(context, procedures::NumberSeries::InspectionReport);
+            if (e.number == e.proposedNumber) {
+                outcome.number = issued;
+                if (issued != e.proposedNumber)
+                    outcome.notice = QStringLiteral("Navržené číslo zprávy mezitím použil jiný uživatel, "
+                                                    "zpráva dostala číslo %1.")
+                                         .arg(issued);
+            }
+        }
+        const auto row = reportRow(e.id);
+        const QVariant typed = boxes::readDateBox(e.date).value;
+        const QDate date = typed.isNull() ? row->field(QStringLiteral("dne")).toDate() : typed.toDate();
+        writeRow(*row, e, outcome.number, typed.isNull() ? QDate() : date);
+        replaceLinks(e.id, e.spaces);
+        for (qint32 space : e.spaces)
+            DE1().run(kStamp, {space, date.isValid() ? QVariant(date) : QVariant(), e.kind});
+    });
+    return outcome;
+}
+
+qint32 createProvisional()
+{
+    const auto row = freshRun(kRow, {0});
+    row->AddNew();
+    row->setField(QStringLiteral("dne"), appclock::today());
+    row->Update();
+    return row->field(QStringLiteral("id")).toInt();
+}
+
+void cancelProvisional(qint32 id)
+{
+    const QList<qint32> photos = photoRows(id);
+    DE1().inTransaction([&](procedures::Context& context) {
+        context.execute(QStringLiteral("DELETE FROM revize WHERE id = ?"), {id});
+    });
+    for (qint32 photo : photos)
+        QFile::remove(photoFile(photo));
+}
+
+QString photoFolder() { return programfolder::file(QStringLiteral("fotodokumenatce_revize")); }
+
+QString photoFile(qint32 photoRowId) { return photoFolder() + QStringLiteral("/%1.jpg").arg(photoRowId); }
+
+}  // namespace inspections

@@ -1,0 +1,58 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The inspection record as the editor stores it: the provisional row of a new report, the
+// save of the row with its covered spaces, check dates, stamps and number, and the cancel.
+namespace inspections {
+
+// The labels of the four check-date boxes, in the order of their columns.
+const QStringList& checkDateLabels();
+const QStringList& checkDateColumns();
+
+// What the editor's boxes and choices hold when a save starts.
+struct InspectionEntry {
+    qint32 id = 0;                // the report (aktualni_revize)
+    bool addMode = false;
+    QString number;               // the number box
+    QString proposedNumber;       // the number the box was given at opening (add mode)
+    QString date;                 // "Datum provedení:"
+    qint32 inspector = 0;         // 0: none
+    QString kind;
+    bool invoiced = false;
+    bool printed = false;
+    QStringList checkDates;       // the four boxes, as checkDateLabels()
+    qint32 space = 0;             // the space the report names
+    QList<qint32> spaces;         // the spaces it covers
+};
+
+struct SaveOutcome {
+    QString number;               // as stored
+    QString notice;               // to tell the user after the save; empty for nothing
+};
+
+// Why the save must not start, as the user is told; nothing when it may. kinds: the names
+// of the kinds of inspection.
+std::optional<QString> saveRefusal(const InspectionEntry& entry, const QStringList& kinds);
+
+// The names of the kinds of inspection (sqlRevize_druh).
+QStringList inspectionKinds();
+
+// Stores the row, its covered spaces and the stamps on them in one transaction; in add mode
+// the report number is issued inside it. Raises on any failure, leaving everything as it was.
+SaveOutcome saveInspection(const InspectionEntry& entry);
+
+// A new provisional report dated today; its id.
+qint32 createProvisional();
+
+// Removes a report that was never saved, with its lines and photo rows, in one transaction;
+// its photo files go after the commit.
+void cancelProvisional(qint32 id);
+
+// The file of a photo row: "<id>.jpg" in the photo folder beside the program.
+QString photoFolder();
+QString photoFile(qint32 photoRowId);
+
+}  // namespace inspections

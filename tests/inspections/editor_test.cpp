@@ -1,0 +1,324 @@
+#include "InspectionFixture.h"
+
+#include "core/Module1.h"
+#include "core/forms/frmPlocha.h"
+#include "core/mainwindow/frmMain.h"
+#include "inspections/InspectionCommands.h"
+#include "inspections/frmRevizeTNS_form_edit.h"
+#include "platform/data/DataCombo.h"
+#include "platform/data/DataGrid.h"
+#include "platform/data/Recordset.h"
+#include "platform/report/ReportPreview.h"
+#include "vessels/frmTNS_dialog.h"
+#include "vessels/frmTNS_new.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QTest>
+
+namespace {
+
+using Editor = frmRevizeTNS_form_edit;
+
+class EditorTest : public InspectionTest {
+protected:
+    void SetUp() override
+    {
+        InspectionTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        registerVesselPicker();
+        add(QStringLiteral("revizaci"), {{QStringLiteral("prijmeni"), QStringLiteral("Dvořák")},
+                                         {QStringLiteral("jmeno"), QStringLiteral("Karel")},
+                                         {QStringLiteral("cis_opr_tns"), QStringLiteral("1234/7/16/TNS-R")}});
+        otherCentre_ = addCentre(operator_, QStringLiteral("Kotelna Sever"));
+        addVessel(otherCentre_, QStringLiteral("Vzdušník"));
+    }
+
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<report::ReportPreview*>(w))
+                open << w;
+        qDeleteAll(open);
+        faces::setVesselPicker(nullptr);
+        InspectionTest::TearDown();
+    }
+
+    // The picker's answer: Enter on its first vessel.
+    static void queuePicker(ScriptedDialogs& dialogs)
+    {
+        dialogs.answerExec([](QDialog* d) {
+            auto* picker = qobject_cast<frmTNS_dialog*>(d);
+            EXPECT_NE(picker, nullptr);
+            QTest::keyClick(picker->registerView()->grdTNS()->view(), Qt::Key_Return);
+            return int(d->result());
+        });
+    }
+
+    // Chooses operator, centre and kind as the user does, then the vessel through the picker
+    // (whose answer is queued already).
+    static void chooseVessel(Editor& e, const QString& kind = QStringLiteral("Provozní revize"))
+    {
+        e.cmbProvozovatel()->setText(QStringLiteral("Teplárna Brno"));
+        e.cmbStredisko()->setText(QStringLiteral("Kotelna Jih"));
+        e.cmbRevize_druh()->setText(kind);
+        e.Command2()->click();
+    }
+
+    int reports() { return count(QStringLiteral("revize")); }
+
+    qint32 otherCentre_ = 0;
+};
+
+TEST_P(EditorTest, AddModeProposesTheSeriesNumberAndStornoLeavesNoRow)
+{
+    setCounter(QStringLiteral("RZ"), QStringLiteral("00041"));
+    for (const bool closeBox : {false, true}) {
+        ScriptedDialogs dialogs;
+        Editor e(Editor::Mode::Add);
+        e.Form_Load();
+        EXPECT_EQ(e.Text1(14)->text(), QStringLiteral("RZ00041"));
+        EXPECT_EQ(e.Text1(15)->text(), QStringLiteral("15.3.2026"));
+        EXPECT_EQ(e.DataCombo1()->Text(), QStringLiteral("Dvořák Karel"));
+        EXPECT_EQ(e.windowTitle(), QStringLiteral("Nová revizní zpráva"));
+        EXPECT_EQ(reports(), 1);
+        add(QStringLiteral("revize_stav"), {{QStringLiteral("id_revize"), e.reportId()}, {QStringLiteral("cislo"), 1},
+                                            {QStringLiteral("stav"), QStringLiteral("Koroze")}});
+        add(QStringLiteral("revize_fotodokumentace"), {{QStringLiteral("id_revize"), e.reportId()}});
+        if (closeBox) {
+            e.close();
+        } else {
+            dialogs.answer(1);   // "Není vybrána žádná TNS" first
+            e.Command1(1)->click();
+            EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Není vybrána žádná TNS")});
+        }
+        EXPECT_EQ(reports(), 0);
+        EXPECT_EQ(count(QStringLiteral("revize_stav")), 0);
+        EXPECT_EQ(count(QStringLiteral("revize_fotodokumentace")), 0);
+        EXPECT_EQ(counter(), QStringLiteral("00041"));
+    }
+}
+
+TEST_P(EditorTest, PickerFillsTheVesselAndItsThreeSpaces)
+{
+    ScriptedDialogs dialogs;
+    Editor e(Editor::Mode::Add);
+    e.Form_Load();
+    queuePicker(dialogs);
+    chooseVessel(e);
+    EXPECT_EQ(e.cmbTNS()->text(), QStringLiteral("Zásobník"));
+    EXPECT_EQ(e.cmbTNS_umisteni()->text(), QStringLiteral("kotelna"));
+    EXPECT_EQ(e.cmbTNS_vyrcislo()->text(), QStringLiteral("Zásobník-V"));
+    EXPECT_EQ(e.cmbTNS_evcislo()->text(), QStringLiteral("Zásobník-E"));
+    EXPECT_EQ(e.cmbTNS_prostory_nazev()->Text(), QStringLiteral("Prostor 1"));
+    EXPECT_EQ(e.cmbTNS_prostory_vyrcislo()->Text(), QStringLiteral("Prostor 1-S"));
+    EXPECT_EQ(e.Text1(10)->text(), QStringLiteral("500"));
+    EXPECT_EQ(e.grdTNS_prostory()->recordset()->RecordCount(), 3);
+    EXPECT_EQ(e.coveredSpaces(), spaces_);
+    // Choosing the second space by its serial number moves the name and the parameters along.
+    e.cmbTNS_prostory_vyrcislo()->setText(QStringLiteral("Prostor 2-S"));
+    EXPECT_EQ(e.cmbTNS_prostory_nazev()->Text(), QStringLiteral("Prostor 2"));
+    EXPECT_EQ(e.currentSpace(), spaces_[1]);
+    e.chkRevize_1_prostor()->setChecked(true);
+    EXPECT_EQ(e.coveredSpaces(), QList<qint32>{spaces_[1]});
+    EXPECT_TRUE(e.parameterPanelInFront());
+    e.chkRevize_1_prostor()->setChecked(false);
+    EXPECT_FALSE(e.parameterPanelInFront());
+    dialogs.answer(1);
+    e.Command1(1)->click();
+}
+
+// A new operator kept the old vessel's spaces, and a save covered a vessel no longer shown.
+TEST_P(EditorTest, NewOperatorOrCentreClearsTheSpaces)
+{
+    ScriptedDialogs dialogs;
+    Editor e(Editor::Mode::Add);
+    e.Form_Load();
+    queuePicker(dialogs);
+    chooseVessel(e);
+    e.cmbStredisko()->setText(QStringLiteral("Kotelna Sever"));
+    EXPECT_TRUE(e.coveredSpaces().isEmpty());
+    EXPECT_TRUE(e.cmbTNS()->text().isEmpty());
+    dialogs.answer(1);
+    e.Command1(0)->click();
+    EXPECT_EQ(dialogs.messages().value(0), QStringLiteral("Není vybrána žádná TNS"));
+    EXPECT_EQ(e.result(), 0) << "the editor stays open";
+    EXPECT_EQ(reports(), 1);
+    dialogs.answer(1);
+    e.Command1(1)->click();
+}
+
+TEST_P(EditorTest, PickerClosedWithoutChoiceChangesNothing)
+{
+    ScriptedDialogs dialogs;
+    Editor e(Editor::Mode::Add);
+    e.Form_Load();
+    queuePicker(dialogs);
+    chooseVessel(e);
+    dialogs.answerExec([](QDialog* d) { return int(QDialog::Rejected); });
+    e.Command2()->click();
+    EXPECT_EQ(e.cmbTNS()->text(), QStringLiteral("Zásobník"));
+    EXPECT_EQ(e.coveredSpaces(), spaces_);
+    dialogs.answer(1);
+    e.Command1(1)->click();
+}
+
+TEST_P(EditorTest, AddStoresThreeSpacesAndReopensWithThePreset)
+{
+    ScriptedDialogs dialogs;
+    QString reopenedNumber, reopenedKind, reopenedOperator, reopenedCentre;
+    dialogs.answerExec([&](QDialog* d) {
+        auto* e = qobject_cast<Editor*>(d);
+        chooseVessel(*e);
+        e->Text1(15)->setText(QStringLiteral("10.3.2026"));
+        e->Command1(0)->click();
+        return int(d->result());
+    });
+    queuePicker(dialogs);
+    dialogs.answerExec([&](QDialog* d) {
+        auto* e = qobject_cast<Editor*>(d);
+        reopenedNumber = e->Text1(14)->text();
+        reopenedKind = e->cmbRevize_druh()->Text();
+        reopenedOperator = e->cmbProvozovatel()->Text();
+        reopenedCentre = e->cmbStredisko()->Text();
+        e->Command1(1)->click();
+        return int(d->result());
+    });
+    dialogs.answer(1);   // Storno without a vessel
+    inspections::addReports();
+    EXPECT_EQ(reports(), 1);
+    const QVariant id = valueOf(QStringLiteral("SELECT id FROM revize"));
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT cislo FROM revize")).toString(), QStringLiteral("RZ00099"));
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT druh FROM revize")).toString(), QStringLiteral("Provozní revize"));
+    EXPECT_EQ(count(QStringLiteral("revize_prostory"), QStringLiteral("id_revize = ?"), {id}), 3);
+    EXPECT_EQ(count(QStringLiteral("tns_prostory"), QStringLiteral("datum_provozni = ?"), {QDate(2026, 3, 10)}), 3);
+    EXPECT_EQ(counter(), QStringLiteral("00100"));
+    EXPECT_EQ(reopenedNumber, QStringLiteral("RZ00100"));
+    EXPECT_EQ(reopenedKind, QStringLiteral("Provozní revize"));
+    EXPECT_EQ(reopenedOperator, QStringLiteral("Teplárna Brno"));
+    EXPECT_EQ(reopenedCentre, QStringLiteral("Kotelna Jih"));
+    EXPECT_EQ(dialogs.remaining(), 0);
+}
+
+TEST_P(EditorTest, KindOutsideTheListIsRefusedAndTheEditorStays)
+{
+    ScriptedDialogs dialogs;
+    Editor e(Editor::Mode::Add);
+    e.Form_Load();
+    queuePicker(dialogs);
+    chooseVessel(e, QStringLiteral("Revize"));
+    dialogs.answer(1);
+    e.Command1(0)->click();
+    EXPECT_EQ(dialogs.messages().value(0), QStringLiteral("Vyberte druh revize ze seznamu."));
+    EXPECT_EQ(e.ending(), Editor::Ending::Closed);
+    EXPECT_TRUE(valueOf(QStringLiteral("SELECT cislo FROM revize")).isNull());
+    dialogs.answer(1);
+    e.Command1(1)->click();
+}
+
+// Edit mode put the space list on the vessel's first space, so a re-save moved the report.
+TEST_P(EditorTest, EditModeOpensOnTheReportsOwnSpace)
+{
+    const qint32 id = addReport(QStringLiteral("RZ00050"), QStringLiteral("Provozní revize"), {spaces_[1]});
+    execute(QStringLiteral("UPDATE revize SET kontrola_manometru = ?, kontrola_teploměru = ? WHERE id = ?"),
+            {QDate(1900, 1, 1), QDate(2025, 5, 4), id});
+    Module1().aktualni_revize = id;
+    ScriptedDialogs dialogs;
+    Editor e(Editor::Mode::Edit);
+    e.Form_Load();
+    EXPECT_EQ(e.Text1(14)->text(), QStringLiteral("RZ00050"));
+    EXPECT_EQ(e.Text1(15)->text(), QStringLiteral("1.6.2025"));
+    EXPECT_EQ(e.cmbTNS()->text(), QStringLiteral("Zásobník"));
+    EXPECT_EQ(e.cmbTNS_prostory_nazev()->Text(), QStringLiteral("Prostor 2"));
+    EXPECT_TRUE(e.chkRevize_1_prostor()->isChecked());
+    EXPECT_EQ(e.txtRevize(3)->text(), QString());
+    EXPECT_EQ(e.txtRevize(4)->text(), QStringLiteral("4.5.2025"));
+    EXPECT_EQ(e.DataCombo1()->Text(), QString()) << "no inspector stored";
+    e.Command1(0)->click();
+    EXPECT_EQ(e.ending(), Editor::Ending::Saved);
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT id_tns FROM revize WHERE id = ?"), {id}).toInt(), spaces_[1]);
+    EXPECT_EQ(count(QStringLiteral("tns_prostory"), QStringLiteral("datum_provozni IS NOT NULL")), 1);
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT kontrola_manometru FROM revize WHERE id = ?"), {id}).toDate(), QDate(1900, 1, 1));
+    EXPECT_EQ(counter(), QStringLiteral("00099"));
+}
+
+// The list marked a report printed before anything was shown.
+TEST_P(EditorTest, SaveAndPrintMarksOnlyWhenThePreviewOpened)
+{
+    execute(QStringLiteral("INSERT INTO revize_druh (id_revize_druh, nazev) VALUES (99, 'Jiná prohlídka')"));
+    for (const char* kind : {"Provozní revize", "Jiná prohlídka"}) {
+        ScriptedDialogs dialogs;
+        dialogs.answerExec([&](QDialog* d) {
+            auto* e = qobject_cast<Editor*>(d);
+            chooseVessel(*e, QString::fromUtf8(kind));
+            e->Command1(2)->click();
+            return int(d->result());
+        });
+        queuePicker(dialogs);
+        const bool printable = QString::fromUtf8(kind) == QStringLiteral("Provozní revize");
+        if (!printable)
+            dialogs.answer(1);   // why the report cannot be printed
+        inspections::addReports();
+        const QVariant printed = valueOf(QStringLiteral("SELECT vytistena FROM revize WHERE druh = ?"), {QString::fromUtf8(kind)});
+        EXPECT_EQ(printed.toInt(), printable ? 1 : 0) << kind;
+        if (!printable)
+            EXPECT_TRUE(dialogs.messages().value(0).startsWith(QStringLiteral("Revizní zprávu nelze vytisknout: ")));
+        EXPECT_EQ(dialogs.remaining(), 0);
+    }
+}
+
+TEST_P(EditorTest, PickerListsTheEditorsCentreAndTheRegisterTakesItsOwnBack)
+{
+    struct OtherCentre : faces::CentreChooser {
+        qint32 centre = 0;
+        void chooseCentre() override { Module1().aktualni_stredisko = centre; }
+    } chooser;
+    chooser.centre = otherCentre_;
+    faces::setCentreChooser(&chooser);
+    frmTNS_new registerWindow(nullptr);
+    registerWindow.Form_Load();
+    registerWindow.Timer1_Timer();
+    faces::setCentreChooser(nullptr);
+    ScriptedDialogs dialogs;
+    Editor e(Editor::Mode::Add);
+    e.Form_Load();
+    queuePicker(dialogs);
+    chooseVessel(e);
+    EXPECT_EQ(DE1().lastArguments(QStringLiteral("sqlTNS_specifikace")).value(0).toInt(), centre_);
+    registerWindow.Form_Activate();
+    const auto vessels = registerWindow.grdTNS()->recordset();
+    ASSERT_TRUE(vessels && vessels->RecordCount() == 1);
+    EXPECT_EQ(vessels->valueAt(0, vessels->columnIndex(QStringLiteral("tns_nazev"))).toString(), QStringLiteral("Vzdušník"));
+    dialogs.answer(1);
+    e.Command1(1)->click();
+}
+
+TEST_P(EditorTest, MenuItemAndDesktopButtonOpenTheEditor)
+{
+    frmMain main;
+    frmPlocha desktop(&main);
+    registerInspections(main, &desktop);
+    EXPECT_FALSE(main.inertItems().contains(QStringLiteral("mnuRevize_nova")));
+    ScriptedDialogs dialogs;
+    QString caption;
+    dialogs.answerExec([&](QDialog* d) {
+        caption = d->windowTitle() + QLatin1Char('|') + qobject_cast<Editor*>(d)->Command1(0)->text();
+        d->close();
+        return int(d->result());
+    });
+    desktop.Command1(5)->click();
+    EXPECT_EQ(caption, QStringLiteral("Nová revizní zpráva|Přidat"));
+    EXPECT_EQ(reports(), 0) << "the close box removes the provisional report";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EditorTest, ::testing::Values(schema::Engine::SQLite), engineTestName);
+
+}  // namespace
