@@ -35,13 +35,14 @@ QString setupToolPath()
     return programfolder::file(QStringLiteral("Kalmiset"));
 }
 
-// The embedded engine can use the file: it opens read-write, passes the quick check and holds
-// our schema (never creating it).
+// The embedded engine can use the file: it opens read-write and holds our schema (never
+// creating it). The program's own connection checks the file right after.
 bool embeddedFileUsable(const QString& path)
 {
     dbengine::ConnectionSettings probe;
     probe.serverName = QStringLiteral("(local)");
     probe.embeddedFile = path;
+    probe.checkEmbeddedFile = false;
     bool usable = true;
     try {
         dbengine::openConnection(kProbeConnection, probe);

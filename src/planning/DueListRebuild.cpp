@@ -5,7 +5,6 @@
 #include "database/procedures/DueProcedures.h"
 #include "platform/RuntimeError.h"
 
-#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
 
@@ -29,8 +29,14 @@ const QString kEmptyComputation = QStringLiteral("DELETE FROM revizeneprovedene_
 const QString kStoreComputation = QStringLiteral(
     "INSERT INTO revizeneprovedene_vypocet (id, datum, id_provozovatele, id_strediska) VALUES (1, ?, ?, ?)");
 const QString kRowValues = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kEmptyText = QStringLiteral("");
-constexpr int kRowsPerInsert = 200;   // 1,800 values, well inside both engines' limits
+const QString kArrayInsert = QStringLiteral(
+    "INSERT INTO RevizeNeprovedene (druh, Mesic, tns_evidencni_cislo, provozovatel_nazev, strediska_nazev, "
+    "tns_nazev, tns_vyr_cislo, nazev_tns, pristi_revize) "
+    "SELECT c1, c2, c3, c4, c5, c6, c7, c8, c9 FROM unnest(CAST(? AS text[]), CAST(? AS text[]), "
+    "CAST(? AS text[]), CAST(? AS text[]), CAST(? AS text[]), CAST(? AS text[]), CAST(? AS text[]), "
+    "CAST(? AS text[]), CAST(? AS date[])) WITH ORDINALITY AS u (c1, c2, c3, c4, c5, c6, c7, c8, c9, n) ORDER BY n");
+constexpr int kRowsPerInsert = 200;   // 1,800 values, well inside the embedded engine's limit
+constexpr int kRowsPerArrayInsert = 10000;
 constexpr int kStatementFailed = dbengine::errors::statementFailed;
 
 // The space columns in the order of the selection, then date and period of each kind.
@@ -67,10 +73,8 @@ void storeComputation(QSqlDatabase& db, const RebuildRequest& request)
         throw dbengine::SqlFailure(q.lastError(), db, kSource);
 }
 
-struct Inputs {
-    QList<PressureSpace> spaces;
-    QList<std::array<std::optional<LastInspection>, 4>> last;   // by space, by kind
-};
+// Receives each selected space with its last inspections, in the selection's order.
+using SpaceVisitor = std::function<void(const PressureSpace&, const SpaceLastInspections&)>;
 
 QStringList inputColumns()
 {
@@ -85,7 +89,7 @@ QStringList inputColumns()
 }
 
 // Through Qt: any engine.
-Inputs readInputsQt(QSqlDatabase db, const RebuildRequest& request)
+void readInputsQt(QSqlDatabase db, const RebuildRequest& request, const SpaceVisitor& visit)
 {
     procedures::Context context(db);
     const procedures::Result result = procedures::dueInputs(context, request.provozovatel, request.stredisko);
@@ -102,21 +106,19 @@ Inputs readInputsQt(QSqlDatabase db, const RebuildRequest& request)
         index << found;
     }
     const auto text = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
-    Inputs inputs;
     for (const QVariantList& row : result.rows) {
-        inputs.spaces << PressureSpace{row.at(index[0]).toInt(), text(row.at(index[1])), text(row.at(index[2])),
-                                       text(row.at(index[3])), text(row.at(index[4])), text(row.at(index[5])),
-                                       text(row.at(index[6]))};
-        std::array<std::optional<LastInspection>, 4> last;
+        const PressureSpace space{row.at(index[0]).toInt(), text(row.at(index[1])), text(row.at(index[2])),
+                                  text(row.at(index[3])), text(row.at(index[4])), text(row.at(index[5])),
+                                  text(row.at(index[6]))};
+        SpaceLastInspections last;
         for (int k = 0; k < 4; ++k) {
             const QVariant date = row.at(index[7 + 2 * k]);
             const QVariant period = row.at(index[8 + 2 * k]);
             if (!date.isNull() && !period.isNull())
                 last[k] = LastInspection{dateOf(date), period.toInt()};
         }
-        inputs.last << last;
+        visit(space, last);
     }
-    return inputs;
 }
 
 // The embedded engine's own handle, for the statements that bind tens of thousands of values.
@@ -149,10 +151,12 @@ public:
         else
             bind(index, value.toString());
     }
-    void bind(int index, const QString& text)
+    void bind(int index, const QString& text) { bindUtf8(index, text.toUtf8()); }
+    // Bound as a text, never Null (the bytes are copied).
+    void bindUtf8(int index, const QByteArray& utf8)
     {
-        const QByteArray utf8 = text.toUtf8();
-        check(sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+        check(sqlite3_bind_text(stmt_, index, utf8.isNull() ? "" : utf8.constData(), int(utf8.size()),
+                                SQLITE_TRANSIENT));
     }
     bool step()
     {
@@ -196,43 +200,36 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-Inputs readInputsSqlite(sqlite3* db, const RebuildRequest& request)
+void readInputsSqlite(sqlite3* db, const RebuildRequest& request, const SpaceVisitor& visit)
 {
     const procedures::Statement statement = procedures::dueInputsStatement(request.provozovatel, request.stredisko);
     SqliteStatement q(db, statement.sql);
     for (int i = 0; i < statement.values.size(); ++i)
         q.bind(i + 1, statement.values.at(i));
-    Inputs inputs;
     while (q.step()) {
-        inputs.spaces << PressureSpace{q.integer(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6)};
-        std::array<std::optional<LastInspection>, 4> last;
+        const PressureSpace space{q.integer(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6)};
+        SpaceLastInspections last;
         for (int k = 0; k < 4; ++k) {
             const int date = 7 + 2 * k;
             if (!q.isNull(date) && !q.isNull(date + 1))
                 last[k] = LastInspection{q.date(date), q.integer(date + 1)};
         }
-        inputs.last << last;
+        visit(space, last);
     }
-    return inputs;
 }
 
-QList<DueRow> compute(QSqlDatabase db, const RebuildRequest& request)
+// Every due row of the selection, space by space, in the list's order.
+void forEachDueRow(QSqlDatabase db, const RebuildRequest& request,
+                   const std::function<void(const PressureSpace&, const DueMonth&)>& write)
 {
-    sqlite3* handle = sqliteHandle(db);
-    const Inputs inputs = handle ? readInputsSqlite(handle, request) : readInputsQt(db, request);
-    QHash<qint32, int> position;
-    position.reserve(inputs.spaces.size());
-    for (int i = 0; i < inputs.spaces.size(); ++i)
-        position.insert(inputs.spaces.at(i).id, i);
-    const QStringList& kinds = periodicKinds();
-    const auto lookup = [&](qint32 spaceId, const QString& kind) -> std::optional<LastInspection> {
-        const int k = int(kinds.indexOf(kind));
-        const auto it = position.constFind(spaceId);
-        if (k < 0 || it == position.constEnd())
-            return std::nullopt;
-        return inputs.last.at(*it)[k];
+    const SpaceVisitor visit = [&](const PressureSpace& space, const SpaceLastInspections& last) {
+        for (const DueMonth& due : dueMonths(last, request.horizon, request.leapDay))
+            write(space, due);
     };
-    return dueRows(inputs.spaces, lookup, request.horizon, request.leapDay);
+    if (sqlite3* handle = sqliteHandle(db))
+        readInputsSqlite(handle, request, visit);
+    else
+        readInputsQt(db, request, visit);
 }
 
 QString insertStatement(int rows)
@@ -243,61 +240,142 @@ QString insertStatement(int rows)
     return kInsert + values.join(QStringLiteral(", "));
 }
 
-void insertRowsSqlite(sqlite3* db, const QList<DueRow>& rows)
-{
-    std::unique_ptr<SqliteStatement> full;
-    for (qsizetype first = 0; first < rows.size(); first += kRowsPerInsert) {
-        const int count = int(std::min<qsizetype>(kRowsPerInsert, rows.size() - first));
-        std::unique_ptr<SqliteStatement> partial;
-        if (count == kRowsPerInsert && !full)
-            full = std::make_unique<SqliteStatement>(db, insertStatement(count));
-        if (count != kRowsPerInsert)
-            partial = std::make_unique<SqliteStatement>(db, insertStatement(count));
-        SqliteStatement& insert = count == kRowsPerInsert ? *full : *partial;
-        int v = 1;
-        for (qsizetype r = first; r < first + count; ++r) {
-            const DueRow& row = rows.at(r);
-            for (const QString* text : {&row.druh, &row.mesic, &row.evidencniCislo, &row.provozovatel, &row.stredisko,
-                                        &row.tnsNazev, &row.vyrobniCislo, &row.prostorNazev})
-                insert.bind(v++, *text);
-            insert.bind(v++, row.pristiRevize.toString(Qt::ISODate));
+// The nine values of one row as UTF-8 texts (a null name as an empty text).
+using RowTexts = std::array<QByteArray, 9>;
+
+// Collects rows and writes each full batch; flush() writes the rest.
+class RowWriter {
+public:
+    virtual ~RowWriter() = default;
+    void add(const PressureSpace& space, const DueMonth& due)
+    {
+        if (!spaceId_ || *spaceId_ != space.id) {
+            spaceId_ = space.id;
+            spaceTexts_ = {space.evidencniCislo.toUtf8(), space.provozovatel.toUtf8(), space.stredisko.toUtf8(),
+                           space.tnsNazev.toUtf8(), space.vyrobniCislo.toUtf8(), space.prostorNazev.toUtf8()};
         }
+        RowTexts row;
+        row[0] = kindTexts().at(due.kind);
+        row[1] = monthText(due.month, due.year).toLatin1();
+        std::copy(spaceTexts_.begin(), spaceTexts_.end(), row.begin() + 2);
+        row[8] = QDate(due.year, due.month, 1).toString(Qt::ISODate).toLatin1();
+        pending_ << row;
+        ++written_;
+        if (pending_.size() == batchSize()) {
+            write(pending_);
+            pending_.clear();
+        }
+    }
+    void flush()
+    {
+        if (!pending_.isEmpty())
+            write(pending_);
+        pending_.clear();
+    }
+    int written() const { return written_; }
+
+protected:
+    virtual qsizetype batchSize() const = 0;
+    virtual void write(const QList<RowTexts>& rows) = 0;
+
+private:
+    static const QList<QByteArray>& kindTexts()
+    {
+        static const QList<QByteArray> texts = [] {
+            QList<QByteArray> t;
+            for (const QString& kind : periodicKinds())
+                t << kind.toUtf8();
+            return t;
+        }();
+        return texts;
+    }
+
+    QList<RowTexts> pending_;
+    std::optional<qint32> spaceId_;   // whose texts spaceTexts_ holds
+    std::array<QByteArray, 6> spaceTexts_;
+    int written_ = 0;
+};
+
+// The embedded engine: many rows per statement, bound straight to its own handle.
+class SqliteRowWriter : public RowWriter {
+public:
+    explicit SqliteRowWriter(sqlite3* db) : db_(db) {}
+
+protected:
+    qsizetype batchSize() const override { return kRowsPerInsert; }
+    void write(const QList<RowTexts>& rows) override
+    {
+        std::unique_ptr<SqliteStatement> partial;
+        if (rows.size() == kRowsPerInsert && !full_)
+            full_ = std::make_unique<SqliteStatement>(db_, insertStatement(kRowsPerInsert));
+        if (rows.size() != kRowsPerInsert)
+            partial = std::make_unique<SqliteStatement>(db_, insertStatement(int(rows.size())));
+        SqliteStatement& insert = partial ? *partial : *full_;
+        int v = 1;
+        for (const RowTexts& row : rows)
+            for (const QByteArray& text : row)
+                insert.bindUtf8(v++, text);
         insert.step();
         insert.reset();
     }
-}
 
-// Many rows per statement: one round trip per batch.
-void insertRowsQt(QSqlDatabase& db, const QList<DueRow>& rows)
-{
-    QSqlQuery full(db);
-    QSqlQuery rest(db);
-    bool fullPrepared = false;
-    for (qsizetype first = 0; first < rows.size(); first += kRowsPerInsert) {
-        const int count = int(std::min<qsizetype>(kRowsPerInsert, rows.size() - first));
-        QSqlQuery& q = count == kRowsPerInsert ? full : rest;
-        if (count != kRowsPerInsert || !fullPrepared) {
-            if (!q.prepare(insertStatement(count)))
-                throw dbengine::SqlFailure(q.lastError(), db, kSource);
-            fullPrepared = fullPrepared || count == kRowsPerInsert;
-        }
-        int v = 0;
-        for (qsizetype r = first; r < first + count; ++r) {
-            const DueRow& row = rows.at(r);
-            for (const QString* text : {&row.druh, &row.mesic, &row.evidencniCislo, &row.provozovatel, &row.stredisko,
-                                        &row.tnsNazev, &row.vyrobniCislo, &row.prostorNazev})
-                q.bindValue(v++, text->isNull() ? kEmptyText : *text);   // a null QString binds as Null
-            q.bindValue(v++, row.pristiRevize);
-        }
-        if (!q.exec())
-            throw dbengine::SqlFailure(q.lastError(), db, kSource);
+private:
+    sqlite3* db_;
+    std::unique_ptr<SqliteStatement> full_;
+};
+
+// The server: each column of a batch as one array value, unnested in the rows' order.
+class ArrayRowWriter : public RowWriter {
+public:
+    explicit ArrayRowWriter(QSqlDatabase& db) : db_(db), insert_(db)
+    {
+        if (!insert_.prepare(kArrayInsert))
+            throw dbengine::SqlFailure(insert_.lastError(), db_, kSource);
     }
-}
+
+protected:
+    qsizetype batchSize() const override { return kRowsPerArrayInsert; }
+    void write(const QList<RowTexts>& rows) override
+    {
+        for (int column = 0; column < 9; ++column) {
+            QByteArray array = "{";
+            for (const RowTexts& row : rows) {
+                if (array.size() > 1)
+                    array += ',';
+                appendArrayElement(array, row[size_t(column)]);
+            }
+            array += '}';
+            insert_.bindValue(column, QString::fromUtf8(array));
+        }
+        if (!insert_.exec())
+            throw dbengine::SqlFailure(insert_.lastError(), db_, kSource);
+    }
+
+private:
+    // A quoted element of an array literal.
+    static void appendArrayElement(QByteArray& array, const QByteArray& text)
+    {
+        array += '"';
+        for (char c : text) {
+            if (c == '"' || c == '\\')
+                array += '\\';
+            array += c;
+        }
+        array += '"';
+    }
+
+    QSqlDatabase& db_;
+    QSqlQuery insert_;
+};
 
 }  // namespace
 
-QList<DueRow> computeDueList(QSqlDatabase db, const RebuildRequest& request) { return compute(db, request); }
-
+QList<DueRow> computeDueList(QSqlDatabase db, const RebuildRequest& request)
+{
+    QList<DueRow> rows;
+    forEachDueRow(db, request, [&](const PressureSpace& space, const DueMonth& due) { rows << dueRow(space, due); });
+    return rows;
+}
 std::optional<DueListComputation> lastDueListComputation(QSqlDatabase db)
 {
     QSqlQuery q(db);
@@ -312,14 +390,14 @@ int rebuildDueList(QSqlDatabase db, const RebuildRequest& request)
 {
     int written = 0;
     dbengine::rewriteExclusively(db, QStringLiteral("RevizeNeprovedene"), kSource, [&] {
-        const QList<DueRow> rows = compute(db, request);
         exec(db, kEmpty);
         storeComputation(db, request);
-        if (sqlite3* handle = sqliteHandle(db))
-            insertRowsSqlite(handle, rows);
-        else
-            insertRowsQt(db, rows);
-        written = int(rows.size());
+        sqlite3* handle = sqliteHandle(db);
+        std::unique_ptr<RowWriter> writer = handle ? std::unique_ptr<RowWriter>(std::make_unique<SqliteRowWriter>(handle))
+                                                   : std::make_unique<ArrayRowWriter>(db);
+        forEachDueRow(db, request, [&](const PressureSpace& space, const DueMonth& due) { writer->add(space, due); });
+        writer->flush();
+        written = writer->written();
     });
     return written;
 }

@@ -41,22 +41,36 @@ QList<int> dueYears(const LastInspection& last, const QDate& horizon, LeapDayRul
     return years;
 }
 
+QList<DueMonth> dueMonths(const SpaceLastInspections& last, const QDate& horizon, LeapDayRule rule)
+{
+    QList<DueMonth> months;
+    for (int kind = 0; kind < int(last.size()); ++kind) {
+        if (!last[size_t(kind)])
+            continue;
+        const int month = last[size_t(kind)]->date.month();
+        for (int year : dueYears(*last[size_t(kind)], horizon, rule))
+            months << DueMonth{kind, month, year};
+    }
+    return months;
+}
+
+DueRow dueRow(const PressureSpace& space, const DueMonth& due)
+{
+    return DueRow{periodicKinds().at(due.kind), monthText(due.month, due.year), space.evidencniCislo,
+                  space.provozovatel, space.stredisko, space.tnsNazev, space.vyrobniCislo, space.prostorNazev,
+                  QDate(due.year, due.month, 1)};
+}
+
 QList<DueRow> dueRows(const QList<PressureSpace>& spaces, const LastInspectionLookup& lookup,
                       const QDate& horizon, LeapDayRule rule)
 {
     QList<DueRow> rows;
     for (const PressureSpace& space : spaces) {
-        for (const QString& kind : periodicKinds()) {
-            const std::optional<LastInspection> last = lookup(space.id, kind);
-            if (!last)
-                continue;
-            const int month = last->date.month();
-            for (int year : dueYears(*last, horizon, rule)) {
-                rows << DueRow{kind, monthText(month, year), space.evidencniCislo, space.provozovatel,
-                               space.stredisko, space.tnsNazev, space.vyrobniCislo, space.prostorNazev,
-                               QDate(year, month, 1)};
-            }
-        }
+        SpaceLastInspections last;
+        for (int kind = 0; kind < int(last.size()); ++kind)
+            last[size_t(kind)] = lookup(space.id, periodicKinds().at(kind));
+        for (const DueMonth& due : dueMonths(last, horizon, rule))
+            rows << dueRow(space, due);
     }
     return rows;
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -58,6 +59,22 @@ std::optional<QDate> nextDueDate(const QDate& last, int period, LeapDayRule rule
 // The due years of one kind: from N's year in steps of the period up to the horizon's year,
 // the horizon's year always included; empty unless 1.1.1920 < N < horizon.
 QList<int> dueYears(const LastInspection& last, const QDate& horizon, LeapDayRule rule);
+
+// The last inspection of each periodic kind of one space, in the order of periodicKinds().
+using SpaceLastInspections = std::array<std::optional<LastInspection>, 4>;
+
+// One due month of a space: the kind's index in periodicKinds(), the month and the year.
+struct DueMonth {
+    int kind = 0;
+    int month = 0;
+    int year = 0;
+};
+
+// The due months of one space in the list's order: by kind in the fixed order, by ascending year.
+QList<DueMonth> dueMonths(const SpaceLastInspections& last, const QDate& horizon, LeapDayRule rule);
+
+// The work-table row of one due month of a space.
+DueRow dueRow(const PressureSpace& space, const DueMonth& due);
 
 // Where the rule asks for the last inspection of a kind; nullopt: no row, or a null value.
 using LastInspectionLookup = std::function<std::optional<LastInspection>(qint32 spaceId, const QString& kind)>;

@@ -5,6 +5,7 @@
 #include "planning/DueListRebuild.h"
 #include "support/TestDatabase.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -172,6 +173,45 @@ TEST_P(DueListDb, SelectionLeavesOutRetiredAndOrdersByOperatorCentreEvidenceSpac
     EXPECT_EQ(spaceSelection(tdb.db(), 0, r.c2).join(' ').toStdString(), "Armaturka/Sklad/A-1/plášť");
 }
 
+// A chosen operator or centre is found through the indexes; only the whole register is read whole.
+struct PlanCase {
+    const char* name;
+    bool op;
+    bool centre;
+};
+
+class DueSelectionPlan : public testing::TestWithParam<PlanCase> {};
+
+TEST_P(DueSelectionPlan, ChosenOperatorOrCentreWalksTheIndexes)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, Engine::SQLite, true);
+    QSqlDatabase db = tdb.db();
+    const SmallRegister r = fillSmallRegister(db);
+    const procedures::Statement statement =
+        procedures::dueInputsStatement(GetParam().op ? r.op1 : 0, GetParam().centre ? r.c1 : 0);
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql));
+    for (const QVariant& value : statement.values)
+        q.addBindValue(value);
+    ASSERT_TRUE(q.exec());
+    QStringList scans;
+    while (q.next()) {
+        const QString detail = q.value(3).toString();
+        if (detail.startsWith(QLatin1String("SCAN ")))
+            scans << detail;
+    }
+    if (GetParam().op || GetParam().centre)
+        EXPECT_TRUE(scans.isEmpty()) << scans.join(QLatin1String("; ")).toStdString();
+    else
+        EXPECT_FALSE(scans.isEmpty()) << "the whole register is read";
+}
+
+const PlanCase kPlanCases[] = {
+    {"all", false, false}, {"operator", true, false}, {"centre", false, true}, {"operator_and_centre", true, true}};
+
+INSTANTIATE_TEST_SUITE_P(Forms, DueSelectionPlan, testing::ValuesIn(kPlanCases),
+                         [](const testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
+
 struct LastCase {
     const char* kind;
     bool row;
@@ -274,6 +314,113 @@ TEST_P(DueListDb, OneQueryReadingAgreesWithTheProcedures)
         const QList<planning::DueRow> expected = planning::dueRows(spaces, lookup, request.horizon, rule);
         EXPECT_GT(expected.size(), 20);
         EXPECT_TRUE(planning::computeDueList(db, request) == expected) << "rule " << int(rule);
+    }
+}
+
+// A seeded register of a few thousand spaces, with names that need quoting and every kind of
+// last date and period.
+struct SeededRegister {
+    qint32 op = 0;
+    qint32 centre = 0;
+};
+
+SeededRegister seedRegister(QSqlDatabase db)
+{
+    const QStringList names{QStringLiteral("Vzdušník"), QString(), QStringLiteral("a \"b\" c"), QStringLiteral("C:\\kotel\\"),
+                            QStringLiteral("{x, y}"), QStringLiteral("NULL"), QStringLiteral("it's"), QStringLiteral(" ")};
+    const QList<QVariant> periods{1, 2, 3, 5, 9, 0, -2, nullInt()};
+    SeededRegister seeded;
+    db.transaction();
+    int n = 0;
+    for (int o = 0; o < 4; ++o) {
+        const qint32 op = addOperator(db, names.at(o % names.size()) + QString::number(o % 3));
+        for (int c = 0; c < 3; ++c) {
+            const qint32 centre = addCentre(db, op, c == 1 ? QString() : names.at((o + c) % names.size()));
+            if (o == 2 && c == 2)
+                seeded = {op, centre};
+            for (int v = 0; v < 125; ++v, ++n) {
+                const qint32 vessel = addVessel(db, centre, names.at(n % names.size()) + QString::number(n % 97),
+                                                names.at((n / 3) % names.size()), names.at((n / 7) % names.size()),
+                                                n % 41 == 0 ? 1 : 0);
+                for (int space = 0; space < 2; ++space) {
+                    const auto date = [&](int salt) -> QVariant {
+                        const int k = (n * 7 + space * 13 + salt * 31) % 50;
+                        if (k == 0)
+                            return nullDate();
+                        if (k == 1)
+                            return QDate(2004, 2, 29);
+                        if (k == 2)
+                            return QDate(1900, 1, 1);
+                        return QDate(1995, 1, 1).addDays((n * 37 + space * 11 + salt * 101) % 4000);
+                    };
+                    const auto period = [&](int salt) { return periods.at((n + space + salt * 3) % periods.size()); };
+                    addSpace(db, vessel, names.at((n + space) % names.size()),
+                             SpaceDates{date(0), period(0), date(1), period(1), date(2), period(2), date(3), period(3)});
+                }
+            }
+        }
+    }
+    db.commit();
+    return seeded;
+}
+
+// The rows of the rule applied to the selection's spaces one by one, as the list shows them.
+QStringList expectedList(QSqlDatabase db, const planning::RebuildRequest& request)
+{
+    procedures::Context context(db);
+    const procedures::Result inputs = procedures::dueInputs(context, request.provozovatel, request.stredisko);
+    QList<planning::PressureSpace> spaces;
+    QHash<qint32, int> rowOf;
+    for (int r = 0; r < inputs.rows.size(); ++r) {
+        const auto text = [&](const char* name) { return field(inputs, r, QString::fromLatin1(name)).toString(); };
+        spaces << planning::PressureSpace{field(inputs, r, QStringLiteral("ID")).toInt(), text("tns_evidencni_cislo"),
+                                          text("pnazev"), text("snazev"), text("tns_nazev"), text("tns_vyr_cislo"),
+                                          text("prostory_nazev")};
+        rowOf.insert(spaces.last().id, r);
+    }
+    const auto lookup = [&](qint32 id, const QString& kind) -> std::optional<planning::LastInspection> {
+        const auto columns = procedures::kindColumns(kind);
+        const QVariant date = field(inputs, rowOf.value(id), columns->date);
+        const QVariant period = field(inputs, rowOf.value(id), columns->period);
+        if (date.isNull() || period.isNull())
+            return std::nullopt;
+        const QDate day = date.typeId() == QMetaType::QString ? QDate::fromString(date.toString().left(10), Qt::ISODate)
+                                                              : date.toDate();
+        return planning::LastInspection{day, period.toInt()};
+    };
+    QStringList rows;
+    for (const planning::DueRow& row : planning::dueRows(spaces, lookup, request.horizon, request.leapDay)) {
+        rows << QStringList{row.druh, row.mesic, row.evidencniCislo, row.provozovatel, row.stredisko, row.tnsNazev,
+                            row.vyrobniCislo, row.prostorNazev, row.pristiRevize.toString(Qt::ISODate)}
+                    .join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+TEST_P(DueListDb, RebuildWritesTheRowsOfTheRuleOnASeededRegister)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    const SeededRegister seeded = seedRegister(db);
+    struct Choice {
+        qint32 op, centre;
+        LeapDayRule rule;
+    };
+    for (const Choice& choice : {Choice{0, 0, Desktop}, Choice{0, 0, Window}, Choice{seeded.op, 0, Desktop},
+                                 Choice{0, seeded.centre, Window}}) {
+        planning::RebuildRequest request;
+        request.horizon = QDate(2012, 2, 29);
+        request.provozovatel = choice.op;
+        request.stredisko = choice.centre;
+        request.leapDay = choice.rule;
+        SCOPED_TRACE(QStringLiteral("%1/%2/%3").arg(choice.op).arg(choice.centre).arg(int(choice.rule)).toStdString());
+        const QStringList expected = expectedList(db, request);
+        EXPECT_GT(expected.size(), choice.op || choice.centre ? 300 : 10000);
+        EXPECT_EQ(planning::rebuildDueList(db, request), expected.size());
+        const QStringList written = workTable(db);
+        ASSERT_EQ(written.size(), expected.size());
+        for (int i = 0; i < written.size(); ++i)
+            ASSERT_EQ(written.at(i).toStdString(), expected.at(i).toStdString()) << "row " << i;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -227,6 +228,42 @@ TEST_P(UpgradeOnEngine, TheProgramsConnectionUpgradesAnOlderDatabase)
         EXPECT_EQ(companyRows(db), QStringList{QStringLiteral("1|Stará firma|00012")});
     }
     dbengine::closeConnection(QStringLiteral("upgrade_test_open"));
+}
+
+const QStringList kLookupIndexes{QStringLiteral("obsluhy_pristi_lek_prohl"), QStringLiteral("obsluhy_pristi_skoleni"),
+                                  QStringLiteral("testy_otazky_okruh")};
+
+QStringList lookupIndexes(const QSqlDatabase& db, Engine engine)
+{
+    QSqlQuery query(db);
+    query.exec(engine == Engine::SQLite
+                   ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name")
+                   : QStringLiteral("SELECT indexname FROM pg_indexes ORDER BY indexname"));
+    QStringList names;
+    while (query.next()) {
+        if (kLookupIndexes.contains(query.value(0).toString()))
+            names << query.value(0).toString();
+    }
+    return names;
+}
+
+TEST_P(UpgradeOnEngine, AnOlderDatabaseGetsTheStaffAndQuestionIndexes)
+{
+    const Engine engine = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, engine, true);
+    QSqlDatabase db = t.db();
+    EXPECT_EQ(lookupIndexes(db, engine), kLookupIndexes) << "a new database has them";
+    for (const QString& index : kLookupIndexes)
+        exec(db, QStringLiteral("DROP INDEX ") + index);
+    const auto& steps = schema::upgradeSteps();
+    const auto step = std::find_if(steps.begin(), steps.end(), [](const schema::UpgradeStep& s) {
+        return qstrcmp(s.script, "staff_and_question_indexes") == 0;
+    });
+    ASSERT_NE(step, steps.end());
+    setVersion(db, engine, step->version - 1);
+    EXPECT_TRUE(schema::upgrade(db));
+    EXPECT_EQ(lookupIndexes(db, engine), kLookupIndexes);
+    EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
 }
 
 TEST_P(UpgradeOnEngine, WorkstationsStartingAtOnceUpgradeOnce)

@@ -45,7 +45,7 @@ QString whyNotWritable(const QFileInfo& file)
     return {};
 }
 
-QSqlDatabase openEmbedded(const QString& name, const QString& path)
+QSqlDatabase openEmbedded(const QString& name, const QString& path, bool quickCheck)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())
@@ -68,6 +68,8 @@ QSqlDatabase openEmbedded(const QString& name, const QString& path)
         failOpen(name, QStringLiteral("Databázi %1 nelze otevřít: %2").arg(path, why));
     }
     prepareSqliteConnection(db);
+    if (!quickCheck)
+        return db;
     QSqlQuery check(db);
     if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()
         || check.value(0).toString() != QLatin1String("ok")) {
@@ -145,7 +147,7 @@ void prepareSqliteConnection(QSqlDatabase& db)
 QSqlDatabase openConnection(const QString& connectionName, const ConnectionSettings& settings, bool requireSchema)
 {
     closeConnection(connectionName);
-    QSqlDatabase db = isEmbeddedServer(settings.serverName) ? openEmbedded(connectionName, settings.embeddedFile)
+    QSqlDatabase db = isEmbeddedServer(settings.serverName) ? openEmbedded(connectionName, settings.embeddedFile, settings.checkEmbeddedFile)
                                                             : openServer(connectionName, settings);
     if (requireSchema && !schema::hasOurSchema(db)) {
         db = QSqlDatabase();

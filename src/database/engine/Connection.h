@@ -13,6 +13,7 @@ struct ConnectionSettings {
     QString database;       // PostgreSQL database name
     QString userName;       // PostgreSQL user; empty: libpq's default user
     QString embeddedFile;   // path of the embedded SQLite file
+    bool checkEmbeddedFile = true;   // PRAGMA quick_check on opening; once per start is enough
 };
 
 bool isEmbeddedServer(const QString& serverName);

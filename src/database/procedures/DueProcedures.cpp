@@ -13,19 +13,31 @@ const QString kRegisterColumns = QStringLiteral(
     "p.datum_zkouska_tesnosti, p.perioda_tesnost, p.datum_tlakova_zkouska, p.perioda_tlak");
 
 // Retired vessels are left out; ties of names fall back to the ids so both engines agree.
-const QString kSpacesFromWhereOrder = QStringLiteral(
+const QString kSpacesFrom = QStringLiteral(
     " FROM tns_prostory p"
     " JOIN tns_specifikace s ON s.id = p.id_tns"
     " JOIN strediska st ON st.id = s.id_strediska"
     " JOIN provozovatel pv ON pv.id = st.id_provozovatele"
-    " WHERE COALESCE(s.vyrazena, 0) = 0"
-    " AND (? = 0 OR pv.id = ?) AND (? = 0 OR st.id = ?)"
+    " WHERE COALESCE(s.vyrazena, 0) = 0");
+const QString kSpacesOrder = QStringLiteral(
     " ORDER BY COALESCE(pv.nazev, ''), pv.id, COALESCE(st.nazev, ''), st.id,"
     " COALESCE(s.tns_evidencni_cislo, ''), p.id");
 
-QVariantList selectionArgs(qint32 provozovatel, qint32 stredisko)
+// The selection's statement after SELECT columns: a condition only for a chosen operator
+// or centre, on the id alone, so the engine walks the indexes from it.
+Statement selection(const QString& columns, qint32 provozovatel, qint32 stredisko)
 {
-    return {provozovatel, provozovatel, stredisko, stredisko};
+    Statement statement{QStringLiteral("SELECT ") + columns + kSpacesFrom, {}};
+    if (provozovatel != 0) {
+        statement.sql += QStringLiteral(" AND pv.id = ?");
+        statement.values << provozovatel;
+    }
+    if (stredisko != 0) {
+        statement.sql += QStringLiteral(" AND st.id = ?");
+        statement.values << stredisko;
+    }
+    statement.sql += kSpacesOrder;
+    return statement;
 }
 
 }  // namespace
@@ -49,8 +61,8 @@ std::optional<KindColumns> kindColumns(const QString& kind)
 
 Result vyberTNSRevizeNeprovedene(Context& context, qint32 provozovatel, qint32 stredisko)
 {
-    return context.select(QStringLiteral("SELECT ") + kSpaceColumns + kSpacesFromWhereOrder,
-                          selectionArgs(provozovatel, stredisko));
+    const Statement statement = selection(kSpaceColumns, provozovatel, stredisko);
+    return context.select(statement.sql, statement.values);
 }
 
 Result zjistiRevizi(Context& context, qint32 prostor, const QString& kind)
@@ -67,8 +79,7 @@ Result zjistiRevizi(Context& context, qint32 prostor, const QString& kind)
 
 Statement dueInputsStatement(qint32 provozovatel, qint32 stredisko)
 {
-    return {QStringLiteral("SELECT ") + kSpaceColumns + kRegisterColumns + kSpacesFromWhereOrder,
-            selectionArgs(provozovatel, stredisko)};
+    return selection(kSpaceColumns + kRegisterColumns, provozovatel, stredisko);
 }
 
 Result dueInputs(Context& context, qint32 provozovatel, qint32 stredisko)

@@ -51,6 +51,7 @@ const std::vector<UpgradeStep>& upgradeSteps()
         {2, "firma_key"},
         {3, "library_seed", seedLibrary},
         {4, "due_list_computation"},
+        {5, "staff_and_question_indexes"},
     };
     return steps;
 }

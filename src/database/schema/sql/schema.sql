@@ -131,6 +131,8 @@ CREATE TABLE obsluhy (
     protokol         TEXT
 );
 CREATE INDEX obsluhy_stredisko ON obsluhy (id_strediska);
+CREATE INDEX obsluhy_pristi_skoleni ON obsluhy (pristi_skoleni);
+CREATE INDEX obsluhy_pristi_lek_prohl ON obsluhy (pristi_lek_prohl);
 
 -- Template items have no operator (id_provozovatel NULL).
 -- mer_jed and objem serve only the two declared price-list texts that read them.
@@ -532,6 +534,7 @@ CREATE TABLE testy_otázky (
     o17 INTEGER NOT NULL DEFAULT 0, o18 INTEGER NOT NULL DEFAULT 0,
     o19 INTEGER NOT NULL DEFAULT 0, o20 INTEGER NOT NULL DEFAULT 0
 );
+CREATE INDEX testy_otazky_okruh ON testy_otázky (okruh);
 
 -- The one current test; vybrana is the examinee's letter, empty until answered.
 CREATE TABLE testy_zkoušení (
