@@ -10,6 +10,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kalmiset"));
     czech::applyRegionalSettings();
+    czech::installQtTranslations();
     designfont::apply();
     const QString commandLine = app.arguments().mid(1).join(QLatin1Char(' '));
     if (!kalmiset::Main(commandLine))

@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Revize"));
     QApplication::setApplicationVersion(QStringLiteral("2.0.0"));
     czech::applyRegionalSettings();
+    czech::installQtTranslations();
     designfont::apply();
     catalogue::installCatalogueLogSink();
     if (startup::initialize(startup::catalogueServices()) == startup::Outcome::MustEnd)

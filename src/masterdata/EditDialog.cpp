@@ -185,6 +185,7 @@ QHBoxLayout* EditDialog::makeButtons()
     buttons_[1]->setObjectName(QStringLiteral("Command1_1"));
     buttons_[0]->setAutoDefault(false);
     buttons_[1]->setAutoDefault(false);
+    dialogs::pressFocusedButtonOnEnter(this);
     connect(buttons_[0], &QPushButton::clicked, this, [this] { Command1_Click(0); });
     connect(buttons_[1], &QPushButton::clicked, this, [this] { Command1_Click(1); });
     auto* row = new QHBoxLayout;

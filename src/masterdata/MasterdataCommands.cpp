@@ -83,9 +83,13 @@ void mnuObsluhy_Click(frmMain& main)
     frmProvozovatele_new::open(main, 3);
 }
 
+// One chooser child window: every command brings the same one forward.
 void mnuRevize_priprava_Click(frmMain& main)
 {
-    main.showChild(new frmPruvodce_provozovatel(), true);
+    static QPointer<frmPruvodce_provozovatel> chooser;
+    if (!chooser)
+        chooser = new frmPruvodce_provozovatel();
+    main.showChild(chooser, true);
 }
 
 void mnuProvozovatel_novy_Click()

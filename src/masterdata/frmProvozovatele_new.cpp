@@ -111,6 +111,7 @@ frmProvozovatele_new::frmProvozovatele_new(frmMain* main, QWidget* parent) : QWi
         auto* page = new QFrame(this);
         page->setObjectName(QStringLiteral("Frame2_%1").arg(i));
         page->setGeometry(twips::rect(pageRects[i]));
+        page->setAutoFillBackground(true);   // a page in front covers "Není zadáno žádné středisko"
         pages_.append(page);
     }
     makeCaption(pages_[0], 0, QStringLiteral("Kontaktní osoby"), {0, 120, 11550, 240});

@@ -3,6 +3,7 @@
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
+#include "platform/DialogHooks.h"
 #include "platform/Twips.h"
 #include "platform/data/DataCombo.h"
 #include "platform/data/Recordset.h"
@@ -68,6 +69,7 @@ frmPruvodce_provozovatel::frmPruvodce_provozovatel(QWidget* parent) : QDialog(pa
     btnStorno_->setObjectName(QStringLiteral("btnStorno"));
     for (QPushButton* b : {btnNewprovozovatel_, btnNewstredisko_, btnOk_, btnStorno_})
         b->setAutoDefault(false);
+    dialogs::pressFocusedButtonOnEnter(this);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(boldLabel(QStringLiteral("Provozovatel:"), this), 0, 0);

@@ -1,13 +1,27 @@
 #include "CzechFormat.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTranslator>
 
 namespace czech {
 
 void applyRegionalSettings()
 {
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+}
+
+bool installQtTranslations()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Czech, QLocale::CzechRepublic), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 QString shortDateFormat() { return QStringLiteral("d.M.yyyy"); }

@@ -9,6 +9,9 @@
 namespace czech {
 
 void applyRegionalSettings();
+// Qt's own Czech texts for the standard dialogs (message-box buttons, file, folder, print and
+// page set-up dialogs), from the distribution's translations. False when they are not installed.
+bool installQtTranslations();
 
 QString shortDateFormat();   // "d.M.yyyy"
 QString longTimeFormat();    // "H:mm:ss"

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPageSetupDialog>
@@ -141,5 +142,36 @@ bool printDialog(QPrinter* printer, QWidget* owner) { return hooks().print(print
 bool pageSetupDialog(QPrinter* printer, QWidget* owner) { return hooks().pageSetup(printer, owner); }
 std::optional<QString> InputBox(const InputRequest& request) { return hooks().input(request); }
 int execModal(QDialog* dialog) { return hooks().exec(dialog); }
+
+namespace {
+
+// A button that is no default button lets Enter through to its window; here it presses it.
+class FocusedButtonOnEnter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (!button || !window || !window->isAncestorOf(button) || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
+    }
+};
+
+}  // namespace
+
+void pressFocusedButtonOnEnter(QWidget* window)
+{
+    window->installEventFilter(new FocusedButtonOnEnter(window));
+}
 
 }  // namespace dialogs

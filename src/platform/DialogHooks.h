@@ -77,4 +77,8 @@ bool pageSetupDialog(QPrinter* printer, QWidget* owner = nullptr);
 std::optional<QString> InputBox(const InputRequest& request);
 int execModal(QDialog* dialog);
 
+// Enter or Return on a focused push button of window presses it; elsewhere in the window the
+// keys press nothing (its buttons are no default buttons).
+void pressFocusedButtonOnEnter(QWidget* window);
+
 }  // namespace dialogs

@@ -53,7 +53,8 @@ TEST(NeverOpenedCatalogue, GivesAnOrdinaryErrorAndNoEnd)
     setProgramEndHook([&] { ++ends; });
     DataEnvironment neverOpened;
     EXPECT_EQ(raisedNumber([&] { neverOpened.run(QStringLiteral("sqlFirma")); }), errors::connectionClosed);
-    EXPECT_EQ(raisedNumber([&] { neverOpened.run(QStringLiteral("updVelunlog")); }), errors::connectionClosed);
+    EXPECT_EQ(raisedNumber([&] { neverOpened.run(QStringLiteral("updVelunlog"), QVariantList(11)); }),
+              errors::connectionClosed);
     EXPECT_EQ(neverOpened.recordset(QStringLiteral("sqlFirma")), nullptr);
     EXPECT_EQ(ends, 0);
     restoreDefaultProgramEndHook();
@@ -96,6 +97,38 @@ TEST_P(CatalogueTest, ConnectionCarriesNoPasswordAndAShortTimeOut)
     }
 }
 
+// Without it a command blocked by another session's lock waited for ever on the server.
+TEST_P(CatalogueTest, CommandsTimeOutAfterThirtySeconds)
+{
+    QSqlQuery q(DE1().connection());
+    if (engine() == schema::Engine::PostgreSQL) {
+        ASSERT_TRUE(q.exec(QStringLiteral("SHOW statement_timeout")) && q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("30s"));
+    } else {
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 30000);
+    }
+}
+
+TEST_P(CatalogueTest, ACommandBlockedByAnotherSessionFailsAfterTheTimeOutAndTheProgramGoesOn)
+{
+    if (engine() != schema::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded file's readers are never blocked";
+    addOperator(QStringLiteral("Zamčený"));
+    QSqlQuery shortened(DE1().connection());
+    ASSERT_TRUE(shortened.exec(QStringLiteral("SET statement_timeout = '300ms'")));
+    QSqlQuery other(db());
+    ASSERT_TRUE(other.exec(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(other.exec(QStringLiteral("LOCK TABLE provozovatel IN ACCESS EXCLUSIVE MODE")));
+
+    EXPECT_EQ(raisedNumber([] { DE1().run(QStringLiteral("sqlProvozovatele")); }), dbengine::errors::statementFailed);
+    EXPECT_EQ(endCalls, 0);
+    EXPECT_TRUE(DE1().isOpen());
+
+    ASSERT_TRUE(other.exec(QStringLiteral("ROLLBACK")));
+    EXPECT_EQ(DE1().run(QStringLiteral("sqlProvozovatele"))->RecordCount(), 1);
+}
+
 TEST(ServerConnection, RefusedServerIsAFailedOpen)
 {
     DataEnvironment env;
@@ -129,6 +162,19 @@ TEST_P(CatalogueTest, TooManyArgumentsAreRefused)
     EXPECT_EQ(raisedNumber([] { DE1().run(QStringLiteral("sqlProvozovatele"), {1}); }), errors::wrongArguments);
 }
 
+// A call with too few arguments ran with Null for the rest and quietly gave no rows.
+TEST_P(CatalogueTest, TooFewArgumentsAreRefused)
+{
+    const qint32 centre = addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"));
+    for (const char* name : {"sqlStredisko_vyber_id", "sqlCenik", "spObsluhy_protokol_update", "updVelunlog"}) {
+        QString text;
+        EXPECT_EQ(raisedNumber([&] { DE1().run(QString::fromLatin1(name)); }, &text), errors::wrongArguments) << name;
+        EXPECT_TRUE(text.contains(QString::fromLatin1(name))) << text.toStdString();
+    }
+    EXPECT_EQ(DE1().run(QStringLiteral("sqlStredisko_vyber_id"), {centre})->RecordCount(), 1);
+    EXPECT_EQ(endCalls, 0);
+}
+
 TEST_P(CatalogueTest, BindingAClosedCommandOpensIt)
 {
     addOperator(QStringLiteral("Vázaný"));
@@ -138,6 +184,27 @@ TEST_P(CatalogueTest, BindingAClosedCommandOpensIt)
     ASSERT_NE(DE1().recordset(QStringLiteral("sqlProvozovatele")), nullptr);
     EXPECT_TRUE(Je_zaznam(QStringLiteral("sqlProvozovatele")));
     EXPECT_EQ(grid.recordset(), DE1().recordset(QStringLiteral("sqlProvozovatele")));
+}
+
+// A binding is no call with too few arguments: a command that never ran opens with Null parameters,
+// one that ran opens again with its last arguments.
+TEST_P(CatalogueTest, BindingAParameterisedCommandUsesNullOrItsLastArguments)
+{
+    const qint32 op = addOperator(QStringLiteral("Vázaný"));
+    addCentre(op, QStringLiteral("Sever"));
+    data::DataGrid grid;
+    grid.setSource(&DE1());
+    grid.setDataMember(QStringLiteral("sqlStredisko_vyber"));
+    ASSERT_NE(grid.recordset(), nullptr);
+    EXPECT_EQ(grid.recordset()->RecordCount(), 0);
+    EXPECT_EQ(DE1().lastArguments(QStringLiteral("sqlStredisko_vyber")), QVariantList(1));
+
+    DE1().run(QStringLiteral("sqlStredisko_vyber"), {op});
+    Zavri_recordset(QStringLiteral("sqlStredisko_vyber"));
+    grid.setDataMember(QString());
+    grid.setDataMember(QStringLiteral("sqlStredisko_vyber"));
+    EXPECT_EQ(grid.recordset()->RecordCount(), 1);
+    EXPECT_EQ(endCalls, 0);
 }
 
 TEST_P(CatalogueTest, IdsAbove16BitsPassThrough)

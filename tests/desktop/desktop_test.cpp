@@ -1,6 +1,7 @@
 #include "DesktopFixture.h"
 
 #include "core/ErrObject.h"
+#include "core/backup/frmPodpora.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
@@ -70,6 +71,31 @@ TEST_F(DesktopFixture, EmergencyShowsStavNouzeAndTheSupportNotesOnEveryActivatio
     // The menu's converter still works in the emergency mode.
     main_->mnuPrevodnik_Click();
     EXPECT_FALSE(desktop_->brwPrevodnik()->isHidden());
+}
+
+// The notes came up as a 120 x 28 px title bar behind the desktop.
+TEST_F(DesktopFixture, EmergencyNotesOpenAtTheirDesignSizeInFrontWithTheBoxFollowingTheFrame)
+{
+    frmPlocha::setSupportNotes([this] { showSupportWindow(main_->mdiArea()); });
+    makeDesktop(true);
+    QMdiSubWindow* active = main_->mdiArea()->activeSubWindow();
+    ASSERT_NE(active, nullptr);
+    auto* notes = qobject_cast<frmPodpora*>(active->widget());
+    ASSERT_NE(notes, nullptr) << "the desktop stayed in front";
+    EXPECT_EQ(notes->size(), QSize(8685 / 15, 7095 / 15));
+    EXPECT_EQ(notes->RichTextBox->size(), active->size() - QSize(70 / 15, 390 / 15));
+    active->resize(active->size() + QSize(100, 50));
+    EXPECT_EQ(notes->RichTextBox->size(), active->size() - QSize(70 / 15, 390 / 15));
+    if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
+        main_->grab().save(shots + QStringLiteral("/emergency_notes.png"));
+
+    activateDesktop();   // a second activation brings the same notes forward again
+    EXPECT_EQ(main_->mdiArea()->activeSubWindow(), active);
+    int notesWindows = 0;
+    for (QMdiSubWindow* sub : main_->mdiArea()->subWindowList())
+        notesWindows += qobject_cast<frmPodpora*>(sub->widget()) ? 1 : 0;
+    EXPECT_EQ(notesWindows, 1);
+    delete active;
 }
 
 TEST_F(DesktopFixture, OutsideEmergencyNoStavNouzeAndNoNotes)

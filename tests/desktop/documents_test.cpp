@@ -167,7 +167,8 @@ TEST_F(DesktopFixture, PortalTakesNinetyPercentOfTheDesktopAndShowsTheLocalPage)
     EXPECT_EQ(window->width(), int(desk.width() * 0.9));
     EXPECT_EQ(window->height(), int(desk.height() * 0.9));
     EXPECT_EQ(window->x(), (desk.width() - window->width()) / 2);
-    EXPECT_EQ(portal->windowTitle().toStdString(), frmPreswik::kPortalAddress);
+    // The caption names the domain the menu names ("Import dat z PRESWIK.CZ").
+    EXPECT_EQ(portal->windowTitle(), QStringLiteral("http://www.preswik.cz/"));
     EXPECT_TRUE(portal->brwPreswik()->toPlainText().contains(QStringLiteral("Portál tlakových zařízení")));
     // A second show only brings it forward.
     const QRect placed = window->geometry();

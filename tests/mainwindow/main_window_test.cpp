@@ -6,6 +6,7 @@
 #include "platform/SystemInfo.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
+#include "../report/ReportTestKit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPrinter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QScreen>
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -473,19 +478,73 @@ TEST_F(MainWindow, PrinterSetUpGoesThroughTheDialogHookAndACancelIsSilent)
     EXPECT_TRUE(log().isEmpty());
 }
 
-TEST_F(MainWindow, PrintAsksOnlyWhileAChildWindowIsActive)
+// "Tisk" showed the print dialog and then printed nothing and said nothing.
+TEST_F(MainWindow, PrintRefusesAWindowWithoutTextAndAsksNothingWithoutAWindow)
 {
     ScriptedDialogs dialogs;
     frmMain w;
     w.show();
     w.action(QStringLiteral("mnuFilePrint"))->trigger();
     EXPECT_TRUE(dialogs.asked().isEmpty());
-    dialogs.answer(false);
+    dialogs.answer(int(dialogs::vbOK));
     w.showChild(new QLabel(QStringLiteral("dokument")));
     w.action(QStringLiteral("mnuFilePrint"))->trigger();
     ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_EQ(dialogs.asked().at(0).kind, QStringLiteral("print"));
+    EXPECT_EQ(dialogs.asked().at(0).kind, QStringLiteral("message"));
+    EXPECT_EQ(dialogs.asked().at(0).text, QStringLiteral("Aktivní okno neobsahuje text k tisku."));
 }
+
+struct PrintCase {
+    const char* name;
+    bool select;           // a selection of the second paragraph
+    bool cancel;           // the print dialog is cancelled
+    const char* printed;   // the text read back from the printout, nullptr: nothing printed
+};
+
+class PrintText : public MainWindow, public ::testing::WithParamInterface<PrintCase> {};
+
+TEST_P(PrintText, PrintsTheActiveChildsTextOrItsSelection)
+{
+    const PrintCase& c = GetParam();
+    TempFolder out;
+    const QString pdf = out.file(QStringLiteral("tisk.pdf"));
+    dialogs::Hooks& hooks = dialogs::hooks();
+    const dialogs::Hooks saved = hooks;
+    int asked = 0;
+    hooks.print = [&](QPrinter* printer, QWidget*) {
+        ++asked;
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return !c.cancel;
+    };
+    frmMain w;
+    w.show();
+    auto* form = new QWidget;
+    auto* box = new QTextEdit(form);
+    box->setPlainText(QStringLiteral("Smlouva s výrobcem\nČlánek druhý"));
+    frmMain::setPrintableText(form, box);
+    w.showChild(form);
+    if (c.select) {
+        QTextCursor cursor = box->document()->find(QStringLiteral("Článek druhý"));
+        box->setTextCursor(cursor);
+    }
+    w.action(QStringLiteral("mnuFilePrint"))->trigger();
+    hooks = saved;
+    EXPECT_EQ(asked, 1);
+    if (!c.printed) {
+        EXPECT_FALSE(QFile::exists(pdf));
+        return;
+    }
+    const QString text = reporttest::pdfText(pdf).simplified();
+    EXPECT_EQ(text, QString::fromUtf8(c.printed)) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tisk, PrintText,
+    ::testing::Values(PrintCase{"whole_text", false, false, "Smlouva s výrobcem Článek druhý"},
+                      PrintCase{"selection", true, false, "Článek druhý"},
+                      PrintCase{"cancelled", false, true, nullptr}),
+    [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
 
 // ---- child windows ----
 

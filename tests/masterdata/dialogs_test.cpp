@@ -5,6 +5,7 @@
 #include "masterdata/frmProvozovatel_edit.h"
 #include "masterdata/frmPruvodce_provozovatel.h"
 #include "masterdata/frmStredisko_edit.h"
+#include "core/backup/frmZaloha.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -513,6 +514,55 @@ const TabOrderCase kTabOrders[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, TabOrder, ::testing::ValuesIn(kTabOrders),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct EnterCase {
+    const char* name;
+    std::function<QDialog*()> make;
+    const char* button;   // a button whose press only closes the dialog
+    const char* box;      // a box in which Enter presses nothing
+};
+
+class EnterKey : public MasterdataBase, public ::testing::WithParamInterface<EnterCase> {
+protected:
+    schema::Engine engine() const override { return schema::Engine::SQLite; }
+};
+
+// Tab to a button and Enter did nothing: the buttons are no default buttons, only Space worked.
+TEST_P(EnterKey, PressesTheFocusedButtonAndNothingFromABox)
+{
+    const EnterCase& c = GetParam();
+    QDialog* dialog = c.make();
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(c.button));
+    QWidget* box = dialog->findChild<QWidget*>(QString::fromLatin1(c.box));
+    ASSERT_TRUE(button && box);
+    int pressed = 0;
+    for (QPushButton* other : dialog->findChildren<QPushButton*>())
+        QObject::connect(other, &QPushButton::clicked, [&] { ++pressed; });
+
+    box->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(pressed, 0);
+    EXPECT_TRUE(dialog->isVisible());
+
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(dialog->isVisible());
+    delete dialog;
+}
+
+const EnterCase kEnterCases[] = {
+    {"operator", [] { return new frmProvozovatel_edit(); }, "Command1_1", "txtNazev"},
+    {"staff", [] { return new frmObsluhy(); }, "Command1_1", "txtPrijmeni"},
+    {"chooser", [] { return new frmPruvodce_provozovatel(); }, "btnStorno", "cmbProvozovatel"},
+    {"backup", [] { return new frmZaloha(); }, "Command3", "txtArchiv"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, EnterKey, ::testing::ValuesIn(kEnterCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QFrame>
 #include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -414,6 +416,75 @@ const ChooserCase kChooserCases[] = {
     {"ok_with_an_unmatched_text", "Teplárna", "Ji", true, false},
     {"storno_after_a_match", "Teplárna", "Jih", false, false},
 };
+
+enum class CentreTakenIn { FirstCentreThroughItsDialog, OperatorWithCentresSelected };
+
+struct NoCentreFrameCase {
+    const char* name;
+    CentreTakenIn way;
+    int tab;
+};
+
+class NoCentreFrameBase : public MasterdataBase, public ::testing::WithParamInterface<NoCentreFrameCase> {
+protected:
+    schema::Engine engine() const override { return schema::Engine::SQLite; }
+};
+
+class NoCentreFrame : public OperatorsWindowOn<NoCentreFrameBase> {
+protected:
+    // What the user sees of the page area, with and without "Není zadáno žádné středisko".
+    static bool frameShows(frmProvozovatele_new* w)
+    {
+        const QRect area = w->fraNovystroj()->geometry();
+        const QImage seen = w->grab(area).toImage();
+        w->fraNovystroj()->hide();
+        const QImage without = w->grab(area).toImage();
+        w->fraNovystroj()->show();
+        return seen != without;
+    }
+};
+
+// With a centre taken in, "Není zadáno žádné středisko" stayed over the page of the persons tab.
+TEST_P(NoCentreFrame, GoesBehindThePageWhenACentreIsTakenIn)
+{
+    const NoCentreFrameCase& c = GetParam();
+    addOperator(QStringLiteral("Bez středisek"));
+    qint32 centre = 0;
+    if (c.way == CentreTakenIn::OperatorWithCentresSelected)
+        centre = addCentre(addOperator(QStringLiteral("Se středisky")), QStringLiteral("Sever"));
+    frmProvozovatele_new* w = openWindow();
+    w->TabStrip1()->setSelectedItem(c.tab);
+    ASSERT_TRUE(w->novystrojInFront());
+    ASSERT_TRUE(frameShows(w));
+
+    if (c.way == CentreTakenIn::OperatorWithCentresSelected) {
+        selectOperator(w, 1);
+    } else {
+        ScriptedDialogs dialogs;
+        w->grdProvozovatele_strediska()->setFocus();
+        w->grid_MouseUp(w->grdProvozovatele_strediska(), Qt::RightButton, QPoint());
+        main->menu(QStringLiteral("mnuStredisko_editace"))->hide();
+        dialogs.answerExec(press(0, {{QStringLiteral("nazev"), QStringLiteral("První")}}));
+        main->mnuStredisko_nove_Click();
+        ASSERT_EQ(w->grdProvozovatele_strediska()->recordset()->RecordCount(), 1);
+        centre = valueOf(QStringLiteral("SELECT id FROM strediska WHERE nazev = ?"), {QStringLiteral("První")}).toInt();
+    }
+    EXPECT_EQ(Module1().aktualni_stredisko, centre);
+    EXPECT_TRUE(w->Frame2(c.tab - 1)->isVisible());
+    EXPECT_FALSE(w->novystrojInFront());
+    EXPECT_FALSE(frameShows(w));
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+const NoCentreFrameCase kNoCentreFrameCases[] = {
+    {"first_centre_on_contacts", CentreTakenIn::FirstCentreThroughItsDialog, 1},
+    {"first_centre_on_persons", CentreTakenIn::FirstCentreThroughItsDialog, 4},
+    {"operator_with_centres_on_contacts", CentreTakenIn::OperatorWithCentresSelected, 1},
+    {"operator_with_centres_on_persons", CentreTakenIn::OperatorWithCentresSelected, 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Embedded, NoCentreFrame, ::testing::ValuesIn(kNoCentreFrameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 std::string chooserName(const ::testing::TestParamInfo<std::tuple<schema::Engine, ChooserCase>>& info)
 {

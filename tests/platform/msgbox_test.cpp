@@ -1,9 +1,12 @@
+#include "platform/CzechFormat.h"
 #include "platform/DialogHooks.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QAbstractButton>
 #include <QTimer>
 #include <QApplication>
+#include <QDir>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace dialogs;
@@ -65,6 +68,23 @@ TEST(MsgBoxReal, ButtonMapsToClassicResult)
         box->button(QMessageBox::No)->click();
     });
     EXPECT_EQ(MsgBox(QStringLiteral("Ukončit?"), 4 + 32 + 256, QStringLiteral("Konec")), vbNo);
+}
+
+// The buttons of every question said "Yes" and "No" in an otherwise Czech program.
+TEST(MsgBoxReal, QuestionButtonsAreCzech)
+{
+    ASSERT_TRUE(czech::installQtTranslations()) << "Qt's Czech translations are not installed";
+    QStringList texts;
+    QTimer::singleShot(0, [&texts] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        texts << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text();
+        if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
+            box->grab().save(QDir(shots).filePath(QStringLiteral("question_box.png")));
+        box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(MsgBox(QStringLiteral("Opravdu smazat?"), 276, QStringLiteral(" Varování")), vbYes);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("&Ano"), QStringLiteral("&Ne")}));
 }
 
 TEST(MsgBoxReal, EscapeGivesCancel)

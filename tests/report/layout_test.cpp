@@ -451,12 +451,22 @@ TEST(reportPages, PrintOnceBandFlowsOverPagesWithoutRepeating)
     EXPECT_NE(layout.pages.last().find(QStringLiteral("lblVyjadreni")), nullptr);
 }
 
-// Findings of about twenty lines in a repeating page header could not be printed at all.
-TEST(reportPages, RepeatingHeaderWithLongFindingsDoesNotFit)
+// Findings of about twenty lines in a repeating page header could not be printed at all: the
+// header did not fit below the report header on page 1, although an empty page holds it.
+TEST(reportPages, RepeatingHeaderTooTallForPageOneMovesToPageTwo)
 {
-    EXPECT_EQ(raisedNumber([] { findingsReport(25, false).layOut(); }), errSectionDoesNotFit);
-    EXPECT_EQ(raisedNumber([] { findingsReport(25, true).layOut(); }), 0);
+    const PageLayout layout = findingsReport(25, false).layOut();
+    ASSERT_GE(layout.pageCount(), 2);
+    EXPECT_EQ(layout.pages[0].find(QStringLiteral("lblZjistenyStav")), nullptr);
+    EXPECT_NE(layout.pages[0].find(QStringLiteral("lblZjistenyStavNadpis")), nullptr);
+    const PageItem* moved = layout.pages[1].find(QStringLiteral("lblZjistenyStav"));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->top(), 1440 + 38);
+    EXPECT_EQ(moved->lines, numbered(QStringLiteral("%1. řádek zjištěného stavu"), 25));
     EXPECT_EQ(raisedNumber([] { findingsReport(3, false).layOut(); }), 0);
+    EXPECT_EQ(raisedNumber([] { findingsReport(25, true).layOut(); }), 0);
+    // Taller than an empty page: it fits nowhere.
+    EXPECT_EQ(raisedNumber([] { findingsReport(100, false).layOut(); }), errSectionDoesNotFit);
 }
 
 struct SplitCase {

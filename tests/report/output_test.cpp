@@ -121,6 +121,25 @@ TEST(reportPdf, PageNumbersPrintOnEveryPage)
     EXPECT_TRUE(second.contains(QStringLiteral("Konec seznamu")));
 }
 
+// A fill's "únik 5%P" printed "únik 52": only the captions the layout declares number pages.
+TEST(reportPdf, PlaceholdersInAFillsCaptionPrintAsTyped)
+{
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("list.pdf"));
+    report::DataReport r = vesselList(numberedRows(60));
+    r.control(QStringLiteral("ReportHeader"), QStringLiteral("lblTitul")).setCaption(QStringLiteral("únik 5%P na %p"));
+    r.section(QStringLiteral("ReportFooter"))
+        .addLabel(QStringLiteral("lblPopis"), QRect(0, 0, 3000, 240), QStringLiteral("%i"));   // no longer a placeholder
+    r.exportPdf(path);
+    ASSERT_EQ(pdfPageCount(path), 2);
+    const QString first = pdfText(path, 1);
+    EXPECT_TRUE(first.contains(QStringLiteral("únik 5%P na %p"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Strana: 1 z 2")));
+    const QString second = pdfText(path, 2);
+    EXPECT_TRUE(second.contains(QStringLiteral("Strana: 2 z 2")));
+    EXPECT_TRUE(second.contains(QStringLiteral("%i"))) << second.toStdString();
+}
+
 // Text below a fixed label's height must not print over the next row.
 TEST(reportPdf, FixedLabelPrintsOnlyWhatFits)
 {

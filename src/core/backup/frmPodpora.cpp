@@ -1,5 +1,6 @@
 #include "frmPodpora.h"
 
+#include "core/mainwindow/frmMain.h"
 #include "platform/ProgramFolder.h"
 #include "platform/rtf/RtfReader.h"
 
@@ -14,6 +15,8 @@
 namespace {
 constexpr int kWidthMarginTwips = 70;
 constexpr int kHeightMarginTwips = 390;
+constexpr int kClientWidthTwips = 8685;
+constexpr int kClientHeightTwips = 7095;
 }  // namespace
 
 frmPodpora::frmPodpora(QWidget* parent) : QWidget(parent)
@@ -23,8 +26,14 @@ frmPodpora::frmPodpora(QWidget* parent) : QWidget(parent)
     RichTextBox = new QTextEdit(this);
     RichTextBox->setObjectName(QStringLiteral("RichTextBox"));
     RichTextBox->setReadOnly(true);
-    resize(8685 / 15, 7095 / 15);
+    frmMain::setPrintableText(this, RichTextBox);
+    resize(sizeHint());
     Form_Resize();
+}
+
+QSize frmPodpora::sizeHint() const
+{
+    return {kClientWidthTwips / 15, kClientHeightTwips / 15};
 }
 
 void frmPodpora::setFileName(const QString& name)
@@ -43,9 +52,11 @@ void frmPodpora::resizeEvent(QResizeEvent* event)
     Form_Resize();
 }
 
+// The box follows the window's outer size: the sub-window's frame when it is a child window.
 void frmPodpora::Form_Resize()
 {
-    const QSize outer = frameGeometry().size();
+    const auto* sub = qobject_cast<const QMdiSubWindow*>(parentWidget());
+    const QSize outer = sub ? sub->size() : frameGeometry().size();
     RichTextBox->setGeometry(0, 0, qMax(0, outer.width() - kWidthMarginTwips / 15),
                              qMax(0, outer.height() - kHeightMarginTwips / 15));
 }
@@ -60,11 +71,17 @@ frmPodpora* showSupportWindow(QMdiArea* area)
         if (area) {
             QMdiSubWindow* sub = area->addSubWindow(instance);
             sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->resize(sub->sizeHint());
         }
     }
-    if (area && instance->parentWidget())
-        instance->parentWidget()->show();
     instance->show();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(instance->parentWidget())) {
+        sub->show();
+        sub->mdiArea()->setActiveSubWindow(sub);
+        sub->raise();
+        instance->Form_Resize();
+        return instance;
+    }
     instance->raise();
     instance->activateWindow();
     return instance;

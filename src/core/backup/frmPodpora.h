@@ -15,12 +15,15 @@ public:
     QString fileName() const { return fileName_; }
 
     QTextEdit* RichTextBox = nullptr;
+    QSize sizeHint() const override;   // the design's client area
+
+    // The box: the window's outer size less 70 by 390 twips.
+    void Form_Resize();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void Form_Resize();
     QString fileName_;
 };
 

@@ -60,8 +60,12 @@ frmZaloha::frmZaloha(Variant variant, QWidget* parent) : QDialog(parent)
     cmdBackup->setGeometry(twips(1800, 1800, 1335, 375));
     Command3 = new QPushButton(QStringLiteral("&Storno"), this);
     Command3->setGeometry(twips(3480, 1800, 1335, 375));
+    cmdRestore->setObjectName(QStringLiteral("cmdRestore"));
+    cmdBackup->setObjectName(QStringLiteral("cmdBackup"));
+    Command3->setObjectName(QStringLiteral("Command3"));
     for (QPushButton* b : {Command4, cmdRestore, cmdBackup, Command3})
         b->setAutoDefault(false);
+    dialogs::pressFocusedButtonOnEnter(this);
 
     connect(Command4, &QPushButton::clicked, this, &frmZaloha::Command4_Click);
     connect(cmdBackup, &QPushButton::clicked, this, &frmZaloha::cmdBackup_Click);
@@ -133,24 +137,26 @@ void frmZaloha::cmdRestore_Click()
     if (answer != dialogs::vbOK)
         return;
     setProgress(QStringLiteral("Probíhá obnova dat, čekejte, prosím..."));
+    QString safetyCopy;
     try {
         backup::Target target = backup::targetFromIni();
         target.ownConnectionName = ownConnection_;
-        QString safetyCopy;
         {
             WaitCursor wait;
             safetyCopy = backup::restoreDatabase(target, folder());
         }
         setProgress(QString());
-        dialogs::MsgBox(QStringLiteral("Obnova dat proběhla úspěšně.") + QLatin1Char('\n')
-                            + QStringLiteral("Původní data jsou uložena v souboru %1").arg(safetyCopy),
-                        dialogs::vbInformation, QStringLiteral("Obnova dat"));
     } catch (const std::exception& e) {
         setProgress(QString());
         dialogs::MsgBox(QStringLiteral("Obnova dat se nezdařila, data zůstala beze změny.") + QLatin1Char('\n')
                             + failureReason(e),
                         dialogs::vbExclamation, QStringLiteral("Obnova dat"));
+        return;
     }
+    dialogs::MsgBox(QStringLiteral("Obnova dat proběhla úspěšně.") + QLatin1Char('\n')
+                        + QStringLiteral("Původní data jsou uložena v souboru %1").arg(safetyCopy),
+                    dialogs::vbInformation, QStringLiteral("Obnova dat"));
+    emit restored();
 }
 
 void frmZaloha::Command3_Click() { reject(); }

@@ -30,6 +30,9 @@ public:
     QPushButton* cmdBackup = nullptr;
     QPushButton* Command3 = nullptr;
 
+signals:
+    void restored();   // after a successful restore, once the user has read the message
+
 private:
     QString folder() const;
     void setProgress(const QString& text);

@@ -167,14 +167,14 @@ struct DataEnvironment::Impl {
 
     QVariantList bindArgs(const CommandDecl& c, const QVariantList& args) const
     {
-        if (args.size() > c.parameters.size())
+        if (args.size() != c.parameters.size())
             throw RuntimeError(errors::wrongArguments,
                                QStringLiteral("Příkaz %1 má %2 parametrů, předáno %3.")
                                    .arg(c.name).arg(c.parameters.size()).arg(args.size()),
                                c.name);
         QVariantList out;
         for (int i = 0; i < c.parameters.size(); ++i)
-            out << bindValue(i < args.size() ? args.at(i) : QVariant(), c.parameters.at(i), c.name);
+            out << bindValue(args.at(i), c.parameters.at(i), c.name);
         return out;
     }
 
@@ -499,7 +499,9 @@ std::shared_ptr<data::Recordset> DataEnvironment::recordsetFor(const QString& da
     Impl::CommandState& s = d->state(c);
     if (s.recordset && s.recordset->isOpen())
         return s.recordset;
-    return run(c.name, s.lastArgs);
+    // A binding opens a command that never ran with Null for each parameter.
+    const bool neverRun = !s.recordset && s.lastArgs.isEmpty();
+    return run(c.name, neverRun ? QVariantList(c.parameters.size()) : s.lastArgs);
 }
 
 void DataEnvironment::reset()

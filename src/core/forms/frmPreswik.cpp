@@ -27,7 +27,7 @@ QSize outerSize(const QWidget* form)
 
 }  // namespace
 
-const char* const frmPreswik::kPortalAddress = "http://www.preswik.example/";
+const char* const frmPreswik::kPortalAddress = "http://www.preswik.cz/";
 
 frmPreswik::frmPreswik(QWidget* parent) : QWidget(parent)
 {

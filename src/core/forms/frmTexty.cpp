@@ -40,6 +40,7 @@ frmTexty::frmTexty(QWidget* parent) : QWidget(parent)
     rtbText_->setObjectName(QStringLiteral("rtbText"));
     rtbText_->setReadOnly(true);
     rtbText_->setGeometry(twips::toPixels(150), twips::toPixels(300), twips::toPixels(13365), twips::toPixels(9240));
+    frmMain::setPrintableText(this, rtbText_);
 }
 
 frmTexty::~frmTexty() = default;

@@ -21,6 +21,11 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QSettings>
+#include <QTextCursor>
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
 
 #include <cmath>
 #include <optional>
@@ -462,11 +467,39 @@ void frmMain::mnuFilePageSetup_Click()
     dialogs::pageSetupDialog(printer(), this);
 }
 
+namespace {
+const char kPrintableText[] = "printableText";
+}  // namespace
+
+void frmMain::setPrintableText(QWidget* form, QTextEdit* box)
+{
+    form->setProperty(kPrintableText, QVariant::fromValue<QObject*>(box));
+}
+
+// The active child's rich-text document, or its selection when there is one.
 void frmMain::mnuFilePrint_Click()
 {
-    // No window carries a rich-text box to print: the dialog is shown and nothing is printed.
-    if (mdi_->activeSubWindow())
-        dialogs::printDialog(printer(), this);
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    if (!active)
+        return;
+    const QWidget* form = active->widget();
+    auto* box = form ? qobject_cast<QTextEdit*>(form->property(kPrintableText).value<QObject*>()) : nullptr;
+    if (!box) {
+        dialogs::MsgBox(QStringLiteral("Aktivní okno neobsahuje text k tisku."), dialogs::vbInformation,
+                        QStringLiteral("Tisk"));
+        return;
+    }
+    if (!dialogs::printDialog(printer(), this))
+        return;
+    const QTextCursor cursor = box->textCursor();
+    std::unique_ptr<QTextDocument> document(box->document()->clone());
+    if (cursor.hasSelection())
+        document->setHtml(cursor.selection().toHtml());
+    // Laid out on the printer's page: the text alone, without the page numbers Qt would add.
+    QPrinter* target = printer();
+    document->documentLayout()->setPaintDevice(target);
+    document->setPageSize(target->pageLayout().paintRectPixels(target->resolution()).size());
+    document->print(target);
 }
 
 QPrinter* frmMain::printer()

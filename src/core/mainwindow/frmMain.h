@@ -12,6 +12,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QPrinter;
+class QTextEdit;
 
 // The multiple-document main window "VELUN TZ": the whole menu tree, the hidden popup menus
 // that other windows' grids raise, the window commands, the placement and the exit question.
@@ -51,6 +52,9 @@ public:
     // are closed last. Both do nothing until they are set.
     void setBackupOffer(std::function<void()> offer) { backupOffer_ = std::move(offer); }
     void setCloseAllRecordsets(std::function<void()> close) { closeAllRecordsets_ = std::move(close); }
+
+    // The rich-text box that "Tisk" prints while form is the active child window.
+    static void setPrintableText(QWidget* form, QTextEdit* box);
 
     // Ends at once (start-up failure, lost server): no question, no backup offer, no unload work.
     void endWithoutQuestion();

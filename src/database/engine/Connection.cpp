@@ -118,7 +118,10 @@ QSqlDatabase openServer(const QString& name, const ConnectionSettings& s)
     db.setDatabaseName(s.database);
     if (!s.userName.trimmed().isEmpty())
         db.setUserName(s.userName.trimmed());
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds));
+    // A cancelled statement is an ordinary failure (57014), not a lost connection.
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c statement_timeout=%2s'")
+                             .arg(kConnectTimeoutSeconds)
+                             .arg(kCommandTimeoutSeconds));
     if (!db.open()) {
         const QString why = db.lastError().text();
         db = QSqlDatabase();

@@ -21,9 +21,11 @@ bool isEmbeddedServer(const QString& serverName);
 // Opens a Qt connection under connectionName (replacing one of that name). The embedded
 // file is opened read-write and never created: a missing file, a file that is no SQLite
 // database, one without our schema, or a file or folder that cannot be written is a failed
-// open. PostgreSQL: host or host:port, 4-second connect time-out, no password (libpq's own
-// files only). With requireSchema an older schema is upgraded (schema::upgrade) and a newer
-// one is a failed open (RuntimeError(schema::kNewerSchema), its description the message for the user).
+// open; it waits for a lock up to the command time-out. PostgreSQL: host or host:port,
+// 4-second connect time-out, the command time-out as the statement time-out, no password
+// (libpq's own files only). With requireSchema an older schema is upgraded (schema::upgrade)
+// and a newer one is a failed open (RuntimeError(schema::kNewerSchema), its description the
+// message for the user).
 // Raises RuntimeError(errors::openFailed) with the reason; leaves no connection behind.
 QSqlDatabase openConnection(const QString& connectionName, const ConnectionSettings& settings,
                             bool requireSchema = true);

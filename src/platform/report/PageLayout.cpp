@@ -133,8 +133,12 @@ private:
         if (pageHeaderPlaced_)
             return;
         Band band = bandOf(*header, context);
-        if (band.height > bodyLimit_ - y_)
-            raiseDoesNotFit(band.section);  // the page's own header cannot leave its page
+        if (band.height > bodyLimit_ - y_) {
+            if (bodyEmpty_)
+                raiseDoesNotFit(band.section);
+            nextPage(context);   // below a tall report header there is no room: page 2 opens with it
+            return;
+        }
         put(band, y_);
         y_ += band.height;
         pageHeaderPlaced_ = true;
@@ -229,9 +233,7 @@ private:
                 if (!numbered_[p][i])
                     continue;
                 for (QString& line : items[i].lines)
-                    line.replace(QLatin1String("%p"), QString::number(p + 1))
-                        .replace(QLatin1String("%P"), count)
-                        .replace(QLatin1String("%i"), out_.caption);
+                    line.replace(QLatin1String("%p"), QString::number(p + 1)).replace(QLatin1String("%P"), count);
             }
         }
     }

@@ -52,6 +52,7 @@ ReportControl& ReportSection::addLabel(const QString& name, const QRect& rect, c
 {
     ReportControl c = makeControl(ControlKind::Label, name, rect);
     c.caption = caption;
+    c.designCaption = true;
     return add(std::move(c));
 }
 

@@ -37,7 +37,8 @@ struct ReportControl {
     ControlKind kind = ControlKind::Label;
     QString name;
     QRect rect;            // twips within the section; a line runs from topLeft to (x + w, y + h)
-    QString caption;       // labels; "%p" page, "%P" pages, "%i" report caption
+    QString caption;       // labels
+    bool designCaption = false;   // the caption addLabel declared: "%p" is the page, "%P" the pages
     QString dataField;     // bound fields
     QString format;        // dates ("d.M.yyyy") and numbers ("0.00", "#,##0")
     std::optional<ReportFont> font;  // the report's font when empty
@@ -53,7 +54,8 @@ struct ReportControl {
     int lineWidth = 15;    // twips
     QImage image;
 
-    ReportControl& setCaption(const QString& text) { caption = text; return *this; }
+    // A fill's caption is data and prints as it is.
+    ReportControl& setCaption(const QString& text) { caption = text; designCaption = false; return *this; }
     ReportControl& setVisible(bool on) { visible = on; return *this; }
     ReportControl& setFont(const ReportFont& f) { font = f; return *this; }
     ReportControl& setAlignment(Qt::Alignment a) { alignment = a; return *this; }

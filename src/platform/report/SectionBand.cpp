@@ -174,7 +174,7 @@ Band layOutSection(const ReportSection& section, const ReportFont& reportFont, c
         bool numbered = false;
         if (c.isText()) {
             const QString text = c.kind == ControlKind::Label ? c.caption : formatValue(fieldValue(context, c.dataField), c.format);
-            numbered = c.kind == ControlKind::Label && c.caption.contains(QLatin1Char('%'));
+            numbered = c.kind == ControlKind::Label && c.designCaption && c.caption.contains(QLatin1Char('%'));
             grows = fillText(item, c, text);
             item.rect.setHeight(c.rect.height() + grows);
         }
