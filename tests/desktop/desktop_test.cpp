@@ -82,6 +82,9 @@ TEST_F(DesktopFixture, EmergencyNotesOpenAtTheirDesignSizeInFrontWithTheBoxFollo
     ASSERT_NE(active, nullptr);
     auto* notes = qobject_cast<frmPodpora*>(active->widget());
     ASSERT_NE(notes, nullptr) << "the desktop stayed in front";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main_->mdiArea()->activeSubWindow(), active);
+    EXPECT_EQ(main_->mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), active) << "behind the desktop";
     EXPECT_EQ(notes->size(), QSize(8685 / 15, 7095 / 15));
     EXPECT_EQ(notes->RichTextBox->size(), active->size() - QSize(70 / 15, 390 / 15));
     active->resize(active->size() + QSize(100, 50));
@@ -90,7 +93,9 @@ TEST_F(DesktopFixture, EmergencyNotesOpenAtTheirDesignSizeInFrontWithTheBoxFollo
         main_->grab().save(shots + QStringLiteral("/emergency_notes.png"));
 
     activateDesktop();   // a second activation brings the same notes forward again
+    QCoreApplication::processEvents();
     EXPECT_EQ(main_->mdiArea()->activeSubWindow(), active);
+    EXPECT_EQ(main_->mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), active);
     int notesWindows = 0;
     for (QMdiSubWindow* sub : main_->mdiArea()->subWindowList())
         notesWindows += qobject_cast<frmPodpora*>(sub->widget()) ? 1 : 0;

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 constexpr int kWidthMarginTwips = 70;
@@ -61,6 +62,18 @@ void frmPodpora::Form_Resize()
                              qMax(0, outer.height() - kHeightMarginTwips / 15));
 }
 
+namespace {
+
+void bringForward(QMdiSubWindow* sub)
+{
+    if (!sub->mdiArea())
+        return;
+    sub->mdiArea()->setActiveSubWindow(sub);
+    sub->raise();
+}
+
+}  // namespace
+
 frmPodpora* showSupportWindow(QMdiArea* area)
 {
     static QPointer<frmPodpora> instance;
@@ -77,9 +90,10 @@ frmPodpora* showSupportWindow(QMdiArea* area)
     instance->show();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(instance->parentWidget())) {
         sub->show();
-        sub->mdiArea()->setActiveSubWindow(sub);
-        sub->raise();
+        bringForward(sub);
         instance->Form_Resize();
+        // Shown from the desktop's activation, which raises the desktop once this returns.
+        QTimer::singleShot(0, sub, [sub] { bringForward(sub); });
         return instance;
     }
     instance->raise();
