@@ -6,6 +6,7 @@
 #include "masterdata/frmFirma.h"
 #include "core/catalogue/Catalogue.h"
 #include "database/engine/Connection.h"
+#include "database/procedures/Registry.h"
 #include "database/schema/Schema.h"
 #include "platform/CzechFormat.h"
 #include "platform/RuntimeError.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTextStream>
 
 namespace {
@@ -27,47 +27,31 @@ constexpr int kItems = 500;
 constexpr int kTexts = 300;
 constexpr int kOperator = 1;
 
-void run(QSqlQuery& q, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw RuntimeError(1, q.lastError().text());
-}
-
-QSqlQuery prepared(QSqlDatabase& db, const char* sql)
-{
-    QSqlQuery q(db);
-    if (!q.prepare(QString::fromUtf8(sql)))
-        throw RuntimeError(1, q.lastError().text());
-    return q;
-}
-
 void create(QSqlDatabase& db)
 {
     schema::createSchema(db);
-    QSqlQuery(db).exec(QStringLiteral("BEGIN"));
-    QSqlQuery op = prepared(db, "INSERT INTO provozovatel (id, nazev) VALUES (1, 'Teplárna')");
-    run(op, {});
-    QSqlQuery inspector = prepared(db, "INSERT INTO revizaci (prijmeni, jmeno, titul, cis_opr_tns) VALUES (?, 'Petr', 'Ing.', ?)");
+    procedures::Context c(db);
+    c.execute(QStringLiteral("BEGIN"));
+    c.execute(QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (?, 'Teplárna')"), {kOperator});
     for (int i = 1; i <= kInspectors; ++i)
-        run(inspector, {QStringLiteral("Dvořák %1").arg(i), QStringLiteral("TNS-%1").arg(i)});
-    QSqlQuery item = prepared(db, "INSERT INTO cenik (id_provozovatel, kod, ukon, objem_min, objem_max, cena, koruny, "
-                                  "cena_procenta) VALUES (?, ?, ?, ?, ?, ?, 1, 0)");
+        c.execute(QStringLiteral("INSERT INTO revizaci (prijmeni, jmeno, titul, cis_opr_tns) VALUES (?, 'Petr', 'Ing.', ?)"),
+                  {QStringLiteral("Dvořák %1").arg(i), QStringLiteral("TNS-%1").arg(i)});
+    const QString item = QStringLiteral("INSERT INTO cenik (id_provozovatel, kod, ukon, objem_min, objem_max, cena, "
+                                        "koruny, cena_procenta) VALUES (?, ?, ?, ?, ?, ?, 1, 0)");
     for (int i = 1; i <= kItems; ++i) {
         const QString code = QStringLiteral("K%1").arg(i);
-        run(item, {QVariant(), code, QStringLiteral("Tlaková zkouška %1").arg(i), i * 10, i * 10 + 9, i * 100});
-        run(item, {kOperator, code, QStringLiteral("Stará položka %1").arg(i), i * 10, i * 10 + 9, i * 90});
+        c.execute(item, {QVariant(), code, QStringLiteral("Tlaková zkouška %1").arg(i), i * 10, i * 10 + 9, i * 100});
+        c.execute(item, {kOperator, code, QStringLiteral("Stará položka %1").arg(i), i * 10, i * 10 + 9, i * 90});
     }
-    QSqlQuery finding = prepared(db, "INSERT INTO zavady (id_skupiny, text, pridat) VALUES (?, ?, 0)");
-    QSqlQuery recommendation = prepared(db, "INSERT INTO doporuceni (text, pridat) VALUES (?, 0)");
-    QSqlQuery statement = prepared(db, "INSERT INTO vyjadreni (text, pridat) VALUES (?, 0)");
     for (int i = 1; i <= kTexts; ++i) {
-        run(finding, {i % 7, QStringLiteral("Zjištění číslo %1").arg(i)});
-        run(recommendation, {QStringLiteral("Doporučení číslo %1").arg(i)});
-        run(statement, {QStringLiteral("Vyjádření číslo %1").arg(i)});
+        c.execute(QStringLiteral("INSERT INTO zavady (id_skupiny, text, pridat) VALUES (?, ?, 0)"),
+                  {i % 7, QStringLiteral("Zjištění číslo %1").arg(i)});
+        c.execute(QStringLiteral("INSERT INTO doporuceni (text, pridat) VALUES (?, 0)"),
+                  {QStringLiteral("Doporučení číslo %1").arg(i)});
+        c.execute(QStringLiteral("INSERT INTO vyjadreni (text, pridat) VALUES (?, 0)"),
+                  {QStringLiteral("Vyjádření číslo %1").arg(i)});
     }
-    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+    c.execute(QStringLiteral("COMMIT"));
 }
 
 int rows(data::DataGrid* grid)

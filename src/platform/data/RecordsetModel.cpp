@@ -197,13 +197,11 @@ std::optional<QVariant> RecordsetModel::storedValue(const ModelColumn& column, c
     return QVariant(int(number));
 }
 
-bool RecordsetModel::addRow(int column, const QVariant& value)
+// Runs change and stores the row; a refused write leaves nothing pending and is reported.
+bool RecordsetModel::storeRow(const std::function<void()>& change)
 {
     try {
-        recordset_->AddNew();
-        for (auto it = newRowValues_.cbegin(); it != newRowValues_.cend(); ++it)
-            recordset_->setField(it.key(), it.value());
-        recordset_->setField(fieldIndex_[column], value);
+        change();
         recordset_->Update();
         return true;
     } catch (const RuntimeError& e) {
@@ -211,6 +209,16 @@ bool RecordsetModel::addRow(int column, const QVariant& value)
         emit writeFailed(e.number(), e.description());
         return false;
     }
+}
+
+bool RecordsetModel::addRow(int column, const QVariant& value)
+{
+    return storeRow([&] {
+        recordset_->AddNew();
+        for (auto it = newRowValues_.cbegin(); it != newRowValues_.cend(); ++it)
+            recordset_->setField(it.key(), it.value());
+        recordset_->setField(fieldIndex_[column], value);
+    });
 }
 
 // A grid edit changes the row and stores it at once; a failure reaches the caller.
@@ -225,16 +233,10 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
         return stored->isNull() || (stored->typeId() == QMetaType::QString && stored->toString().isEmpty())
                    ? false
                    : addRow(index.column(), *stored);
-    try {
+    return storeRow([&] {
         recordset_->setBookmark(recordset_->bookmarkAt(index.row()));
         recordset_->setField(fieldIndex_[index.column()], *stored);
-        recordset_->Update();
-        return true;
-    } catch (const RuntimeError& e) {
-        recordset_->CancelUpdate();
-        emit writeFailed(e.number(), e.description());
-        return false;
-    }
+    });
 }
 
 QString RecordsetModel::displayText(const QVariant& value, const ModelColumn& column)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -64,6 +65,7 @@ private:
     void connectRecordset();
     int recordCount() const;
     std::optional<QVariant> storedValue(const ModelColumn& column, const QVariant& typed);
+    bool storeRow(const std::function<void()>& change);
     bool addRow(int column, const QVariant& value);
 
     std::shared_ptr<Recordset> recordset_;
