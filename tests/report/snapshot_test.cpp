@@ -44,6 +44,27 @@ TEST(reportSnapshot, CopiesRowsInViewWithChildrenToAnyDepth)
     EXPECT_EQ(table->child(1)->child(0)->rowCount(), 0);
 }
 
+// Children without a filter or sort of their own are grouped by their relation in one pass.
+TEST(reportSnapshot, ChildrenInTheirOwnOrderRelateByKeyAtEveryDepth)
+{
+    RecordsetData data = operatorsWithCentresAndVessels();
+    data.children[0].data.rows.append({QVariant(), 1, "Bez klíče"});
+    data.children[0].data.children[0].data.rows.append({QVariant(), "V-bez"});
+    Recordset operators(data);
+    operators.setFilter(QStringLiteral("id <> 2"));
+    operators.MoveLast();
+
+    const auto table = report::snapshotOf(&operators);
+
+    EXPECT_EQ(texts(table.get(), "nazev"), (QStringList{"Alfa", "Gama"}));
+    EXPECT_EQ(texts(table->child(0), "nazev"), (QStringList{"Sever", "Západ", "Bez klíče"}));
+    EXPECT_EQ(texts(table->child(0)->child(0), "ev"), (QStringList{"V-1", "V-3"}));
+    EXPECT_EQ(table->child(0)->child(1)->rowCount(), 0);
+    EXPECT_EQ(table->child(0)->child(2)->rowCount(), 0);
+    EXPECT_EQ(table->child(1)->rowCount(), 0);
+    EXPECT_EQ(operators.field("nazev").toString(), QStringLiteral("Gama"));
+}
+
 TEST(reportSnapshot, LeavesTheSharedRecordsetWhereItStands)
 {
     Recordset operators(operatorsWithCentresAndVessels());

@@ -153,9 +153,11 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         const auto overview = DE1().run(QStringLiteral("sqlRevize_priprava"), {1});
+        const double runMs = timer.nsecsElapsed() / 1e6;
         report::DataReport defects = vessels::rptRevize_priprava_zavady();
         defects.setData(report::snapshotOf(overview.get()));
         const double readMs = timer.nsecsElapsed() / 1e6;
+
         const report::PageLayout pages = defects.layOut();
         const double layoutMs = timer.nsecsElapsed() / 1e6 - readMs;
         // Fonts and the PDF machinery warmed up once, so that neither side pays for it.
@@ -165,7 +167,8 @@ int main(int argc, char** argv)
         const double drawMs = timer.nsecsElapsed() / 1e6;
         const double engineMs = readMs + layoutMs + drawMs;
         const double plainMs = plainPdfMs(pages, pdf + QStringLiteral(".plain.pdf"));
-        out << "  read " << readMs << " ms, lay out " << layoutMs << " ms, draw " << drawMs << " ms\n";
+        out << "  command " << runMs << " ms, copy " << readMs - runMs << " ms, lay out " << layoutMs << " ms, draw "
+            << drawMs << " ms\n";
         out << "Tisk závad (" << kSpaces * kReportsPerSpace << " reports, " << kSpaces * kReportsPerSpace * kLines
             << " lines): " << pages.pageCount() << " pages, " << engineMs << " ms (" << engineMs / pages.pageCount()
             << " ms a page); plain QPdfWriter " << plainMs << " ms (" << plainMs / pages.pageCount()
