@@ -1,6 +1,9 @@
 #include "VesselGrids.h"
 
+#include "core/catalogue/Catalogue.h"
 #include "platform/data/Recordset.h"
+
+#include <QApplication>
 
 namespace vessels {
 
@@ -71,12 +74,52 @@ bool moveToId(data::Recordset& rs, const QVariant& id)
     return false;
 }
 
+bool vesselDialogIsActive()
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal->objectName() == QLatin1String("frmTNS_specifikace");
+}
+
 void applySpaceWidthRule(data::DataGrid* spaces)
 {
     const auto rs = spaces->recordset();
     const bool many = rs && rs->isOpen() && rs->RecordCount() >= 3;
     spaces->setScrollBars(many ? data::DataGrid::ScrollVertical : data::DataGrid::ScrollNone);
     spaces->setColumnWidth(2, many ? 2020 : 2250);
+}
+
+void rebindGrid(data::DataGrid* grid, const QString& command, int& rebinding)
+{
+    RebindGuard guard(rebinding);
+    grid->setDataMember(QString());
+    grid->setDataMember(command);
+}
+
+void runIntoGrid(const QString& command, qint32 argument, data::DataGrid* grid, int& rebinding)
+{
+    Zavri_recordset(command);
+    DE1().run(command, {argument});
+    rebindGrid(grid, command, rebinding);
+}
+
+bool listRunFor(const QString& command, qint32 argument)
+{
+    const auto rs = DE1().recordset(command);
+    const QVariantList last = DE1().lastArguments(command);
+    return rs && rs->isOpen() && last.size() == 1 && last[0].toLongLong() == argument;
+}
+
+void holdOwnList(data::DataGrid* grid, const QString& command, qint32 argument, const QVariant& id, int& rebinding)
+{
+    RebindGuard guard(rebinding);
+    const bool ours = listRunFor(command, argument);
+    if (!ours)
+        runIntoGrid(command, argument, grid, rebinding);
+    else if (grid->DataMember() != command)
+        rebindGrid(grid, command, rebinding);
+    const auto list = grid->recordset();
+    if (list && list->isOpen() && !moveToId(*list, id) && !ours && list->RecordCount() > 0)
+        list->MoveFirst();
 }
 
 namespace {

@@ -28,6 +28,9 @@ bool isOpenWithRows(const std::shared_ptr<data::Recordset>& rs);
 // Moves the list to the row whose id is given; false when no row has it.
 bool moveToId(data::Recordset& rs, const QVariant& id);
 
+// The vessel dialog is up: a vessel change then waits.
+bool vesselDialogIsActive();
+
 // From three spaces on a vertical scroll bar and a name column of 2020 twips, else none and 2250.
 void applySpaceWidthRule(data::DataGrid* spaces);
 
@@ -36,6 +39,16 @@ void applySpaceWidthRule(data::DataGrid* spaces);
 enum class CommandWindow { Register, Preparation };
 void setCommandWindow(CommandWindow window);
 CommandWindow commandWindow();
+
+// Binding a window's own grids to the shared lists; rebinding counts up on the window's guard
+// meanwhile, so that the grid's row changes are not taken for the user's.
+void rebindGrid(data::DataGrid* grid, const QString& command, int& rebinding);
+void runIntoGrid(const QString& command, qint32 argument, data::DataGrid* grid, int& rebinding);
+// The shared list is open and was last run for this one argument.
+bool listRunFor(const QString& command, qint32 argument);
+// Binds the grid to the list of the argument (run again when another window ran it for others)
+// and stands on the row of id, or on the first when it was run again and that row is gone.
+void holdOwnList(data::DataGrid* grid, const QString& command, qint32 argument, const QVariant& id, int& rebinding);
 
 // Counts while a window rebinds its own grids, so that their row changes are not the user's.
 struct RebindGuard {

@@ -454,16 +454,12 @@ bool frmTNS_new::hasRows(int gridIndex) const
 
 void frmTNS_new::rebind(data::DataGrid* grid, const QString& command)
 {
-    RebindGuard guard(rebinding_);
-    grid->setDataMember(QString());
-    grid->setDataMember(command);
+    vessels::rebindGrid(grid, command, rebinding_);
 }
 
 void frmTNS_new::runInto(const QString& command, qint32 argument, data::DataGrid* grid)
 {
-    Zavri_recordset(command);
-    DE1().run(command, {argument});
-    rebind(grid, command);
+    vessels::runIntoGrid(command, argument, grid, rebinding_);
 }
 
 void frmTNS_new::setScrollBarsByRows(data::DataGrid* grid)
@@ -564,8 +560,7 @@ void frmTNS_new::Timer1_Timer()
 void frmTNS_new::grdTNS_zmena()
 {
     runHandled(QStringLiteral("frmTNS_new.grdTNS_zmena()"), [this] {
-        if (QWidget* modal = QApplication::activeModalWidget();
-            modal && modal->objectName() == QLatin1String("frmTNS_specifikace"))
+        if (vessels::vesselDialogIsActive())
             return;
         timer_->stop();
         // A row change that another window's run of the shared list caused is no choice of the user.
@@ -859,10 +854,7 @@ qint32 frmTNS_new::ownArgument(int gridIndex) const
 
 bool frmTNS_new::listIsOwn(int gridIndex) const
 {
-    const QString command = QString::fromLatin1(specOf(gridIndex).command);
-    const auto rs = DE1().recordset(command);
-    const QVariantList last = DE1().lastArguments(command);
-    return rs && rs->isOpen() && last.size() == 1 && last[0].toLongLong() == ownArgument(gridIndex);
+    return vessels::listRunFor(QString::fromLatin1(specOf(gridIndex).command), ownArgument(gridIndex));
 }
 
 void frmTNS_new::holdOwnSpaces()
@@ -873,19 +865,7 @@ void frmTNS_new::holdOwnSpaces()
 
 void frmTNS_new::holdOwnList(int gridIndex, qint32 argument, const QVariant& id)
 {
-    data::DataGrid* g = grids_[gridIndex];
-    const QString command = QString::fromLatin1(specOf(gridIndex).command);
-    const auto rs = DE1().recordset(command);
-    const QVariantList last = DE1().lastArguments(command);
-    const bool ours = rs && rs->isOpen() && last.size() == 1 && last[0].toLongLong() == argument;
-    RebindGuard guard(rebinding_);
-    if (!ours)
-        runInto(command, argument, g);
-    else if (g->DataMember() != command)
-        rebind(g, command);
-    const auto list = g->recordset();
-    if (list && list->isOpen() && !moveToId(*list, id) && !ours && list->RecordCount() > 0)
-        list->MoveFirst();
+    vessels::holdOwnList(grids_[gridIndex], QString::fromLatin1(specOf(gridIndex).command), argument, id, rebinding_);
 }
 
 void frmTNS_new::takeOwnSelection()

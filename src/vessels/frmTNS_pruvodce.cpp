@@ -16,7 +16,6 @@
 #include "platform/report/RecordsetSnapshot.h"
 #include "platform/report/ReportPreview.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -193,39 +192,23 @@ data::DataGrid* frmTNS_pruvodce::makeGrid(const QString& name)
 
 void frmTNS_pruvodce::rebind(data::DataGrid* grid, const QString& command)
 {
-    RebindGuard guard(rebinding_);
-    grid->setDataMember(QString());
-    grid->setDataMember(command);
+    rebindGrid(grid, command, rebinding_);
 }
 
 void frmTNS_pruvodce::runInto(const QString& command, qint32 argument, data::DataGrid* grid)
 {
-    Zavri_recordset(command);
-    DE1().run(command, {argument});
-    rebind(grid, command);
+    runIntoGrid(command, argument, grid, rebinding_);
 }
 
 bool frmTNS_pruvodce::listIsOwn(const QString& command, qint32 argument) const
 {
-    const auto rs = DE1().recordset(command);
-    const QVariantList last = DE1().lastArguments(command);
-    return rs && rs->isOpen() && last.size() == 1 && last[0].toLongLong() == argument;
+    return listRunFor(command, argument);
 }
 
-// The grid's list of the window's own argument, run again when another window ran it for
-// others, on the row of the given id (the first when that row is gone).
 void frmTNS_pruvodce::holdOwnList(data::DataGrid* grid, qint32 argument, const QVariant& id)
 {
     const QString command = grid == grdTNS_ ? kTNS : grid == grdProstory_ ? kProstory : kRevize;
-    RebindGuard guard(rebinding_);
-    const bool ours = listIsOwn(command, argument);
-    if (!ours)
-        runInto(command, argument, grid);
-    else if (grid->DataMember() != command)
-        rebind(grid, command);
-    const auto list = grid->recordset();
-    if (list && list->isOpen() && !moveToId(*list, id) && !ours && list->RecordCount() > 0)
-        list->MoveFirst();
+    vessels::holdOwnList(grid, command, argument, id, rebinding_);
 }
 
 void frmTNS_pruvodce::showCentreHeader()
@@ -319,8 +302,7 @@ void frmTNS_pruvodce::clearVessel()
 void frmTNS_pruvodce::grdTNS_zmena()
 {
     runHandled(QStringLiteral("frmTNS_pruvodce.grdTNS_zmena()"), [this] {
-        if (QWidget* modal = QApplication::activeModalWidget();
-            modal && modal->objectName() == QLatin1String("frmTNS_specifikace"))
+        if (vessels::vesselDialogIsActive())
             return;
         timer_->stop();
         if (strediskoNevybrano_)

@@ -29,6 +29,15 @@ inline QString pdfText(const QString& path, int page = 0)
     return runTool(QStringLiteral("pdftotext"), arguments);
 }
 
+// One page's text line by line as laid out on the paper, blanks folded.
+inline QString pdfLayoutText(const QString& path, int page = 1)
+{
+    const QString p = QString::number(page);
+    return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), p, QStringLiteral("-l"), p,
+                                                 QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")})
+        .simplified();
+}
+
 // Page size in points of the first page, and the number of pages.
 inline QSizeF pdfPageSize(const QString& path)
 {

@@ -7,16 +7,6 @@
 
 namespace {
 
-// A PDF's text line by line as laid out on the page, blanks folded.
-QString layoutText(const QString& path, int page = 1)
-{
-    const QString p = QString::number(page);
-    return reporttest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), p,
-                                                             QStringLiteral("-l"), p, QStringLiteral("-enc"),
-                                                             QStringLiteral("UTF-8"), path, QStringLiteral("-")})
-        .simplified();
-}
-
 class VesselListPrint : public RegisterWindowTest, public ::testing::WithParamInterface<schema::Engine> {
 protected:
     schema::Engine engine() const override { return GetParam(); }
@@ -42,7 +32,7 @@ protected:
         report::writePdf(shown.first()->pages(), path);
         QStringList pages;
         for (int page = 1; page <= reporttest::pdfPageCount(path); ++page)
-            pages << layoutText(path, page);
+            pages << reporttest::pdfLayoutText(path, page);
         return pages;
     }
 

@@ -15,16 +15,6 @@
 
 namespace {
 
-// A PDF's text line by line as laid out on the page, blanks folded.
-QString layoutText(const QString& path, int page = 1)
-{
-    const QString p = QString::number(page);
-    return reporttest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), p,
-                                                             QStringLiteral("-l"), p, QStringLiteral("-enc"),
-                                                             QStringLiteral("UTF-8"), path, QStringLiteral("-")})
-        .simplified();
-}
-
 // Records what the report printing was asked for.
 class RecordingPrinter : public faces::InspectionReportPrinter {
 public:
@@ -99,7 +89,7 @@ protected:
             return {};
         const QString path = folder.file(QStringLiteral("zavady.pdf"));
         report::writePdf(w->lastPreview()->pages(), path);
-        return layoutText(path);
+        return reporttest::pdfLayoutText(path);
     }
 
     RecordingPrinter printer;

@@ -5,6 +5,7 @@
 //  - the printed list of a centre of 1,000 vessels, from the command to the PDF;
 //  - one vessel change of the window (centre, spaces, reports).
 //   revize-bench-preparation FILE     (builds FILE first when it does not exist)
+#include "BenchDatabase.h"
 #include "vessels/frmTNS_pruvodce.h"
 #include "vessels/rptRevize_priprava_zavady.h"
 #include "vessels/rptTNS_seznam.h"
@@ -33,27 +34,14 @@
 
 namespace {
 
+using benchdb::prepared;
+using benchdb::run;
+
 constexpr int kVessels = 1000;
 constexpr int kSpaces = 3;
 constexpr int kReportsPerSpace = 100;
 constexpr int kLines = 10;
 constexpr int kCentre = 1;
-
-QSqlQuery prepared(QSqlDatabase& db, const char* sql)
-{
-    QSqlQuery q(db);
-    if (!q.prepare(QString::fromUtf8(sql)))
-        throw RuntimeError(1, q.lastError().text());
-    return q;
-}
-
-void run(QSqlQuery& q, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw RuntimeError(1, q.lastError().text());
-}
 
 // A centre of 1,000 vessels; vessel 1 has three spaces with 100 reports of 10 lines each.
 void create(const QString& file)
@@ -126,11 +114,6 @@ double plainPdfMs(const report::PageLayout& pages, const QString& path)
     return timer.nsecsElapsed() / 1e6;
 }
 
-class FixedChooser : public faces::CentreChooser {
-public:
-    void chooseCentre() override { Module1().aktualni_stredisko = kCentre; }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -183,7 +166,7 @@ int main(int argc, char** argv)
         out << "vessel list (" << kVessels << " vessels): " << listPages.pageCount() << " pages, "
             << timer.nsecsElapsed() / 1e6 << " ms\n";
 
-        FixedChooser chooser;
+        benchdb::FirstCentreChooser chooser;
         faces::setCentreChooser(&chooser);
         auto* w = new frmTNS_pruvodce(nullptr);
         w->Form_Load();

@@ -2,6 +2,7 @@
 // vessels, and one vessel change (the centre, the spaces and the seven part lists).
 //   revize-bench-register --create FILE   builds the database
 //   revize-bench-register FILE            opens the register and prints the times
+#include "BenchDatabase.h"
 #include "vessels/frmTNS_new.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
@@ -24,25 +25,11 @@
 
 namespace {
 
+using benchdb::prepared;
+using benchdb::run;
+
 constexpr int kVessels = 1000;
 constexpr int kSpacesPerVessel = 3;
-constexpr int kCentre = 1;
-
-void run(QSqlQuery& q, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw RuntimeError(1, q.lastError().text());
-}
-
-QSqlQuery prepared(QSqlDatabase& db, const char* sql)
-{
-    QSqlQuery q(db);
-    if (!q.prepare(QString::fromUtf8(sql)))
-        throw RuntimeError(1, q.lastError().text());
-    return q;
-}
 
 void create(QSqlDatabase& db)
 {
@@ -79,11 +66,6 @@ void create(QSqlDatabase& db)
     QSqlQuery(db).exec(QStringLiteral("COMMIT"));
 }
 
-class FixedChooser : public faces::CentreChooser {
-public:
-    void chooseCentre() override { Module1().aktualni_stredisko = kCentre; }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -115,7 +97,7 @@ int main(int argc, char** argv)
             return 0;
         }
         DE1().open({QStringLiteral("(local)"), QString(), QString(), file});
-        FixedChooser chooser;
+        benchdb::FirstCentreChooser chooser;
         faces::setCentreChooser(&chooser);
         auto* w = new frmTNS_new(nullptr);
         QElapsedTimer timer;
