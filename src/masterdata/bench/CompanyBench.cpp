@@ -4,6 +4,7 @@
 //   revize-bench-company --create FILE   builds the database
 //   revize-bench-company FILE            opens the window, copies, prints the times
 #include "masterdata/frmFirma.h"
+#include "core/bench/WindowBench.h"
 #include "core/catalogue/Catalogue.h"
 #include "database/engine/Connection.h"
 #include "database/procedures/Registry.h"
@@ -64,33 +65,7 @@ int rows(data::DataGrid* grid)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    czech::applyRegionalSettings();
-    QTextStream out(stdout);
-    const QStringList args = app.arguments().mid(1);
-    const bool creating = args.value(0) == QLatin1String("--create");
-    const QString file = creating ? args.value(1) : args.value(0);
-    if (file.isEmpty()) {
-        out << "usage: revize-bench-company [--create] FILE\n";
-        return 2;
-    }
-    if (creating && QFileInfo::exists(file)) {
-        out << file << " exists\n";
-        return 2;
-    }
-    try {
-        if (creating) {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-            db.setDatabaseName(file);
-            if (!db.open())
-                throw RuntimeError(1, db.lastError().text());
-            dbengine::prepareSqliteConnection(db);
-            create(db);
-            out << "created " << file << "\n";
-            return 0;
-        }
-        DE1().open({QStringLiteral("(local)"), QString(), QString(), file});
+    return windowbench::run(argc, argv, "revize-bench-company", create, [](QTextStream& out) {
         QElapsedTimer timer;
         timer.start();
         auto* w = new frmFirma(nullptr);
@@ -117,10 +92,5 @@ int main(int argc, char** argv)
         out << "copy of the template onto an operator's list of " << kItems << " items: " << timer.nsecsElapsed() / 1e6
             << " ms\n";
         delete w;
-        DE1().close();
-    } catch (const RuntimeError& e) {
-        out << "failed: " << e.description() << "\n";
-        return 1;
-    }
-    return 0;
+    });
 }

@@ -5,6 +5,7 @@
 #include "BenchDatabase.h"
 #include "vessels/frmTNS_new.h"
 #include "core/Module1.h"
+#include "core/bench/WindowBench.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/faces/MasterdataFaces.h"
 #include "database/engine/Connection.h"
@@ -70,33 +71,7 @@ void create(QSqlDatabase& db)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    czech::applyRegionalSettings();
-    QTextStream out(stdout);
-    const QStringList args = app.arguments().mid(1);
-    const bool creating = args.value(0) == QLatin1String("--create");
-    const QString file = creating ? args.value(1) : args.value(0);
-    if (file.isEmpty()) {
-        out << "usage: revize-bench-register [--create] FILE\n";
-        return 2;
-    }
-    if (creating && QFileInfo::exists(file)) {
-        out << file << " exists\n";
-        return 2;
-    }
-    try {
-        if (creating) {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-            db.setDatabaseName(file);
-            if (!db.open())
-                throw RuntimeError(1, db.lastError().text());
-            dbengine::prepareSqliteConnection(db);
-            create(db);
-            out << "created " << file << "\n";
-            return 0;
-        }
-        DE1().open({QStringLiteral("(local)"), QString(), QString(), file});
+    return windowbench::run(argc, argv, "revize-bench-register", create, [](QTextStream& out) {
         benchdb::FirstCentreChooser chooser;
         faces::setCentreChooser(&chooser);
         auto* w = new frmTNS_new(nullptr);
@@ -116,10 +91,5 @@ int main(int argc, char** argv)
             << " ms\n";
         out << "spaces of the last vessel: " << w->grdTNS_prostory()->recordset()->RecordCount() << "\n";
         delete w;
-        DE1().close();
-    } catch (const RuntimeError& e) {
-        out << "failed: " << e.description() << "\n";
-        return 1;
-    }
-    return 0;
+    });
 }

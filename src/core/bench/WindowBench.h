@@ -1,0 +1,58 @@
+#pragma once
+#include "core/catalogue/Catalogue.h"
+#include "database/engine/Connection.h"
+#include "platform/CzechFormat.h"
+#include "platform/RuntimeError.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTextStream>
+
+#include <functional>
+
+// What the window benchmarks share: "NAME --create FILE" builds an embedded database,
+// "NAME FILE" opens it through the catalogue and runs the measurement offscreen.
+namespace windowbench {
+
+inline int run(int argc, char** argv, const char* name, const std::function<void(QSqlDatabase&)>& create,
+               const std::function<void(QTextStream&)>& measure)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    czech::applyRegionalSettings();
+    QTextStream out(stdout);
+    const QStringList args = app.arguments().mid(1);
+    const bool creating = args.value(0) == QLatin1String("--create");
+    const QString file = creating ? args.value(1) : args.value(0);
+    if (file.isEmpty()) {
+        out << "usage: " << name << " [--create] FILE\n";
+        return 2;
+    }
+    if (creating && QFileInfo::exists(file)) {
+        out << file << " exists\n";
+        return 2;
+    }
+    try {
+        if (creating) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+            db.setDatabaseName(file);
+            if (!db.open())
+                throw RuntimeError(1, db.lastError().text());
+            dbengine::prepareSqliteConnection(db);
+            create(db);
+            out << "created " << file << "\n";
+            return 0;
+        }
+        DE1().open({QStringLiteral("(local)"), QString(), QString(), file});
+        measure(out);
+        DE1().close();
+    } catch (const RuntimeError& e) {
+        out << "failed: " << e.description() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace windowbench
