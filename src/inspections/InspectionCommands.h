@@ -3,5 +3,5 @@
 class frmMain;
 class frmPlocha;
 
-// Connects the main window's new-report command and the desktop's button 5 to the editor.
+// Connects the editor and the report list to the main window and the desktop.
 void registerInspections(frmMain& main, frmPlocha* desktop = nullptr);

@@ -1,0 +1,156 @@
+#include "ReportList.h"
+
+#include "frmRevizeTNS_form_edit.h"
+#include "frmRevizeTNS_form_new.h"
+#include "core/ErrorLog.h"
+#include "core/Module1.h"
+#include "core/catalogue/Catalogue.h"
+#include "core/forms/frmPlocha.h"
+#include "core/mainwindow/frmMain.h"
+#include "platform/data/DataGrid.h"
+#include "platform/data/Recordset.h"
+
+#include <QAction>
+
+namespace inspections {
+
+namespace {
+
+const QString kUnbilled = QStringLiteral("fakturovano = false");
+const QString kUnprinted = QStringLiteral("vytistena = false");
+const QString kAll = QStringLiteral("fakturovano = false or fakturovano = true");
+const QString kUnbilledCaption = QStringLiteral("Seznam nefakturovaných revizních zpráv");
+
+std::shared_ptr<data::Recordset> openList()
+{
+    const auto rs = DE1().recordset(kReportList);
+    return rs && rs->isOpen() ? rs : nullptr;
+}
+
+// A popup command acts on the row the user sees, even within the row-change delay.
+void takeShownRow()
+{
+    if (auto* window = frmRevizeTNS_form_new::instance())
+        window->runPendingRowChange();
+}
+
+}  // namespace
+
+ListPlace currentPlace()
+{
+    const auto rs = openList();
+    if (!rs || rs->currentViewRow() < 0)
+        return {};
+    return {rs->field(QStringLiteral("id")).toLongLong(), rs->currentViewRow() + 1};
+}
+
+void requeryList()
+{
+    Zavri_recordset(kReportList);
+    DE1().run(kReportList);
+    if (auto* window = frmRevizeTNS_form_new::instance())
+        window->grdRevize()->setDataMember(kReportList);
+}
+
+bool returnTo(const ListPlace& place)
+{
+    const auto rs = openList();
+    if (!rs || rs->RecordCount() == 0)
+        return false;
+    if (place.id != 0) {
+        rs->MoveFirst();
+        rs->Find(QStringLiteral("id = %1").arg(place.id));
+        if (!rs->Eof())
+            return true;
+    }
+    if (place.row <= 0)
+        return false;
+    rs->setAbsolutePosition(std::min(place.row, rs->RecordCount()));
+    return true;
+}
+
+void openArchive(frmMain& main)
+{
+    frmRevizeTNS_form_new::open(main);
+}
+
+void openUnbilled(frmMain& main)
+{
+    frmRevizeTNS_form_new& window = frmRevizeTNS_form_new::open(main);
+    window.list()->setSort(QStringLiteral("provozovatel_nazev ASC"));
+    window.applyView(kUnbilled, kUnbilledCaption, false, 20);
+}
+
+void openUnprinted(frmMain& main)
+{
+    frmRevizeTNS_form_new::open(main).applyView(kUnprinted, QStringLiteral("Seznam nevytištěných revizních zpráv"),
+                                                 false, 11);
+}
+
+void showUnbilled(frmMain& main)
+{
+    runHandled(QStringLiteral("frmMain.mnuRevize_nefakturovane_Click()"), [&main] {
+        frmRevizeTNS_form_new::form(main).applyView(kUnbilled, kUnbilledCaption, false, 9);
+    });
+}
+
+void showAllReports(frmMain& main)
+{
+    runHandled(QStringLiteral("frmMain.mnuRevize_všechny_Click()"), [&main] {
+        frmRevizeTNS_form_new::form(main).applyView(kAll, QStringLiteral("Seznam revizních zpráv"), true, 20);
+    });
+}
+
+void openUnfiltered(frmMain& main)
+{
+    main.action(QStringLiteral("mnuRevize_všechny"))->setEnabled(false);
+    main.action(QStringLiteral("mnuRevize_nefakturovane"))->setEnabled(true);
+    frmRevizeTNS_form_new& window = frmRevizeTNS_form_new::form(main);
+    window.list()->setFilter(QString());
+    Zavri_recordset(kReportList);
+    window.grdRevize()->setDataMember(kReportList);
+    main.showChild(&window, true);
+}
+
+void newReports()
+{
+    const ListPlace before = currentPlace();
+    addReports();
+    // Without the list loaded, its next opening runs the query anyway.
+    if (!frmRevizeTNS_form_new::instance())
+        return;
+    requeryList();
+    if (!returnTo({Module1().aktualni_revize, 0}))
+        returnTo(before);
+}
+
+void editCurrentReport()
+{
+    runHandled(QStringLiteral("frmMain.mnuRevize_opravit_Click()"), [] {
+        takeShownRow();
+        const ListPlace kept = currentPlace();
+        editReport();
+        requeryList();
+        // Opened without a current row, the list goes to its last row.
+        if (!returnTo(kept) && kept.row == 0) {
+            if (const auto rs = openList(); rs && rs->RecordCount() > 0)
+                rs->MoveLast();
+        }
+    });
+}
+
+void registerReportList(frmMain& main, frmPlocha* desktop)
+{
+    frmMain* m = &main;
+    main.setHandler(QStringLiteral("mnuTNSrevize"), [m] { openArchive(*m); });
+    main.setHandler(QStringLiteral("mnuFakturace"), [m] { openUnbilled(*m); });
+    main.setHandler(QStringLiteral("mnuHromadna_revize"), [m] { openUnprinted(*m); });
+    main.setHandler(QStringLiteral("mnuRevize_nefakturovane"), [m] { showUnbilled(*m); });
+    main.setHandler(QStringLiteral("mnuRevize_všechny"), [m] { showAllReports(*m); });
+    main.setHandler(QStringLiteral("mnuRevize_nova"), [] { newReports(); });
+    main.setHandler(QStringLiteral("mnuRevize_opravit"), [] { editCurrentReport(); });
+    if (desktop)
+        desktop->setButtonCommand(7, [m] { openUnfiltered(*m); });
+}
+
+}  // namespace inspections
