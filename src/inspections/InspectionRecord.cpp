@@ -18,7 +18,7 @@ namespace {
 const QString kRow = QStringLiteral("sqlRevize_kratka_podle_id");
 const QString kLinks = QStringLiteral("sqlRevize_prostory_podle_revize_kratke");
 const QString kStamp = QStringLiteral("spTNS_prostory_datum_posledni");
-const QString kPhotos = QStringLiteral("sqlRevize_fotodokumentace");
+const QString kPhotoIds = QStringLiteral("SELECT id FROM revize_fotodokumentace WHERE id_revize = ? ORDER BY id");
 const QString kSource = QStringLiteral("FrmRevizeTNS_form_edit");
 
 std::shared_ptr<data::Recordset> freshRun(const QString& command, const QVariantList& args)
@@ -69,16 +69,6 @@ void replaceLinks(qint32 id, const QList<qint32>& spaces)
         links->setField(QStringLiteral("id_tns"), space);
         links->Update();
     }
-}
-
-QList<qint32> photoRows(qint32 id)
-{
-    QList<qint32> ids;
-    const auto photos = freshRun(kPhotos, {id});
-    for (int row = 0; row < photos->RecordCount(); ++row)
-        ids << photos->valueAt(row, photos->columnIndex(QStringLiteral("id"))).toInt();
-    Zavri_recordset(kPhotos);
-    return ids;
 }
 
 }  // namespace
@@ -161,14 +151,22 @@ qint32 createProvisional()
     return row->field(QStringLiteral("id")).toInt();
 }
 
-void cancelProvisional(qint32 id)
+void cancelProvisional(qint32 id) { removeReport(id); }
+
+bool removeReport(qint32 id)
 {
-    const QList<qint32> photos = photoRows(id);
+    QList<qint32> photos;
+    int removed = 0;
     DE1().inTransaction([&](procedures::Context& context) {
-        context.execute(QStringLiteral("DELETE FROM revize WHERE id = ?"), {id});
+        const procedures::Result rows = context.select(kPhotoIds, {id});
+        for (const QVariantList& row : rows.rows)
+            photos << row.value(0).toInt();
+        // The schema's cascade takes the links, the three lists and the photo rows.
+        removed = context.execute(QStringLiteral("DELETE FROM revize WHERE id = ?"), {id});
     });
     for (qint32 photo : photos)
         QFile::remove(photoFile(photo));
+    return removed > 0;
 }
 
 QString photoFolder() { return programfolder::file(QStringLiteral("fotodokumenatce_revize")); }

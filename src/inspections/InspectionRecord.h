@@ -51,6 +51,10 @@ qint32 createProvisional();
 // its photo files go after the commit.
 void cancelProvisional(qint32 id);
 
+// Removes a report with its links, lines and photo rows in one transaction, then its photo
+// files; false when there was no such report.
+bool removeReport(qint32 id);
+
 // The file of a photo row: "<id>.jpg" in the photo folder beside the program.
 QString photoFolder();
 QString photoFile(qint32 photoRowId);

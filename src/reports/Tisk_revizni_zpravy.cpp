@@ -32,19 +32,18 @@ std::shared_ptr<report::TableData> rowsOf(const QString& command, const QVariant
     return report::snapshotOf(DE1().run(command, args).get());
 }
 
-// The company's IČO as the company record holds it now.
-QString companyIco()
-{
-    const auto firma = rowsOf(QStringLiteral("sqlFirma"), {});
-    return firma->rowCount() > 0 ? reportText(firma->value(0, QStringLiteral("ico"))) : QString();
-}
-
 class Printer : public faces::InspectionReportPrinter {
 public:
     bool Tisk_revizni_zpravy(qint32 ID_revize) override { return reports::Tisk_revizni_zpravy(ID_revize); }
 };
 
 }  // namespace
+
+QString companyIco()
+{
+    const auto firma = rowsOf(QStringLiteral("sqlFirma"), {});
+    return firma->rowCount() > 0 ? reportText(firma->value(0, QStringLiteral("ico"))) : QString();
+}
 
 bool Tisk_revizni_zpravy(qint32 ID_revize)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include <QtGlobal>
+#include <QString>
 
 namespace reports {
 
@@ -7,6 +7,9 @@ namespace reports {
 // customer's variant by nazev_provozovatele), writes the archive row and opens the preview.
 // True when the preview was shown; otherwise the user was told why and nothing was stored.
 bool Tisk_revizni_zpravy(qint32 ID_revize);
+
+// The company's IČO as the company record holds it now (read afresh through sqlFirma).
+QString companyIco();
 
 // Makes the printing reachable through its face.
 void registerReports();

@@ -12,6 +12,7 @@ void registerReportProcedures();
 void registerLibraryProcedures();
 void registerCompanyProcedures();
 void registerInspectionProcedures();
+void registerReportCommandProcedures();
 
 void registerAllProcedures()
 {
@@ -25,6 +26,7 @@ void registerAllProcedures()
     registerLibraryProcedures();
     registerCompanyProcedures();
     registerInspectionProcedures();
+    registerReportCommandProcedures();
 }
 
 }  // namespace procedures
