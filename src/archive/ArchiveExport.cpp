@@ -6,6 +6,8 @@
 #include "platform/RuntimeError.h"
 #include "reports/ReportRecord.h"
 
+#include <QIODevice>
+
 namespace archive {
 
 namespace {
@@ -85,19 +87,57 @@ const TextField kTextFields[] = {
 const QString kLineEnd = QStringLiteral("\r\n");
 const QLatin1Char kSeparator(';');
 
+bool holdsLineBreak(QStringView text)
+{
+    for (QChar c : text)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return true;
+    return false;
+}
+
+bool needsQuotes(QStringView text)
+{
+    for (QChar c : text)
+        if (c == QLatin1Char(';') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return true;
+    return false;
+}
+
 // A field that holds the separator, a quote or a line break goes in quotes, inner quotes
 // doubled, so that it stays one field of one record; any other field is written as it is.
 QString quotedField(const QString& value)
 {
-    static const QString special = QStringLiteral(";\"\r\n");
-    for (QChar c : value) {
-        if (special.contains(c)) {
-            QString inner = value;
-            inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            return QLatin1Char('"') + inner + QLatin1Char('"');
-        }
+    if (!needsQuotes(value))
+        return value;
+    QString inner = value;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QList<Column> textColumns()
+{
+    QList<Column> out;
+    for (const TextField& f : kTextFields)
+        out << f.column;
+    return out;
+}
+
+// One row's record line in code page 1250, with its CR LF.
+void appendTextRecord(QByteArray& out, const ArchiveRows& rows, int row)
+{
+    bool first = true;
+    for (const TextField& f : kTextFields) {
+        if (!first)
+            out += kSeparator.toLatin1();
+        first = false;
+        const QVariant v = rows.value(row, f.column);
+        if (v.isNull())
+            continue;
+        const QString text = v.toString();
+        const bool clean = f.rule == Cleaned && holdsLineBreak(text);
+        codepages::appendWindows1250(out, quotedField(clean ? cleanedText(text) : text));
     }
-    return value;
+    out += "\r\n";
 }
 
 }  // namespace
@@ -118,36 +158,24 @@ QString textHeaderLine()
     return line + kLineEnd;
 }
 
-QString textRecordLine(const ArchiveRows& rows, int row)
-{
-    QString line;
-    line.reserve(2048);
-    bool first = true;
-    for (const TextField& f : kTextFields) {
-        if (!first)
-            line += kSeparator;
-        first = false;
-        const QVariant v = rows.value(row, f.column);
-        if (v.isNull())
-            continue;
-        line += quotedField(f.rule == Cleaned ? cleanedText(v.toString()) : v.toString());
-    }
-    return line + kLineEnd;
-}
-
 ExportCount writeTextExport(const QString& path, const QList<qint32>& ids)
 {
-    const ArchiveRows read = readArchiveRows(ids);
-    QString text = textHeaderLine();
-    for (int r = 0; r < read.count(); ++r)
-        text += textRecordLine(read, r);
-    if (!filereplace::replaceContent(path, codepages::toWindows1250(text)))
-        throw RuntimeError(75, QStringLiteral("Soubor %1 nelze zapsat.").arg(path), QStringLiteral("Export do TXT"));
     ExportCount done;
-    done.rows = read.count();
-    done.skipped = read.missing;
-    if (done.rows > 0)
-        done.lastId = read.id(done.rows - 1);
+    const bool written = filereplace::replaceContent(path, [&](QIODevice& file) {
+        QByteArray text = codepages::toWindows1250(textHeaderLine());
+        done.skipped = readArchiveRows(ids, textColumns(), [&](const ArchiveRows& batch) {
+            for (int r = 0; r < batch.count(); ++r)
+                appendTextRecord(text, batch, r);
+            done.rows += batch.count();
+            if (batch.count() > 0)
+                done.lastId = batch.id(batch.count() - 1);
+            file.write(text);
+            text.truncate(0);
+        });
+        file.write(text);
+    });
+    if (!written)
+        throw RuntimeError(75, QStringLiteral("Soubor %1 nelze zapsat.").arg(path), QStringLiteral("Export do TXT"));
     return done;
 }
 

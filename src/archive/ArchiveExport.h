@@ -8,9 +8,8 @@ namespace archive {
 // A stored list text with every CR replaced by one blank, then every LF removed.
 QString cleanedText(const QString& text);
 
-// The text file's header line and one row's record line (both with their CR LF).
+// The text file's header line, with its CR LF.
 QString textHeaderLine();
-QString textRecordLine(const struct ArchiveRows& rows, int row);
 
 struct ExportCount {
     int rows = 0;           // rows written

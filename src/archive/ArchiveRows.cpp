@@ -14,12 +14,11 @@ namespace {
 constexpr int kBatch = 500;
 const QString kSource = QStringLiteral("revize_archiv");
 
-QString selectOf(int count)
+QString selectOf(const QStringList& columns, qsizetype count)
 {
-    QStringList marks;
-    for (int i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("SELECT revize_archiv.* FROM revize_archiv WHERE id IN (%1)").arg(marks.join(QLatin1Char(',')));
+    QStringList marks(count, QStringLiteral("?"));
+    return QStringLiteral("SELECT %1 FROM revize_archiv WHERE id IN (%2)")
+        .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
 }  // namespace
@@ -28,53 +27,55 @@ ArchiveRows::ArchiveRows(std::shared_ptr<report::TableData> table) : rows(std::m
 {
     for (int c = 0; c < reports::columnCount; ++c)
         index[c] = rows->columnIndex(reports::columnName(reports::Column(c)));
+    idIndex = rows->columnIndex(QStringLiteral("id"));
 }
 
-qint32 ArchiveRows::id(int row) const
+int readArchiveRows(const QList<qint32>& ids, const QList<reports::Column>& columns,
+                    const std::function<void(const ArchiveRows&)>& use)
 {
-    return rows->value(row, QStringLiteral("id")).toInt();
-}
-
-ArchiveRows readArchiveRows(const QList<qint32>& ids)
-{
+    QStringList names{QStringLiteral("id")};
+    for (reports::Column c : columns)
+        if (!names.contains(reports::columnName(c)))
+            names << reports::columnName(c);
+    ArchiveRows batch(std::make_shared<report::TableData>(names, QList<QVariantList>()));
+    const int width = int(names.size());
     const QSqlDatabase db = DE1().connection();
-    QStringList columns;
-    QHash<qint32, QVariantList> found;
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    qsizetype prepared = 0;
+    int missing = 0;
     for (qsizetype first = 0; first < ids.size(); first += kBatch) {
-        const QList<qint32> batch = ids.mid(first, kBatch);
-        if (!q.prepare(selectOf(int(batch.size()))))
+        const QList<qint32> part = ids.mid(first, kBatch);
+        if (part.size() != prepared && !q.prepare(selectOf(names, part.size())))
             throw dbengine::SqlFailure(q.lastError(), db, kSource);
-        for (qint32 id : batch)
-            q.addBindValue(id);
+        prepared = part.size();
+        for (int i = 0; i < part.size(); ++i)
+            q.bindValue(i, part[i]);
         if (!q.exec())
             throw dbengine::SqlFailure(q.lastError(), db, kSource);
-        const QSqlRecord record = q.record();
-        if (columns.isEmpty())
-            for (int c = 0; c < record.count(); ++c)
-                columns << record.fieldName(c);
-        const int idColumn = record.indexOf(QStringLiteral("id"));
+        QHash<qint32, QVariantList> found;
+        found.reserve(part.size());
         while (q.next()) {
             QVariantList values;
-            values.reserve(record.count());
-            for (int c = 0; c < record.count(); ++c)
+            values.reserve(width);
+            for (int c = 0; c < width; ++c)
                 values << q.value(c);
-            found.insert(q.value(idColumn).toInt(), std::move(values));
+            const qint32 id = values.first().toInt();
+            found.insert(id, std::move(values));
         }
+        QList<QVariantList> ordered;
+        ordered.reserve(part.size());
+        for (qint32 id : part) {
+            const auto it = found.constFind(id);
+            if (it == found.constEnd())
+                ++missing;
+            else
+                ordered << *it;
+        }
+        batch.rows = std::make_shared<report::TableData>(names, std::move(ordered));
+        use(batch);
     }
-    auto table = std::make_shared<report::TableData>(columns, QList<QVariantList>());
-    int missing = 0;
-    for (qint32 id : ids) {
-        const auto it = found.constFind(id);
-        if (it == found.constEnd())
-            ++missing;
-        else
-            table->appendRow(*it);
-    }
-    ArchiveRows out(table);
-    out.missing = missing;
-    return out;
+    return missing;
 }
 
 }  // namespace archive

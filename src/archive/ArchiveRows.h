@@ -4,24 +4,27 @@
 
 #include <QList>
 #include <array>
+#include <functional>
 #include <memory>
 
 // Archive rows read by id for the exports.
 namespace archive {
 
 struct ArchiveRows {
-    std::shared_ptr<report::TableData> rows;   // every column, in the order of the ids asked for
-    int missing = 0;                           // ids that no row has (any more)
-    std::array<int, reports::columnCount> index{};   // where each archive column stands in rows
+    std::shared_ptr<report::TableData> rows;
+    std::array<int, reports::columnCount> index{};   // where each archive column stands in rows; -1 when absent
+    int idIndex = -1;
 
     // Takes rows read elsewhere; their columns are found by name once.
     explicit ArchiveRows(std::shared_ptr<report::TableData> table = std::make_shared<report::TableData>());
     int count() const { return rows->rowCount(); }
     QVariant value(int row, reports::Column column) const { return rows->value(row, index[column]); }
-    qint32 id(int row) const;
+    qint32 id(int row) const { return rows->value(row, idIndex).toInt(); }
 };
 
-// Reads the rows of these ids, a batch at a time; a missing id is counted and left out.
-ArchiveRows readArchiveRows(const QList<qint32>& ids);
+// Reads these columns (and the id) of the rows of these ids, a batch at a time, and hands
+// each batch to use in the order of the ids. A missing id is left out; returns how many were.
+int readArchiveRows(const QList<qint32>& ids, const QList<reports::Column>& columns,
+                    const std::function<void(const ArchiveRows&)>& use);
 
 }  // namespace archive

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <xlsxwriter.h>
@@ -152,7 +153,8 @@ QVariant textCell(const QString& text, int& emptied)
     return text;
 }
 
-QVariant cellOf(const WorkbookField& f, const QVariant& stored, int& emptied)
+// cleaned: the stored text cleaned once for all the pieces of its column.
+QVariant cellOf(const WorkbookField& f, const QVariant& stored, std::optional<QString>& cleaned, int& emptied)
 {
     if (stored.isNull())
         return {};
@@ -181,28 +183,52 @@ QVariant cellOf(const WorkbookField& f, const QVariant& stored, int& emptied)
     case Cleaned:
         return textCell(cleanedText(text), emptied);
     case Piece:
-        return cleanedText(text).mid(kPieceLength * (f.piece - 1), kPieceLength);
+        if (!cleaned)
+            cleaned = cleanedText(text);
+        return cleaned->mid(kPieceLength * (f.piece - 1), kPieceLength);
     }
     return {};
 }
 
 // The number of rows and a digest of the cells in a fixed text form: the marker proves that
 // the sheet holds these and only these (an empty text is an empty cell).
+class CellDigest {
+public:
+    // utf8: the text of a string cell in UTF-8 when the caller has it already.
+    void add(const QVariant& cell, const QByteArray& utf8 = {})
+    {
+        if (cell.typeId() == QMetaType::QString) {
+            if (!cell.toString().isEmpty()) {
+                hash_.addData(QByteArrayView("s"));
+                hash_.addData(utf8.isEmpty() ? cell.toString().toUtf8() : utf8);
+            }
+        } else if (cell.isValid()) {
+            hash_.addData(QByteArrayView("n"));
+            hash_.addData(QString::number(cell.toDouble(), 'g', 15).toLatin1());
+        }
+        hash_.addData(QByteArrayView("\x1f"));
+    }
+    void endRow()
+    {
+        hash_.addData(QByteArrayView("\x1e"));
+        ++rows_;
+    }
+    QString marker() const { return QString::number(rows_) + QLatin1Char(':') + QString::fromLatin1(hash_.result().toHex()); }
+
+private:
+    QCryptographicHash hash_{QCryptographicHash::Sha1};
+    int rows_ = 0;
+};
+
 QString markerFor(const QList<QVariantList>& rows)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
+    CellDigest digest;
     for (const QVariantList& row : rows) {
-        for (const QVariant& cell : row) {
-            QString part;
-            if (cell.typeId() == QMetaType::QString && !cell.toString().isEmpty())
-                part = QLatin1Char('s') + cell.toString();
-            else if (cell.isValid() && cell.typeId() != QMetaType::QString)
-                part = QLatin1Char('n') + QString::number(cell.toDouble(), 'g', 15);
-            hash.addData((part + QChar(0x1F)).toUtf8());
-        }
-        hash.addData(QByteArrayView("\x1e"));
+        for (const QVariant& cell : row)
+            digest.add(cell);
+        digest.endRow();
     }
-    return QString::number(rows.size()) + QLatin1Char(':') + QString::fromLatin1(hash.result().toHex());
+    return digest.marker();
 }
 
 // ---- reading our own workbook back ----
@@ -335,17 +361,24 @@ public:
             workbook_close(book_);
     }
 
-    void writeRow(int row, const QVariantList& cells)
+    // Writes a row of cells; digest, when given, takes the cells in.
+    void writeRow(int row, const QVariantList& cells, CellDigest* digest = nullptr)
     {
         for (int c = 0; c < cells.size(); ++c) {
             const QVariant& v = cells[c];
+            QByteArray utf8;
             if (v.typeId() == QMetaType::QString) {
-                if (!v.toString().isEmpty())
-                    worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(c), v.toString().toUtf8().constData(), nullptr);
+                utf8 = v.toString().toUtf8();
+                if (!utf8.isEmpty())
+                    worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(c), utf8.constData(), nullptr);
             } else if (v.isValid()) {
                 worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(c), v.toDouble(), isDateField(c) ? date_ : nullptr);
             }
+            if (digest)
+                digest->add(v, utf8);
         }
+        if (digest)
+            digest->endRow();
     }
 
     void close(const QString& marker)
@@ -362,6 +395,14 @@ private:
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* date_ = nullptr;
 };
+
+QList<Column> sourceColumns()
+{
+    QList<Column> out;
+    for (const WorkbookField& f : kFields)
+        out << f.column;
+    return out;
+}
 
 QVariantList headerCells()
 {
@@ -385,8 +426,9 @@ QVariantList workbookCells(const ArchiveRows& rows, int row, int& emptied)
 {
     QVariantList cells;
     cells.reserve(kFieldCount);
+    std::array<std::optional<QString>, columnCount> cleaned;
     for (const WorkbookField& f : kFields)
-        cells << cellOf(f, rows.value(row, f.column), emptied);
+        cells << cellOf(f, rows.value(row, f.column), cleaned[f.column], emptied);
     return cells;
 }
 
@@ -431,25 +473,26 @@ ExportCount writeWorkbookExport(const QString& path, const QList<qint32>& ids)
     }
     if (filereplace::isMarkedReadOnly(path))
         throw RuntimeError(75, QStringLiteral("Sešit %1 je jen pro čtení.").arg(path), kSheet);
-    const ArchiveRows read = readArchiveRows(ids);
-    ExportCount done;
-    for (int r = 0; r < read.count(); ++r)
-        rows << workbookCells(read, r, done.emptied);
-    done.rows = read.count();
-    done.skipped = read.missing;
-    if (done.rows > 0)
-        done.lastId = read.id(done.rows - 1);
-
     QTemporaryFile temporary(QFileInfo(path).absolutePath() + QStringLiteral("/.revize-XXXXXX.xlsx"));
     if (!temporary.open())
         throw RuntimeError(75, QStringLiteral("Do složky %1 nelze zapisovat.").arg(QFileInfo(path).absolutePath()), kSheet);
     temporary.close();
+    ExportCount done;
     {
         Workbook book(temporary.fileName());
+        CellDigest digest;
         book.writeRow(0, headerCells());
-        for (int r = 0; r < rows.size(); ++r)
-            book.writeRow(r + 1, rows[r]);
-        book.close(markerFor(rows));
+        int next = 1;
+        for (const QVariantList& row : rows)
+            book.writeRow(next++, row, &digest);
+        done.skipped = readArchiveRows(ids, sourceColumns(), [&](const ArchiveRows& batch) {
+            for (int r = 0; r < batch.count(); ++r)
+                book.writeRow(next++, workbookCells(batch, r, done.emptied), &digest);
+            done.rows += batch.count();
+            if (batch.count() > 0)
+                done.lastId = batch.id(batch.count() - 1);
+        });
+        book.close(digest.marker());
     }
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         throw RuntimeError(75, QStringLiteral("Sešit %1 nelze zapsat.").arg(path), kSheet);

@@ -1,6 +1,6 @@
 #include "CodePages.h"
 
-#include <QHash>
+#include <array>
 
 namespace codepages {
 
@@ -32,14 +32,15 @@ constexpr char16_t kCp1252Extra[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
 };
 
-// Unicode to code page 1250, from the table above.
-const QHash<char16_t, char>& cp1250Bytes()
+// The code page 1250 byte of every character from U+0080 up, from the table above; 0 where
+// the code page has none.
+const std::array<char, 0x10000>& cp1250Bytes()
 {
-    static const QHash<char16_t, char> bytes = [] {
-        QHash<char16_t, char> out;
+    static const std::array<char, 0x10000> bytes = [] {
+        std::array<char, 0x10000> out{};
         for (int b = 0x80; b < 0x100; ++b)
             if (kCp1250High[b - 0x80] != 0xFFFD)
-                out.insert(kCp1250High[b - 0x80], char(b));
+                out[kCp1250High[b - 0x80]] = char(b);
         return out;
     }();
     return bytes;
@@ -59,12 +60,13 @@ QChar fromWindows(int codePage, unsigned char byte)
     return QChar(kCp1250High[byte - 0x80]);
 }
 
-QByteArray toWindows1250(const QString& text)
+void appendWindows1250(QByteArray& out, QStringView text)
 {
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char* to = out.data();
-    const QHash<char16_t, char>& bytes = cp1250Bytes();
-    const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* to = out.data() + start;
+    const std::array<char, 0x10000>& bytes = cp1250Bytes();
+    const char16_t* from = text.utf16();
     const char16_t* end = from + text.size();
     for (; from < end; ++from) {
         const char16_t c = *from;
@@ -72,12 +74,17 @@ QByteArray toWindows1250(const QString& text)
             *to++ = char(c);
             continue;
         }
-        const auto it = bytes.constFind(c);
-        *to++ = it == bytes.constEnd() ? '?' : *it;
+        *to++ = bytes[c] ? bytes[c] : '?';
         if (QChar::isHighSurrogate(c) && from + 1 < end && QChar::isLowSurrogate(from[1]))
             ++from;   // one "?" for a character outside the basic plane
     }
-    out.truncate(to - out.data());
+    out.truncate(to - out.constData());
+}
+
+QByteArray toWindows1250(const QString& text)
+{
+    QByteArray out;
+    appendWindows1250(out, text);
     return out;
 }
 

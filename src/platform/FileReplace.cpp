@@ -13,12 +13,17 @@ bool isMarkedReadOnly(const QString& path)
 
 bool replaceContent(const QString& path, const QByteArray& content)
 {
+    return replaceContent(path, [&](QIODevice& file) { file.write(content); });
+}
+
+bool replaceContent(const QString& path, const std::function<void(QIODevice&)>& write)
+{
     if (isMarkedReadOnly(path))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(content);
+    write(file);
     return file.commit();
 }
 

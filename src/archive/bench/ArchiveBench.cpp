@@ -1,39 +1,29 @@
 // Times the archive on the embedded engine with 50,000 printed reports: the window's first
 // read and sort, and the text and workbook exports of every row.
-//   revize-bench-archive FOLDER   builds FOLDER/archive.db (when missing) and writes the exports there
+//   revize-bench-archive --create FILE       builds the database
+//   revize-bench-archive FILE [open|text|workbook|all]
+//                                            opens the window and runs that export (default all);
+//                                            the exports are written beside FILE
 #include "archive/ArchiveExport.h"
 #include "archive/ArchiveWorkbook.h"
 #include "archive/frmTiskRevizniZpravyzArchivu.h"
-#include "core/catalogue/Catalogue.h"
-#include "database/engine/Connection.h"
+#include "core/bench/WindowBench.h"
 #include "database/schema/Schema.h"
-#include "platform/CzechFormat.h"
-#include "platform/RuntimeError.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "reports/ReportRecord.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
-#include <QTextStream>
 
 namespace {
 
 constexpr int kRows = 50000;
 
-void create(const QString& file)
+void create(QSqlDatabase& db)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-    db.setDatabaseName(file);
-    if (!db.open())
-        throw RuntimeError(1, db.lastError().text());
-    dbengine::prepareSqliteConnection(db);
     schema::createSchema(db);
     QStringList columns, marks;
     for (int c = 0; c < reports::columnCount; ++c) {
@@ -65,30 +55,27 @@ void create(const QString& file)
             throw RuntimeError(1, q.lastError().text());
     }
     QSqlQuery(db).exec(QStringLiteral("COMMIT"));
-    db.close();
+}
+
+// Runs one export of ids to FILE's folder and prints its time.
+void timeExport(QTextStream& out, const char* name, const QString& target,
+                const std::function<archive::ExportCount(const QString&)>& write)
+{
+    QFile::remove(target);
+    QElapsedTimer timer;
+    timer.start();
+    const archive::ExportCount done = write(target);
+    out << name << " (" << done.rows << " rows): " << timer.nsecsElapsed() / 1e6 << " ms\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    czech::applyRegionalSettings();
-    QTextStream out(stdout);
-    const QString folder = app.arguments().value(1);
-    if (folder.isEmpty()) {
-        out << "usage: revize-bench-archive FOLDER\n";
-        return 2;
-    }
-    try {
-        QDir().mkpath(folder);
-        const QString file = folder + QStringLiteral("/archive.db");
-        if (!QFileInfo::exists(file)) {
-            create(file);
-            out << "created " << file << " (" << kRows << " rows)\n";
-        }
-        DE1().open({QStringLiteral("(local)"), QString(), QString(), file});
+    return windowbench::run(argc, argv, "revize-bench-archive", create, [](QTextStream& out) {
+        const QStringList args = QCoreApplication::arguments();
+        const QString what = args.value(2, QStringLiteral("all"));
+        const QString folder = QFileInfo(args.value(1)).absolutePath();
         auto* w = new frmTiskRevizniZpravyzArchivu();
         QElapsedTimer timer;
         timer.start();
@@ -99,19 +86,12 @@ int main(int argc, char** argv)
         timer.restart();
         const QList<qint32> ids = w->selectedIds();
         out << "selection of every row: " << timer.nsecsElapsed() / 1e6 << " ms\n";
-        timer.restart();
-        QFile::remove(folder + QStringLiteral("/archive.txt"));
-        archive::ExportCount done = archive::writeTextExport(folder + QStringLiteral("/archive.txt"), ids);
-        out << "text export (" << done.rows << " rows): " << timer.nsecsElapsed() / 1e6 << " ms\n";
-        QFile::remove(folder + QStringLiteral("/archive.xlsx"));
-        timer.restart();
-        done = archive::writeWorkbookExport(folder + QStringLiteral("/archive.xlsx"), ids);
-        out << "workbook export (" << done.rows << " rows): " << timer.nsecsElapsed() / 1e6 << " ms\n";
+        if (what == QLatin1String("text") || what == QLatin1String("all"))
+            timeExport(out, "text export", folder + QStringLiteral("/archive.txt"),
+                       [&](const QString& target) { return archive::writeTextExport(target, ids); });
+        if (what == QLatin1String("workbook") || what == QLatin1String("all"))
+            timeExport(out, "workbook export", folder + QStringLiteral("/archive.xlsx"),
+                       [&](const QString& target) { return archive::writeWorkbookExport(target, ids); });
         delete w;
-        DE1().close();
-    } catch (const RuntimeError& e) {
-        out << "failed: " << e.description() << "\n";
-        return 1;
-    }
-    return 0;
+    });
 }
