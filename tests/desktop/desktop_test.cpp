@@ -135,6 +135,32 @@ TEST_F(DesktopFixture, ListsEmptyAfterActivationFilledByRefreshEmptyAgainAfterAc
     EXPECT_FALSE(desktop_->DataGrid1()->recordset());
 }
 
+// Start-up once read the whole due list at load only for the activation to close it.
+TEST_F(DesktopFixture, StartUpReadsNeitherListThatTheActivationEmpties)
+{
+    Aktualizuj_revize_neprovedene();
+    makeDesktop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DE1().recordset(QStringLiteral("RevizeNeprovedene")), nullptr);
+    EXPECT_EQ(DE1().recordset(QStringLiteral("sqlObsluhy_nevyskolene")), nullptr);
+    EXPECT_EQ(desktop_->grdSeznam()->view()->model()->rowCount(), 0);
+    EXPECT_EQ(desktop_->DataGrid1()->view()->model()->rowCount(), 0);
+}
+
+TEST_F(DesktopFixture, ADesktopShownWithoutActivationShowsBothListsAsLoaded)
+{
+    Aktualizuj_revize_neprovedene();
+    Module1().NouzovyRezim = false;
+    desktop_ = std::make_unique<frmPlocha>();
+    desktop_->show();
+    EXPECT_EQ(DE1().recordset(QStringLiteral("RevizeNeprovedene")), nullptr) << "read before it was shown";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(desktop_->grdSeznam()->DataMember().toStdString(), "RevizeNeprovedene");
+    EXPECT_EQ(column(desktop_->grdSeznam(), "Mesic").join(' ').toStdString(), "12/03 12/04 1/04");
+    EXPECT_EQ(column(desktop_->DataGrid1(), "prijmeni").join(' ').toStdString(), "Dvořák Novák");
+    EXPECT_EQ(desktop_->grdSeznam()->view()->model()->rowCount(), 3);
+}
+
 TEST_F(DesktopFixture, GridsShowTheDesignColumns)
 {
     makeDesktop();

@@ -217,6 +217,7 @@ void frmPlocha::buildControls()
     grdSeznam_->setObjectName(QStringLiteral("grdSeznam"));
     grdSeznam_->setGeometry(twipRect(0, 260, 8700, 2254));
     grdSeznam_->setSource(&DE1());
+    grdSeznam_->installEventFilter(this);
     grdSeznam_->setColumns({{QStringLiteral("Měsíc"), QStringLiteral("Mesic"), 750},
                             {QStringLiteral("Ev.č."), QStringLiteral("tns_evidencni_cislo"), 900},
                             {QStringLiteral("Název"), QStringLiteral("nazev_tns"), 1300},
@@ -298,8 +299,11 @@ void frmPlocha::Form_Load()
     // leaves that part empty instead of stopping the program.
     runHandled(QStringLiteral("frmPlocha.Form_Load()"), [this] {
         Module1().SQL_Revize_hromadna_cena = DE1().commandText(QStringLiteral("Revize_hromadna_cena"));
-        grdSeznam_->setDataMember(kDueList);
-        DataGrid1_->setDataMember(kStaffList);
+        // The lists read their rows once they are shown; an activation before that empties
+        // them without anything read.
+        listsPending_ = true;
+        if (grdSeznam_->isVisible())
+            bindListsLater();
         Zavri_recordset(kDescriptions);
         const auto rs = DE1().run(kDescriptions, {0});
         if (rs && rs->isOpen() && !rs->Eof())
@@ -314,6 +318,7 @@ void frmPlocha::Form_Activate()
             supportNotes()();
         return;
     }
+    listsPending_ = false;
     runHandled(QStringLiteral("frmPlocha.Form_Activate()"), [this] {
         Zavri_recordset(kStaffList);
         Zavri_recordset(kDueList);
@@ -370,8 +375,25 @@ void frmPlocha::refreshLists()
     DataGrid1_->setScrollBars(data::DataGrid::ScrollAutomatic);
 }
 
+void frmPlocha::bindListsLater()
+{
+    QMetaObject::invokeMethod(this, &frmPlocha::bindPendingLists, Qt::QueuedConnection);
+}
+
+void frmPlocha::bindPendingLists()
+{
+    if (!listsPending_)
+        return;
+    listsPending_ = false;
+    runHandled(QStringLiteral("frmPlocha.Form_Load()"), [this] {
+        grdSeznam_->setDataMember(kDueList);
+        DataGrid1_->setDataMember(kStaffList);
+    });
+}
+
 void frmPlocha::rebindLists()
 {
+    listsPending_ = false;
     Zavri_recordset(kStaffList);
     Zavri_recordset(kDueList);
     DE1().run(kDueList);
@@ -496,6 +518,8 @@ void frmPlocha::showDescription(const QVariant& popis)
 
 bool frmPlocha::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show && watched == grdSeznam_ && listsPending_)
+        bindListsLater();
     if (event->type() == QEvent::MouseMove) {
         for (int i = 0; i < 16; ++i) {
             if (watched == buttons_[i]) {

@@ -86,6 +86,8 @@ private:
     void buildControls();
     void refreshLists();
     void rebindLists();
+    void bindListsLater();
+    void bindPendingLists();
     void showDescription(const QVariant& popis);
 
     frmMain* main_ = nullptr;
@@ -108,4 +110,5 @@ private:
     int tmSTag_ = 0;
     int timer1Tag_ = 0;
     int posledni_tlacitko_ = 0;
+    bool listsPending_ = false;   // bound at load, not yet shown
 };

@@ -1,0 +1,11 @@
+// An empty main window: the start-up benchmark's yardstick.
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.show();
+    return app.exec();
+}
