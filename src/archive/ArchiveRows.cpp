@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#include <vector>
 
 namespace archive {
 
@@ -21,9 +23,62 @@ QString selectOf(const QStringList& columns, qsizetype count)
         .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
+// The rows of one batch in the order of its ids, their values side by side; refilled by
+// each batch, so that the values of one take the place of the last.
+class BatchRows : public report::ReportData {
+public:
+    explicit BatchRows(QStringList columns) : columns_(std::move(columns)), width_(int(columns_.size())) {}
+
+    QStringList columns() const override { return columns_; }
+    int rowCount() const override { return rows_; }
+    QVariant value(int row, int column) const override
+    {
+        if (row < 0 || row >= rows_ || column < 0 || column >= width_)
+            return {};
+        return cells_[size_t(row) * size_t(width_) + size_t(column)];
+    }
+
+    // Reads the executed query's rows (id first) into the places of their ids; returns how
+    // many ids no row had.
+    int read(QSqlQuery& q, const QList<qint32>& ids)
+    {
+        QHash<qint32, int> placeOf;
+        placeOf.reserve(ids.size());
+        for (int i = int(ids.size()) - 1; i >= 0; --i)
+            placeOf.insert(ids[i], i);
+        cells_.resize(size_t(ids.size()) * size_t(width_));
+        std::vector<bool> found(size_t(ids.size()), false);
+        while (q.next()) {
+            const int place = placeOf.value(q.value(0).toInt(), -1);
+            if (place < 0)
+                continue;
+            found[size_t(place)] = true;
+            QVariant* cell = &cells_[size_t(place) * size_t(width_)];
+            for (int c = 0; c < width_; ++c)
+                cell[c] = q.value(c);
+        }
+        rows_ = 0;
+        for (size_t place = 0; place < found.size(); ++place) {
+            if (!found[place])
+                continue;
+            if (size_t(rows_) != place)
+                std::move(&cells_[place * size_t(width_)], &cells_[(place + 1) * size_t(width_)],
+                          &cells_[size_t(rows_) * size_t(width_)]);
+            ++rows_;
+        }
+        return int(ids.size()) - rows_;
+    }
+
+private:
+    QStringList columns_;
+    int width_;
+    int rows_ = 0;
+    std::vector<QVariant> cells_;
+};
+
 }  // namespace
 
-ArchiveRows::ArchiveRows(std::shared_ptr<report::TableData> table) : rows(std::move(table))
+ArchiveRows::ArchiveRows(std::shared_ptr<const report::ReportData> table) : rows(std::move(table))
 {
     for (int c = 0; c < reports::columnCount; ++c)
         index[c] = rows->columnIndex(reports::columnName(reports::Column(c)));
@@ -37,8 +92,8 @@ int readArchiveRows(const QList<qint32>& ids, const QList<reports::Column>& colu
     for (reports::Column c : columns)
         if (!names.contains(reports::columnName(c)))
             names << reports::columnName(c);
-    ArchiveRows batch(std::make_shared<report::TableData>(names, QList<QVariantList>()));
-    const int width = int(names.size());
+    const auto rows = std::make_shared<BatchRows>(names);
+    const ArchiveRows batch(rows);
     const QSqlDatabase db = DE1().connection();
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -53,26 +108,7 @@ int readArchiveRows(const QList<qint32>& ids, const QList<reports::Column>& colu
             q.bindValue(i, part[i]);
         if (!q.exec())
             throw dbengine::SqlFailure(q.lastError(), db, kSource);
-        QHash<qint32, QVariantList> found;
-        found.reserve(part.size());
-        while (q.next()) {
-            QVariantList values;
-            values.reserve(width);
-            for (int c = 0; c < width; ++c)
-                values << q.value(c);
-            const qint32 id = values.first().toInt();
-            found.insert(id, std::move(values));
-        }
-        QList<QVariantList> ordered;
-        ordered.reserve(part.size());
-        for (qint32 id : part) {
-            const auto it = found.constFind(id);
-            if (it == found.constEnd())
-                ++missing;
-            else
-                ordered << *it;
-        }
-        batch.rows = std::make_shared<report::TableData>(names, std::move(ordered));
+        missing += rows->read(q, part);
         use(batch);
     }
     return missing;

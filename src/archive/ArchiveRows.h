@@ -11,12 +11,12 @@
 namespace archive {
 
 struct ArchiveRows {
-    std::shared_ptr<report::TableData> rows;
+    std::shared_ptr<const report::ReportData> rows;
     std::array<int, reports::columnCount> index{};   // where each archive column stands in rows; -1 when absent
     int idIndex = -1;
 
     // Takes rows read elsewhere; their columns are found by name once.
-    explicit ArchiveRows(std::shared_ptr<report::TableData> table = std::make_shared<report::TableData>());
+    explicit ArchiveRows(std::shared_ptr<const report::ReportData> table = std::make_shared<report::TableData>());
     int count() const { return rows->rowCount(); }
     QVariant value(int row, reports::Column column) const { return rows->value(row, index[column]); }
     qint32 id(int row) const { return rows->value(row, idIndex).toInt(); }
