@@ -54,7 +54,7 @@ const QString kRevizeHromadna = QStringLiteral(
     "    revize.provedl AS revizak,\r\n"
     "    revize.id_tns,\r\n"
     "    provozovatel.id AS provozovatel_id,\r\n"
-    "    revize.fakturacni_cena, revize.cenik_kod, revize.ukon\r\n")
+    "    revize.fakturacni_cena, revize.cenik_kod, revize.ukon, revize.cislo_zjist_prot\r\n")
     + kRevizeHromadnaFrom;
 
 const QString kRevizeHromadnaCena = QStringLiteral("SELECT SUM(revize.fakturacni_cena) AS cena\r\n") + kRevizeHromadnaFrom;
@@ -280,10 +280,10 @@ const QList<CommandDecl> kCommands = {
      {{"@cislo_zjist_prot_1", "nvarchar(15)"}, {"@cenik_kod_2", "nvarchar(10)"}, {"@ukon_3", "nvarchar(50)"}, {"@evid_cislo_tns_4", "nvarchar(20)"}, {"@nazev_tns_5", "nvarchar(50)"}, {"@cena_6", "real"}, {"@vyr_cislo_tns", "nvarchar(30)"}, {"@cislo_rev_zpravy", "varchar(15)"}},
      false, M::None, "4", ""},
     {"sqlZjistovaci_protokol_last_1", K::Procedure, QStringLiteral("sqlZjistovaci_protokol_last_1"),
-     {},
+     {{"@id", "int"}},
      true, M::ReadOnly, "none", ""},
     {"sqlZjistovaci_protokol_report", K::Procedure, kShape,
-     {},
+     {{"@id", "int"}},
      true, M::ReadOnly, "4", ""},
     {"sqlRevizeHromadna", K::Procedure, kShape,
      {{"id1", "int"}, {"id2", "int"}, {"id3", "int"}, {"id4", "int"}, {"id5", "int"}, {"id6", "int"}, {"id7", "int"}, {"id8", "int"}, {"id9", "int"}, {"id10", "int"}, {"id11", "int"}, {"id12", "int"}, {"id13", "int"}, {"id14", "int"}, {"id15", "int"}, {"id16", "int"}, {"id17", "int"}, {"id18", "int"}, {"id19", "int"}, {"id20", "int"}},

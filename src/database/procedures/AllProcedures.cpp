@@ -13,6 +13,7 @@ void registerLibraryProcedures();
 void registerCompanyProcedures();
 void registerInspectionProcedures();
 void registerReportCommandProcedures();
+void registerInvoicingProcedures();
 
 void registerAllProcedures()
 {
@@ -27,6 +28,7 @@ void registerAllProcedures()
     registerCompanyProcedures();
     registerInspectionProcedures();
     registerReportCommandProcedures();
+    registerInvoicingProcedures();
 }
 
 }  // namespace procedures

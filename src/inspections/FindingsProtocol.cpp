@@ -1,0 +1,117 @@
+#include "FindingsProtocol.h"
+
+#include "rptZjistovaci_protokol_report.h"
+#include "rptZjistovaci_protokol_report_predavaci.h"
+#include "core/catalogue/Catalogue.h"
+#include "database/procedures/InvoicingProcedures.h"
+#include "database/procedures/NumberSeries.h"
+#include "platform/data/Recordset.h"
+#include "platform/report/DataReport.h"
+#include "platform/report/RecordsetSnapshot.h"
+
+namespace inspections {
+
+namespace {
+
+const QString kReport = QStringLiteral("sqlZjistovaci_protokol_report");
+const QString kFirma = QStringLiteral("sqlFirma");
+const QString kMissing = QStringLiteral(" -");
+
+QString issueUnusedNumber(procedures::Context& context)
+{
+    QString number = procedures::issueNextNumber(context, procedures::NumberSeries::FindingsProtocol);
+    while (procedures::protocolNumberExists(context, number))
+        number = procedures::issueNextNumber(context, procedures::NumberSeries::FindingsProtocol);
+    return number;
+}
+
+QVariant price(const ProtocolItem& item) { return item.quote ? item.quote->price : 0.0; }
+
+QString code(const ProtocolItem& item)
+{
+    if (!item.quote || item.quote->kod.trimmed().isEmpty())
+        return kMissing;
+    QString kod = item.quote->kod;
+    while (kod.endsWith(QLatin1Char(' ')))
+        kod.chop(1);
+    return kod;
+}
+
+QString act(const ProtocolItem& item) { return item.quote ? itemText(item.quote->ukon) : kMissing; }
+
+void call(procedures::Context& context, const QString& name, const QVariantList& args)
+{
+    procedures::call(context.db(), name, args);
+}
+
+}  // namespace
+
+QString itemText(const QVariant& value)
+{
+    const QString text = value.isNull() ? QString() : value.toString();
+    return text.isEmpty() ? kMissing : text;
+}
+
+StoredProtocol storeProtocol(const ProtocolDraft& draft)
+{
+    StoredProtocol stored;
+    DE1().inTransaction([&](procedures::Context& context) {
+        // Issued first: the counter advances once and the company row is locked before anything is read.
+        const QString issued = issueUnusedNumber(context);
+        stored.number = draft.numberTyped ? draft.number : issued;
+        for (const ProtocolItem& item : draft.items)
+            call(context, QStringLiteral("spRevize_cena_update"),
+                 {item.report, price(item), code(item), act(item), stored.number});
+        const auto header = procedures::call(
+            context.db(), QStringLiteral("spZjistovaci_protokol_insert"),
+            {stored.number, draft.issueDate, draft.objednavka.left(50), draft.pracPrikaz, draft.konto, draft.total,
+             draft.provozovatel, draft.stredisko, draft.osobaZodp});
+        stored.id = header && !header->rows.isEmpty() ? header->rows.first().value(0).toInt() : 0;
+        for (const ProtocolItem& item : draft.items)
+            call(context, QStringLiteral("spZjistovaci_protokol_revize_insert"),
+                 {stored.number, code(item), act(item), itemText(item.evidCislo), itemText(item.nazev), price(item),
+                  itemText(item.vyrCislo), itemText(item.cislo)});
+    });
+    return stored;
+}
+
+std::shared_ptr<report::TableData> protocolData(qint32 protocolId)
+{
+    Zavri_recordset(kReport);
+    return report::snapshotOf(DE1().run(kReport, {protocolId}).get());
+}
+
+void fillProtocol(report::DataReport& layout, qint32 protocolId)
+{
+    Zavri_recordset(kFirma);
+    const auto firma = DE1().run(kFirma);
+    QString ico;
+    if (firma && firma->isOpen() && firma->RecordCount() > 0) {
+        firma->MoveFirst();
+        ico = firma->field(QStringLiteral("ico")).toString();
+    }
+    Zavri_recordset(kFirma);
+    layout.control(QStringLiteral("firma"), QStringLiteral("lblIco")).setCaption(QStringLiteral("IČO: ") + ico);
+    layout.setData(protocolData(protocolId));
+}
+
+QList<report::ReportPreview*> showProtocols(qint32 protocolId, bool findings, bool handover)
+{
+    QList<report::ReportPreview*> shown;
+    for (auto [wanted, make] : {std::pair{findings, &rptZjistovaci_protokol_report},
+                                std::pair{handover, &rptZjistovaci_protokol_report_predavaci}}) {
+        if (!wanted)
+            continue;
+        report::DataReport layout = make();
+        fillProtocol(layout, protocolId);
+        shown << layout.Show();
+    }
+    return shown;
+}
+
+QString severalOperatorsRefusal(const QStringList& operatorNames)
+{
+    return QStringLiteral("Vybrané zprávy patří více provozovatelům: ") + operatorNames.join(QStringLiteral(", "));
+}
+
+}  // namespace inspections

@@ -1,0 +1,48 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// The price of an inspection from its operator's price list.
+namespace inspections::pricing {
+
+// A band of the price list as the lookup returns it.
+struct PriceBand {
+    QString kod;
+    QString ukon;
+    double cena = 0;
+    double objemMin = 0;
+    double cenaProcenta = 0;
+    bool koruny = false;   // the band's price is a fixed amount in crowns
+};
+
+// A priced report: the price and the band's code and act.
+struct Quote {
+    double price = 0;
+    QString kod;
+    QString ukon;
+};
+
+// The kind a report is priced under: "1. Provozní revize" as "Provozní revize".
+QString kindAsked(const QString& druh);
+
+// The volume the band is looked up for: the nearest whole number, halves to even.
+qint32 lookupVolume(double volume);
+
+// The band's price for a volume: a fixed band its amount; a percentage band the base amount
+// plus cena × k × cena_procenta / 100, k counting every started 10,000 L above objem_min.
+// A percentage band without a base amount gives nothing.
+std::optional<double> bandPrice(const PriceBand& band, std::optional<double> base, double volume);
+
+// The total as shown and stored: one decimal place, halves to even.
+double roundedTotal(double sum);
+
+// Looks the band and base amount up in the operator's price list (reading only); nothing when
+// no band serves the kind and volume or a needed amount is missing.
+std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume);
+
+// The largest volume among the spaces of a report (sqlRevize_prostory_podle_revize_fakturac,
+// run for it); nothing when it has no space with a volume.
+std::optional<double> largestSpaceVolume(qint32 report);
+
+}  // namespace inspections::pricing

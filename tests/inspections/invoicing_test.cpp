@@ -1,0 +1,462 @@
+#include "InspectionFixture.h"
+
+#include "database/procedures/Registry.h"
+#include "inspections/FindingsProtocol.h"
+#include "inspections/Pricing.h"
+#include "inspections/frmRevize_fakturace.h"
+#include "inspections/rptZjistovaci_protokol_report.h"
+#include "inspections/rptZjistovaci_protokol_report_predavaci.h"
+#include "platform/data/DataGrid.h"
+#include "platform/data/Recordset.h"
+#include "platform/report/ReportData.h"
+#include "report/ReportTestKit.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+using inspections::pricing::quote;
+
+// Four reports of one operator: a large space priced by percentage (5,200), a small one at
+// a fixed 1,500 under "1. Provozní revize", a kind without a price ("není v ceníku") and one
+// without spaces. Vessels' evidence numbers run against the report numbers.
+class InvoicingTest : public InspectionTest {
+protected:
+    void SetUp() override
+    {
+        InspectionTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        execute(QStringLiteral("UPDATE firma SET c_zjist_prot_pre1 = 'ZP', c_zjist_prot_post1 = '00017', "
+                               "nazev = 'Revize Servis s.r.o.', adresa = 'Dlouhá 5', psc = '602 00', mesto = 'Brno', "
+                               "ico = '12345678' WHERE id = 1"));
+        execute(QStringLiteral("UPDATE strediska SET prijmeni = 'Novák', jmeno = 'Jan' WHERE id = ?"), {centre_});
+        execute(QStringLiteral("UPDATE tns_specifikace SET tns_evidencni_cislo = 'EV-3', tns_vyr_cislo = 'S-3' WHERE id = ?"),
+                {vessel_});
+        const qint32 vesselA = vesselWith(QStringLiteral("Vzdušník A"), QStringLiteral("EV-1"), QStringLiteral("S-1"));
+        const qint32 vesselB = vesselWith(QStringLiteral("Vzdušník B"), QStringLiteral("EV-2"), QVariant());
+        priceItem(operator_, "P1", "Provozní revize - malé", 0, 9999, 1500, true, 0);
+        priceItem(operator_, "P2", "Provozní revize - velké", 10000, 100000, 1000, false, 10);
+        priceItem(operator_, "P9", "Provozní revize - základ", 100001, 999999, 5000, true, 0);
+        priceItem(operator_, "T1", "Tlaková zkouška", 0, 999999, 100, false, 10);
+        const qint32 other = addOperator(QStringLiteral("Jiný provozovatel"));
+        priceItem(other, "X1", "Provozní revize", 0, 999999, 99, true, 0);
+        reports_ << addReport(QStringLiteral("RZ-001"), QStringLiteral("Provozní revize"), {spaceWith(vesselA, 25000)})
+                 << addReport(QStringLiteral("RZ-002"), QStringLiteral("1. Provozní revize"), {spaceWith(vesselB, 5000)})
+                 << addReport(QStringLiteral("RZ-003"), QStringLiteral("Vnitřní revize"), {spaces_[0]})
+                 << reportWithoutSpaces(QStringLiteral("RZ-004"));
+    }
+
+    // A report that names a space but covers none.
+    qint32 reportWithoutSpaces(const QString& number)
+    {
+        return add(QStringLiteral("revize"), {{QStringLiteral("cislo"), number},
+                                              {QStringLiteral("druh"), QStringLiteral("Provozní revize")},
+                                              {QStringLiteral("id_tns"), spaces_[1]}});
+    }
+
+    qint32 vesselWith(const QString& name, const QString& evid, const QVariant& serial)
+    {
+        const qint32 v = addVessel(centre_, name);
+        execute(QStringLiteral("UPDATE tns_specifikace SET tns_evidencni_cislo = ?, tns_vyr_cislo = ? WHERE id = ?"),
+                {evid, serial, v});
+        return v;
+    }
+
+    qint32 spaceWith(qint32 vessel, double volume)
+    {
+        const qint32 s = addSpace(vessel, QStringLiteral("Prostor %1").arg(volume));
+        execute(QStringLiteral("UPDATE tns_prostory SET tns_objem = ? WHERE id = ?"), {volume, s});
+        return s;
+    }
+
+    void priceItem(qint32 op, const char* kod, const char* ukon, double min, double max, double cena, bool koruny,
+                   int procenta)
+    {
+        add(QStringLiteral("cenik"), {{QStringLiteral("id_provozovatel"), op},
+                                      {QStringLiteral("kod"), QString::fromUtf8(kod)},
+                                      {QStringLiteral("ukon"), QString::fromUtf8(ukon)},
+                                      {QStringLiteral("objem_min"), min},
+                                      {QStringLiteral("objem_max"), max},
+                                      {QStringLiteral("cena"), cena},
+                                      {QStringLiteral("koruny"), koruny ? 1 : 0},
+                                      {QStringLiteral("cena_procenta"), procenta}});
+    }
+
+    // Everything pricing and storing may touch, as text.
+    QString stored()
+    {
+        QString out = valueOf(QStringLiteral("SELECT c_zjist_prot_post1 FROM firma WHERE id = 1")).toString();
+        out += QStringLiteral(" headers %1 items %2").arg(count(QStringLiteral("zjistovaci_protokol")))
+                   .arg(count(QStringLiteral("zjistovaci_protokol_revize")));
+        for (qint32 id : reports_)
+            out += QStringLiteral(" | %1 %2 %3 %4")
+                       .arg(valueOf(QStringLiteral("SELECT fakturacni_cena FROM revize WHERE id = ?"), {id}).toString(),
+                            valueOf(QStringLiteral("SELECT cenik_kod FROM revize WHERE id = ?"), {id}).toString(),
+                            valueOf(QStringLiteral("SELECT ukon FROM revize WHERE id = ?"), {id}).toString(),
+                            valueOf(QStringLiteral("SELECT cislo_zjist_prot FROM revize WHERE id = ?"), {id}).toString());
+        return out;
+    }
+
+    QList<qint64> selection() const { return {reports_.begin(), reports_.end()}; }
+
+    void selectRow(frmRevize_fakturace& w, qint32 report)
+    {
+        const auto rs = w.grdRevize()->recordset();
+        for (int row = 0; row < rs->RecordCount(); ++row)
+            if (rs->valueAt(row, rs->columnIndex(QStringLiteral("id"))).toInt() == report)
+                w.grdRevize()->setBookmark(rs->bookmarkAt(row));
+    }
+
+    void typeVolume(frmRevize_fakturace& w, const QString& text)
+    {
+        w.Text2(3)->clear();
+        QTest::keyClicks(w.Text2(3), text);
+    }
+
+    QList<qint32> reports_;
+};
+
+// --- the price list lookup -----------------------------------------------------------------
+
+struct QuoteCase {
+    const char* name;
+    const char* kind;
+    double volume;
+    std::optional<double> price;
+    const char* kod;
+};
+
+const QuoteCase kQuotes[] = {{"Lower", "Provozní revize", 10000, 5100, "P2"},
+                             {"BelowStep", "Provozní revize", 19999, 5100, "P2"},
+                             {"Step", "Provozní revize", 20000, 5200, "P2"},
+                             {"Fraction", "Provozní revize", 25000.4, 5200, "P2"},
+                             {"Fixed", "Provozní revize", 5000, 1500, "P1"},
+                             {"FirstOperational", "1. Provozní revize", 5000, 1500, "P1"},
+                             {"NoBand", "Vnitřní revize", 5000, std::nullopt, ""},
+                             {"NoBase", "Tlaková zkouška", 5000, std::nullopt, ""},
+                             {"AboveEveryBand", "Provozní revize", 2000000, std::nullopt, ""}};
+
+using QuoteTest = InvoicingTest;
+
+TEST_P(QuoteTest, FindsBandAndBase)
+{
+    for (const QuoteCase& c : kQuotes) {
+        SCOPED_TRACE(c.name);
+        const auto q = quote(operator_, QString::fromUtf8(c.kind), c.volume);
+        ASSERT_EQ(q.has_value(), c.price.has_value());
+        if (q) {
+            EXPECT_DOUBLE_EQ(q->price, *c.price);
+            EXPECT_EQ(q->kod, QString::fromUtf8(c.kod));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, QuoteTest, bothEngines(), engineTestName);
+
+// --- the window -------------------------------------------------------------------------------
+
+using InvoicingWindowTest = InvoicingTest;
+
+TEST_P(InvoicingWindowTest, PricesInMemoryAndOpeningStoresNothing)
+{
+    const QString before = stored();
+    {
+        frmRevize_fakturace w;
+        w.openOn(selection());
+        EXPECT_EQ(w.Text3(4)->text(), QStringLiteral("ZP00017"));
+        EXPECT_DOUBLE_EQ(w.quoteOf(reports_[0])->price, 5200);
+        EXPECT_DOUBLE_EQ(w.quoteOf(reports_[1])->price, 1500);
+        EXPECT_FALSE(w.quoteOf(reports_[2]).has_value());
+        EXPECT_FALSE(w.quoteOf(reports_[3]).has_value());
+        EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 6700 Kč"));
+        // The first row by report number is current.
+        EXPECT_EQ(w.txtNazev()->text(), QStringLiteral("Vzdušník A"));
+        EXPECT_EQ(w.Text2(3)->text(), QStringLiteral("25000"));
+        EXPECT_EQ(w.Text2(2)->text(), QStringLiteral("5200"));
+        selectRow(w, reports_[2]);
+        EXPECT_EQ(w.Text2(2)->text(), QStringLiteral("není v ceníku"));
+        EXPECT_EQ(w.Text2(3)->text(), QStringLiteral("500"));
+        selectRow(w, reports_[3]);
+        EXPECT_EQ(w.Text2(3)->text(), QString());
+        EXPECT_EQ(w.Text2(2)->text(), QString());
+        EXPECT_EQ(w.grdTNS_prostory()->recordset()->RecordCount(), 0);
+    }
+    EXPECT_EQ(stored(), before);
+}
+
+TEST_P(InvoicingWindowTest, EditedVolumeRepricesAndSurvivesRowChange)
+{
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    typeVolume(w, QStringLiteral("25000,4"));
+    EXPECT_EQ(w.Text2(2)->text(), QStringLiteral("5200"));
+    typeVolume(w, QStringLiteral("19999"));
+    EXPECT_EQ(w.Text2(2)->text(), QStringLiteral("5100"));
+    EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 6600 Kč"));
+    selectRow(w, reports_[1]);
+    EXPECT_EQ(w.Text2(3)->text(), QStringLiteral("5000"));
+    selectRow(w, reports_[0]);
+    EXPECT_EQ(w.Text2(3)->text(), QStringLiteral("19999"));
+    EXPECT_EQ(w.Text2(2)->text(), QStringLiteral("5100"));
+    // A volume outside every band leaves the report unpriced.
+    typeVolume(w, QStringLiteral("2000000"));
+    EXPECT_EQ(w.Text2(2)->text(), QStringLiteral("není v ceníku"));
+    EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 1500 Kč"));
+}
+
+TEST_P(InvoicingWindowTest, HeaderClickSortsAndNamesTheColumn)
+{
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    w.grdRevize_HeadClick(4);
+    EXPECT_EQ(w.lblRevize(3)->text(), QStringLiteral("Seznam vybraných revizních zpráv - řazeno podle sloupce Druh"));
+    const auto rs = w.grdRevize()->recordset();
+    EXPECT_EQ(rs->valueAt(0, rs->columnIndex(QStringLiteral("druh"))).toString(), QStringLiteral("1. Provozní revize"));
+    EXPECT_EQ(w.grdRevize()->column(6).width, 2100);
+}
+
+// --- "Tisk" -----------------------------------------------------------------------------------
+
+TEST_P(InvoicingWindowTest, PrintStoresHeaderItemsPricesAndRaisesTheCounter)
+{
+    ScriptedDialogs dialogs;
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    w.Text3(0)->setText(QStringLiteral("14.3.2026"));
+    w.Text3(1)->setText(QString(60, QLatin1Char('o')));
+    w.Text3(2)->setText(QStringLiteral("PP-77"));
+    w.Text3(3)->setText(QStringLiteral("K-1"));
+    w.Command1_Click(0);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(w.storedProtocol(), 0);
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT c_zjist_prot_post1 FROM firma WHERE id = 1")).toString(), QStringLiteral("00018"));
+    EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol")), 1);
+    const qint32 id = w.storedProtocol();
+    const auto header = [&](const char* column) {
+        return valueOf(QStringLiteral("SELECT %1 FROM zjistovaci_protokol WHERE id = ?").arg(QLatin1String(column)), {id});
+    };
+    EXPECT_EQ(header("cislo").toString(), QStringLiteral("ZP00017"));
+    EXPECT_EQ(header("datum_vystaveni").toDate(), QDate(2026, 3, 14));
+    EXPECT_EQ(header("objednavka").toString(), QString(50, QLatin1Char('o')));
+    EXPECT_DOUBLE_EQ(header("cena_celkem").toDouble(), 6700);
+    EXPECT_EQ(header("provozovatel").toString(), QStringLiteral("Teplárna Brno"));
+    EXPECT_EQ(header("osoba_zodp").toString(), QStringLiteral("Novák Jan"));
+    EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol_revize"), QStringLiteral("cislo_zjist_prot = 'ZP00017'")), 4);
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT cenik_kod FROM zjistovaci_protokol_revize WHERE cislo_rev_zpravy = 'RZ-003'")).toString(),
+              QStringLiteral(" -"));
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT vyr_cislo_tns FROM zjistovaci_protokol_revize WHERE cislo_rev_zpravy = 'RZ-002'")).toString(),
+              QStringLiteral(" -"));
+    // Prices and the number are on the reports now; a report without a price carries 0, " -".
+    EXPECT_DOUBLE_EQ(valueOf(QStringLiteral("SELECT fakturacni_cena FROM revize WHERE id = ?"), {reports_[0]}).toDouble(), 5200);
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT ukon FROM revize WHERE id = ?"), {reports_[3]}).toString(), QStringLiteral(" -"));
+    EXPECT_EQ(count(QStringLiteral("revize"), QStringLiteral("cislo_zjist_prot = 'ZP00017'")), 4);
+}
+
+TEST_P(InvoicingWindowTest, TypedNumberThatExistsIsRefused)
+{
+    add(QStringLiteral("zjistovaci_protokol"), {{QStringLiteral("cislo"), QStringLiteral("ZP-OLD")}});
+    const QString before = stored();
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    w.Text3(4)->setText(QStringLiteral("ZP-OLD"));
+    w.Command1_Click(0);
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Protokol s tímto číslem již existuje.")});
+    EXPECT_EQ(w.storedProtocol(), 0);
+    EXPECT_EQ(stored(), before);
+}
+
+TEST_P(InvoicingWindowTest, IssuedNumberThatExistsIsSkippedAndShown)
+{
+    add(QStringLiteral("zjistovaci_protokol"), {{QStringLiteral("cislo"), QStringLiteral("ZP00017")}});
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    w.Command1_Click(0);
+    ASSERT_NE(w.storedProtocol(), 0);
+    EXPECT_EQ(w.Text3(4)->text(), QStringLiteral("ZP00018"));
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT cislo FROM zjistovaci_protokol WHERE id = ?"), {w.storedProtocol()}).toString(),
+              QStringLiteral("ZP00018"));
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT c_zjist_prot_post1 FROM firma WHERE id = 1")).toString(), QStringLiteral("00019"));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().first().contains(QStringLiteral("ZP00018")));
+}
+
+TEST_P(InvoicingWindowTest, FailureInTheMiddleLeavesNothingStored)
+{
+    const QString before = stored();
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    // The items cannot be written: the prices, the header and the counter went first.
+    QSqlQuery drop(db());
+    ASSERT_TRUE(drop.exec(QStringLiteral("DROP TABLE zjistovaci_protokol_revize")));
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    w.Command1_Click(0);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().first().startsWith(QStringLiteral("Protokol se nepodařilo uložit, nic nebylo změněno.\n")));
+    EXPECT_EQ(w.storedProtocol(), 0);
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT c_zjist_prot_post1 FROM firma WHERE id = 1")).toString(), QStringLiteral("00017"));
+    EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol")), 0);
+    EXPECT_EQ(count(QStringLiteral("revize"), QStringLiteral("cislo_zjist_prot IS NOT NULL")), 0);
+    EXPECT_TRUE(before.startsWith(QStringLiteral("00017")));
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* date;
+    bool zp;
+    int invoiced;       // reports stamped with a protocol number before
+    QList<int> answers; // to the questions asked, in order
+    QStringList messages;
+};
+
+// The invoiced case stamps a report and so comes last.
+const RefusalCase kRefusals[] = {
+    {"InvalidDate", "31.2.2026", false, 0, {dialogs::vbOK},
+     {QStringLiteral("V poli \"Datum vystavení zjišťovacího protokolu\" není datum: 31.2.2026\n"
+                     "Zadejte datum ve tvaru den.měsíc.rok, například 5.3.2004.")}},
+    {"EmptyHeaderNo", "", true, 0, {dialogs::vbNo},
+     {QStringLiteral("Některé položky v hlavičce nejsou vyplněné, chcete pokračovat ?")}},
+    {"InvoicedNo", "", false, 1, {dialogs::vbNo},
+     {QStringLiteral("Některé vybrané zprávy již byly fakturovány. Pokračovat?")}}};
+
+using PrintRefusalTest = InvoicingTest;
+
+TEST_P(PrintRefusalTest, AsksOrRefusesAndStoresNothing)
+{
+    for (const RefusalCase& c : kRefusals) {
+        SCOPED_TRACE(c.name);
+        if (c.invoiced)
+            execute(QStringLiteral("UPDATE revize SET cislo_zjist_prot = 'ZP00003' WHERE id = ?"), {reports_[0]});
+        const QString before = stored();
+        ScriptedDialogs dialogs;
+        for (int a : c.answers)
+            dialogs.answer(a);
+        frmRevize_fakturace w;
+        w.openOn(selection());
+        w.Text3(0)->setText(QString::fromUtf8(c.date));
+        w.chkZP()->setChecked(c.zp);
+        w.Command1_Click(0);
+        EXPECT_EQ(dialogs.messages(), c.messages);
+        EXPECT_EQ(w.storedProtocol(), 0);
+        EXPECT_EQ(stored(), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PrintRefusalTest, bothEngines(), engineTestName);
+
+TEST_P(InvoicingWindowTest, ReportsOfSeveralOperatorsAreRefused)
+{
+    const qint32 other = addOperator(QStringLiteral("Pivovar Sever"));
+    const qint32 centre = addCentre(other, QStringLiteral("Varna"));
+    const qint32 space = addSpace(addVessel(centre, QStringLiteral("Kotel")), QStringLiteral("Prostor K"));
+    reports_ << addReport(QStringLiteral("RZ-005"), QStringLiteral("Provozní revize"), {space});
+    const QString before = stored();
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    w.Command1_Click(0);
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{QStringLiteral("Vybrané zprávy patří více provozovatelům: Teplárna Brno, Pivovar Sever")});
+    EXPECT_EQ(stored(), before);
+}
+
+TEST_P(InvoicingWindowTest, EmptyDateIsStoredAsNull)
+{
+    ScriptedDialogs dialogs;
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    w.Command1_Click(0);
+    ASSERT_NE(w.storedProtocol(), 0);
+    EXPECT_TRUE(valueOf(QStringLiteral("SELECT datum_vystaveni FROM zjistovaci_protokol WHERE id = ?"), {w.storedProtocol()})
+                    .isNull());
+}
+
+// --- the printed protocols ---------------------------------------------------------------------
+
+TEST_P(InvoicingWindowTest, PreviewReadsOurProtocolByIdOrderedByEvidenceNumber)
+{
+    ScriptedDialogs dialogs;
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    w.Command1_Click(0);
+    const qint32 ours = w.storedProtocol();
+    ASSERT_NE(ours, 0);
+    // Another workstation stores its protocol afterwards.
+    const qint32 theirs = add(QStringLiteral("zjistovaci_protokol"), {{QStringLiteral("cislo"), QStringLiteral("ZP00018")},
+                                                                      {QStringLiteral("cena_celkem"), 77.0}});
+    add(QStringLiteral("zjistovaci_protokol_revize"), {{QStringLiteral("cislo_zjist_prot"), QStringLiteral("ZP00018")},
+                                                       {QStringLiteral("evid_cislo_tns"), QStringLiteral("EV-0")}});
+    ASSERT_GT(theirs, ours);
+
+    const auto data = inspections::protocolData(ours);
+    ASSERT_EQ(data->rowCount(), 1);
+    EXPECT_EQ(data->value(0, QStringLiteral("cislo")).toString(), QStringLiteral("ZP00017"));
+    EXPECT_EQ(data->value(0, QStringLiteral("psc_mesto")).toString(), QStringLiteral("602 00 Brno"));
+    const report::ReportData* items = data->child(0);
+    ASSERT_NE(items, nullptr);
+    QStringList evid;
+    for (int row = 0; row < items->rowCount(); ++row)
+        evid << items->value(row, QStringLiteral("evid_cislo_tns")).toString();
+    EXPECT_EQ(evid, (QStringList{QStringLiteral("EV-1"), QStringLiteral("EV-2"), QStringLiteral("EV-3"), QStringLiteral("EV-3")}));
+
+    report::DataReport zp = inspections::rptZjistovaci_protokol_report();
+    inspections::fillProtocol(zp, ours);
+    const QString pdf = folder.file(QStringLiteral("zp.pdf"));
+    zp.exportPdf(pdf);
+    const QString text = reporttest::pdfLayoutText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("ZJIŠŤOVACÍ PROTOKOL"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("IČO: 12345678")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Cena celkem bez DPH [Kč]: 6700"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("EV-0")));
+    EXPECT_LT(text.indexOf(QStringLiteral("EV-1")), text.indexOf(QStringLiteral("EV-2")));
+    EXPECT_LT(text.indexOf(QStringLiteral("EV-2")), text.indexOf(QStringLiteral("EV-3")));
+    EXPECT_TRUE(text.contains(QStringLiteral("P2 Provozní revize - velké EV-1 Vzdušník A S-1 RZ-001 5200")))
+        << text.toStdString();
+
+    report::DataReport pp = inspections::rptZjistovaci_protokol_report_predavaci();
+    inspections::fillProtocol(pp, ours);
+    const QString pdf2 = folder.file(QStringLiteral("pp.pdf"));
+    pp.exportPdf(pdf2);
+    const QString text2 = reporttest::pdfLayoutText(pdf2);
+    EXPECT_TRUE(text2.contains(QStringLiteral("PŘEDÁVACÍ PROTOKOL"))) << text2.toStdString();
+    EXPECT_FALSE(text2.contains(QStringLiteral("5200")));
+    EXPECT_FALSE(text2.contains(QStringLiteral("ZP00017")));
+    EXPECT_TRUE(text2.contains(QStringLiteral("Revizní zprávy dle výše uvedeného seznamu převzal:")));
+}
+
+TEST_P(InvoicingWindowTest, FiftyItemsRunOverTwoPages)
+{
+    QList<qint32> many;
+    for (int i = 0; i < 50; ++i)
+        many << addReport(QStringLiteral("RZ-%1").arg(100 + i), QStringLiteral("Provozní revize"), {spaces_[2]});
+    reports_ = many;
+    ScriptedDialogs dialogs;
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    w.Command1_Click(0);
+    ASSERT_NE(w.storedProtocol(), 0);
+    for (auto make : {&inspections::rptZjistovaci_protokol_report, &inspections::rptZjistovaci_protokol_report_predavaci}) {
+        report::DataReport r = make();
+        inspections::fillProtocol(r, w.storedProtocol());
+        const QString pdf = folder.file(r.name() + QStringLiteral(".pdf"));
+        r.exportPdf(pdf);
+        EXPECT_EQ(reporttest::pdfPageCount(pdf), 2) << r.name().toStdString();
+        // The page footer closes every page.
+        EXPECT_TRUE(reporttest::pdfLayoutText(pdf, 1).contains(QStringLiteral("Dodavatel:")));
+        EXPECT_TRUE(reporttest::pdfLayoutText(pdf, 2).contains(QStringLiteral("Dodavatel:")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, InvoicingWindowTest, bothEngines(), engineTestName);
+
+}  // namespace

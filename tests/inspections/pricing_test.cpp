@@ -1,0 +1,69 @@
+#include "inspections/Pricing.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using inspections::pricing::PriceBand;
+
+// A percentage band from 10,000 L: 1,000 Kč at 10 % per started 10,000 L above it.
+const PriceBand kPercent{QStringLiteral("P2"), QStringLiteral("Provozní revize"), 1000, 10000, 10, false};
+const PriceBand kFixed{QStringLiteral("P1"), QStringLiteral("Provozní revize"), 1500, 0, 0, true};
+
+struct PriceCase {
+    const char* name;
+    PriceBand band;
+    std::optional<double> base;
+    double volume;
+    std::optional<double> price;
+};
+
+class BandPriceTest : public ::testing::TestWithParam<PriceCase> {};
+
+TEST_P(BandPriceTest, PricesByBandBaseAndVolume)
+{
+    const PriceCase& c = GetParam();
+    const std::optional<double> price = inspections::pricing::bandPrice(c.band, c.base, c.volume);
+    ASSERT_EQ(price.has_value(), c.price.has_value());
+    if (price)
+        EXPECT_DOUBLE_EQ(*price, *c.price);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bands, BandPriceTest,
+    ::testing::Values(PriceCase{"AtLowerBound", kPercent, 5000, 10000, 5100},
+                      PriceCase{"JustBelowSecondStep", kPercent, 5000, 19999, 5100},
+                      PriceCase{"SecondStep", kPercent, 5000, 20000, 5200},
+                      PriceCase{"TypedFraction", kPercent, 5000, 25000.4, 5200},
+                      PriceCase{"FixedBandIgnoresVolume", kFixed, std::nullopt, 7321, 1500},
+                      PriceCase{"FixedBandIgnoresBase", kFixed, 5000, 1, 1500},
+                      PriceCase{"PercentWithoutBase", kPercent, std::nullopt, 20000, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Pricing, FirstOperationalIsPricedAsOperational)
+{
+    using inspections::pricing::kindAsked;
+    EXPECT_EQ(kindAsked(QStringLiteral("1. Provozní revize")), QStringLiteral("Provozní revize"));
+    EXPECT_EQ(kindAsked(QStringLiteral("Provozní revize")), QStringLiteral("Provozní revize"));
+    EXPECT_EQ(kindAsked(QStringLiteral("Vnitřní revize")), QStringLiteral("Vnitřní revize"));
+}
+
+TEST(Pricing, LookupVolumeRoundsHalvesToEven)
+{
+    using inspections::pricing::lookupVolume;
+    EXPECT_EQ(lookupVolume(25000.4), 25000);
+    EXPECT_EQ(lookupVolume(25000.5), 25000);
+    EXPECT_EQ(lookupVolume(25001.5), 25002);
+    EXPECT_EQ(lookupVolume(19999.6), 20000);
+}
+
+TEST(Pricing, TotalRoundsToOneDecimalHalvesToEven)
+{
+    using inspections::pricing::roundedTotal;
+    EXPECT_DOUBLE_EQ(roundedTotal(1000.25), 1000.2);
+    EXPECT_DOUBLE_EQ(roundedTotal(1000.75), 1000.8);
+    EXPECT_DOUBLE_EQ(roundedTotal(1000.26), 1000.3);
+    EXPECT_DOUBLE_EQ(roundedTotal(5200), 5200);
+}
+
+}  // namespace
