@@ -278,7 +278,7 @@ TEST_P(CatalogueTest, RevizeHromadnaGivesTheDesignedColumns)
         "tns_max_prac_pretlak", "tns_zkusebni_pretlak", "tns_prac_latka", "tns_max_prac_teplota", "vyhrazeny",
         "nazev_specifikace", "ev_c_specifikace", "vyr_c_specifikace", "vyrobce", "umisteni", "vyrazena", "poznamka",
         "kontrola_manometru", "kontrola_teploměru", "kontrola_pojventilu", "kontrola_hladinoměru", "revizak", "id_tns",
-        "provozovatel_id", "fakturacni_cena", "cenik_kod", "ukon"};
+        "provozovatel_id", "fakturacni_cena", "cenik_kod", "ukon", "cislo_zjist_prot"};
     EXPECT_EQ(rs->columnNames(), expected);
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(rs->field(QStringLiteral("provedl")).toString(), QStringLiteral("Dvořák Petr"));

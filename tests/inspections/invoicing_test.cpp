@@ -12,6 +12,7 @@
 #include "report/ReportTestKit.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -218,6 +219,24 @@ TEST_P(InvoicingWindowTest, HeaderClickSortsAndNamesTheColumn)
     const auto rs = w.grdRevize()->recordset();
     EXPECT_EQ(rs->valueAt(0, rs->columnIndex(QStringLiteral("druh"))).toString(), QStringLiteral("1. Provozní revize"));
     EXPECT_EQ(w.grdRevize()->column(6).width, 2100);
+}
+
+TEST_P(InvoicingWindowTest, SixOrMoreSpacesScrollTheSpaceGrid)
+{
+    const qint32 withoutSpaces = reports_[3];
+    QList<qint32> seven = spaces_;
+    while (seven.size() < 7)
+        seven << addSpace(vessel_, QStringLiteral("Prostor %1").arg(seven.size() + 1));
+    reports_ = {addReport(QStringLiteral("RZ-007"), QStringLiteral("Provozní revize"), seven)};
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    EXPECT_TRUE(w.Frame4()->isVisibleTo(&w));
+    EXPECT_EQ(w.grdTNS_prostory()->ScrollBars(), data::DataGrid::ScrollVertical);
+    EXPECT_EQ(w.grdTNS_prostory()->column(0).width, 2170);
+    reports_ = {withoutSpaces};
+    w.openOn(selection());
+    EXPECT_EQ(w.grdTNS_prostory()->ScrollBars(), data::DataGrid::ScrollNone);
+    EXPECT_EQ(w.grdTNS_prostory()->column(0).width, 2400);
 }
 
 // --- "Tisk" -----------------------------------------------------------------------------------
@@ -443,6 +462,7 @@ TEST_P(InvoicingWindowTest, FiftyItemsRunOverTwoPages)
     ScriptedDialogs dialogs;
     frmRevize_fakturace w;
     w.openOn(selection());
+    EXPECT_EQ(w.grdRevize()->column(6).width, 1870);
     w.Command1_Click(0);
     ASSERT_NE(w.storedProtocol(), 0);
     for (auto make : {&inspections::rptZjistovaci_protokol_report, &inspections::rptZjistovaci_protokol_report_predavaci}) {
