@@ -3,5 +3,5 @@
 class frmMain;
 class frmPlocha;
 
-// Connects the editor and the report list to the main window and the desktop.
+// Connects the editor, the report list and pricing to the main window and the desktop.
 void registerInspections(frmMain& main, frmPlocha* desktop = nullptr);

@@ -1,6 +1,8 @@
 #include "frmRevize_fakturace.h"
 
 #include "FindingsProtocol.h"
+#include "ReportList.h"
+#include "frmRevizeTNS_form_new.h"
 #include "core/ErrObject.h"
 #include "core/ErrorLog.h"
 #include "core/catalogue/Catalogue.h"
@@ -442,6 +444,22 @@ PricingOutcome openPricing(const QList<qint64>& reportIds)
             outcome.previews = showProtocols(outcome.protocolId, window.chkZP()->isChecked(), window.chkPP()->isChecked());
         });
     return outcome;
+}
+
+void priceSelectedReports()
+{
+    runHandled(QStringLiteral("frmMain.mnuRevize_fakturace_Click()"), [] {
+        QList<qint64> ids;
+        if (auto* list = frmRevizeTNS_form_new::instance()) {
+            list->runPendingRowChange();
+            ids = list->selectedReportIds();
+        }
+        const ListPlace kept = currentPlace();
+        const PricingOutcome outcome = openPricing(ids);
+        if (outcome.protocolId != 0 && frmRevizeTNS_form_new::instance())
+            requeryList();
+        returnTo(kept);
+    });
 }
 
 }  // namespace inspections

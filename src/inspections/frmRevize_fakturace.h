@@ -107,4 +107,8 @@ struct PricingOutcome {
 // after "Tisk". With no report it only asks the user to select one.
 PricingOutcome openPricing(const QList<qint64>& reportIds);
 
+// "Zjišťovací protokol" of the report list's popup: pricing of the reports selected in the list,
+// which is read again after a stored protocol and returns to the report it stood on.
+void priceSelectedReports();
+
 }  // namespace inspections
