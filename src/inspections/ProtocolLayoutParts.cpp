@@ -41,14 +41,26 @@ void captionedField(report::ReportSection& s, const QString& caption, const QStr
         value.setFormat(QStringLiteral("d.M.yyyy"));
 }
 
-void leftColumn(report::ReportSection& s, int orderTop, int orderWidth)
+void protocolHeader(report::ReportSection& s, int orderTop, int orderWidth, int reportNumberLeft)
 {
-    constexpr int kLeft = 1814, kWidth = 3300;
+    constexpr int kLeft = 1814, kWidth = 3300, kRight = 7370, kRightWidth = 1645;
     captionedField(s, QStringLiteral("Provozovatel:"), QStringLiteral("provozovatel"), 1587, kLeft, kWidth);
     captionedField(s, QStringLiteral("Středisko:"), QStringLiteral("stredisko"), 1814, kLeft, kWidth);
     captionedField(s, QStringLiteral("Osoba zodpovědná:"), QStringLiteral("osoba_zodp"), 2041, kLeft, kWidth);
     captionedField(s, QStringLiteral("Číslo pracov. příkazu: "), QStringLiteral("prac_prikaz"), orderTop, kLeft,
                    orderWidth, 2 * kLine);
+    captionedField(s, QStringLiteral("Datum vystavení:"), QStringLiteral("datum_vystaveni"), 1587, kRight, kRightWidth);
+    captionedField(s, QStringLiteral("Objednávka: "), QStringLiteral("objednavka"), 1814, kRight, kRightWidth);
+    // The first and the last heading stand a twip higher.
+    const bool numberLast = reportNumberLeft == kRight;
+    heading(s, QStringLiteral("lblPolozka"), QStringLiteral("Položka ceníku"), 0, 2834, 1134);
+    heading(s, QStringLiteral("lblUkon"), QStringLiteral("Úkon"), 1134, 2835, 1701);
+    heading(s, QStringLiteral("lblEvid"), QStringLiteral("Evid. číslo"), 2835, 2835, 793);
+    heading(s, QStringLiteral("lblNazev"), QStringLiteral("Název TNS"), 3628, 2835, 1701);
+    heading(s, QStringLiteral("lblVyrCislo"), QStringLiteral("Výr.č. TNS"), 5329, 2835, 1021);
+    heading(s, QStringLiteral("lblCisloRev"), QStringLiteral("Číslo rev. zpr."), reportNumberLeft, numberLast ? 2834 : 2835,
+            1120);
+    s.addLine(QStringLiteral("Line1"), QPoint(0, 3175), QPoint(9000, 3175));
 }
 
 void heading(report::ReportSection& s, const QString& name, const QString& caption, int left, int top, int width)

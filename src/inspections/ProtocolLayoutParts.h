@@ -21,8 +21,10 @@ report::ReportSection& firmaSection(report::DataReport& r);
 void captionedField(report::ReportSection& s, const QString& caption, const QString& field, int top,
                     int valueLeft, int valueWidth, int height = kLine);
 
-// Operator, centre and responsible person in the left column; the work order at orderTop.
-void leftColumn(report::ReportSection& s, int orderTop, int orderWidth);
+// The protocol header both protocols share: operator, centre and responsible person on the left
+// with the work order at orderTop, date and order on the right, the column headings up to the
+// report number's at reportNumberLeft, and the line below them.
+void protocolHeader(report::ReportSection& s, int orderTop, int orderWidth, int reportNumberLeft);
 
 // A column heading.
 void heading(report::ReportSection& s, const QString& name, const QString& caption, int left, int top, int width);

@@ -340,67 +340,78 @@ void frmRevize_fakturace::Command1_Click(int index)
     });
 }
 
-bool frmRevize_fakturace::storeAndClose()
+std::optional<QVariant> frmRevize_fakturace::confirmedIssueDate(const data::Recordset& rs) const
 {
-    const auto rs = selection();
-    if (!rs || !rs->isOpen() || rs->RecordCount() == 0)
-        return false;
-    const int rows = rs->RecordCount();
-
     QStringList operators;
     QList<qint32> operatorIds;
     bool invoiced = false;
-    for (int row = 0; row < rows; ++row) {
-        const qint32 op = valueAt(*rs, row, "provozovatel_id").toInt();
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        const qint32 op = valueAt(rs, row, "provozovatel_id").toInt();
         if (!operatorIds.contains(op)) {
             operatorIds << op;
-            operators << textAt(*rs, row, "provozovatel_nazev");
+            operators << textAt(rs, row, "provozovatel_nazev");
         }
-        invoiced = invoiced || !textAt(*rs, row, "cislo_zjist_prot").trimmed().isEmpty();
+        invoiced = invoiced || !textAt(rs, row, "cislo_zjist_prot").trimmed().isEmpty();
     }
     if (operatorIds.size() > 1) {
         dialogs::MsgBox(inspections::severalOperatorsRefusal(operators), dialogs::vbExclamation);
-        return false;
+        return std::nullopt;
     }
     const QString dateText = header_[0]->text();
     const boxes::DateBoxValue date = boxes::readDateBox(dateText);
     if (!date.accepted) {
         dialogs::MsgBox(boxes::notADateMessage(kDateLabel, dateText), dialogs::vbExclamation);
-        return false;
+        return std::nullopt;
     }
     const bool anyEmpty = std::any_of(header_.cbegin(), header_.cend(), [](const QLineEdit* b) { return b->text().isEmpty(); });
     if ((zp_->isChecked() || pp_->isChecked()) && anyEmpty &&
         dialogs::MsgBox(QStringLiteral("Některé položky v hlavičce nejsou vyplněné, chcete pokračovat ?"),
                         dialogs::vbYesNo + dialogs::vbCritical + dialogs::vbDefaultButton2,
                         QStringLiteral(" Varování")) != dialogs::vbYes)
-        return false;
+        return std::nullopt;
     if (invoiced && dialogs::MsgBox(QStringLiteral("Některé vybrané zprávy již byly fakturovány. Pokračovat?"),
                                     dialogs::vbYesNo + dialogs::vbQuestion) != dialogs::vbYes)
-        return false;
+        return std::nullopt;
+    return date.value;
+}
 
+inspections::ProtocolDraft frmRevize_fakturace::draftOf(const data::Recordset& rs, const QVariant& issueDate) const
+{
     inspections::ProtocolDraft draft;
     draft.number = header_[4]->text();
     draft.numberTyped = draft.number != proposedNumber_;
-    draft.issueDate = date.value;
+    draft.issueDate = issueDate;
     draft.objednavka = header_[1]->text();
     draft.pracPrikaz = header_[2]->text();
     draft.konto = header_[3]->text();
-    draft.provozovatel = textAt(*rs, 0, "provozovatel_nazev");
-    draft.stredisko = textAt(*rs, 0, "nazev_strediska");
-    draft.osobaZodp = textAt(*rs, 0, "osoba_zodp");
+    // The header names the first report in the grid's order.
+    draft.provozovatel = textAt(rs, 0, "provozovatel_nazev");
+    draft.stredisko = textAt(rs, 0, "nazev_strediska");
+    draft.osobaZodp = textAt(rs, 0, "osoba_zodp");
     draft.total = inspections::pricing::roundedTotal(total());
-    for (int row = 0; row < rows; ++row) {
-        const qint32 id = valueAt(*rs, row, "id").toInt();
-        draft.items << inspections::ProtocolItem{id, entries_.value(id).quote, textAt(*rs, row, "cislo"),
-                                                 valueAt(*rs, row, "ev_c_specifikace"),
-                                                 valueAt(*rs, row, "nazev_specifikace"),
-                                                 valueAt(*rs, row, "vyr_c_specifikace")};
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        const qint32 id = valueAt(rs, row, "id").toInt();
+        draft.items << inspections::ProtocolItem{id, entries_.value(id).quote, textAt(rs, row, "cislo"),
+                                                 valueAt(rs, row, "ev_c_specifikace"),
+                                                 valueAt(rs, row, "nazev_specifikace"),
+                                                 valueAt(rs, row, "vyr_c_specifikace")};
     }
     // Items in report-number order, whatever order the grid shows.
     std::stable_sort(draft.items.begin(), draft.items.end(), [](const auto& a, const auto& b) {
         return a.cislo != b.cislo ? a.cislo < b.cislo : a.report < b.report;
     });
+    return draft;
+}
 
+bool frmRevize_fakturace::storeAndClose()
+{
+    const auto rs = selection();
+    if (!rs || !rs->isOpen() || rs->RecordCount() == 0)
+        return false;
+    const std::optional<QVariant> issueDate = confirmedIssueDate(*rs);
+    if (!issueDate)
+        return false;
+    const inspections::ProtocolDraft draft = draftOf(*rs, *issueDate);
     try {
         const inspections::StoredProtocol stored = inspections::storeProtocol(draft);
         storedId_ = stored.id;
@@ -411,15 +422,14 @@ bool frmRevize_fakturace::storeAndClose()
                             dialogs::vbInformation);
         }
         return true;
-    } catch (const RuntimeError& e) {
-        if (e.number() == procedures::kProtocolNumberTaken) {
-            dialogs::MsgBox(e.description(), dialogs::vbExclamation);
+    } catch (const std::exception& e) {
+        const auto* failure = dynamic_cast<const RuntimeError*>(&e);
+        if (failure && failure->number() == procedures::kProtocolNumberTaken) {
+            dialogs::MsgBox(failure->description(), dialogs::vbExclamation);
             return false;
         }
-        dialogs::MsgBox(QStringLiteral("Protokol se nepodařilo uložit, nic nebylo změněno.\n") + e.description(),
-                        dialogs::vbCritical);
-    } catch (const std::exception& e) {
-        dialogs::MsgBox(QStringLiteral("Protokol se nepodařilo uložit, nic nebylo změněno.\n") + QString::fromUtf8(e.what()),
+        dialogs::MsgBox(QStringLiteral("Protokol se nepodařilo uložit, nic nebylo změněno.\n") +
+                            (failure ? failure->description() : QString::fromUtf8(e.what())),
                         dialogs::vbCritical);
     }
     return false;

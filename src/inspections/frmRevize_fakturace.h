@@ -1,5 +1,5 @@
 #pragma once
-#include "Pricing.h"
+#include "FindingsProtocol.h"
 
 #include <QDialog>
 #include <QHash>
@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 namespace data {
 class DataGrid;
+class Recordset;
 }
 namespace report {
 class ReportPreview;
@@ -74,6 +75,10 @@ private:
     void showEntry(const Entry& entry);
     void showTotal();
     qint32 currentReport() const;
+    // Refuses or asks as the selection and the header need; the date of issue (a date or Null)
+    // when "Tisk" may store.
+    std::optional<QVariant> confirmedIssueDate(const data::Recordset& rs) const;
+    inspections::ProtocolDraft draftOf(const data::Recordset& rs, const QVariant& issueDate) const;
     bool storeAndClose();
 
     QList<qint32> ids_;

@@ -15,18 +15,9 @@ report::DataReport rptZjistovaci_protokol_report()
         .setAlignment(Qt::AlignRight)
         .setWordWrap(false);
     f.addField(QStringLiteral("cislo"), QRect(7370, 0, 1645, kLine), QStringLiteral("cislo")).setFont(kBold);
-    leftColumn(f, 2268, 7143);
-    captionedField(f, QStringLiteral("Datum vystavení:"), QStringLiteral("datum_vystaveni"), 1587, 7370, 1645);
-    captionedField(f, QStringLiteral("Objednávka: "), QStringLiteral("objednavka"), 1814, 7370, 1645);
+    protocolHeader(f, 2268, 7143, 6350);
     captionedField(f, QStringLiteral("Konto:"), QStringLiteral("konto"), 2041, 7370, 1645);
-    heading(f, QStringLiteral("lblPolozka"), QStringLiteral("Položka ceníku"), 0, 2834, 1134);
-    heading(f, QStringLiteral("lblUkon"), QStringLiteral("Úkon"), 1134, 2835, 1701);
-    heading(f, QStringLiteral("lblEvid"), QStringLiteral("Evid. číslo"), 2835, 2835, 793);
-    heading(f, QStringLiteral("lblNazev"), QStringLiteral("Název TNS"), 3628, 2835, 1701);
-    heading(f, QStringLiteral("lblVyrCislo"), QStringLiteral("Výr.č. TNS"), 5329, 2835, 1021);
-    heading(f, QStringLiteral("lblCisloRev"), QStringLiteral("Číslo rev. zpr."), 6350, 2835, 1120);
     heading(f, QStringLiteral("lblCena"), QStringLiteral("Cena bez DPH [Kč]"), 7500, 2834, 1515);
-    f.addLine(QStringLiteral("Line1"), QPoint(0, 3175), QPoint(9000, 3175));
 
     itemDetail(r, 6350)
         .addField(QStringLiteral("cena"), QRect(7937, 0, 1080, kLine), QStringLiteral("cena"))
