@@ -139,8 +139,9 @@ private:
             nextPage(context);   // below a tall report header there is no room: page 2 opens with it
             return;
         }
-        put(band, y_);
+        const int top = y_;
         y_ += band.height;
+        put(std::move(band), top);
         pageHeaderPlaced_ = true;
     }
 
@@ -153,16 +154,17 @@ private:
         for (;;) {
             const int room = bodyLimit_ - y_;
             if (band.height <= room) {
-                put(band, y_);
+                const int top = y_;
                 y_ += band.height;
                 bodyEmpty_ = bodyEmpty_ && band.height == 0 && band.items.isEmpty();
+                put(std::move(band), top);
                 return;
             }
             if (band.maySplit) {
                 const int cut = cutPosition(band, room);
                 if (cut > 0) {
                     auto [upper, lower] = splitBand(band, cut);
-                    put(upper, y_);
+                    put(std::move(upper), y_);
                     band = std::move(lower);
                     nextPage(context);
                     continue;
@@ -192,8 +194,9 @@ private:
         Band band = bandOf(*header, context);
         if (band.height > bodyLimit_ - y_)
             raiseDoesNotFit(band.section);
-        put(band, y_);
+        const int top = y_;
         y_ += band.height;
+        put(std::move(band), top);
         pageHeaderPlaced_ = true;
     }
 
@@ -203,7 +206,8 @@ private:
         if (!footer)
             return;
         Band band = bandOf(*footer, context);
-        put(band, setup_.pageHeight() - setup_.bottomMargin - band.height);
+        const int top = setup_.pageHeight() - setup_.bottomMargin - band.height;
+        put(std::move(band), top);
     }
 
     void nextPage(const RowContext& context)
@@ -212,15 +216,15 @@ private:
         openPage(context, true);
     }
 
-    void put(const Band& band, int top)
+    // The band's items move onto the page.
+    void put(Band&& band, int top)
     {
         Page& page = out_.pages.last();
-        for (int i = 0; i < band.items.size(); ++i) {
-            PageItem item = band.items[i];
+        for (PageItem& item : band.items) {
             item.rect.translate(setup_.leftMargin, top);
-            page.items.append(item);
-            numbered_.last().append(band.numbered[i]);
+            page.items.append(std::move(item));
         }
+        numbered_.last().append(band.numbered);
     }
 
     // Second pass: the page count is known now.

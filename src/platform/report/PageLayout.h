@@ -34,6 +34,13 @@ struct PageItem {
     int bottom() const { return rect.y() + rect.height(); }
 };
 
+}  // namespace report
+
+// Every member moves by its bytes: a growing page list moves its items without copying them.
+Q_DECLARE_TYPEINFO(report::PageItem, Q_RELOCATABLE_TYPE);
+
+namespace report {
+
 struct Page {
     QList<PageItem> items;
 

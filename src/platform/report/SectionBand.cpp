@@ -27,10 +27,6 @@ QVariant fieldValue(const RowContext& context, const QString& field)
                        QStringLiteral("DataReport"));
 }
 
-int lineHeightOf(const QFont& font)
-{
-    return int(std::ceil(QFontMetricsF(font).lineSpacing()));
-}
 
 QString trimmedRight(const QString& s)
 {
@@ -40,8 +36,27 @@ QString trimmedRight(const QString& s)
     return s.left(end);
 }
 
-void wrapParagraph(const QString& paragraph, const QFont& font, int width, QStringList& lines)
+// Characters that break or move text on their own, whatever the width.
+bool breaksByItself(QChar c)
 {
+    return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QChar::SoftHyphen;
+}
+
+// True when the whole paragraph certainly fits on one line of the width; a twip short of the
+// width, so that rounding never decides.
+bool fitsOnOneLine(const QString& paragraph, const QFontMetricsF& metrics, int width)
+{
+    if (std::any_of(paragraph.cbegin(), paragraph.cend(), breaksByItself))
+        return false;
+    return metrics.horizontalAdvance(paragraph) <= width - 1;
+}
+
+void wrapParagraph(const QString& paragraph, const QFont& font, const QFontMetricsF& metrics, int width, QStringList& lines)
+{
+    if (fitsOnOneLine(paragraph, metrics, width)) {
+        lines.append(trimmedRight(paragraph));
+        return;
+    }
     QTextLayout layout(paragraph, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -54,7 +69,7 @@ void wrapParagraph(const QString& paragraph, const QFont& font, int width, QStri
     layout.endLayout();
 }
 
-QStringList breakIntoLines(const QString& text, const QFont& font, int width, bool wordWrap)
+QStringList breakIntoLines(const QString& text, const QFont& font, const QFontMetricsF& metrics, int width, bool wordWrap)
 {
     QStringList lines;
     if (text.isEmpty())
@@ -65,7 +80,7 @@ QStringList breakIntoLines(const QString& text, const QFont& font, int width, bo
         if (!wordWrap || paragraph.isEmpty())
             lines.append(paragraph);
         else
-            wrapParagraph(paragraph, font, width, lines);
+            wrapParagraph(paragraph, font, metrics, width, lines);
     }
     return lines;
 }
@@ -102,8 +117,9 @@ PageItem itemOf(const ReportControl& c, const QString& section, const ReportFont
 int fillText(PageItem& item, const ReportControl& c, const QString& text)
 {
     const QFont font = item.font.toQFont();
-    item.lineHeight = lineHeightOf(font);
-    QStringList lines = breakIntoLines(text, font, c.rect.width(), c.wordWrap);
+    const QFontMetricsF metrics(font);
+    item.lineHeight = int(std::ceil(metrics.lineSpacing()));
+    QStringList lines = breakIntoLines(text, font, metrics, c.rect.width(), c.wordWrap);
     const int capacity = std::max(1, c.rect.height() / item.lineHeight);
     if (lines.size() <= capacity)
         item.lines = lines;
@@ -180,7 +196,7 @@ Band layOutSection(const ReportSection& section, const ReportFont& reportFont, c
         }
         controls.append(&c);
         growth.append(grows);
-        band.items.append(item);
+        band.items.append(std::move(item));
         band.numbered.append(numbered);
     }
     pushDown(band, controls, growth, section.height());
