@@ -5,6 +5,7 @@
 #include "platform/report/ValueFormat.h"
 
 #include <QFile>
+#include <cmath>
 #include <limits>
 
 #include <QDateTime>
@@ -290,6 +291,56 @@ TEST(reportGrowth, RulesReachTheBottomWhateverTheirOrder)
         EXPECT_EQ(lines[1]->top(), lines[0]->bottom()) << rule;
     }
 }
+
+// Where a text's box ends against its own width: a text that fits stays one line, one that
+// does not breaks at its words, and characters that break by themselves always do.
+struct WrapCase {
+    const char* name;
+    QString text;
+    QString measured;  // the box is as wide as this text's advance, plus delta twips
+    int delta;
+    QStringList lines;
+};
+
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
+
+class TextWrap : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(TextWrap, BreaksOnlyWhatDoesNotFit)
+{
+    const WrapCase& c = GetParam();
+    const int width = int(std::ceil(QFontMetricsF(ReportFont{}.toQFont()).horizontalAdvance(c.measured))) + c.delta;
+    DataReport r(QStringLiteral("rptZalomeni"));
+    r.addSection(SectionKind::Detail, QStringLiteral("Detail"), 1000)
+        .addLabel(QStringLiteral("lblText"), QRect(0, 0, width, 225), c.text)
+        .setCanGrow(true);
+    const PageItem* item = r.layOut().pages.at(0).find(QStringLiteral("lblText"));
+    EXPECT_EQ(item->lines, c.lines);
+    EXPECT_EQ(item->rect.height(), 225 + int(c.lines.size() - 1) * item->lineHeight);
+}
+
+const QString kKind = QStringLiteral("Provozní revize");
+
+INSTANTIATE_TEST_SUITE_P(report, TextWrap,
+    ::testing::Values(
+        WrapCase{"FitsWithRoom", kKind, kKind, 500, {kKind}},
+        WrapCase{"AsWideAsItsBox", kKind, kKind, 0, {kKind}},
+        WrapCase{"OneTwipTooWide", kKind, kKind, -1, {QStringLiteral("Provozní"), QStringLiteral("revize")}},
+        WrapCase{"TrailingBlanksHangOverTheBox", kKind + QStringLiteral("      "), kKind, 1, {kKind}},
+        WrapCase{"LeadingBlanksStay", QStringLiteral("  ") + kKind, QStringLiteral("  ") + kKind, 0, {QStringLiteral("  ") + kKind}},
+        WrapCase{"BreaksBetweenWords", QStringLiteral("Provozní revize, vnitřní revize a tlaková zkouška"),
+                 QStringLiteral("vnitřní revize a"), 0,
+                 {QStringLiteral("Provozní"), QStringLiteral("revize, vnitřní"), QStringLiteral("revize a"),
+                  QStringLiteral("tlaková"), QStringLiteral("zkouška")}},
+        WrapCase{"LineSeparatorBreaksAWideBox", QStringLiteral("jedna") + QChar(QChar::LineSeparator) + QStringLiteral("dvě"),
+                 QStringLiteral("jedna dvě"), 2000, {QStringLiteral("jedna"), QStringLiteral("dvě")}},
+        WrapCase{"WordLongerThanTheBoxBreaksAnywhere", QStringLiteral("Tlakovánádoba"), QStringLiteral("Tlakován"), 0,
+                 {QStringLiteral("Tlakován"), QStringLiteral("ádoba")}},
+        WrapCase{"SoftHyphenInAWideBoxStaysOneLine", QStringLiteral("Tlaková\u00ADnádoba"),
+                 QStringLiteral("Tlaková\u00ADnádoba"), 500, {QStringLiteral("Tlaková\u00ADnádoba")}},
+        WrapCase{"ParagraphsEachWrap", QStringLiteral("Provozní revize\nProvozní"), QStringLiteral("Provozní"), 10,
+                 {QStringLiteral("Provozní"), QStringLiteral("revize"), QStringLiteral("Provozní")}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- pages ------------------------------------------------------------------------
 

@@ -80,9 +80,9 @@ public:
     }
 
 private:
-    Band bandOf(const ReportSection& section, const RowContext& context) const
+    Band bandOf(const ReportSection& section, const RowContext& context)
     {
-        return layOutSection(section, report_.font(), context);
+        return layOutSection(section, report_.font(), context, fonts_);
     }
 
     const ReportSection* sectionOf(SectionKind kind, int level = 0) const
@@ -178,7 +178,9 @@ private:
 
     void openPage(const RowContext& context, bool withHeader)
     {
+        const qsizetype previous = out_.pages.isEmpty() ? 0 : out_.pages.last().items.size();
         out_.pages.append(Page{});
+        out_.pages.last().items.reserve(previous);  // pages of a list hold about as many items
         numbered_.append(QList<bool>{});
         y_ = setup_.topMargin;
         bodyEmpty_ = true;
@@ -246,6 +248,7 @@ private:
     const ReportData* data_;
     PageSetup setup_;
     PageLayout out_;
+    FontCache fonts_;
     QList<QList<bool>> numbered_;
     RowContext current_;
     int y_ = 0;

@@ -28,6 +28,7 @@ struct ReportFont {
 
     // The font to measure and draw with: one pixel is one twip.
     QFont toQFont() const;
+    bool operator==(const ReportFont&) const = default;
 };
 QString installedFamily(const QString& name);  // "Arial" -> "Liberation Sans", ...
 

@@ -114,12 +114,11 @@ PageItem itemOf(const ReportControl& c, const QString& section, const ReportFont
 }
 
 // Growth of one control: how far its text reaches below its designed height.
-int fillText(PageItem& item, const ReportControl& c, const QString& text)
+int fillText(PageItem& item, const ReportControl& c, const QString& text, FontCache& fonts)
 {
-    const QFont font = item.font.toQFont();
-    const QFontMetricsF metrics(font);
-    item.lineHeight = int(std::ceil(metrics.lineSpacing()));
-    QStringList lines = breakIntoLines(text, font, metrics, c.rect.width(), c.wordWrap);
+    const FontCache::Measured& measured = fonts.of(item.font);
+    item.lineHeight = measured.lineHeight;
+    QStringList lines = breakIntoLines(text, measured.font, measured.metrics, c.rect.width(), c.wordWrap);
     const int capacity = std::max(1, c.rect.height() / item.lineHeight);
     if (lines.size() <= capacity)
         item.lines = lines;
@@ -174,7 +173,18 @@ void pushDown(Band& band, const QList<const ReportControl*>& controls, const QLi
 
 }  // namespace
 
-Band layOutSection(const ReportSection& section, const ReportFont& reportFont, const RowContext& context)
+const FontCache::Measured& FontCache::of(const ReportFont& font)
+{
+    for (const auto& [key, measured] : fonts_) {
+        if (key == font)
+            return measured;
+    }
+    const QFont qfont = font.toQFont();
+    const QFontMetricsF metrics(qfont);
+    return fonts_.emplace_back(font, Measured{qfont, metrics, int(std::ceil(metrics.lineSpacing()))}).second;
+}
+
+Band layOutSection(const ReportSection& section, const ReportFont& reportFont, const RowContext& context, FontCache& fonts)
 {
     Band band;
     band.section = section.name();
@@ -191,7 +201,7 @@ Band layOutSection(const ReportSection& section, const ReportFont& reportFont, c
         if (c.isText()) {
             const QString text = c.kind == ControlKind::Label ? c.caption : formatValue(fieldValue(context, c.dataField), c.format);
             numbered = c.kind == ControlKind::Label && c.designCaption && c.caption.contains(QLatin1Char('%'));
-            grows = fillText(item, c, text);
+            grows = fillText(item, c, text, fonts);
             item.rect.setHeight(c.rect.height() + grows);
         }
         controls.append(&c);

@@ -5,6 +5,11 @@
 //  - the printed list of a centre of 1,000 vessels, from the command to the PDF;
 //  - one vessel change of the window (centre, spaces, reports).
 //   revize-bench-preparation FILE     (builds FILE first when it does not exist)
+// One step alone, to time a whole process:
+//   revize-bench-preparation FILE defects        "Tisk závad" from the command to the PDF
+//   revize-bench-preparation FILE defects-floor  its floor: one plain query drawn by a plain
+//                                                QPdfWriter as the same text lines and rules
+//   revize-bench-preparation FILE list           the printed list of the 1,000 vessels
 #include "BenchDatabase.h"
 #include "vessels/frmTNS_pruvodce.h"
 #include "vessels/rptRevize_priprava_zavady.h"
@@ -20,8 +25,10 @@
 #include "platform/data/Recordset.h"
 #include "platform/report/RecordsetSnapshot.h"
 #include "platform/report/ReportRenderer.h"
+#include "platform/report/ValueFormat.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -114,6 +121,124 @@ double plainPdfMs(const report::PageLayout& pages, const QString& path)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// The floor of "Tisk závad": the vessel's spaces, reports and lines in one plain query, drawn
+// where the report puts them (same texts, rules and page breaks), without the report engine.
+class PlainDefects {
+public:
+    explicit PlainDefects(const QString& path) : writer_(path)
+    {
+        writer_.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        writer_.setResolution(1440);
+        painter_.begin(&writer_);
+    }
+
+    int draw(QSqlDatabase db, int vessel)
+    {
+        QSqlQuery q = prepared(db, "SELECT p.id, p.tns_nazev, p.tns_vyr_cislo, p.tns_objem, r.id, r.cislo, r.dne, s.cislo, s.stav "
+                                   "FROM tns_prostory p LEFT JOIN revize_prostory rp ON rp.id_tns = p.id "
+                                   "LEFT JOIN revize r ON r.id = rp.id_revize LEFT JOIN revize_stav s ON s.id_revize = r.id "
+                                   "WHERE p.id_tns = ? ORDER BY p.id, r.cislo DESC NULLS LAST, r.id, s.cislo NULLS FIRST, s.id");
+        run(q, {vessel});
+        painter_.drawRect(QRect(kLeft, y_, 9600, 1380));
+        put(120, 90, QStringLiteral("Závady na TNS:"), title_);
+        put(120, 510, QStringLiteral("Výr. č.:"), body_);
+        put(4800, 510, QStringLiteral("Evid. č.:"), body_);
+        put(120, 900, QStringLiteral("Provozovatel:"), body_);
+        y_ += 1500;
+        QVariant space;
+        QVariant report;
+        while (q.next()) {
+            if (q.value(0) != space) {
+                space = q.value(0);
+                report = QVariant();
+                band(600);
+                put(0, 180, QStringLiteral("Prostor:"), bold_);
+                put(850, 180, q.value(1).toString(), bold_);
+                put(3800, 180, QStringLiteral("Výr.č.:"), body_);
+                put(4550, 180, q.value(2).toString(), body_);
+                put(6900, 180, QStringLiteral("Objem [L]:"), body_);
+                put(8000, 180, report::formatValue(q.value(3)), body_);
+                painter_.drawLine(kLeft, y_ + 495, kLeft + 9600, y_ + 495);
+                y_ += 600;
+            }
+            if (q.value(4).isNull())
+                continue;
+            if (q.value(4) != report) {
+                report = q.value(4);
+                band(375);
+                put(300, 75, QStringLiteral("Revizní zpráva č.:"), body_);
+                put(2100, 75, q.value(5).toString(), bold_);
+                put(4400, 75, QStringLiteral("Revize dne:"), body_);
+                put(5550, 75, q.value(6).toDate().toString(QStringLiteral("d.M.yyyy")), bold_);
+                y_ += 375;
+            }
+            if (q.value(7).isNull() && q.value(8).isNull())
+                continue;
+            band(285);
+            const QString number = q.value(7).toString();
+            put(1050 - int(bodyMetrics_.horizontalAdvance(number)), 0, number, body_);
+            put(1150, 0, q.value(8).toString(), body_);
+            y_ += 285;
+        }
+        painter_.end();
+        return pages_;
+    }
+
+private:
+    static constexpr int kLeft = 1153;
+    static constexpr int kTop = 1440;
+    static constexpr int kBodyLimit = 16838 - 1440;
+
+    static QFont fontOf(int pixels, bool bold)
+    {
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(pixels);
+        font.setBold(bold);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setKerning(false);
+        return font;
+    }
+
+    void band(int height)
+    {
+        if (y_ + height <= kBodyLimit)
+            return;
+        writer_.newPage();
+        ++pages_;
+        y_ = kTop;
+    }
+
+    void put(int x, int top, const QString& text, const QFont& font)
+    {
+        painter_.setFont(font);
+        painter_.drawText(QPointF(kLeft + x, y_ + top + QFontMetricsF(font).ascent()), text);
+    }
+
+    QPdfWriter writer_;
+    QPainter painter_;
+    const QFont title_ = fontOf(240, true);
+    const QFont bold_ = fontOf(200, true);
+    const QFont body_ = fontOf(200, false);
+    const QFontMetricsF bodyMetrics_{body_};
+    int pages_ = 1;
+    int y_ = kTop;
+};
+
+// One step in its own process; returns the pages printed.
+int runStep(const QString& step, const QString& pdf)
+{
+    if (step == QLatin1String("defects-floor"))
+        return PlainDefects(pdf).draw(DE1().connection(), 1);
+    const bool defects = step == QLatin1String("defects");
+    const auto rows = defects ? DE1().run(QStringLiteral("sqlRevize_priprava"), {1})
+                              : DE1().run(QStringLiteral("sqlTNS_specifikace_podle_osoby_zodp"), {kCentre});
+    report::DataReport r = defects ? vessels::rptRevize_priprava_zavady() : vessels::rptTNS_seznam();
+    r.setData(report::snapshotOf(rows.get()));
+    const report::PageLayout pages = r.layOut();
+    report::writePdf(pages, pdf);
+    return pages.pageCount();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -124,14 +249,20 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     const QString file = app.arguments().value(1);
     if (file.isEmpty()) {
-        out << "usage: revize-bench-preparation FILE\n";
+        out << "usage: revize-bench-preparation FILE [defects | defects-floor | list]\n";
         return 2;
     }
     try {
         if (!QFileInfo::exists(file))
             create(file);
         DE1().open({QStringLiteral("(local)"), QString(), QString(), file});
-        const QString pdf = QDir::temp().filePath(QStringLiteral("revize-bench-preparation.pdf"));
+        const QString step = app.arguments().value(2);
+        const QString pdf = QDir::temp().filePath(QStringLiteral("revize-bench-preparation%1.pdf").arg(step));
+        if (!step.isEmpty()) {
+            out << step << ": " << runStep(step, pdf) << " pages\n";
+            DE1().close();
+            return 0;
+        }
 
         QElapsedTimer timer;
         timer.start();
