@@ -10,8 +10,11 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
@@ -73,8 +76,41 @@ void storeComputation(QSqlDatabase& db, const RebuildRequest& request)
         throw dbengine::SqlFailure(q.lastError(), db, kSource);
 }
 
+// One selected space: its id and its six texts as UTF-8 (a Null as an empty text), in the
+// order of kSpaceColumns; the texts stay valid while the space is visited.
+struct SpaceTexts {
+    qint32 id = 0;
+    std::array<QByteArrayView, 6> texts;
+};
+
+PressureSpace pressureSpace(const SpaceTexts& s)
+{
+    const auto text = [&](int i) { return QString::fromUtf8(s.texts[size_t(i)]); };
+    return PressureSpace{s.id, text(0), text(1), text(2), text(3), text(4), text(5)};
+}
+
 // Receives each selected space with its last inspections, in the selection's order.
-using SpaceVisitor = std::function<void(const PressureSpace&, const SpaceLastInspections&)>;
+using SpaceVisitor = std::function<void(const SpaceTexts&, const SpaceLastInspections&)>;
+
+// "YYYY-MM-DD" read directly; any other form as the date parser reads it.
+QDate isoDate(QByteArrayView t)
+{
+    const auto digits = [&](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return -1;
+            value = value * 10 + (t[i] - '0');
+        }
+        return value;
+    };
+    if (t.size() >= 10 && t[0] != '0' && t[4] == '-' && t[7] == '-') {
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y >= 0 && m >= 0 && d >= 0)
+            return QDate(y, m, d);
+    }
+    return QDate::fromString(QString::fromLatin1(t.first(qMin<qsizetype>(10, t.size()))), Qt::ISODate);
+}
 
 QStringList inputColumns()
 {
@@ -105,11 +141,14 @@ void readInputsQt(QSqlDatabase db, const RebuildRequest& request, const SpaceVis
             throw RuntimeError(3265, QStringLiteral("Chybí sloupec %1.").arg(name), kSource);
         index << found;
     }
-    const auto text = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
+    std::array<QByteArray, 6> utf8;
     for (const QVariantList& row : result.rows) {
-        const PressureSpace space{row.at(index[0]).toInt(), text(row.at(index[1])), text(row.at(index[2])),
-                                  text(row.at(index[3])), text(row.at(index[4])), text(row.at(index[5])),
-                                  text(row.at(index[6]))};
+        SpaceTexts space{row.at(index[0]).toInt(), {}};
+        for (size_t i = 0; i < utf8.size(); ++i) {
+            const QVariant& v = row.at(index[int(i) + 1]);
+            utf8[i] = v.isNull() ? QByteArray() : v.toString().toUtf8();
+            space.texts[i] = utf8[i];
+        }
         SpaceLastInspections last;
         for (int k = 0; k < 4; ++k) {
             const QVariant date = row.at(index[7 + 2 * k]);
@@ -151,12 +190,15 @@ public:
         else
             bind(index, value.toString());
     }
-    void bind(int index, const QString& text) { bindUtf8(index, text.toUtf8()); }
-    // Bound as a text, never Null (the bytes are copied).
-    void bindUtf8(int index, const QByteArray& utf8)
+    void bind(int index, const QString& text)
     {
-        check(sqlite3_bind_text(stmt_, index, utf8.isNull() ? "" : utf8.constData(), int(utf8.size()),
-                                SQLITE_TRANSIENT));
+        const QByteArray utf8 = text.toUtf8();
+        check(sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+    }
+    // Bound as a text, never Null; the bytes must stay until the statement has run.
+    void bindInPlace(int index, QByteArrayView utf8)
+    {
+        check(sqlite3_bind_text(stmt_, index, utf8.isNull() ? "" : utf8.data(), int(utf8.size()), SQLITE_STATIC));
     }
     bool step()
     {
@@ -167,23 +209,16 @@ public:
             fail();
         return false;
     }
-    void reset()
+    void reset() { sqlite3_reset(stmt_); }
+    // Valid until the next step.
+    QByteArrayView utf8(int column) const
     {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-    QString text(int column) const
-    {
-        const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(stmt_, column));
-        return data ? QString::fromUtf16(data, sqlite3_column_bytes16(stmt_, column) / 2) : QString();
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return data ? QByteArrayView(data, sqlite3_column_bytes(stmt_, column)) : QByteArrayView();
     }
     bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
     int integer(int column) const { return sqlite3_column_int(stmt_, column); }
-    QDate date(int column) const
-    {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return t ? QDate::fromString(QString::fromLatin1(t, qMin(10, int(qstrlen(t)))), Qt::ISODate) : QDate();
-    }
+    QDate date(int column) const { return isNull(column) ? QDate() : isoDate(utf8(column)); }
 
 private:
     void check(int rc)
@@ -207,7 +242,7 @@ void readInputsSqlite(sqlite3* db, const RebuildRequest& request, const SpaceVis
     for (int i = 0; i < statement.values.size(); ++i)
         q.bind(i + 1, statement.values.at(i));
     while (q.step()) {
-        const PressureSpace space{q.integer(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6)};
+        const SpaceTexts space{q.integer(0), {q.utf8(1), q.utf8(2), q.utf8(3), q.utf8(4), q.utf8(5), q.utf8(6)}};
         SpaceLastInspections last;
         for (int k = 0; k < 4; ++k) {
             const int date = 7 + 2 * k;
@@ -220,9 +255,9 @@ void readInputsSqlite(sqlite3* db, const RebuildRequest& request, const SpaceVis
 
 // Every due row of the selection, space by space, in the list's order.
 void forEachDueRow(QSqlDatabase db, const RebuildRequest& request,
-                   const std::function<void(const PressureSpace&, const DueMonth&)>& write)
+                   const std::function<void(const SpaceTexts&, const DueMonth&)>& write)
 {
-    const SpaceVisitor visit = [&](const PressureSpace& space, const SpaceLastInspections& last) {
+    const SpaceVisitor visit = [&](const SpaceTexts& space, const SpaceLastInspections& last) {
         for (const DueMonth& due : dueMonths(last, request.horizon, request.leapDay))
             write(space, due);
     };
@@ -240,88 +275,122 @@ QString insertStatement(int rows)
     return kInsert + values.join(QStringLiteral(", "));
 }
 
-// The nine values of one row as UTF-8 texts (a null name as an empty text).
-using RowTexts = std::array<QByteArray, 9>;
+const std::array<QByteArray, 4>& kindTexts()
+{
+    static const std::array<QByteArray, 4> texts = [] {
+        std::array<QByteArray, 4> t;
+        for (size_t k = 0; k < t.size(); ++k)
+            t[k] = periodicKinds().at(qsizetype(k)).toUtf8();
+        return t;
+    }();
+    return texts;
+}
 
-// Collects rows and writes each full batch; flush() writes the rest.
+// A due month's two texts: "M/YY" and its first day "YYYY-MM-01".
+struct MonthTexts {
+    char month[kMonthTextSize];
+    int monthSize = 0;
+    char firstDay[16];
+    int firstDaySize = 0;
+
+    MonthTexts() = default;
+    explicit MonthTexts(const DueMonth& due)
+    {
+        monthSize = writeMonthText(due.month, due.year, month);
+        if (due.year >= 1000 && due.year <= 9999) {
+            std::snprintf(firstDay, sizeof firstDay, "%04d-%02d-01", due.year, due.month);
+            firstDaySize = 10;
+        } else {
+            const QByteArray iso = QDate(due.year, due.month, 1).toString(Qt::ISODate).toLatin1();
+            firstDaySize = int(qMin<qsizetype>(iso.size(), sizeof firstDay));
+            std::memcpy(firstDay, iso.constData(), size_t(firstDaySize));
+        }
+    }
+    QByteArrayView monthText() const { return QByteArrayView(month, monthSize); }
+    QByteArrayView firstDayText() const { return QByteArrayView(firstDay, firstDaySize); }
+};
+
+// Takes the due rows in the list's order and writes them in batches; flush() writes the rest.
 class RowWriter {
 public:
     virtual ~RowWriter() = default;
-    void add(const PressureSpace& space, const DueMonth& due)
-    {
-        if (!spaceId_ || *spaceId_ != space.id) {
-            spaceId_ = space.id;
-            spaceTexts_ = {space.evidencniCislo.toUtf8(), space.provozovatel.toUtf8(), space.stredisko.toUtf8(),
-                           space.tnsNazev.toUtf8(), space.vyrobniCislo.toUtf8(), space.prostorNazev.toUtf8()};
-        }
-        RowTexts row;
-        row[0] = kindTexts().at(due.kind);
-        row[1] = monthText(due.month, due.year).toLatin1();
-        std::copy(spaceTexts_.begin(), spaceTexts_.end(), row.begin() + 2);
-        row[8] = QDate(due.year, due.month, 1).toString(Qt::ISODate).toLatin1();
-        pending_ << row;
-        ++written_;
-        if (pending_.size() == batchSize()) {
-            write(pending_);
-            pending_.clear();
-        }
-    }
-    void flush()
-    {
-        if (!pending_.isEmpty())
-            write(pending_);
-        pending_.clear();
-    }
+    virtual void add(const SpaceTexts& space, const DueMonth& due) = 0;
+    virtual void flush() = 0;
     int written() const { return written_; }
 
 protected:
-    virtual qsizetype batchSize() const = 0;
-    virtual void write(const QList<RowTexts>& rows) = 0;
-
-private:
-    static const QList<QByteArray>& kindTexts()
-    {
-        static const QList<QByteArray> texts = [] {
-            QList<QByteArray> t;
-            for (const QString& kind : periodicKinds())
-                t << kind.toUtf8();
-            return t;
-        }();
-        return texts;
-    }
-
-    QList<RowTexts> pending_;
-    std::optional<qint32> spaceId_;   // whose texts spaceTexts_ holds
-    std::array<QByteArray, 6> spaceTexts_;
     int written_ = 0;
 };
 
-// The embedded engine: many rows per statement, bound straight to its own handle.
+// The embedded engine: many rows per statement, bound in place to its own handle.
 class SqliteRowWriter : public RowWriter {
 public:
     explicit SqliteRowWriter(sqlite3* db) : db_(db) {}
 
-protected:
-    qsizetype batchSize() const override { return kRowsPerInsert; }
-    void write(const QList<RowTexts>& rows) override
+    void add(const SpaceTexts& space, const DueMonth& due) override
     {
-        std::unique_ptr<SqliteStatement> partial;
-        if (rows.size() == kRowsPerInsert && !full_)
-            full_ = std::make_unique<SqliteStatement>(db_, insertStatement(kRowsPerInsert));
-        if (rows.size() != kRowsPerInsert)
-            partial = std::make_unique<SqliteStatement>(db_, insertStatement(int(rows.size())));
-        SqliteStatement& insert = partial ? *partial : *full_;
-        int v = 1;
-        for (const RowTexts& row : rows)
-            for (const QByteArray& text : row)
-                insert.bindUtf8(v++, text);
-        insert.step();
-        insert.reset();
+        if (!spaceId_ || *spaceId_ != space.id) {
+            spaceId_ = space.id;
+            if (spacesUsed_ == spaces_.size())
+                spaces_.emplace_back();
+            std::array<std::string, 6>& kept = spaces_[spacesUsed_++];
+            for (size_t i = 0; i < kept.size(); ++i) {
+                if (space.texts[i].isEmpty())
+                    kept[i].clear();
+                else
+                    kept[i].assign(space.texts[i].data(), size_t(space.texts[i].size()));
+            }
+        }
+        rows_[count_++] = Row{due.kind, int(spacesUsed_ - 1), MonthTexts(due)};
+        ++written_;
+        if (count_ == kRowsPerInsert)
+            write();
+    }
+    void flush() override
+    {
+        if (count_ > 0)
+            write();
     }
 
 private:
+    struct Row {
+        int kind = 0;
+        int space = 0;   // in spaces_
+        MonthTexts texts;
+    };
+
+    void write()
+    {
+        std::unique_ptr<SqliteStatement> partial;
+        if (count_ == kRowsPerInsert && !full_)
+            full_ = std::make_unique<SqliteStatement>(db_, insertStatement(kRowsPerInsert));
+        if (count_ != kRowsPerInsert)
+            partial = std::make_unique<SqliteStatement>(db_, insertStatement(count_));
+        SqliteStatement& insert = partial ? *partial : *full_;
+        int v = 1;
+        for (int r = 0; r < count_; ++r) {
+            const Row& row = rows_[size_t(r)];
+            insert.bindInPlace(v++, kindTexts()[size_t(row.kind)]);
+            insert.bindInPlace(v++, row.texts.monthText());
+            for (const std::string& text : spaces_[size_t(row.space)])
+                insert.bindInPlace(v++, QByteArrayView(text.data(), qsizetype(text.size())));
+            insert.bindInPlace(v++, row.texts.firstDayText());
+        }
+        insert.step();
+        insert.reset();
+        count_ = 0;
+        // The last space's rows may go on in the next batch.
+        std::swap(spaces_.front(), spaces_[spacesUsed_ - 1]);
+        spacesUsed_ = 1;
+    }
+
     sqlite3* db_;
     std::unique_ptr<SqliteStatement> full_;
+    std::array<Row, kRowsPerInsert> rows_{};
+    int count_ = 0;
+    std::vector<std::array<std::string, 6>> spaces_;   // the texts of the spaces the rows name
+    size_t spacesUsed_ = 0;
+    std::optional<qint32> spaceId_;
 };
 
 // The server: each column of a batch as one array value, unnested in the rows' order.
@@ -331,30 +400,40 @@ public:
     {
         if (!insert_.prepare(kArrayInsert))
             throw dbengine::SqlFailure(insert_.lastError(), db_, kSource);
+        startBatch();
     }
 
-protected:
-    qsizetype batchSize() const override { return kRowsPerArrayInsert; }
-    void write(const QList<RowTexts>& rows) override
+    void add(const SpaceTexts& space, const DueMonth& due) override
     {
-        for (int column = 0; column < 9; ++column) {
-            QByteArray array = "{";
-            for (const RowTexts& row : rows) {
-                if (array.size() > 1)
-                    array += ',';
-                appendArrayElement(array, row[size_t(column)]);
-            }
-            array += '}';
-            insert_.bindValue(column, QString::fromUtf8(array));
-        }
-        if (!insert_.exec())
-            throw dbengine::SqlFailure(insert_.lastError(), db_, kSource);
+        const MonthTexts texts(due);
+        append(0, kindTexts()[size_t(due.kind)]);
+        append(1, texts.monthText());
+        for (size_t i = 0; i < space.texts.size(); ++i)
+            append(2 + i, space.texts[i]);
+        append(8, texts.firstDayText());
+        ++written_;
+        if (++count_ == kRowsPerArrayInsert)
+            write();
+    }
+    void flush() override
+    {
+        if (count_ > 0)
+            write();
     }
 
 private:
-    // A quoted element of an array literal.
-    static void appendArrayElement(QByteArray& array, const QByteArray& text)
+    void startBatch()
     {
+        for (QByteArray& column : columns_)
+            column = "{";
+        count_ = 0;
+    }
+    // A quoted element of an array literal.
+    void append(size_t column, QByteArrayView text)
+    {
+        QByteArray& array = columns_[column];
+        if (array.size() > 1)
+            array += ',';
         array += '"';
         for (char c : text) {
             if (c == '"' || c == '\\')
@@ -363,9 +442,19 @@ private:
         }
         array += '"';
     }
+    void write()
+    {
+        for (size_t column = 0; column < columns_.size(); ++column)
+            insert_.bindValue(int(column), QString::fromUtf8(columns_[column] + '}'));
+        if (!insert_.exec())
+            throw dbengine::SqlFailure(insert_.lastError(), db_, kSource);
+        startBatch();
+    }
 
     QSqlDatabase& db_;
     QSqlQuery insert_;
+    std::array<QByteArray, 9> columns_;
+    int count_ = 0;
 };
 
 }  // namespace
@@ -373,7 +462,8 @@ private:
 QList<DueRow> computeDueList(QSqlDatabase db, const RebuildRequest& request)
 {
     QList<DueRow> rows;
-    forEachDueRow(db, request, [&](const PressureSpace& space, const DueMonth& due) { rows << dueRow(space, due); });
+    forEachDueRow(db, request,
+                  [&](const SpaceTexts& space, const DueMonth& due) { rows << dueRow(pressureSpace(space), due); });
     return rows;
 }
 std::optional<DueListComputation> lastDueListComputation(QSqlDatabase db)
@@ -395,7 +485,7 @@ int rebuildDueList(QSqlDatabase db, const RebuildRequest& request)
         sqlite3* handle = sqliteHandle(db);
         std::unique_ptr<RowWriter> writer = handle ? std::unique_ptr<RowWriter>(std::make_unique<SqliteRowWriter>(handle))
                                                    : std::make_unique<ArrayRowWriter>(db);
-        forEachDueRow(db, request, [&](const PressureSpace& space, const DueMonth& due) { writer->add(space, due); });
+        forEachDueRow(db, request, [&](const SpaceTexts& space, const DueMonth& due) { writer->add(space, due); });
         writer->flush();
         written = writer->written();
     });

@@ -1,5 +1,7 @@
 #include "DueRule.h"
 
+#include <charconv>
+
 namespace planning {
 
 const QStringList& periodicKinds()
@@ -9,10 +11,20 @@ const QStringList& periodicKinds()
     return kinds;
 }
 
+int writeMonthText(int month, int year, char* out)
+{
+    char* end = std::to_chars(out, out + kMonthTextSize - 3, month).ptr;
+    const int yy = ((year % 100) + 100) % 100;
+    *end++ = '/';
+    *end++ = char('0' + yy / 10);
+    *end++ = char('0' + yy % 10);
+    return int(end - out);
+}
+
 QString monthText(int month, int year)
 {
-    const int yy = ((year % 100) + 100) % 100;
-    return QStringLiteral("%1/%2").arg(month).arg(yy, 2, 10, QLatin1Char('0'));
+    char text[kMonthTextSize];
+    return QString::fromLatin1(text, writeMonthText(month, year, text));
 }
 
 std::optional<QDate> nextDueDate(const QDate& last, int period, LeapDayRule rule)

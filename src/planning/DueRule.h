@@ -52,6 +52,9 @@ struct DueRow {
 
 // "3/04": month without a leading zero, the year's last two digits with one.
 QString monthText(int month, int year);
+// The same text written to out (room for kMonthTextSize bytes); returns its length.
+constexpr int kMonthTextSize = 16;
+int writeMonthText(int month, int year, char* out);
 
 // The next due date N, or none when the period gives no due dates (0 or less).
 std::optional<QDate> nextDueDate(const QDate& last, int period, LeapDayRule rule);
