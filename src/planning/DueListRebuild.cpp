@@ -17,6 +17,7 @@
 #include <vector>
 #include <functional>
 #include <memory>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace planning {
@@ -32,14 +33,11 @@ const QString kEmptyComputation = QStringLiteral("DELETE FROM revizeneprovedene_
 const QString kStoreComputation = QStringLiteral(
     "INSERT INTO revizeneprovedene_vypocet (id, datum, id_provozovatele, id_strediska) VALUES (1, ?, ?, ?)");
 const QString kRowValues = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kArrayInsert = QStringLiteral(
-    "INSERT INTO RevizeNeprovedene (druh, Mesic, tns_evidencni_cislo, provozovatel_nazev, strediska_nazev, "
-    "tns_nazev, tns_vyr_cislo, nazev_tns, pristi_revize) "
-    "SELECT c1, c2, c3, c4, c5, c6, c7, c8, c9 FROM unnest(CAST(? AS text[]), CAST(? AS text[]), "
-    "CAST(? AS text[]), CAST(? AS text[]), CAST(? AS text[]), CAST(? AS text[]), CAST(? AS text[]), "
-    "CAST(? AS text[]), CAST(? AS date[])) WITH ORDINALITY AS u (c1, c2, c3, c4, c5, c6, c7, c8, c9, n) ORDER BY n");
+const char* const kCopy =
+    "COPY RevizeNeprovedene (druh, Mesic, tns_evidencni_cislo, provozovatel_nazev, strediska_nazev, tns_nazev, "
+    "tns_vyr_cislo, nazev_tns, pristi_revize) FROM STDIN";
 constexpr int kRowsPerInsert = 200;   // 1,800 values, well inside the embedded engine's limit
-constexpr int kRowsPerArrayInsert = 10000;
+constexpr qsizetype kCopyChunk = 1 << 20;   // bytes sent to the server at a time
 constexpr int kStatementFailed = dbengine::errors::statementFailed;
 
 // The space columns in the order of the selection, then date and period of each kind.
@@ -393,69 +391,117 @@ private:
     std::optional<qint32> spaceId_;
 };
 
-// The server: each column of a batch as one array value, unnested in the rows' order.
-class ArrayRowWriter : public RowWriter {
+// The server's own connection under the driver.
+PGconn* postgresHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
+        return *static_cast<PGconn* const*>(handle.constData());
+    return nullptr;
+}
+
+// The server: the rows streamed in the copy protocol, in their order, inside the transaction.
+// The copy starts with the first row, after the register has been read.
+class CopyRowWriter : public RowWriter {
 public:
-    explicit ArrayRowWriter(QSqlDatabase& db) : db_(db), insert_(db)
+    explicit CopyRowWriter(PGconn* conn) : conn_(conn) {}
+    ~CopyRowWriter() override
     {
-        if (!insert_.prepare(kArrayInsert))
-            throw dbengine::SqlFailure(insert_.lastError(), db_, kSource);
-        startBatch();
+        if (copying_) {
+            PQputCopyEnd(conn_, "aborted");
+            drainResults();
+        }
     }
 
     void add(const SpaceTexts& space, const DueMonth& due) override
     {
+        if (!copying_)
+            start();
         const MonthTexts texts(due);
-        append(0, kindTexts()[size_t(due.kind)]);
-        append(1, texts.monthText());
-        for (size_t i = 0; i < space.texts.size(); ++i)
-            append(2 + i, space.texts[i]);
-        append(8, texts.firstDayText());
+        appendField(kindTexts()[size_t(due.kind)], '\t');
+        appendField(texts.monthText(), '\t');
+        for (QByteArrayView text : space.texts)
+            appendField(text, '\t');
+        appendField(texts.firstDayText(), '\n');
         ++written_;
-        if (++count_ == kRowsPerArrayInsert)
-            write();
+        if (buffer_.size() >= kCopyChunk)
+            send();
     }
     void flush() override
     {
-        if (count_ > 0)
-            write();
+        if (!copying_)
+            return;
+        send();
+        copying_ = false;
+        if (PQputCopyEnd(conn_, nullptr) != 1)
+            fail();
+        if (!drainResults())
+            fail();
     }
 
 private:
-    void startBatch()
+    void start()
     {
-        for (QByteArray& column : columns_)
-            column = "{";
-        count_ = 0;
+        PGresult* result = PQexec(conn_, kCopy);
+        const bool started = PQresultStatus(result) == PGRES_COPY_IN;
+        PQclear(result);
+        if (!started)
+            fail();
+        copying_ = true;
+        buffer_.reserve(kCopyChunk + 4096);
     }
-    // A quoted element of an array literal.
-    void append(size_t column, QByteArrayView text)
+    // A text field of the copy's text form, then the separator.
+    void appendField(QByteArrayView text, char separator)
     {
-        QByteArray& array = columns_[column];
-        if (array.size() > 1)
-            array += ',';
-        array += '"';
         for (char c : text) {
-            if (c == '"' || c == '\\')
-                array += '\\';
-            array += c;
+            switch (c) {
+            case '\\': buffer_ += "\\\\"; break;
+            case '\t': buffer_ += "\\t"; break;
+            case '\n': buffer_ += "\\n"; break;
+            case '\r': buffer_ += "\\r"; break;
+            default: buffer_ += c;
+            }
         }
-        array += '"';
+        buffer_ += separator;
     }
-    void write()
+    void send()
     {
-        for (size_t column = 0; column < columns_.size(); ++column)
-            insert_.bindValue(int(column), QString::fromUtf8(columns_[column] + '}'));
-        if (!insert_.exec())
-            throw dbengine::SqlFailure(insert_.lastError(), db_, kSource);
-        startBatch();
+        if (!buffer_.isEmpty() && PQputCopyData(conn_, buffer_.constData(), int(buffer_.size())) != 1)
+            fail();
+        buffer_.clear();
+    }
+    // True when every result of the copy succeeded.
+    bool drainResults()
+    {
+        bool ok = true;
+        while (PGresult* result = PQgetResult(conn_)) {
+            ok = ok && PQresultStatus(result) == PGRES_COMMAND_OK;
+            PQclear(result);
+        }
+        return ok;
+    }
+    [[noreturn]] void fail() const
+    {
+        throw RuntimeError(kStatementFailed, QString::fromUtf8(PQerrorMessage(conn_)).trimmed(), kSource);
     }
 
-    QSqlDatabase& db_;
-    QSqlQuery insert_;
-    std::array<QByteArray, 9> columns_;
-    int count_ = 0;
+    PGconn* conn_;
+    QByteArray buffer_;
+    bool copying_ = false;
 };
+
+}  // namespace
+
+namespace {
+
+std::unique_ptr<RowWriter> rowWriter(QSqlDatabase& db)
+{
+    if (sqlite3* handle = sqliteHandle(db))
+        return std::make_unique<SqliteRowWriter>(handle);
+    if (PGconn* conn = postgresHandle(db))
+        return std::make_unique<CopyRowWriter>(conn);
+    throw RuntimeError(kStatementFailed, QStringLiteral("Neznámý databázový stroj."), kSource);
+}
 
 }  // namespace
 
@@ -482,9 +528,7 @@ int rebuildDueList(QSqlDatabase db, const RebuildRequest& request)
     dbengine::rewriteExclusively(db, QStringLiteral("RevizeNeprovedene"), kSource, [&] {
         exec(db, kEmpty);
         storeComputation(db, request);
-        sqlite3* handle = sqliteHandle(db);
-        std::unique_ptr<RowWriter> writer = handle ? std::unique_ptr<RowWriter>(std::make_unique<SqliteRowWriter>(handle))
-                                                   : std::make_unique<ArrayRowWriter>(db);
+        std::unique_ptr<RowWriter> writer = rowWriter(db);
         forEachDueRow(db, request, [&](const SpaceTexts& space, const DueMonth& due) { writer->add(space, due); });
         writer->flush();
         written = writer->written();

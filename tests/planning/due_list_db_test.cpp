@@ -444,6 +444,29 @@ TEST_P(DueListDb, NullNamesAreWrittenAsEmptyTexts)
     EXPECT_EQ(q.value(0).toInt(), 2);
 }
 
+// Texts with the characters a bulk transfer has to escape come back as they were.
+TEST_P(DueListDb, NamesWithControlCharactersAndBackslashesAreWrittenAsTheyAre)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    const QStringList names{QStringLiteral("a\tb"), QStringLiteral("řádek\ndruhý"), QStringLiteral("cr\r"),
+                            QStringLiteral("\\N"), QStringLiteral("\\"), QStringLiteral("x\\ty"), QStringLiteral("\t")};
+    const qint32 op = addOperator(db, names.at(0));
+    const qint32 centre = addCentre(db, op, names.at(1));
+    for (int n = 0; n < names.size(); ++n) {
+        const qint32 vessel = addVessel(db, centre, names.at(n), names.at((n + 2) % names.size()),
+                                        names.at((n + 3) % names.size()));
+        addSpace(db, vessel, names.at((n + 4) % names.size()),
+                 SpaceDates{QDate(2002, 5, 10), 1, nullDate(), nullInt(), nullDate(), nullInt(), nullDate(), nullInt()});
+    }
+    planning::RebuildRequest request;
+    request.horizon = QDate(2004, 2, 10);
+    const QStringList expected = expectedList(db, request);
+    ASSERT_EQ(expected.size(), 2 * names.size());
+    EXPECT_EQ(planning::rebuildDueList(db, request), expected.size());
+    EXPECT_EQ(workTable(db), expected);
+}
+
 // A run that failed part way once left the rows written so far as the list.
 TEST_P(DueListDb, FailedRebuildKeepsThePreviousList)
 {
