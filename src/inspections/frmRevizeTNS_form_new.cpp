@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -176,7 +177,11 @@ void frmRevizeTNS_form_new::buildList()
     grid_->setSource(&DE1());
     grid_->setRecordSelectors(true);
     grid_->setColumns(listColumns());
+    const auto before = DE1().recordset(inspections::kReportList);
+    runByLoad_ = !before || !before->isOpen();
     grid_->setDataMember(inspections::kReportList);
+    // Only an activation in the same turn of the event loop finds the rows that fresh.
+    QTimer::singleShot(0, this, [this] { runByLoad_ = false; });
 
     connect(grid_, &data::DataGrid::RowColChange, this, [this] { grdRevize_RowColChange(); });
     connect(grid_, &data::DataGrid::HeadClick, this, [this](int col) {
@@ -306,6 +311,8 @@ void frmRevizeTNS_form_new::Form_Activate()
     runHandled(QStringLiteral("frmRevizeTNS_form_new.Form_Activate()"), [this] {
         const int bookmark = grid_->Bookmark();
         Module1().ulozeny_radek = bookmark == 0 ? QVariant() : QVariant(bookmark);
+        if (std::exchange(runByLoad_, false))
+            return;
         const inspections::ListPlace kept = inspections::currentPlace();
         inspections::requeryList();
         grid_->Refresh();

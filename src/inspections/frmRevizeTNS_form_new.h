@@ -100,4 +100,5 @@ private:
     QCheckBox* oneSpace_ = nullptr;
     data::StatusBar* statusBar_ = nullptr;
     QTimer* timer_ = nullptr;
+    bool runByLoad_ = false;   // the load ran the list just now: the first activation need not
 };

@@ -158,6 +158,19 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"none", "", {1, 2, 3, 4, 5, 6}}),
     [](const testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
 
+// A column that mixes numbers with texts orders value by value, as a filter compares them.
+TEST(RecordsetSort, MixedKindsCompareValueByValue)
+{
+    data::RecordsetData d;
+    d.columns = {"id", "hodnota"};
+    d.rows = {{1, "abc"}, {2, "10"}, {3, QVariant()}, {4, 9}, {5, "ABC"}};
+    Recordset rs(d);
+    rs.setSort("hodnota ASC");
+    EXPECT_EQ(ids(rs), (QList<int>{3, 4, 2, 1, 5}));
+    rs.setSort("hodnota DESC");
+    EXPECT_EQ(ids(rs), (QList<int>{1, 5, 2, 4, 3}));
+}
+
 TEST(RecordsetSortAndFilter, CombineAndCountFilteredRows)
 {
     Recordset rs(samples::reports());

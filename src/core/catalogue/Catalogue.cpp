@@ -198,6 +198,7 @@ struct DataEnvironment::Impl {
     procedures::Result select(const QString& sql, const QVariantList& values, const QString& source)
     {
         QSqlQuery q(db);
+        q.setForwardOnly(true);
         procedures::runStatement(q, db, sql, values, source);
         return procedures::readAll(q, db);
     }

@@ -122,9 +122,9 @@ Result readAll(QSqlQuery& query, const QSqlDatabase& db)
             QVariant v = query.value(i);
             if (kinds[i])
                 v = convert(v, *kinds[i]);
-            row << v;
+            row.append(std::move(v));
         }
-        result.rows << row;
+        result.rows.append(std::move(row));
     }
     return result;
 }

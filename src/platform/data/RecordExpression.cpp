@@ -5,6 +5,10 @@
 #include "platform/data/Recordset.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <cmath>
+#include <limits>
+#include <numeric>
 #include <QLocale>
 #include <QRegularExpression>
 #include <memory>
@@ -117,6 +121,82 @@ int compareValues(const QVariant& a, const QVariant& b, const QCollator& collato
             return threeWay(x, y);
     }
     return collator.compare(a.toString(), b.toString());
+}
+
+namespace {
+
+enum class ValueKind { None, Number, Date, Bool, Text, Mixed };
+
+ValueKind kindOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return ValueKind::Bool;
+    if (isNumericType(v))
+        return ValueKind::Number;
+    if (isDateType(v))
+        return ValueKind::Date;
+    return v.typeId() == QMetaType::QString ? ValueKind::Text : ValueKind::Mixed;
+}
+
+// Texts by rank: the collator's sort key of each distinct text, ordered once.
+void rankTexts(const std::vector<const QVariant*>& values, const QCollator& collator, std::vector<double>& keys)
+{
+    QHash<QString, int> distinct;
+    std::vector<QCollatorSortKey> sortKeys;
+    std::vector<int> textOf(values.size(), -1);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (isNull(*values[i]))
+            continue;
+        const QString text = values[i]->toString();
+        auto it = distinct.constFind(text);
+        if (it == distinct.constEnd()) {
+            it = distinct.insert(text, int(sortKeys.size()));
+            sortKeys.push_back(collator.sortKey(text));
+        }
+        textOf[i] = *it;
+    }
+    std::vector<int> order(sortKeys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return sortKeys[size_t(a)].compare(sortKeys[size_t(b)]) < 0; });
+    std::vector<double> rank(sortKeys.size());
+    for (size_t r = 0; r < order.size(); ++r) {
+        const bool tie = r > 0 && sortKeys[size_t(order[r - 1])].compare(sortKeys[size_t(order[r])]) == 0;
+        rank[size_t(order[r])] = tie ? rank[size_t(order[r - 1])] : double(r);
+    }
+    for (size_t i = 0; i < values.size(); ++i)
+        if (textOf[i] >= 0)
+            keys[i] = rank[size_t(textOf[i])];
+}
+
+}  // namespace
+
+std::optional<std::vector<double>> sortKeys(const std::vector<const QVariant*>& values, const QCollator& collator)
+{
+    constexpr double none = -std::numeric_limits<double>::infinity();
+    ValueKind kind = ValueKind::None;
+    for (const QVariant* v : values) {
+        if (isNull(*v))
+            continue;
+        const ValueKind k = kindOf(*v);
+        if (k == ValueKind::Mixed || (kind != ValueKind::None && k != kind))
+            return std::nullopt;
+        kind = k;
+    }
+    std::vector<double> keys(values.size(), none);
+    if (kind == ValueKind::Text) {
+        rankTexts(values, collator, keys);
+        return keys;
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        const QVariant& v = *values[i];
+        if (isNull(v))
+            continue;
+        const double key = kind == ValueKind::Date ? double(asDateTime(v).toMSecsSinceEpoch()) : v.toDouble();
+        if (!std::isfinite(key))
+            return std::nullopt;
+        keys[i] = key;
+    }
+    return keys;
 }
 
 bool sameValue(const QVariant& a, const QVariant& b, const QCollator& collator)

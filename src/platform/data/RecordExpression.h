@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
+#include <vector>
 
 // Filter, find and sort texts of recordsets, and the value comparison they share.
 namespace data::expr {
@@ -30,5 +32,10 @@ RowPredicate parseCriteria(const QString& text, const ColumnLookup& columnOf);
 QList<SortKey> parseSort(const QString& text, const ColumnLookup& columnOf);
 
 QCollator textCollator();
+
+// One number per value that orders as compareValues does (nulls lowest, equal values equal),
+// so that a sort compares numbers instead of values; nullopt when the values mix kinds
+// (text with numbers, say) and only compareValues orders them.
+std::optional<std::vector<double>> sortKeys(const std::vector<const QVariant*>& values, const QCollator& collator);
 
 }  // namespace data::expr

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <numeric>
 
 namespace data {
 namespace {
@@ -172,15 +173,42 @@ void Recordset::Impl::sortView()
     if (keys.isEmpty())
         return;
     const QCollator collator = expr::textCollator();
-    std::stable_sort(view.begin(), view.end(), [&](int a, int b) {
-        for (const expr::SortKey& key : keys) {
-            const int c = expr::compareValues(rows[size_t(a)].values.value(key.column),
-                                              rows[size_t(b)].values.value(key.column), collator);
+    // Each key column as one number per row in view where its values allow; the others are
+    // compared value by value.
+    const QVariant null;
+    std::vector<std::optional<std::vector<double>>> prepared;
+    for (const expr::SortKey& key : keys) {
+        std::vector<const QVariant*> values;
+        values.reserve(size_t(view.size()));
+        for (int row : view) {
+            const QVariantList& v = rows[size_t(row)].values;
+            values.push_back(key.column < v.size() ? &v[key.column] : &null);
+        }
+        prepared.push_back(expr::sortKeys(values, collator));
+    }
+    std::vector<int> order(size_t(view.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (size_t k = 0; k < size_t(keys.size()); ++k) {
+            int c = 0;
+            if (const auto& p = prepared[k]) {
+                const double x = (*p)[size_t(a)], y = (*p)[size_t(b)];
+                c = x < y ? -1 : (y < x ? 1 : 0);
+            } else {
+                const int column = keys[qsizetype(k)].column;
+                c = expr::compareValues(rows[size_t(view[a])].values.value(column),
+                                        rows[size_t(view[b])].values.value(column), collator);
+            }
             if (c != 0)
-                return key.descending ? c > 0 : c < 0;
+                return keys[qsizetype(k)].descending ? c > 0 : c < 0;
         }
         return false;
     });
+    QList<int> sorted;
+    sorted.reserve(view.size());
+    for (int i : order)
+        sorted.append(view[i]);
+    view = std::move(sorted);
 }
 
 // Rebuilds the rows in view and stands on the first; a filter or sort that does not fit
