@@ -1,5 +1,6 @@
 #include "ReportList.h"
 
+#include "ReportCommands.h"
 #include "frmRevizeTNS_form_edit.h"
 #include "frmRevizeTNS_form_new.h"
 #include "core/ErrorLog.h"
@@ -7,6 +8,9 @@
 #include "core/catalogue/Catalogue.h"
 #include "core/forms/frmPlocha.h"
 #include "core/mainwindow/frmMain.h"
+#include "platform/DateBox.h"
+#include "platform/DialogHooks.h"
+#include "platform/RuntimeError.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
 
@@ -32,6 +36,16 @@ void takeShownRow()
 {
     if (auto* window = frmRevizeTNS_form_new::instance())
         window->runPendingRowChange();
+}
+
+// The list's current row, which delete and print act on; raises when there is none.
+std::shared_ptr<data::Recordset> listWithRow()
+{
+    const auto rs = openList();
+    if (!rs || rs->currentViewRow() < 0)
+        throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Seznam revizí nemá aktuální řádek."),
+                           QStringLiteral("frmRevizeTNS_form_new"));
+    return rs;
 }
 
 }  // namespace
@@ -139,6 +153,62 @@ void editCurrentReport()
     });
 }
 
+void copyCurrentReport()
+{
+    runHandled(QStringLiteral("frmMain.mnuRevize_kopie_Click()"), [] {
+        takeShownRow();
+        const ListPlace kept = currentPlace();
+        const qint64 copy = copyReport(Module1().aktualni_revize);
+        requeryList();
+        returnTo({copy, kept.row});
+    });
+}
+
+void deleteCurrentReport()
+{
+    runHandled(QStringLiteral("frmMain.mnuRevize_smazat_Click()"), [] {
+        takeShownRow();
+        const auto rs = listWithRow();
+        const QString number = boxes::boxText(rs->field(QStringLiteral("cislo")));
+        if (dialogs::MsgBox(QStringLiteral("Opravdu smazat revizní zprávu číslo: ") + number + QStringLiteral("?"),
+                            dialogs::vbYesNo + dialogs::vbCritical + dialogs::vbDefaultButton2,
+                            QStringLiteral(" Varování")) != dialogs::vbYes)
+            return;
+        const ListPlace deleted = currentPlace();
+        Module1().ulozeny_radek = rs->Bookmark();
+        // The row before the deleted one, or the first row.
+        const int row = std::max(deleted.row - 1, 1);
+        const qint64 before =
+            deleted.row > 1 ? rs->valueAt(deleted.row - 2, rs->columnIndex(QStringLiteral("id"))).toLongLong() : 0;
+        deleteReport(deleted.id);
+        requeryList();
+        returnTo({before, row});
+    });
+}
+
+void printCurrentReport()
+{
+    runHandled(QStringLiteral("frmMain.mnuRevize_tisk_Click()"), [] {
+        takeShownRow();
+        const auto rs = listWithRow();
+        const ListPlace kept = currentPlace();
+        printReport(kept.id, rs->field(QStringLiteral("provozovatel_nazev")).toString());
+        Module1().ulozeny_radek = rs->Bookmark();
+        requeryList();
+        returnTo(kept);
+    });
+}
+
+void printSelectedDefects(frmMain& main)
+{
+    runHandled(QStringLiteral("frmMain.mnuRevize_hromadny_zapis_Click()"), [&main] {
+        takeShownRow();
+        const ListPlace kept = currentPlace();
+        printBatchDefects(frmRevizeTNS_form_new::form(main).selectedReportIds());
+        returnTo(kept);
+    });
+}
+
 void registerReportList(frmMain& main, frmPlocha* desktop)
 {
     frmMain* m = &main;
@@ -149,6 +219,10 @@ void registerReportList(frmMain& main, frmPlocha* desktop)
     main.setHandler(QStringLiteral("mnuRevize_všechny"), [m] { showAllReports(*m); });
     main.setHandler(QStringLiteral("mnuRevize_nova"), [] { newReports(); });
     main.setHandler(QStringLiteral("mnuRevize_opravit"), [] { editCurrentReport(); });
+    main.setHandler(QStringLiteral("mnuRevize_kopie"), [] { copyCurrentReport(); });
+    main.setHandler(QStringLiteral("mnuRevize_smazat"), [] { deleteCurrentReport(); });
+    main.setHandler(QStringLiteral("mnuRevize_tisk"), [] { printCurrentReport(); });
+    main.setHandler(QStringLiteral("mnuRevize_hromadny_zapis"), [m] { printSelectedDefects(*m); });
     if (desktop)
         desktop->setButtonCommand(7, [m] { openUnfiltered(*m); });
 }

@@ -38,6 +38,12 @@ void newReports();
 // The editor on the list's current report, then the list back on that report.
 void editCurrentReport();
 
+// The popup's report commands: each first takes the row the user sees.
+void copyCurrentReport();          // the copy becomes the current row
+void deleteCurrentReport();        // asks first; then the row before the deleted one
+void printCurrentReport();         // then back on the same report
+void printSelectedDefects(frmMain& main);   // the selected reports; the current row stays
+
 // Connects the list's items of the main window and the desktop's list button.
 void registerReportList(frmMain& main, frmPlocha* desktop);
 
