@@ -1,6 +1,7 @@
 #include "ReportListFixture.h"
 
 #include "platform/report/ReportPreview.h"
+#include "reports/Tisk_revizni_zpravy.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -10,6 +11,14 @@ namespace {
 // The popup's report commands on the list: which report each acts on and where the list stands after.
 class ReportListCommands : public ReportListTest {
 protected:
+    void SetUp() override
+    {
+        ReportListTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        reports::registerReports();
+    }
+
     void TearDown() override
     {
         QList<QPointer<QWidget>> open;
