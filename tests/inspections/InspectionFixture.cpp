@@ -1,6 +1,10 @@
 #include "InspectionFixture.h"
 
 #include "platform/ProgramFolder.h"
+#include "platform/report/ReportPreview.h"
+
+#include <QApplication>
+#include <QPointer>
 
 #include <QDate>
 
@@ -53,4 +57,13 @@ qint32 InspectionTest::addReport(const QString& number, const QString& kind, con
     for (qint32 space : spaces)
         add(QStringLiteral("revize_prostory"), {{QStringLiteral("id_revize"), id}, {QStringLiteral("id_tns"), space}});
     return id;
+}
+
+void InspectionTest::closeReportPreviews()
+{
+    QList<QPointer<QWidget>> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<report::ReportPreview*>(w))
+            open << w;
+    qDeleteAll(open);
 }

@@ -14,6 +14,8 @@ protected:
     QString counter();
     // A stored report covering the spaces; its id.
     qint32 addReport(const QString& number, const QString& kind, const QList<qint32>& spaces);
+    // Closes the report previews the test left open.
+    static void closeReportPreviews();
 
     qint32 operator_ = 0;
     qint32 centre_ = 0;

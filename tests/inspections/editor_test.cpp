@@ -43,11 +43,7 @@ protected:
 
     void TearDown() override
     {
-        QList<QPointer<QWidget>> open;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<report::ReportPreview*>(w))
-                open << w;
-        qDeleteAll(open);
+        closeReportPreviews();
         faces::setVesselPicker(nullptr);
         InspectionTest::TearDown();
     }

@@ -1,10 +1,7 @@
 #include "ReportListFixture.h"
 
-#include "platform/report/ReportPreview.h"
 #include "reports/Tisk_revizni_zpravy.h"
 
-#include <QApplication>
-#include <QPointer>
 
 namespace {
 
@@ -21,11 +18,7 @@ protected:
 
     void TearDown() override
     {
-        QList<QPointer<QWidget>> open;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<report::ReportPreview*>(w))
-                open << w;
-        qDeleteAll(open);
+        closeReportPreviews();
         ReportListTest::TearDown();
     }
 
