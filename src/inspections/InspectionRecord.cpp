@@ -169,6 +169,27 @@ bool removeReport(qint32 id)
     return removed > 0;
 }
 
+void appendListLines(const QString& command, const QString& textColumn, qint32 report, const QStringList& texts)
+{
+    if (texts.isEmpty())
+        return;
+    DE1().inTransaction([&](procedures::Context&) {
+        const auto list = freshRun(command, {report});
+        // After the highest number: numbering by the count repeated a number after a deletion.
+        int number = 0;
+        const int column = list->columnIndex(QStringLiteral("cislo"));
+        for (int row = 0; row < list->RecordCount(); ++row)
+            number = qMax(number, list->valueAt(row, column).toInt());
+        for (const QString& text : texts) {
+            list->AddNew();
+            list->setField(QStringLiteral("id_revize"), report);
+            list->setField(QStringLiteral("cislo"), ++number);
+            list->setField(textColumn, text);
+            list->Update();
+        }
+    });
+}
+
 QString photoFolder() { return programfolder::file(QStringLiteral("fotodokumenatce_revize")); }
 
 QString photoFile(qint32 photoRowId) { return photoFolder() + QStringLiteral("/%1.jpg").arg(photoRowId); }

@@ -1,6 +1,7 @@
 #include "frmRevizeTNS_form_edit.h"
 
 #include "InspectionRecord.h"
+#include "PickLists.h"
 #include "core/ErrObject.h"
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
@@ -39,15 +40,16 @@ const QString kPhotos = QStringLiteral("sqlRevize_fotodokumentace");
 const QString kNoVessel = QStringLiteral("Není vybrána žádná TNS");
 const QString kGrey = QStringLiteral("background-color: rgb(224, 224, 224);");
 
-// The three lists: command, grid name and text column.
+// The three lists: command, grid name, text column and its caption.
 struct ListSpec {
     const char* command;
     const char* grid;
     const char* text;
+    const char* caption;
 };
-const ListSpec kLists[] = {{"sqlRevize_stav", "grdStav", "stav"},
-                           {"sqlRevize_vyjadreni", "grdVyjadreni", "vyjadreni"},
-                           {"sqlRevize_doporuceni", "grdDoporuceni", "doporuceni"}};
+const ListSpec kLists[] = {{"sqlRevize_stav", "grdStav", "stav", "Stav TNS a zjištěné závady"},
+                           {"sqlRevize_vyjadreni", "grdVyjadreni", "vyjadreni", "Vyjádření o dalším provozu"},
+                           {"sqlRevize_doporuceni", "grdDoporuceni", "doporuceni", "Poznámky"}};
 
 // The six parameter boxes of a space: design index, label, column.
 struct ParameterSpec {
@@ -286,11 +288,15 @@ void frmRevizeTNS_form_edit::buildTabs()
         grid->setObjectName(QString::fromLatin1(kLists[i].grid));
         grid->setGeometry(twips::rect({0, 0, 11760, 2400}));
         grid->setSource(&DE1());
-        grid->setColumns({{QStringLiteral("cislo"), QStringLiteral("cislo"), 700},
-                          {QString::fromLatin1(kLists[i].text), QString::fromLatin1(kLists[i].text), 10600},
+        grid->setColumns({{QStringLiteral("Číslo"), QStringLiteral("cislo"), 700},
+                          {QString::fromUtf8(kLists[i].caption), QString::fromLatin1(kLists[i].text), 10600},
                           {QStringLiteral("ID_revize"), QStringLiteral("ID_revize"), 0},
                           {QStringLiteral("id"), QStringLiteral("id"), 0}});
         grid->view()->installEventFilter(this);
+        grid->setAllowUpdate(true);
+        grid->setAllowAddNew(true);
+        grid->setAddNewSignalsOnly(true);
+        connect(grid, &data::DataGrid::OnAddNew, this, [this, i] { list_OnAddNew(i); });
         lists_ << grid;
     }
     photos_ = new data::DataGrid(pages_[3]);
@@ -412,15 +418,20 @@ void frmRevizeTNS_form_edit::loadEdit()
         oneSpace_->setChecked(true);
 }
 
+// The list read again for the report and its grid bound afresh.
+void frmRevizeTNS_form_edit::rerunList(int list)
+{
+    const QString command = QString::fromLatin1(kLists[list].command);
+    Zavri_recordset(command);
+    DE1().run(command, {reportId_});
+    lists_[list]->setDataMember(QString());
+    lists_[list]->setDataMember(command);
+}
+
 void frmRevizeTNS_form_edit::bindLists()
 {
-    for (int i = 0; i < 3; ++i) {
-        const QString command = QString::fromLatin1(kLists[i].command);
-        Zavri_recordset(command);
-        DE1().run(command, {reportId_});
-        lists_[i]->setDataMember(QString());
-        lists_[i]->setDataMember(command);
-    }
+    for (int i = 0; i < 3; ++i)
+        rerunList(i);
     Zavri_recordset(kPhotos);
     DE1().run(kPhotos, {reportId_});
     photos_->setDataMember(QString());
@@ -757,12 +768,19 @@ void frmRevizeTNS_form_edit::cmdPrecislovat_Click()
                 renumbered << i;
             }
         });
-        for (int i : renumbered) {
-            const QString command = QString::fromLatin1(kLists[i].command);
-            Zavri_recordset(command);
-            DE1().run(command, {reportId_});
-            lists_[i]->setDataMember(command);
-        }
+        for (int i : renumbered)
+            rerunList(i);
+    });
+}
+
+// Lines enter a list only through its pick-list; what was typed into the new line is not kept.
+void frmRevizeTNS_form_edit::list_OnAddNew(int list)
+{
+    runHandled(QStringLiteral("FrmRevizeTNS_form_edit.%1_OnAddNew()").arg(QString::fromLatin1(kLists[list].grid)), [&] {
+        const std::unique_ptr<PickListWindow> pickList = inspections::pickListFor(list, reportId_, this);
+        pickList->Form_Load();
+        dialogs::execModal(pickList.get());
+        rerunList(list);
     });
 }
 

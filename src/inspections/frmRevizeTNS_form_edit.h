@@ -58,6 +58,7 @@ public:
     void chkRevize_1_prostor_Click();
     void TabStrip1_Click();
     void cmdPrecislovat_Click();
+    void list_OnAddNew(int list);     // 0 grdStav, 1 grdVyjadreni, 2 grdDoporuceni
 
     // Controls.
     QLineEdit* Text1(int index) const;
@@ -107,6 +108,7 @@ private:
     void loadAdd();
     void loadEdit();
     void bindLists();
+    void rerunList(int list);
     void clearVessel();
     void clearSpaces();
     void vymaz_parametry_prostoru();

@@ -6,16 +6,57 @@
 #include "platform/data/RecordsetModel.h"
 #include "platform/data/RecordsetSource.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 namespace data {
+
+namespace {
+
+// A square at the right edge of the cell.
+QRect buttonArea(const QRect& cell)
+{
+    const int side = std::min(cell.height(), cell.width());
+    return QRect(cell.right() - side + 1, cell.top(), side, cell.height()).adjusted(1, 1, -1, -1);
+}
+
+// Paints the cell buttons of the columns that carry one.
+class CellButtonDelegate : public QStyledItemDelegate {
+public:
+    CellButtonDelegate(std::function<bool(const QModelIndex&)> hasButton, QObject* parent)
+        : QStyledItemDelegate(parent), hasButton_(std::move(hasButton))
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!hasButton_(index))
+            return;
+        QStyleOptionButton button;
+        button.rect = buttonArea(option.rect);
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        button.text = QStringLiteral("…");
+        const QWidget* widget = option.widget;
+        (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+    }
+
+private:
+    std::function<bool(const QModelIndex&)> hasButton_;
+};
+
+}  // namespace
 
 struct DataGrid::Impl {
     DataGrid* q = nullptr;
@@ -41,6 +82,10 @@ struct DataGrid::Impl {
     void reportMove();
     QVariant currentBookmark() const;
     int topRow() const { return std::max(view->rowAt(0), 0); }
+    bool hasCellButton(const QModelIndex& index) const
+    {
+        return index.isValid() && columns.value(index.column()).cellButton && !model->isNewRowLine(index.row());
+    }
 };
 
 void DataGrid::Impl::bind(std::shared_ptr<Recordset> rs)
@@ -151,6 +196,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(
     d->view->verticalHeader()->setDefaultSectionSize(twips::toPixels(240));
     d->view->verticalHeader()->setMinimumWidth(twips::toPixels(240));
     d->view->horizontalHeader()->setSectionsClickable(true);
+    d->view->setItemDelegate(new CellButtonDelegate([this](const QModelIndex& i) { return d->hasCellButton(i); }, d->view));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -162,6 +208,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(
 
     connect(d->model, &QAbstractItemModel::modelReset, this, [this] { d->applyWidths(); });
     connect(d->model, &RecordsetModel::writeFailed, this, &DataGrid::Error);
+    // Queued: the handler may rebind the grid, which must not happen inside the edit.
+    connect(d->model, &RecordsetModel::addNewStarted, this, &DataGrid::OnAddNew, Qt::QueuedConnection);
     connect(d->view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { d->followView(current); });
     connect(d->view->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeadClick);
@@ -408,6 +456,11 @@ void DataGrid::setAllowAddNew(bool allow)
     d->followRecordset();
 }
 
+void DataGrid::setAddNewSignalsOnly(bool only)
+{
+    d->model->setNewRowSignalsOnly(only);
+}
+
 void DataGrid::setNewRowValues(const QVariantMap& values)
 {
     d->model->setNewRowValues(values);
@@ -421,6 +474,12 @@ bool DataGrid::RecordSelectors() const
 void DataGrid::setRecordSelectors(bool shown)
 {
     d->view->verticalHeader()->setVisible(shown);
+}
+
+QRect DataGrid::cellButtonRect(int row, int col) const
+{
+    const QModelIndex index = d->model->index(row, col);
+    return d->hasCellButton(index) ? buttonArea(d->view->visualRect(index)) : QRect();
 }
 
 QTableView* DataGrid::view() const
@@ -439,10 +498,21 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         emit GotFocus();
     else if (watched == d->view && event->type() == QEvent::FocusOut)
         emit LostFocus();
-    else if (watched == d->view->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    else if (watched == d->view && event->type() == QEvent::KeyPress
+             && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space && d->hasCellButton(d->view->currentIndex())) {
+        emit ButtonClick(d->view->currentIndex().column());
+        return true;
+    } else if (watched == d->view->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint at = mouse->position().toPoint();
         emit MouseUp(mouse->button(), mouse->modifiers(), at.x(), at.y());
+        const QModelIndex index = d->view->indexAt(at);
+        if (mouse->button() == Qt::LeftButton && d->hasCellButton(index)
+            && buttonArea(d->view->visualRect(index)).contains(at)) {
+            if (index.row() != d->view->currentIndex().row())
+                d->view->setCurrentIndex(index);
+            emit ButtonClick(index.column());
+        }
     } else if (watched == d->view->viewport() && event->type() == QEvent::MouseButtonDblClick)
         emit DblClick();
     return QWidget::eventFilter(watched, event);

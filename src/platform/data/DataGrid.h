@@ -23,6 +23,7 @@ struct GridColumn {
     QString trueText, falseText;    // a truth value shown as these texts, Null as nothing; empty: as it is
     bool readOnly = false;          // not edited even when the grid allows updates
     QString wholeNumberRefusal;     // takes only whole numbers; other text raises Error with this text
+    bool cellButton = false;        // a button at the cell's right edge raises ButtonClick
 };
 
 // A grid bound by name to a command's recordset; its current row is the recordset's.
@@ -76,8 +77,13 @@ public:
     bool AllowAddNew() const;
     void setAllowAddNew(bool allow);
     void setNewRowValues(const QVariantMap& values);
+    // Typing into the empty last line raises OnAddNew (after the edit ends) and keeps nothing.
+    void setAddNewSignalsOnly(bool only);
     bool RecordSelectors() const;          // the narrow column through which rows are selected
     void setRecordSelectors(bool shown);
+
+    // Where the cell button of a row in view is drawn (empty when col has none).
+    QRect cellButtonRect(int row, int col) const;
 
     QTableView* view() const;
     RecordsetModel* model() const;
@@ -90,6 +96,8 @@ signals:
     void GotFocus();
     void LostFocus();
     void Error(int number, const QString& description);   // a move or edit by the user that failed
+    void OnAddNew();                   // the user typed into the empty last line (setAddNewSignalsOnly)
+    void ButtonClick(int col);         // the cell button of col in the current row (or Space on it)
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

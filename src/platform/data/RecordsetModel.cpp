@@ -98,6 +98,11 @@ void RecordsetModel::setNewRowValues(const QVariantMap& values)
     newRowValues_ = values;
 }
 
+void RecordsetModel::setNewRowSignalsOnly(bool only)
+{
+    newRowSignalsOnly_ = only;
+}
+
 bool RecordsetModel::isNewRowLine(int row) const
 {
     return newRowLine_ && editable_ && recordset_ && recordset_->isOpen() && recordset_->isUpdatable()
@@ -229,10 +234,15 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
     const std::optional<QVariant> stored = storedValue(shown_.value(index.column()), value);
     if (!stored)
         return false;
-    if (isNewRowLine(index.row()))
-        return stored->isNull() || (stored->typeId() == QMetaType::QString && stored->toString().isEmpty())
-                   ? false
-                   : addRow(index.column(), *stored);
+    if (isNewRowLine(index.row())) {
+        if (stored->isNull() || (stored->typeId() == QMetaType::QString && stored->toString().isEmpty()))
+            return false;
+        if (newRowSignalsOnly_) {
+            emit addNewStarted();
+            return false;
+        }
+        return addRow(index.column(), *stored);
+    }
     return storeRow([&] {
         recordset_->setBookmark(recordset_->bookmarkAt(index.row()));
         recordset_->setField(fieldIndex_[index.column()], *stored);

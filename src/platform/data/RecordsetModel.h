@@ -45,6 +45,9 @@ public:
     bool hasNewRowLine() const;
     void setNewRowValues(const QVariantMap& values);
     bool isNewRowLine(int row) const;
+    // Typing into the empty last line tells addNewStarted and stores nothing: the caller adds
+    // its rows its own way.
+    void setNewRowSignalsOnly(bool only);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -59,6 +62,8 @@ public:
 signals:
     // An edit that the recordset refused; the row keeps its stored values.
     void writeFailed(int number, const QString& description);
+    // Something was typed into the empty last line while it only signals.
+    void addNewStarted();
 
 private:
     void reset();
@@ -74,6 +79,7 @@ private:
     QList<int> fieldIndex_;
     bool editable_ = false;
     bool newRowLine_ = false;
+    bool newRowSignalsOnly_ = false;
     QVariantMap newRowValues_;
     QList<QMetaObject::Connection> connections_;
 };

@@ -34,4 +34,12 @@ public:
     virtual void deleteRow(const RowWrite& row) = 0;
 };
 
+// Stores nothing: the changes stay in the recordset, for values that belong to one window.
+class UnstoredWriter : public RecordsetWriter {
+public:
+    QVariantMap insertRow(const RowWrite&) override { return {}; }
+    void updateRow(const RowWrite&) override {}
+    void deleteRow(const RowWrite&) override {}
+};
+
 }  // namespace data

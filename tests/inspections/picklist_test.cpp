@@ -1,0 +1,187 @@
+#include "InspectionFixture.h"
+
+#include "inspections/PickLists.h"
+#include "inspections/frmRevizeTNS_form_edit.h"
+#include "platform/data/DataGrid.h"
+#include "platform/data/RecordsetModel.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+using Editor = frmRevizeTNS_form_edit;
+
+// One editor list with its pick-list: the grid, the window's caption, the
+// source table and the target table with its text column.
+struct ListCase {
+    int list;
+    const char* caption;
+    const char* sourceTable;
+    const char* targetTable;
+    const char* targetText;
+};
+
+const ListCase kListCases[] = {{0, "Výběr z nejčastějších závad", "zavady", "revize_stav", "stav"},
+    {1, "Vyjádření o revizi TNS", "vyjadreni", "revize_vyjadreni", "vyjadreni"},
+    {2, "Výběr z nejčastějších doporučení", "doporuceni", "revize_doporuceni", "doporuceni"}};
+
+class PickListTest : public InspectionTest {
+protected:
+    // Three frequent texts; the second carries an old shared tick.
+    void addSource(const QString& table)
+    {
+        execute(QStringLiteral("DELETE FROM %1").arg(table));
+        for (const char* text : {"Koroze pláště", "Netěsná příruba", "Chybí štítek"})
+            add(table, {{QStringLiteral("text"), QString::fromUtf8(text)}, {QStringLiteral("pridat"), 0}});
+        execute(
+            QStringLiteral("UPDATE %1 SET pridat = 1 WHERE text = ?").arg(table), {QStringLiteral("Netěsná příruba")});
+    }
+
+    QVariantList sourceTicks(const QString& table)
+    {
+        QSqlQuery q(db());
+        q.exec(QStringLiteral("SELECT pridat FROM %1 ORDER BY id").arg(table));
+        QVariantList ticks;
+        while (q.next())
+            ticks << q.value(0).toInt();
+        return ticks;
+    }
+
+    // Numbers and texts of a report's lines, in entry order.
+    QList<std::pair<int, QString>> lines(const QString& table, const QString& textColumn, qint32 report)
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT cislo, %1 FROM %2 WHERE id_revize = ? ORDER BY id").arg(textColumn, table));
+        q.addBindValue(report);
+        q.exec();
+        QList<std::pair<int, QString>> result;
+        while (q.next())
+            result.append(std::make_pair(q.value(0).toInt(), q.value(1).toString()));
+        return result;
+    }
+
+    // Types into the grid's empty last line as the user does, and lets the event
+    // run.
+    static void typeIntoNewLine(data::DataGrid* grid)
+    {
+        QTableView* view = grid->view();
+        const int last = grid->model()->rowCount() - 1;
+        ASSERT_TRUE(grid->model()->isNewRowLine(last));
+        view->setFocus();
+        view->setCurrentIndex(grid->model()->index(last, 1));
+        QTest::keyClick(view, Qt::Key_X);
+        auto* box = view->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(box, nullptr) << "typing opens the cell's box";
+        EXPECT_EQ(box->text(), QStringLiteral("x"));
+        QTest::keyClick(box, Qt::Key_Enter);
+        // The box hands its text over, and the grid then tells of the new line, each by a posted event.
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    static void clickTick(PickListWindow* w, int row)
+    {
+        const QRect button = w->grdZavady_zdroj()->cellButtonRect(row, 2);
+        ASSERT_FALSE(button.isEmpty());
+        QTest::mouseClick(w->grdZavady_zdroj()->view()->viewport(), Qt::LeftButton, {}, button.center());
+    }
+
+    static QString shown(PickListWindow* w, int row)
+    {
+        return w->grdZavady_zdroj()->model()->index(row, 2).data().toString();
+    }
+};
+
+TEST_P(PickListTest, TicksAndOwnTextContinueAfterTheHighestNumberAndRenumbering)
+{
+    for (const ListCase& c : kListCases) {
+        SCOPED_TRACE(c.targetTable);
+        const QString source = QString::fromLatin1(c.sourceTable), target = QString::fromLatin1(c.targetTable),
+                      textColumn = QString::fromLatin1(c.targetText);
+        addSource(source);
+        ScriptedDialogs dialogs;
+        Editor e(Editor::Mode::Add);
+        e.Form_Load();
+        for (int number : {1, 2, 5, 7})
+            add(target,
+                {{QStringLiteral("id_revize"), e.reportId()}, {QStringLiteral("cislo"), number},
+                    {textColumn, QStringLiteral("Řádek %1").arg(number)}});
+        const QString own = QString(300, QChar(u'ž'));
+        QStringList seen;
+        dialogs.answerExec([&](QDialog* d) {
+            auto* w = qobject_cast<PickListWindow*>(d);
+            EXPECT_NE(w, nullptr);
+            seen << d->windowTitle() << shown(w, 1);   // the shared tick does not show
+            clickTick(w, 0);
+            clickTick(w, 1);
+            clickTick(w, 1);
+            clickTick(w, 2);
+            // A click on the text is no tick.
+            QTest::mouseClick(w->grdZavady_zdroj()->view()->viewport(), Qt::LeftButton, {},
+                w->grdZavady_zdroj()->view()->visualRect(w->grdZavady_zdroj()->model()->index(1, 0)).center());
+            seen << shown(w, 0) << shown(w, 1) << shown(w, 2);
+            w->txtVlastni()->setText(own);
+            w->Command1(0)->click();
+            return d->result();
+        });
+        data::DataGrid* grid = c.list == 0 ? e.grdStav() : c.list == 1 ? e.grdVyjadreni() : e.grdDoporuceni();
+        typeIntoNewLine(grid);
+        EXPECT_EQ(dialogs.remaining(), 0);
+        EXPECT_EQ(seen,
+            (QStringList {QString::fromUtf8(c.caption), QStringLiteral("Ne"), QStringLiteral("Ano"),
+                QStringLiteral("Ne"), QStringLiteral("Ano")}));
+        const QList<std::pair<int, QString>> expected {{1, QStringLiteral("Řádek 1")}, {2, QStringLiteral("Řádek 2")},
+            {5, QStringLiteral("Řádek 5")}, {7, QStringLiteral("Řádek 7")}, {8, QStringLiteral("Koroze pláště")},
+            {9, QStringLiteral("Chybí štítek")}, {10, own.left(255)}};
+        EXPECT_EQ(lines(target, textColumn, e.reportId()), expected);
+        EXPECT_EQ(grid->model()->rowCount(), 8) << "seven lines and the new line, bound afresh";
+        EXPECT_EQ(sourceTicks(source), (QVariantList {0, 1, 0})) << "ticks stay in the window";
+        EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+
+        e.cmdPrecislovat()->click();
+        QList<int> numbers;
+        for (const auto& line : lines(target, textColumn, e.reportId()))
+            numbers << line.first;
+        EXPECT_EQ(numbers, (QList<int> {1, 2, 3, 4, 5, 6, 7}));
+    }
+}
+
+TEST_P(PickListTest, StornoAndAnEmptyChoiceAddNothingAndTheTypedTextIsNotKept)
+{
+    addSource(QStringLiteral("zavady"));
+    ScriptedDialogs dialogs;
+    Editor e(Editor::Mode::Add);
+    e.Form_Load();
+    add(QStringLiteral("revize_stav"),
+        {{QStringLiteral("id_revize"), e.reportId()}, {QStringLiteral("cislo"), 3},
+            {QStringLiteral("stav"), QStringLiteral("Stávající")}});
+    dialogs.answerExec([&](QDialog* d) {
+        auto* w = qobject_cast<PickListWindow*>(d);
+        clickTick(w, 0);
+        w->txtVlastni()->setText(QStringLiteral("Vlastní"));
+        w->Command1(1)->click();
+        return d->result();
+    });
+    dialogs.answerExec([&](QDialog* d) {
+        auto* w = qobject_cast<PickListWindow*>(d);
+        EXPECT_EQ(shown(w, 0), QStringLiteral("Ne")) << "a new window starts without ticks";
+        w->Command1(0)->click();
+        return d->result();
+    });
+    typeIntoNewLine(e.grdStav());
+    typeIntoNewLine(e.grdStav());
+    EXPECT_EQ(dialogs.remaining(), 0);
+    EXPECT_EQ(lines(QStringLiteral("revize_stav"), QStringLiteral("stav"), e.reportId()),
+        (QList<std::pair<int, QString>> {{3, QStringLiteral("Stávající")}}));
+    EXPECT_EQ(e.grdStav()->model()->rowCount(), 2);
+    EXPECT_EQ(sourceTicks(QStringLiteral("zavady")), (QVariantList {0, 1, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PickListTest, bothEngines(), engineTestName);
+
+}   // namespace
