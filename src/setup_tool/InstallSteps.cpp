@@ -1,6 +1,7 @@
 #include "InstallSteps.h"
 
 #include "platform/Registry.h"
+#include "platform/Volumes.h"
 
 #include <QDir>
 #include <QStorageInfo>
@@ -17,33 +18,10 @@ VolumeSource& volumeSource()
     return source;
 }
 
-QList<Volume> systemVolumes()
-{
-    QList<Volume> list;
-    for (const QStorageInfo& s : QStorageInfo::mountedVolumes())
-        list.append({s.rootPath(), QString::fromLatin1(s.fileSystemType()), s.isValid() && s.isReady(), s.isReadOnly()});
-    return list;
-}
-
 qint64 systemBytesAvailable(const QString& mountPoint)
 {
     const QStorageInfo s(mountPoint);
     return s.isValid() && s.isReady() ? s.bytesAvailable() : -1;
-}
-
-// Kernel and memory file systems: nothing to install into.
-bool isPseudoFileSystem(const QString& type)
-{
-    static const QStringList kPseudo = {
-        QStringLiteral("proc"),       QStringLiteral("sysfs"),      QStringLiteral("devtmpfs"),
-        QStringLiteral("devpts"),     QStringLiteral("tmpfs"),      QStringLiteral("ramfs"),
-        QStringLiteral("cgroup"),     QStringLiteral("cgroup2"),    QStringLiteral("securityfs"),
-        QStringLiteral("debugfs"),    QStringLiteral("tracefs"),    QStringLiteral("pstore"),
-        QStringLiteral("bpf"),        QStringLiteral("configfs"),   QStringLiteral("fusectl"),
-        QStringLiteral("mqueue"),     QStringLiteral("hugetlbfs"),  QStringLiteral("autofs"),
-        QStringLiteral("binfmt_misc"), QStringLiteral("efivarfs"), QStringLiteral("nsfs"),
-        QStringLiteral("rpc_pipefs"), QStringLiteral("squashfs"),   QStringLiteral("iso9660")};
-    return kPseudo.contains(type, Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -100,28 +78,16 @@ void setVolumeSource(VolumeSource source) { volumeSource() = std::move(source); 
 
 QStringList installableVolumes()
 {
-    const QList<Volume> volumes = volumeSource().volumes ? volumeSource().volumes() : systemVolumes();
+    const QList<Volume> volumes = volumeSource().volumes ? volumeSource().volumes() : volumes::mounted();
     QStringList list;
     for (const Volume& v : volumes) {
-        if (v.ready && !v.readOnly && !isPseudoFileSystem(v.fileSystem) && !list.contains(v.mountPoint))
+        if (v.ready && !v.readOnly && !volumes::isPseudoFileSystem(v.fileSystem) && !list.contains(v.mountPoint))
             list << v.mountPoint;
     }
     return list;
 }
 
-QString volumeHolding(const QStringList& volumes, const QString& path)
-{
-    const QString target = QDir::cleanPath(path);
-    QString best;
-    for (const QString& v : volumes) {
-        const QString mount = QDir::cleanPath(v);
-        const bool holds = mount == QLatin1String("/") || target == mount
-                        || target.startsWith(mount + QLatin1Char('/'));
-        if (holds && (best.isEmpty() || mount.size() > QDir::cleanPath(best).size()))
-            best = v;
-    }
-    return best;
-}
+QString volumeHolding(const QStringList& list, const QString& path) { return volumes::holding(list, path); }
 
 int freeUnits(qint64 bytes)
 {

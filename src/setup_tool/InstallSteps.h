@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/Volumes.h"
 #include <QList>
 #include <QString>
 #include <functional>
@@ -39,12 +40,7 @@ bool removeEngineKeys();
 QString installedVersion();
 
 // Volumes the engine may go to, and the space on them. Tests replace the source.
-struct Volume {
-    QString mountPoint;
-    QString fileSystem;
-    bool ready = true;
-    bool readOnly = false;
-};
+using Volume = volumes::Volume;
 struct VolumeSource {
     std::function<QList<Volume>()> volumes;
     std::function<qint64(const QString& mountPoint)> bytesAvailable;   // negative: unknown
