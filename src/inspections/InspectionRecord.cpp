@@ -4,11 +4,13 @@
 #include "database/procedures/NumberSeries.h"
 #include "platform/Clock.h"
 #include "platform/DateBox.h"
+#include "platform/FileReplace.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/Recordset.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 
 namespace inspections {
@@ -20,6 +22,7 @@ const QString kLinks = QStringLiteral("sqlRevize_prostory_podle_revize_kratke");
 const QString kStamp = QStringLiteral("spTNS_prostory_datum_posledni");
 const QString kPhotoIds = QStringLiteral("SELECT id FROM revize_fotodokumentace WHERE id_revize = ? ORDER BY id");
 const QString kSource = QStringLiteral("FrmRevizeTNS_form_edit");
+constexpr int kPathFileAccess = 75;
 
 std::shared_ptr<data::Recordset> freshRun(const QString& command, const QVariantList& args)
 {
@@ -193,5 +196,21 @@ void appendListLines(const QString& command, const QString& textColumn, qint32 r
 QString photoFolder() { return programfolder::file(QStringLiteral("fotodokumenatce_revize")); }
 
 QString photoFile(qint32 photoRowId) { return photoFolder() + QStringLiteral("/%1.jpg").arg(photoRowId); }
+
+void storePhoto(qint32 photoRowId, const QString& source)
+{
+    const QString target = photoFile(photoRowId);
+    if (!QDir().mkpath(photoFolder()) || filereplace::isMarkedReadOnly(target)
+        || (QFile::exists(target) && !QFile::remove(target)) || !QFile::copy(source, target))
+        throw RuntimeError(kPathFileAccess, QStringLiteral("Path/File access error: ") + target, kSource);
+}
+
+void removePhoto(qint32 photoRowId)
+{
+    const QString file = photoFile(photoRowId);
+    // A read-only photo is not forced.
+    if (QFile::exists(file) && (filereplace::isMarkedReadOnly(file) || !QFile::remove(file)))
+        throw RuntimeError(kPathFileAccess, QStringLiteral("Path/File access error: ") + file, kSource);
+}
 
 }  // namespace inspections

@@ -62,5 +62,9 @@ void appendListLines(const QString& command, const QString& textColumn, qint32 r
 // The file of a photo row: "<id>.jpg" in the photo folder beside the program.
 QString photoFolder();
 QString photoFile(qint32 photoRowId);
+// Copies a picture over the row's photo, making the folder when it is missing; raises on failure.
+void storePhoto(qint32 photoRowId, const QString& source);
+// Removes the row's photo; a photo that is missing is no failure, one that stays raises.
+void removePhoto(qint32 photoRowId);
 
 }  // namespace inspections

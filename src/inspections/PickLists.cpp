@@ -10,8 +10,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTableView>
 
 namespace {
 
@@ -53,6 +51,7 @@ PickListWindow::PickListWindow(const Design& design, qint32 report, QWidget* par
         columns << column;
     }
     grid_->setColumns(columns);
+    grid_->setScrollBars(data::DataGrid::ScrollVertical);
     connect(grid_, &data::DataGrid::ButtonClick, this, [this](int col) { grdZavady_zdroj_ButtonClick(col); });
 
     ownText_ = new QLineEdit(this);
@@ -83,7 +82,8 @@ void PickListWindow::Form_Load()
     rows_ = std::make_shared<data::Recordset>(std::move(rows));
     rows_->setWriter(std::make_shared<data::UnstoredWriter>());
     grid_->setRecordset(rows_);
-    if (grid_->view()->verticalScrollBar()->isVisible())
+    // With the vertical bar standing, the tick column narrows so that no row needs a horizontal one.
+    if (grid_->ScrollBars() == data::DataGrid::ScrollVertical)
         grid_->setColumnWidth(2, 765);
 }
 

@@ -2,6 +2,8 @@
 
 #include "InspectionRecord.h"
 #include "PickLists.h"
+#include "frmFoto_editace.h"
+#include "frmFotodokumentace.h"
 #include "core/ErrObject.h"
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
@@ -15,6 +17,7 @@
 #include "platform/data/DataCombo.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/RecordsetRows.h"
 #include "platform/data/TabStrip.h"
 #include "reports/Tisk_revizni_zpravy.h"
 
@@ -30,6 +33,9 @@
 #include <QTableView>
 
 namespace {
+
+using data::hasCurrentRow;
+using data::moveToId;
 
 const QString kIdentity = QStringLiteral("FrmRevizeTNS_form_edit");
 const QString kSpaces = QStringLiteral("sqlTNS_prostory_podle_specifikace");
@@ -51,23 +57,21 @@ const ListSpec kLists[] = {{"sqlRevize_stav", "grdStav", "stav", "Stav TNS a zji
                            {"sqlRevize_vyjadreni", "grdVyjadreni", "vyjadreni", "Vyjádření o dalším provozu"},
                            {"sqlRevize_doporuceni", "grdDoporuceni", "doporuceni", "Poznámky"}};
 
-// The six parameter boxes of a space: design index, label, column.
+// The six parameter boxes of a space: design index, label, column, and where they stand: the
+// short labels on the left, the long pressure and temperature labels on the right.
 struct ParameterSpec {
     int index;
     const char* label;
     const char* column;
+    int side;   // 0 left, 1 right
+    int line;
 };
-const ParameterSpec kParameters[] = {{5, "Rok výroby:", "tns_rok_vyroby"},
-                                     {10, "Objem [L]:", "tns_objem"},
-                                     {13, "Max. prac. přetlak [MPa]:", "tns_max_prac_pretlak"},
-                                     {9, "Zkušební přetlak [MPa]:", "tns_zkusebni_pretlak"},
-                                     {8, "Pracovní látka:", "tns_prac_latka"},
-                                     {12, "Prac. teplota Max/Min [°C]:", "tns_max_prac_teplota"}};
-
-bool hasCurrentRow(const std::shared_ptr<data::Recordset>& rs)
-{
-    return rs && rs->isOpen() && !rs->Eof() && !rs->Bof() && rs->currentViewRow() >= 0;
-}
+const ParameterSpec kParameters[] = {{5, "Rok výroby:", "tns_rok_vyroby", 0, 0},
+                                     {10, "Objem [L]:", "tns_objem", 0, 1},
+                                     {13, "Max. prac. přetlak [MPa]:", "tns_max_prac_pretlak", 1, 0},
+                                     {9, "Zkušební přetlak [MPa]:", "tns_zkusebni_pretlak", 1, 1},
+                                     {8, "Pracovní látka:", "tns_prac_latka", 0, 2},
+                                     {12, "Prac. teplota Max/Min [°C]:", "tns_max_prac_teplota", 1, 2}};
 
 QString text(const std::shared_ptr<data::Recordset>& rs, const char* column)
 {
@@ -78,17 +82,6 @@ QString text(const std::shared_ptr<data::Recordset>& rs, const char* column)
 QString checkDateText(const QVariant& value)
 {
     return value.toDate() == QDate(1900, 1, 1) ? QString() : boxes::boxText(value);
-}
-
-bool moveToId(data::Recordset& rs, qint32 id)
-{
-    const int column = rs.columnIndex(QStringLiteral("id"));
-    for (int row = 0; column >= 0 && row < rs.RecordCount(); ++row)
-        if (rs.valueAt(row, column).toInt() == id) {
-            rs.setBookmark(rs.bookmarkAt(row));
-            return true;
-        }
-    return false;
 }
 
 QLabel* label(const QString& caption, QWidget* parent, const QRect& twipRect)
@@ -257,10 +250,12 @@ void frmRevizeTNS_form_edit::buildVessel()
     connect(spaceName_, &data::DataCombo::Change, this, [this] { spaceChosen(false); });
     connect(spaceSerial_, &data::DataCombo::Change, this, [this] { spaceChosen(true); });
     for (int i = 0; i < 6; ++i) {
-        const int col = i / 3, row = i % 3;
-        label(QString::fromUtf8(kParameters[i].label), parameters_, {150 + 3000 * col, 1010 + 400 * row, 1700, 285});
-        QLineEdit* b = box(QStringLiteral("Text1_%1").arg(kParameters[i].index), parameters_,
-                           {1850 + 3000 * col, 980 + 400 * row, 1000, 315});
+        // Label and box widths: left 1400 + 1150, right 2250 + 780 (the labels are never cut).
+        const ParameterSpec& p = kParameters[i];
+        const int top = 980 + 400 * p.line;
+        label(QString::fromUtf8(p.label), parameters_, {p.side == 0 ? 150 : 2850, top + 30, p.side == 0 ? 1400 : 2250, 285});
+        QLineEdit* b = box(QStringLiteral("Text1_%1").arg(p.index), parameters_,
+                           {p.side == 0 ? 1550 : 5100, top, p.side == 0 ? 1150 : 780, 315});
         b->setReadOnly(true);
         text1_ << b;
         text1Index_ << kParameters[i].index;
@@ -296,6 +291,7 @@ void frmRevizeTNS_form_edit::buildTabs()
         grid->setAllowUpdate(true);
         grid->setAllowAddNew(true);
         grid->setAddNewSignalsOnly(true);
+        grid->setAllowDelete(true);
         connect(grid, &data::DataGrid::OnAddNew, this, [this, i] { list_OnAddNew(i); });
         lists_ << grid;
     }
@@ -307,12 +303,24 @@ void frmRevizeTNS_form_edit::buildTabs()
                          {QStringLiteral("ID_revize"), QStringLiteral("ID_revize"), 0},
                          {QStringLiteral("id"), QStringLiteral("id"), 0}});
     photos_->setToolTip(QStringLiteral(" Fotografii můžete přidat nebo smazat po stisku klávesy ENTER nebo po dvojím kliknutí myši "));
+    photos_->setAllowUpdate(true);
+    photos_->setAllowAddNew(true);
+    photos_->setAllowDelete(true);
+    // A double-click opens the photo dialog, not the caption's box.
+    photos_->view()->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    photos_->view()->installEventFilter(this);
     connect(photos_, &data::DataGrid::RowColChange, this, [this] { showPhoto(); });
+    connect(photos_, &data::DataGrid::DblClick, this, [this] { grdFotodokumentace_DblClick(); });
+    connect(photos_, &data::DataGrid::AfterDelete, this, [](const QVariantMap& row) {
+        logEscaped(QStringLiteral("FrmRevizeTNS_form_edit.grdFotodokumentace_AfterDelete()"),
+                   [&] { inspections::removePhoto(row.value(QStringLiteral("id")).toInt()); });
+    });
     image_ = new QLabel(pages_[3]);
     image_->setObjectName(QStringLiteral("Image1"));
     image_->setGeometry(twips::rect({9000, 0, 2760, 2400}));
     image_->setScaledContents(true);
     image_->setToolTip(QStringLiteral(" Pro zvětšení klikněte dvakrát levým talčítkem myši. "));
+    image_->installEventFilter(this);
     tabs_->setSelectedItem(1);
     TabStrip1_Click();
 }
@@ -434,6 +442,7 @@ void frmRevizeTNS_form_edit::bindLists()
         rerunList(i);
     Zavri_recordset(kPhotos);
     DE1().run(kPhotos, {reportId_});
+    photos_->setNewRowValues({{QStringLiteral("id_revize"), reportId_}});
     photos_->setDataMember(QString());
     photos_->setDataMember(kPhotos);
     showPhoto();
@@ -732,6 +741,15 @@ bool frmRevizeTNS_form_edit::eventFilter(QObject* watched, QEvent* event)
             tabs_->setSelectedItem(watched == lists_[0]->view() ? 2 : 3);
             return true;
         }
+        // A caption being typed takes its own Enter; the view sees it only outside the box.
+        if (watched == photos_->view()) {
+            grdFotodokumentace_DblClick();
+            return true;
+        }
+    }
+    if (watched == image_ && event->type() == QEvent::MouseButtonDblClick) {
+        Image1_DblClick();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -746,6 +764,32 @@ void frmRevizeTNS_form_edit::showPhoto()
             picture.load(file);
     }
     image_->setPixmap(picture);
+}
+
+// The photo dialog for the current photo row; on the empty new line there is no row to take a photo.
+void frmRevizeTNS_form_edit::grdFotodokumentace_DblClick()
+{
+    logEscaped(QStringLiteral("FrmRevizeTNS_form_edit.grdFotodokumentace_DblClick()"), [this] {
+        const auto photos = photos_->recordset();
+        if (!hasCurrentRow(photos))
+            return;
+        frmFoto_editace dialog(photos->field(QStringLiteral("id")).toInt(), this);
+        dialog.Form_Load();
+        dialogs::execModal(&dialog);
+        showPhoto();
+    });
+}
+
+void frmRevizeTNS_form_edit::Image1_DblClick()
+{
+    logEscaped(QStringLiteral("FrmRevizeTNS_form_edit.Image1_DblClick()"), [this] {
+        const auto photos = photos_->recordset();
+        if (!hasCurrentRow(photos))
+            return;
+        frmFotodokumentace viewer(inspections::photoFile(photos->field(QStringLiteral("id")).toInt()), this);
+        viewer.Form_Load();
+        dialogs::execModal(&viewer);
+    });
 }
 
 // Numbers every list 1 to n in the order it holds its lines, in one transaction.

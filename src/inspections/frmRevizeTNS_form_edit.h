@@ -58,7 +58,9 @@ public:
     void chkRevize_1_prostor_Click();
     void TabStrip1_Click();
     void cmdPrecislovat_Click();
-    void list_OnAddNew(int list);     // 0 grdStav, 1 grdVyjadreni, 2 grdDoporuceni
+    void list_OnAddNew(int list);
+    void grdFotodokumentace_DblClick();   // also Enter: the photo dialog
+    void Image1_DblClick();               // the viewer     // 0 grdStav, 1 grdVyjadreni, 2 grdDoporuceni
 
     // Controls.
     QLineEdit* Text1(int index) const;

@@ -50,28 +50,9 @@ QList<data::GridColumn> spaceColumns()
             {QStringLiteral("perioda_tlak"), QStringLiteral("perioda_tlak"), 0}};
 }
 
-bool hasCurrentRow(const std::shared_ptr<data::Recordset>& rs)
-{
-    return rs && rs->isOpen() && !rs->Eof() && !rs->Bof() && rs->currentViewRow() >= 0;
-}
-
 bool isOpenWithRows(const std::shared_ptr<data::Recordset>& rs)
 {
     return rs && rs->isOpen() && rs->RecordCount() > 0;
-}
-
-bool moveToId(data::Recordset& rs, const QVariant& id)
-{
-    const int idColumn = rs.columnIndex(QStringLiteral("id"));
-    if (idColumn < 0 || id.isNull() || !id.isValid())
-        return false;
-    for (int row = 0; row < rs.RecordCount(); ++row) {
-        if (rs.valueAt(row, idColumn).toLongLong() == id.toLongLong()) {
-            rs.setBookmark(rs.bookmarkAt(row));
-            return true;
-        }
-    }
-    return false;
 }
 
 bool vesselDialogIsActive()

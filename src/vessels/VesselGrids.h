@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/data/DataGrid.h"
+#include "platform/data/RecordsetRows.h"
 
 #include <QList>
 #include <QString>
@@ -22,11 +23,9 @@ QList<data::GridColumn> spaceColumns();
 extern const QString kIdleCaption;
 extern const QString kFocusedCaption;
 
-// A current row that can be read: not before the first, after the last or just deleted.
-bool hasCurrentRow(const std::shared_ptr<data::Recordset>& rs);
+using data::hasCurrentRow;
 bool isOpenWithRows(const std::shared_ptr<data::Recordset>& rs);
-// Moves the list to the row whose id is given; false when no row has it.
-bool moveToId(data::Recordset& rs, const QVariant& id);
+using data::moveToId;
 
 // The vessel dialog is up: a vessel change then waits.
 bool vesselDialogIsActive();

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -313,6 +314,20 @@ TEST_P(EditorTest, MenuItemAndDesktopButtonOpenTheEditor)
     desktop.Command1(5)->click();
     EXPECT_EQ(caption, QStringLiteral("Nová revizní zpráva|Přidat"));
     EXPECT_EQ(reports(), 0) << "the close box removes the provisional report";
+}
+
+TEST_P(EditorTest, EveryLabelShowsItsWholeText)
+{
+    Editor e(Editor::Mode::Edit);
+    for (const QLabel* label : e.findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || label == e.Image1())
+            continue;
+        EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+        for (const QWidget* sibling : label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (sibling != label && !qobject_cast<const QLabel*>(sibling) && sibling->isVisibleTo(&e))
+                EXPECT_FALSE(sibling->geometry().intersects(label->geometry()))
+                    << label->text().toStdString() << " under " << sibling->objectName().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EditorTest, ::testing::Values(schema::Engine::SQLite), engineTestName);

@@ -68,6 +68,7 @@ struct DataGrid::Impl {
     std::shared_ptr<Recordset> recordset;
     QList<GridColumn> columns;
     int scrollBars = ScrollAutomatic;
+    bool allowDelete = false;
     bool syncing = false;
     bool userMoving = false;   // the recordset follows the view
     QVariant lastBookmark;
@@ -80,6 +81,7 @@ struct DataGrid::Impl {
     void followRecordset();
     void followView(const QModelIndex& current);
     void reportMove();
+    void deleteCurrentRow();
     QVariant currentBookmark() const;
     int topRow() const { return std::max(view->rowAt(0), 0); }
     bool hasCellButton(const QModelIndex& index) const
@@ -166,6 +168,27 @@ void DataGrid::Impl::followView(const QModelIndex& current)
         return;
     }
     reportMove();
+}
+
+// The current row goes; the grid stays on the row that takes its place.
+void DataGrid::Impl::deleteCurrentRow()
+{
+    const int row = recordset ? recordset->currentViewRow() : -1;
+    if (row < 0)
+        return;
+    QVariantMap removed;
+    const QVariantList values = recordset->rowAt(row);
+    for (int i = 0; i < values.size(); ++i)
+        removed.insert(recordset->columnName(i), values.at(i));
+    try {
+        recordset->Delete();
+        if (recordset->RecordCount() > 0)
+            recordset->setBookmark(recordset->bookmarkAt(std::min(row, recordset->RecordCount() - 1)));
+    } catch (const RuntimeError& e) {
+        emit q->Error(e.number(), e.description());
+        return;
+    }
+    emit q->AfterDelete(removed);
 }
 
 void DataGrid::Impl::reportMove()
@@ -466,6 +489,16 @@ void DataGrid::setNewRowValues(const QVariantMap& values)
     d->model->setNewRowValues(values);
 }
 
+bool DataGrid::AllowDelete() const
+{
+    return d->allowDelete;
+}
+
+void DataGrid::setAllowDelete(bool allow)
+{
+    d->allowDelete = allow;
+}
+
 bool DataGrid::RecordSelectors() const
 {
     return !d->view->verticalHeader()->isHidden();
@@ -501,6 +534,10 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
     else if (watched == d->view && event->type() == QEvent::KeyPress
              && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space && d->hasCellButton(d->view->currentIndex())) {
         emit ButtonClick(d->view->currentIndex().column());
+        return true;
+    } else if (watched == d->view && event->type() == QEvent::KeyPress && d->allowDelete
+               && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        d->deleteCurrentRow();
         return true;
     } else if (watched == d->view->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);

@@ -79,6 +79,9 @@ public:
     void setNewRowValues(const QVariantMap& values);
     // Typing into the empty last line raises OnAddNew (after the edit ends) and keeps nothing.
     void setAddNewSignalsOnly(bool only);
+    // The Delete key removes the current row through the recordset, then AfterDelete.
+    bool AllowDelete() const;
+    void setAllowDelete(bool allow);
     bool RecordSelectors() const;          // the narrow column through which rows are selected
     void setRecordSelectors(bool shown);
 
@@ -98,6 +101,7 @@ signals:
     void Error(int number, const QString& description);   // a move or edit by the user that failed
     void OnAddNew();                   // the user typed into the empty last line (setAddNewSignalsOnly)
     void ButtonClick(int col);         // the cell button of col in the current row (or Space on it)
+    void AfterDelete(const QVariantMap& row);   // the values the removed row held, by field name
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
