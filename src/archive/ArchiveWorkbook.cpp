@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <sys/stat.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
@@ -412,6 +413,22 @@ QVariantList headerCells()
     return out;
 }
 
+// The temporary file is private to its owner; the workbook keeps the rights of the one it
+// replaces, or gets those of any newly created file.
+void giveUsualPermissions(const QString& temporaryPath, const QString& path)
+{
+    struct stat existing {};
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(path).constData(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::chmod(QFile::encodeName(temporaryPath).constData(), mode);
+}
+
 }  // namespace
 
 QStringList workbookColumns()
@@ -494,6 +511,7 @@ ExportCount writeWorkbookExport(const QString& path, const QList<qint32>& ids)
         });
         book.close(digest.marker());
     }
+    giveUsualPermissions(temporary.fileName(), path);
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         throw RuntimeError(75, QStringLiteral("Sešit %1 nelze zapsat.").arg(path), kSheet);
     temporary.setAutoRemove(false);

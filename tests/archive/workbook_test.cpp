@@ -211,6 +211,21 @@ TEST_P(WorkbookExport, ASecondExportAppendsWhenTheUserSaysSo)
     EXPECT_EQ(errorLog(), QString());
 }
 
+TEST_P(WorkbookExport, TheWorkbookGetsTheRightsOfANewFileOrOfTheOneItReplaces)
+{
+    QFile plain(target("obyčejný.txt"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    exportRows({a}, "sešit.xlsx");
+    EXPECT_EQ(QFileInfo(target("sešit.xlsx")).permissions(), QFileInfo(target("obyčejný.txt")).permissions());
+    const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                        | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(target("sešit.xlsx"), shared));
+    exportRows({b}, "sešit.xlsx", {dialogs::vbYes});
+    EXPECT_EQ(QFileInfo(target("sešit.xlsx")).permissions(), shared);
+    EXPECT_EQ(readBack(target("sešit.xlsx"))[QStringLiteral("rows")].toArray().size(), 3);
+}
+
 TEST_P(WorkbookExport, AWorkbookNotOursOrChangedSinceIsRefusedAndLeftAlone)
 {
     exportRows({a}, "náš.xlsx");
