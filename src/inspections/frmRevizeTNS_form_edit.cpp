@@ -34,6 +34,13 @@
 
 namespace {
 
+// A list grid shows its row selectors and scroll bars only while it has the focus.
+void showFocusedLook(data::DataGrid* grid, bool focused)
+{
+    grid->setRecordSelectors(focused);
+    grid->setScrollBars(focused ? data::DataGrid::ScrollAutomatic : data::DataGrid::ScrollNone);
+}
+
 using data::hasCurrentRow;
 using data::moveToId;
 
@@ -293,6 +300,9 @@ void frmRevizeTNS_form_edit::buildTabs()
         grid->setAddNewSignalsOnly(true);
         grid->setAllowDelete(true);
         connect(grid, &data::DataGrid::OnAddNew, this, [this, i] { list_OnAddNew(i); });
+        showFocusedLook(grid, false);
+        connect(grid, &data::DataGrid::GotFocus, this, [grid] { showFocusedLook(grid, true); });
+        connect(grid, &data::DataGrid::LostFocus, this, [grid] { showFocusedLook(grid, false); });
         lists_ << grid;
     }
     photos_ = new data::DataGrid(pages_[3]);

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -327,6 +328,23 @@ TEST_P(EditorTest, EveryLabelShowsItsWholeText)
             if (sibling != label && !qobject_cast<const QLabel*>(sibling) && sibling->isVisibleTo(&e))
                 EXPECT_FALSE(sibling->geometry().intersects(label->geometry()))
                     << label->text().toStdString() << " under " << sibling->objectName().toStdString();
+    }
+}
+
+TEST_P(EditorTest, ListGridsShowSelectorsAndScrollBarsOnlyWithTheFocus)
+{
+    Editor e(Editor::Mode::Edit);
+    for (data::DataGrid* grid : {e.grdStav(), e.grdVyjadreni(), e.grdDoporuceni()}) {
+        EXPECT_FALSE(grid->RecordSelectors());
+        EXPECT_EQ(grid->ScrollBars(), data::DataGrid::ScrollNone);
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(grid->view(), &in);
+        EXPECT_TRUE(grid->RecordSelectors());
+        EXPECT_EQ(grid->ScrollBars(), data::DataGrid::ScrollAutomatic);
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(grid->view(), &out);
+        EXPECT_FALSE(grid->RecordSelectors());
+        EXPECT_EQ(grid->ScrollBars(), data::DataGrid::ScrollNone);
     }
 }
 
