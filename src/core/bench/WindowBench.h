@@ -16,6 +16,17 @@
 // "NAME FILE" opens it through the catalogue and runs the measurement offscreen.
 namespace windowbench {
 
+// An embedded database file opened as the connection "bench", set up as the program sets up its own.
+inline QSqlDatabase openEmbedded(const QString& file)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+    db.setDatabaseName(file);
+    if (!db.open())
+        throw RuntimeError(1, db.lastError().text());
+    dbengine::prepareSqliteConnection(db);
+    return db;
+}
+
 inline int run(int argc, char** argv, const char* name, const std::function<void(QSqlDatabase&)>& create,
                const std::function<void(QTextStream&)>& measure)
 {
@@ -36,11 +47,7 @@ inline int run(int argc, char** argv, const char* name, const std::function<void
     }
     try {
         if (creating) {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-            db.setDatabaseName(file);
-            if (!db.open())
-                throw RuntimeError(1, db.lastError().text());
-            dbengine::prepareSqliteConnection(db);
+            QSqlDatabase db = openEmbedded(file);
             create(db);
             out << "created " << file << "\n";
             return 0;

@@ -4,6 +4,7 @@
 //   revize-bench-inspections FILE   builds a fresh database in FILE and prints the times
 #include "inspections/frmRevizeTNS_form_edit.h"
 #include "core/Module1.h"
+#include "core/bench/WindowBench.h"
 #include "core/catalogue/Catalogue.h"
 #include "database/engine/Connection.h"
 #include "database/schema/Schema.h"
@@ -42,11 +43,7 @@ void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
 
 void create(const QString& file)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-    db.setDatabaseName(file);
-    if (!db.open())
-        throw RuntimeError(1, db.lastError().text());
-    dbengine::prepareSqliteConnection(db);
+    QSqlDatabase db = windowbench::openEmbedded(file);
     schema::createSchema(db);
     QSqlQuery(db).exec(QStringLiteral("BEGIN"));
     exec(db, QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (1, 'Teplárna')"));

@@ -15,6 +15,7 @@
 #include "vessels/rptRevize_priprava_zavady.h"
 #include "vessels/rptTNS_seznam.h"
 #include "core/Module1.h"
+#include "core/bench/WindowBench.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/faces/MasterdataFaces.h"
 #include "database/engine/Connection.h"
@@ -53,11 +54,7 @@ constexpr int kCentre = 1;
 // A centre of 1,000 vessels; vessel 1 has three spaces with 100 reports of 10 lines each.
 void create(const QString& file)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-    db.setDatabaseName(file);
-    if (!db.open())
-        throw RuntimeError(1, db.lastError().text());
-    dbengine::prepareSqliteConnection(db);
+    QSqlDatabase db = windowbench::openEmbedded(file);
     schema::createSchema(db);
     QSqlQuery(db).exec(QStringLiteral("BEGIN"));
     QSqlQuery fixed = prepared(db, "INSERT INTO provozovatel (id, nazev) VALUES (1, 'Teplárna')");
