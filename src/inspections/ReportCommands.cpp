@@ -23,8 +23,6 @@ const QString kPosledni = QStringLiteral("sqlRevize_posledni");
 const QString kHromadna = QStringLiteral("sqlRevizeHromadna");
 const QString kVytistena = QStringLiteral("spRevize_vytistena_update");
 const QString kTooMany = QStringLiteral("Bude zpracováno jen 20 revizních zpráva");
-const QString kNoneSelected =
-    QStringLiteral("Kliknutím na ukazatel (černá šipka v prvním sloupci tabulky), vyberte alespoň jednu revizi");
 
 // The copy's steps after its row: links, then the three lists.
 const char* const kCopySteps[] = {"spRevize_prostory_insert_copy", "spRevize_stav_insert_copy",
@@ -89,12 +87,18 @@ bool printReport(qint64 id, const QString& operatorName)
     return true;
 }
 
+void tellNoReportSelected()
+{
+    dialogs::MsgBox(QStringLiteral("Kliknutím na ukazatel (černá šipka v prvním sloupci tabulky), vyberte alespoň jednu revizi"),
+                    dialogs::vbOKOnly);
+}
+
 void printBatchDefects(const QList<qint64>& selectedIds)
 {
     if (selectedIds.size() > kBatchLimit)
         dialogs::MsgBox(kTooMany, dialogs::vbOKOnly);
     if (selectedIds.isEmpty()) {
-        dialogs::MsgBox(kNoneSelected, dialogs::vbOKOnly);
+        tellNoReportSelected();
         return;
     }
     QList<qint32> ids;

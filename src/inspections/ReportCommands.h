@@ -27,4 +27,7 @@ void printBatchDefects(const QList<qint64>& selectedIds);
 // The most reports the batch defect report takes.
 constexpr int kBatchLimit = 20;
 
+// The hint shown when a command on selected reports finds none selected.
+void tellNoReportSelected();
+
 }  // namespace inspections

@@ -1,6 +1,7 @@
 #include "frmRevize_fakturace.h"
 
 #include "FindingsProtocol.h"
+#include "ReportCommands.h"
 #include "ReportList.h"
 #include "frmRevizeTNS_form_new.h"
 #include "core/ErrObject.h"
@@ -441,8 +442,7 @@ PricingOutcome openPricing(const QList<qint64>& reportIds)
 {
     PricingOutcome outcome;
     if (reportIds.isEmpty()) {
-        dialogs::MsgBox(QStringLiteral("Kliknutím na ukazatel (černá šipka v prvním sloupci tabulky), vyberte alespoň jednu revizi"),
-                        dialogs::vbOKOnly);
+        tellNoReportSelected();
         return outcome;
     }
     frmRevize_fakturace window;
