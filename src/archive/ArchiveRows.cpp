@@ -1,11 +1,9 @@
 #include "ArchiveRows.h"
 
 #include "core/catalogue/Catalogue.h"
-#include "database/engine/SqlFailure.h"
+#include "database/procedures/ResultReader.h"
 
 #include <QHash>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <vector>
 
@@ -38,9 +36,8 @@ public:
         return cells_[size_t(row) * size_t(width_) + size_t(column)];
     }
 
-    // Reads the executed query's rows (id first) into the places of their ids; returns how
-    // many ids no row had.
-    int read(QSqlQuery& q, const QList<qint32>& ids)
+    // Takes the rows read (id first) into the places of their ids; returns how many ids no row had.
+    int read(procedures::Result&& result, const QList<qint32>& ids)
     {
         QHash<qint32, int> placeOf;
         placeOf.reserve(ids.size());
@@ -48,14 +45,14 @@ public:
             placeOf.insert(ids[i], i);
         cells_.resize(size_t(ids.size()) * size_t(width_));
         std::vector<bool> found(size_t(ids.size()), false);
-        while (q.next()) {
-            const int place = placeOf.value(q.value(0).toInt(), -1);
+        for (QVariantList& row : result.rows) {
+            const int place = placeOf.value(row.value(0).toInt(), -1);
             if (place < 0)
                 continue;
             found[size_t(place)] = true;
             QVariant* cell = &cells_[size_t(place) * size_t(width_)];
-            for (int c = 0; c < width_; ++c)
-                cell[c] = q.value(c);
+            for (int c = 0; c < width_ && c < row.size(); ++c)
+                cell[c] = std::move(row[c]);
         }
         rows_ = 0;
         for (size_t place = 0; place < found.size(); ++place) {
@@ -95,20 +92,14 @@ int readArchiveRows(const QList<qint32>& ids, const QList<reports::Column>& colu
     const auto rows = std::make_shared<BatchRows>(names);
     const ArchiveRows batch(rows);
     const QSqlDatabase db = DE1().connection();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    qsizetype prepared = 0;
     int missing = 0;
     for (qsizetype first = 0; first < ids.size(); first += kBatch) {
         const QList<qint32> part = ids.mid(first, kBatch);
-        if (part.size() != prepared && !q.prepare(selectOf(names, part.size())))
-            throw dbengine::SqlFailure(q.lastError(), db, kSource);
-        prepared = part.size();
-        for (int i = 0; i < part.size(); ++i)
-            q.bindValue(i, part[i]);
-        if (!q.exec())
-            throw dbengine::SqlFailure(q.lastError(), db, kSource);
-        missing += rows->read(q, part);
+        QVariantList values;
+        values.reserve(part.size());
+        for (qint32 id : part)
+            values << id;
+        missing += rows->read(procedures::selectRows(db, selectOf(names, part.size()), values, kSource), part);
         use(batch);
     }
     return missing;

@@ -1,6 +1,7 @@
 #include "DueListRebuild.h"
 
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqliteStatement.h"
 #include "database/engine/WorkTableLock.h"
 #include "database/procedures/DueProcedures.h"
 #include "platform/RuntimeError.h"
@@ -18,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <libpq-fe.h>
-#include <sqlite3.h>
 
 namespace planning {
 
@@ -90,26 +90,6 @@ PressureSpace pressureSpace(const SpaceTexts& s)
 // Receives each selected space with its last inspections, in the selection's order.
 using SpaceVisitor = std::function<void(const SpaceTexts&, const SpaceLastInspections&)>;
 
-// "YYYY-MM-DD" read directly; any other form as the date parser reads it.
-QDate isoDate(QByteArrayView t)
-{
-    const auto digits = [&](int from, int count) {
-        int value = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (t[i] < '0' || t[i] > '9')
-                return -1;
-            value = value * 10 + (t[i] - '0');
-        }
-        return value;
-    };
-    if (t.size() >= 10 && t[0] != '0' && t[4] == '-' && t[7] == '-') {
-        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
-        if (y >= 0 && m >= 0 && d >= 0)
-            return QDate(y, m, d);
-    }
-    return QDate::fromString(QString::fromLatin1(t.first(qMin<qsizetype>(10, t.size()))), Qt::ISODate);
-}
-
 QStringList inputColumns()
 {
     QStringList columns;
@@ -158,85 +138,14 @@ void readInputsQt(QSqlDatabase db, const RebuildRequest& request, const SpaceVis
     }
 }
 
-// The embedded engine's own handle, for the statements that bind tens of thousands of values.
-sqlite3* sqliteHandle(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3* const*>(handle.constData());
-    return nullptr;
-}
+using dbengine::SqliteStatement;
 
-class SqliteStatement {
-public:
-    SqliteStatement(sqlite3* db, const QString& sql) : db_(db)
-    {
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK)
-            fail();
-    }
-    ~SqliteStatement() { sqlite3_finalize(stmt_); }
-    SqliteStatement(const SqliteStatement&) = delete;
-    SqliteStatement& operator=(const SqliteStatement&) = delete;
+QDate dateAt(const SqliteStatement& q, int column) { return q.isNull(column) ? QDate() : dbengine::isoDate(q.utf8(column)); }
 
-    void bind(int index, const QVariant& value)
-    {
-        if (value.isNull())
-            check(sqlite3_bind_null(stmt_, index));
-        else if (value.typeId() == QMetaType::Int)
-            check(sqlite3_bind_int(stmt_, index, value.toInt()));
-        else
-            bind(index, value.toString());
-    }
-    void bind(int index, const QString& text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        check(sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
-    }
-    // Bound as a text, never Null; the bytes must stay until the statement has run.
-    void bindInPlace(int index, QByteArrayView utf8)
-    {
-        check(sqlite3_bind_text(stmt_, index, utf8.isNull() ? "" : utf8.data(), int(utf8.size()), SQLITE_STATIC));
-    }
-    bool step()
-    {
-        const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            fail();
-        return false;
-    }
-    void reset() { sqlite3_reset(stmt_); }
-    // Valid until the next step.
-    QByteArrayView utf8(int column) const
-    {
-        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return data ? QByteArrayView(data, sqlite3_column_bytes(stmt_, column)) : QByteArrayView();
-    }
-    bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
-    int integer(int column) const { return sqlite3_column_int(stmt_, column); }
-    QDate date(int column) const { return isNull(column) ? QDate() : isoDate(utf8(column)); }
-
-private:
-    void check(int rc)
-    {
-        if (rc != SQLITE_OK)
-            fail();
-    }
-    [[noreturn]] void fail() const
-    {
-        throw RuntimeError(kStatementFailed, QString::fromUtf8(sqlite3_errmsg(db_)), kSource);
-    }
-
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-void readInputsSqlite(sqlite3* db, const RebuildRequest& request, const SpaceVisitor& visit)
+void readInputsSqlite(const QSqlDatabase& db, const RebuildRequest& request, const SpaceVisitor& visit)
 {
     const procedures::Statement statement = procedures::dueInputsStatement(request.provozovatel, request.stredisko);
-    SqliteStatement q(db, statement.sql);
+    SqliteStatement q(db, statement.sql, kSource);
     for (int i = 0; i < statement.values.size(); ++i)
         q.bind(i + 1, statement.values.at(i));
     while (q.step()) {
@@ -245,7 +154,7 @@ void readInputsSqlite(sqlite3* db, const RebuildRequest& request, const SpaceVis
         for (int k = 0; k < 4; ++k) {
             const int date = 7 + 2 * k;
             if (!q.isNull(date) && !q.isNull(date + 1))
-                last[k] = LastInspection{q.date(date), q.integer(date + 1)};
+                last[k] = LastInspection{dateAt(q, date), q.integer(date + 1)};
         }
         visit(space, last);
     }
@@ -259,8 +168,8 @@ void forEachDueRow(QSqlDatabase db, const RebuildRequest& request,
         for (const DueMonth& due : dueMonths(last, request.horizon, request.leapDay))
             write(space, due);
     };
-    if (sqlite3* handle = sqliteHandle(db))
-        readInputsSqlite(handle, request, visit);
+    if (dbengine::sqliteHandle(db))
+        readInputsSqlite(db, request, visit);
     else
         readInputsQt(db, request, visit);
 }
@@ -323,7 +232,7 @@ protected:
 // The embedded engine: many rows per statement, bound in place to its own handle.
 class SqliteRowWriter : public RowWriter {
 public:
-    explicit SqliteRowWriter(sqlite3* db) : db_(db) {}
+    explicit SqliteRowWriter(QSqlDatabase db) : db_(std::move(db)) {}
 
     void add(const SpaceTexts& space, const DueMonth& due) override
     {
@@ -361,9 +270,9 @@ private:
     {
         std::unique_ptr<SqliteStatement> partial;
         if (count_ == kRowsPerInsert && !full_)
-            full_ = std::make_unique<SqliteStatement>(db_, insertStatement(kRowsPerInsert));
+            full_ = std::make_unique<SqliteStatement>(db_, insertStatement(kRowsPerInsert), kSource);
         if (count_ != kRowsPerInsert)
-            partial = std::make_unique<SqliteStatement>(db_, insertStatement(count_));
+            partial = std::make_unique<SqliteStatement>(db_, insertStatement(count_), kSource);
         SqliteStatement& insert = partial ? *partial : *full_;
         int v = 1;
         for (int r = 0; r < count_; ++r) {
@@ -382,7 +291,7 @@ private:
         spacesUsed_ = 1;
     }
 
-    sqlite3* db_;
+    QSqlDatabase db_;
     std::unique_ptr<SqliteStatement> full_;
     std::array<Row, kRowsPerInsert> rows_{};
     int count_ = 0;
@@ -496,8 +405,8 @@ namespace {
 
 std::unique_ptr<RowWriter> rowWriter(QSqlDatabase& db)
 {
-    if (sqlite3* handle = sqliteHandle(db))
-        return std::make_unique<SqliteRowWriter>(handle);
+    if (dbengine::sqliteHandle(db))
+        return std::make_unique<SqliteRowWriter>(db);
     if (PGconn* conn = postgresHandle(db))
         return std::make_unique<CopyRowWriter>(conn);
     throw RuntimeError(kStatementFailed, QStringLiteral("Neznámý databázový stroj."), kSource);

@@ -1,16 +1,34 @@
 #include "CzechFormat.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTranslator>
+#include <ctime>
 
 namespace czech {
+
+namespace {
+
+// With no TZ the C library checks the system's zone file again at every conversion of a
+// local time; named, the same file is read once.
+void readSystemZoneOnce()
+{
+    static const char* const kZoneFile = "/etc/localtime";
+    if (qEnvironmentVariableIsSet("TZ") || !QFile::exists(QString::fromLatin1(kZoneFile)))
+        return;
+    qputenv("TZ", QByteArray(":") + kZoneFile);
+    tzset();
+}
+
+}  // namespace
 
 void applyRegionalSettings()
 {
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    readSystemZoneOnce();
 }
 
 bool installQtTranslations()

@@ -8,6 +8,7 @@
 // numbers and dates in boxes.
 namespace czech {
 
+// The program's regional settings: Czech formats, and local time from the system's zone.
 void applyRegionalSettings();
 // Qt's own Czech texts for the standard dialogs (message-box buttons, file, folder, print and
 // page set-up dialogs), from the distribution's translations. False when they are not installed.

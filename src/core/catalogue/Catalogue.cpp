@@ -197,10 +197,7 @@ struct DataEnvironment::Impl {
 
     procedures::Result select(const QString& sql, const QVariantList& values, const QString& source)
     {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        procedures::runStatement(q, db, sql, values, source);
-        return procedures::readAll(q, db);
+        return procedures::selectRows(db, sql, values, source);
     }
 
     data::ChildSnapshot buildChild(const ChildDecl& c, const data::RecordsetData& parent, const QString& command)
@@ -264,9 +261,11 @@ struct DataEnvironment::Impl {
             const QString text = currentText(c);
             const QVariantList extra = runTimeValues(c);
             const QVariantList values = binds.mid(0, qMax(0, qMin(binds.size(), text.count(QLatin1Char('?')) - extra.size())));
+            if (c.returnsRows)
+                return toData(procedures::selectRows(db, text, values + extra, c.name));
             QSqlQuery q(db);
             procedures::runStatement(q, db, text, values + extra, c.name);
-            return c.returnsRows ? toData(procedures::readAll(q, db)) : data::RecordsetData{};
+            return {};
         }
         case CommandKind::Table:
             // In the order the rows were written: work tables are filled in the order they are shown.

@@ -52,10 +52,7 @@ bool Context::isPostgres() const { return db_.driverName() == QLatin1String("QPS
 
 Result Context::select(const QString& sql, const QVariantList& values)
 {
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);   // read once: the driver keeps no second copy of the rows
-    runStatement(q, db_, sql, values, QStringLiteral("revize"));
-    return readAll(q, db_);
+    return selectRows(db_, sql, values, QStringLiteral("revize"));
 }
 
 int Context::execute(const QString& sql, const QVariantList& values)

@@ -1,11 +1,14 @@
 #include "ResultReader.h"
 
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqliteStatement.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QSqlRecord>
+#include <string>
+#include <vector>
 
 namespace procedures {
 
@@ -96,25 +99,100 @@ QVariant convert(const QVariant& value, ColumnKind kind)
     return value;
 }
 
+// What each result column needs converting to, by its name (SQLite only).
+QList<std::optional<ColumnKind>> kindsOf(const QStringList& columns, const QSqlDatabase& db)
+{
+    QList<std::optional<ColumnKind>> kinds;
+    const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
+    const KindsByColumn* known = sqlite ? &sqliteKinds(db) : nullptr;
+    for (const QString& column : columns) {
+        std::optional<ColumnKind> kind;
+        if (known) {
+            auto it = known->find(column.toLower());
+            if (it != known->end())
+                kind = *it;
+        }
+        kinds << kind;
+    }
+    return kinds;
+}
+
+// Moments go as local wall-clock text: SQLite keeps them so, and the PostgreSQL driver
+// would send UTC, which the server's own time zone turns into another hour or day.
+QVariant boundValue(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime && !v.isNull())
+        return v.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return v;
+}
+
+// One result column as the embedded engine is read: a text equal to the one above it in its
+// column shares that value's copy (most columns of a list repeat a few names).
+struct ColumnReader {
+    std::optional<ColumnKind> kind;
+    std::string lastText;
+    QVariant lastValue;
+
+    QVariant textValue(QByteArrayView text) const
+    {
+        if (kind == ColumnKind::Date) {
+            const QDate d = dbengine::isoDate(text);
+            if (d.isValid())
+                return d;
+        }
+        const QVariant v(QString::fromUtf8(text));
+        return kind ? convert(v, *kind) : v;
+    }
+
+    QVariant read(const dbengine::SqliteStatement& statement, int column)
+    {
+        if (!statement.isText(column))
+            return kind ? convert(statement.value(column), *kind) : statement.value(column);
+        const QByteArrayView text = statement.utf8(column);
+        if (!lastValue.isValid() || QByteArrayView(lastText) != text) {
+            lastValue = textValue(text);
+            lastText.assign(text.data(), size_t(text.size()));
+        }
+        return lastValue;
+    }
+};
+
+// The embedded engine read on its own handle: the values the driver would give, without its copies.
+Result selectSqlite(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source)
+{
+    dbengine::SqliteStatement statement(db, sql, source);
+    if (statement.parameterCount() != values.size())
+        throw dbengine::SqlFailure(QSqlError(QStringLiteral("Parameter count mismatch"), QString(),
+                                             QSqlError::StatementError),
+                                   db, source);
+    for (int i = 0; i < values.size(); ++i)
+        statement.bind(i + 1, boundValue(values.at(i)));
+    Result result;
+    const int count = statement.columnCount();
+    for (int i = 0; i < count; ++i)
+        result.columns << statement.columnName(i);
+    std::vector<ColumnReader> columns;
+    for (const std::optional<ColumnKind>& kind : kindsOf(result.columns, db))
+        columns.push_back(ColumnReader{kind, {}, {}});
+    while (statement.step()) {
+        QVariantList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i)
+            row.append(columns[size_t(i)].read(statement, i));
+        result.rows.append(std::move(row));
+    }
+    return result;
+}
+
 }  // namespace
 
 Result readAll(QSqlQuery& query, const QSqlDatabase& db)
 {
     Result result;
     const QSqlRecord record = query.record();
-    QList<std::optional<ColumnKind>> kinds;
-    const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
-    const KindsByColumn* known = sqlite ? &sqliteKinds(db) : nullptr;
-    for (int i = 0; i < record.count(); ++i) {
+    for (int i = 0; i < record.count(); ++i)
         result.columns << record.fieldName(i);
-        std::optional<ColumnKind> kind;
-        if (known) {
-            auto it = known->find(record.fieldName(i).toLower());
-            if (it != known->end())
-                kind = *it;
-        }
-        kinds << kind;
-    }
+    const QList<std::optional<ColumnKind>> kinds = kindsOf(result.columns, db);
     while (query.next()) {
         QVariantList row;
         row.reserve(record.count());
@@ -129,20 +207,23 @@ Result readAll(QSqlQuery& query, const QSqlDatabase& db)
     return result;
 }
 
+Result selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source)
+{
+    if (dbengine::sqliteHandle(db))
+        return selectSqlite(db, sql, values, source);
+    QSqlQuery query(db);
+    runStatement(query, db, sql, values, source);
+    return readAll(query, db);
+}
+
 void runStatement(QSqlQuery& query, const QSqlDatabase& db, const QString& sql, const QVariantList& values,
                   const QString& source)
 {
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw dbengine::SqlFailure(query.lastError(), db, source);
-    for (const QVariant& v : values) {
-        // Moments go as local wall-clock text: SQLite keeps them so, and the PostgreSQL driver
-        // would send UTC, which the server's own time zone turns into another hour or day.
-        if (v.typeId() == QMetaType::QDateTime && !v.isNull())
-            query.addBindValue(v.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        else
-            query.addBindValue(v);
-    }
+    for (const QVariant& v : values)
+        query.addBindValue(boundValue(v));
     if (!query.exec())
         throw dbengine::SqlFailure(query.lastError(), db, source);
 }

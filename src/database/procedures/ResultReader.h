@@ -9,6 +9,10 @@ namespace procedures {
 // declares as dates come back as QDate/QDateTime, as PostgreSQL gives them.
 Result readAll(QSqlQuery& query, const QSqlDatabase& db);
 
+// Runs one statement with bound values and reads every row it gives, as readAll does; the
+// embedded engine is read on its own handle. Raises dbengine::SqlFailure.
+Result selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source);
+
 // Prepares and runs one statement with bound values; raises dbengine::SqlFailure.
 // A QDateTime is bound as its local "yyyy-MM-dd HH:mm:ss" on both engines.
 void runStatement(QSqlQuery& query, const QSqlDatabase& db, const QString& sql, const QVariantList& values,

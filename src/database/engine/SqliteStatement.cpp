@@ -1,0 +1,196 @@
+#include "SqliteStatement.h"
+
+#include "SqlFailure.h"
+
+#include <QDateTime>
+#include <QSqlDriver>
+#include <sqlite3.h>
+#include <utility>
+
+namespace dbengine {
+
+namespace {
+
+// The driver's own texts, so that a failure reads the same on either path.
+constexpr const char* kExecuteFailed = "Unable to execute statement";
+constexpr const char* kBindFailed = "Unable to bind parameters";
+constexpr const char* kFetchFailed = "Unable to fetch row";
+
+// Values the driver binds as Null: a null variant and the empty or invalid value of a text,
+// bytes, date or time.
+bool bindsAsNull(const QVariant& v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDateTime:
+        return !static_cast<const QDateTime*>(v.constData())->isValid();
+    case QMetaType::QDate:
+        return !static_cast<const QDate*>(v.constData())->isValid();
+    case QMetaType::QTime:
+        return !static_cast<const QTime*>(v.constData())->isValid();
+    default:
+        return false;
+    }
+}
+
+QString textOf(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(Qt::ISODateWithMs);
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    default:
+        return v.toString();
+    }
+}
+
+}  // namespace
+
+QDate isoDate(QByteArrayView t)
+{
+    const auto digits = [&](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return -1;
+            value = value * 10 + (t[i] - '0');
+        }
+        return value;
+    };
+    if (t.size() >= 10 && t[0] != '0' && t[4] == '-' && t[7] == '-') {
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y >= 0 && m >= 0 && d >= 0)
+            return QDate(y, m, d);
+    }
+    return QDate::fromString(QString::fromUtf8(t.first(qMin<qsizetype>(10, t.size()))), Qt::ISODate);
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(handle.constData());
+    return nullptr;
+}
+
+SqliteStatement::SqliteStatement(const QSqlDatabase& db, const QString& sql, QString source)
+    : db_(db), handle_(sqliteHandle(db)), source_(std::move(source))
+{
+    if (!handle_)
+        fail(kExecuteFailed, QSqlError::ConnectionError, SQLITE_MISUSE);
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(handle_, utf8.constData(), int(utf8.size()), &stmt_, &tail);
+    if (rc != SQLITE_OK)
+        fail(kExecuteFailed, QSqlError::StatementError, rc);
+    if (tail && !QByteArrayView(tail).trimmed().isEmpty()) {
+        sqlite3_finalize(std::exchange(stmt_, nullptr));
+        fail("Unable to execute multiple statements at a time", QSqlError::StatementError, SQLITE_MISUSE);
+    }
+}
+
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+
+int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+
+void SqliteStatement::bind(int index, const QVariant& value)
+{
+    if (bindsAsNull(value))
+        return check(sqlite3_bind_null(stmt_, index), kBindFailed);
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return check(sqlite3_bind_blob(stmt_, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT),
+                     kBindFailed);
+    }
+    case QMetaType::Bool:
+    case QMetaType::Int:
+        return check(sqlite3_bind_int(stmt_, index, value.toInt()), kBindFailed);
+    case QMetaType::Double:
+        return check(sqlite3_bind_double(stmt_, index, value.toDouble()), kBindFailed);
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return check(sqlite3_bind_int64(stmt_, index, value.toLongLong()), kBindFailed);
+    default: {
+        const QByteArray utf8 = textOf(value).toUtf8();
+        return check(sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT),
+                     kBindFailed);
+    }
+    }
+}
+
+void SqliteStatement::bindInPlace(int index, QByteArrayView utf8)
+{
+    check(sqlite3_bind_text(stmt_, index, utf8.isNull() ? "" : utf8.data(), int(utf8.size()), SQLITE_STATIC),
+          kBindFailed);
+}
+
+bool SqliteStatement::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const int code = sqlite3_reset(stmt_);
+    fail(kFetchFailed, QSqlError::ConnectionError, code == SQLITE_OK ? rc : code);
+}
+
+void SqliteStatement::reset() { sqlite3_reset(stmt_); }
+
+int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+QString SqliteStatement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(stmt_, column)).remove(QLatin1Char('"'));
+}
+
+bool SqliteStatement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+bool SqliteStatement::isText(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_TEXT; }
+
+int SqliteStatement::integer(int column) const { return sqlite3_column_int(stmt_, column); }
+
+QByteArrayView SqliteStatement::utf8(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return data ? QByteArrayView(data, sqlite3_column_bytes(stmt_, column)) : QByteArrayView();
+}
+
+QVariant SqliteStatement::value(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt_, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt_, column));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt_, column)));
+    }
+    default:
+        return QVariant(QString::fromUtf8(utf8(column)));
+    }
+}
+
+void SqliteStatement::check(int rc, const char* driverText) const
+{
+    if (rc != SQLITE_OK)
+        fail(driverText, QSqlError::StatementError, rc);
+}
+
+void SqliteStatement::fail(const char* driverText, QSqlError::ErrorType type, int code) const
+{
+    const QString message = handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QString();
+    throw SqlFailure(QSqlError(QString::fromLatin1(driverText), message, type, QString::number(code)), db_, source_);
+}
+
+}  // namespace dbengine
