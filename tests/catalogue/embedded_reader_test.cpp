@@ -83,7 +83,12 @@ TEST_F(EmbeddedReader, GivesTheDriversValuesAndTypes)
             QStringLiteral("2025-06-01"), QStringLiteral("ne")});
     for (const char* sql : {"SELECT * FROM sample ORDER BY id",
                             "SELECT id AS \"Číslo\", name || '' AS \"jméno\", dne, dne AS den FROM sample ORDER BY id",
-                            "SELECT * FROM sample WHERE id > 99"}) {
+                            "SELECT * FROM sample WHERE id > 99",
+                            // Kinds mixed in one column, texts repeating and changing.
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9000) "
+                            "SELECT i, CASE i % 5 WHEN 0 THEN NULL WHEN 1 THEN 'Kůň ' || (i / 3) WHEN 2 THEN i * 0.5 "
+                            "WHEN 3 THEN x'00ff' ELSE '' END AS mix, s.dne, s.name, s.hotovo "
+                            "FROM n LEFT JOIN sample s ON s.id = i % 7 ORDER BY i"}) {
         SCOPED_TRACE(sql);
         const QString text = QString::fromUtf8(sql);
         expectSameResult(procedures::selectRows(db_, text, {}, QStringLiteral("test")), throughDriver(db_, text));
