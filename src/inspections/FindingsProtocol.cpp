@@ -5,6 +5,7 @@
 #include "core/catalogue/Catalogue.h"
 #include "database/procedures/InvoicingProcedures.h"
 #include "database/procedures/NumberSeries.h"
+#include "platform/RuntimeError.h"
 #include "platform/data/Recordset.h"
 #include "platform/report/DataReport.h"
 #include "platform/report/RecordsetSnapshot.h"
@@ -16,6 +17,7 @@ namespace {
 const QString kReport = QStringLiteral("sqlZjistovaci_protokol_report");
 const QString kFirma = QStringLiteral("sqlFirma");
 const QString kMissing = QStringLiteral(" -");
+const QString kSeen = QStringLiteral("SELECT cislo_zjist_prot, fakturacni_cena FROM revize WHERE id = ?");
 
 QString issueUnusedNumber(procedures::Context& context)
 {
@@ -44,6 +46,34 @@ void call(procedures::Context& context, const QString& name, const QVariantList&
     procedures::call(context.db(), name, args);
 }
 
+// Null and an empty text alike mean "nothing stored".
+bool sameStored(const QVariant& a, const QVariant& b)
+{
+    const bool noneA = a.isNull() || a.toString().isEmpty(), noneB = b.isNull() || b.toString().isEmpty();
+    if (noneA || noneB)
+        return noneA == noneB;
+    bool numberA = false, numberB = false;
+    const double x = a.toDouble(&numberA), y = b.toDouble(&numberB);
+    return numberA && numberB ? x == y : a.toString() == b.toString();
+}
+
+// Under the company-row lock: reports another workstation priced meanwhile refuse the protocol.
+void refuseInvoicedMeanwhile(procedures::Context& context, const QList<ProtocolItem>& items)
+{
+    QStringList taken;
+    for (const ProtocolItem& item : items) {
+        const procedures::Result now = context.select(kSeen, {item.report});
+        if (now.rows.isEmpty())
+            continue;
+        if (!sameStored(now.rows.first().value(0), item.seenProtocol) || !sameStored(now.rows.first().value(1), item.seenPrice))
+            taken << item.cislo;
+    }
+    if (!taken.isEmpty())
+        throw RuntimeError(data::errors::rowConflict,
+                           QStringLiteral("Zprávy %1 mezitím fakturoval jiný uživatel.").arg(taken.join(QStringLiteral(", "))),
+                           QStringLiteral("frmRevize_fakturace"));
+}
+
 }  // namespace
 
 QString itemText(const QVariant& value)
@@ -58,6 +88,7 @@ StoredProtocol storeProtocol(const ProtocolDraft& draft)
     DE1().inTransaction([&](procedures::Context& context) {
         // Issued first: the counter advances once and the company row is locked before anything is read.
         const QString issued = issueUnusedNumber(context);
+        refuseInvoicedMeanwhile(context, draft.items);
         stored.number = draft.numberTyped ? draft.number : issued;
         for (const ProtocolItem& item : draft.items)
             call(context, QStringLiteral("spRevize_cena_update"),

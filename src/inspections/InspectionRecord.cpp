@@ -9,9 +9,14 @@
 #include "platform/RuntimeError.h"
 #include "platform/data/Recordset.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <algorithm>
 
 namespace inspections {
 
@@ -22,6 +27,9 @@ const QString kLinks = QStringLiteral("sqlRevize_prostory_podle_revize_kratke");
 const QString kStamp = QStringLiteral("spTNS_prostory_datum_posledni");
 const QString kPhotoIds = QStringLiteral("SELECT id FROM revize_fotodokumentace WHERE id_revize = ? ORDER BY id");
 const QString kSource = QStringLiteral("FrmRevizeTNS_form_edit");
+const QString kOwnerOfSpace = QStringLiteral(
+    "SELECT o.nazev, s.nazev, v.id FROM tns_prostory p JOIN tns_specifikace v ON v.id = p.id_tns "
+    "JOIN strediska s ON s.id = v.id_strediska JOIN provozovatel o ON o.id = s.id_provozovatele WHERE p.id = ?");
 constexpr int kPathFileAccess = 75;
 
 std::shared_ptr<data::Recordset> freshRun(const QString& command, const QVariantList& args)
@@ -54,6 +62,42 @@ void writeRow(data::Recordset& row, const InspectionEntry& e, const QString& num
             row.setField(checkDateColumns().at(i), check);
     }
     row.Update();
+}
+
+QList<qint32> coveredSpaces(qint32 id)
+{
+    const auto links = freshRun(kLinks, {id});
+    QList<qint32> spaces;
+    const int column = links->columnIndex(QStringLiteral("id_tns"));
+    for (int row = 0; row < links->RecordCount(); ++row)
+        spaces << links->valueAt(row, column).toInt();
+    std::sort(spaces.begin(), spaces.end());
+    return spaces;
+}
+
+// A no-op write: on PostgreSQL it holds the row until the save ends (SQLite holds the whole file).
+void lockReport(procedures::Context& context, qint32 id)
+{
+    context.execute(QStringLiteral("UPDATE revize SET cislo = cislo WHERE id = ?"), {id});
+}
+
+// Decoded to fit the box: a camera photo decoded whole may exceed Qt's allocation limit.
+QImage readFitted(QImageReader& reader, const QSize& box)
+{
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return reader.read();
+    reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    return reader.read();
+}
+
+bool decodesAsPicture(const QByteArray& content)
+{
+    QBuffer buffer;
+    buffer.setData(content);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return !readFitted(reader, QSize(256, 256)).isNull();
 }
 
 void replaceLinks(qint32 id, const QList<qint32>& spaces)
@@ -89,6 +133,37 @@ const QStringList& checkDateColumns()
     static const QStringList columns{QStringLiteral("kontrola_manometru"), QStringLiteral("kontrola_teploměru"),
                                      QStringLiteral("kontrola_pojventilu"), QStringLiteral("kontrola_hladinoměru")};
     return columns;
+}
+
+const QStringList& storedColumns()
+{
+    static const QStringList columns = QStringList{QStringLiteral("cislo"), QStringLiteral("id_tns"),
+                                                   QStringLiteral("fakturovano"), QStringLiteral("vytistena"),
+                                                   QStringLiteral("dne"), QStringLiteral("provedl"), QStringLiteral("druh")}
+                                       + checkDateColumns();
+    return columns;
+}
+
+std::optional<StoredReport> storedReport(qint32 id)
+{
+    const auto row = freshRun(kRow, {id});
+    if (!row || row->Eof())
+        return std::nullopt;
+    StoredReport stored;
+    for (const QString& column : storedColumns())
+        stored.columns << row->field(column);
+    stored.spaces = coveredSpaces(id);
+    return stored;
+}
+
+std::optional<SpaceOwner> ownerOfSpace(qint32 space)
+{
+    procedures::Context context(DE1().connection());
+    const procedures::Result owner = context.select(kOwnerOfSpace, {space});
+    if (owner.rows.isEmpty())
+        return std::nullopt;
+    const QVariantList& row = owner.rows.first();
+    return SpaceOwner{row.value(0).toString(), row.value(1).toString(), row.value(2).toInt()};
 }
 
 std::optional<QString> saveRefusal(const InspectionEntry& entry, const QStringList& kinds)
@@ -133,6 +208,13 @@ SaveOutcome saveInspection(const InspectionEntry& e)
                                                     "zpráva dostala číslo %1.")
                                          .arg(issued);
             }
+        }
+        lockReport(context, e.id);
+        if (e.filledFrom) {
+            const std::optional<StoredReport> now = storedReport(e.id);
+            if (now && *now != *e.filledFrom)
+                throw RuntimeError(data::errors::rowConflict,
+                                   QStringLiteral("Revizní zprávu mezitím změnil jiný uživatel."), kSource);
         }
         const auto row = reportRow(e.id);
         const QVariant typed = boxes::readDateBox(e.date).value;
@@ -197,12 +279,34 @@ QString photoFolder() { return programfolder::file(QStringLiteral("fotodokumenat
 
 QString photoFile(qint32 photoRowId) { return photoFolder() + QStringLiteral("/%1.jpg").arg(photoRowId); }
 
-void storePhoto(qint32 photoRowId, const QString& source)
+PhotoStore storePhoto(qint32 photoRowId, const QString& source)
 {
     const QString target = photoFile(photoRowId);
-    if (!QDir().mkpath(photoFolder()) || filereplace::isMarkedReadOnly(target)
-        || (QFile::exists(target) && !QFile::remove(target)) || !QFile::copy(source, target))
+    const QFileInfo chosen(source);
+    if (chosen.exists() && chosen.canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+        return PhotoStore::Unchanged;
+    // A device or pipe (or a link to one) is never read: it may not end.
+    if (chosen.exists() && !chosen.isFile())
+        return PhotoStore::NotAPicture;
+    if (chosen.size() > kPhotoLimit)
+        return PhotoStore::TooLarge;
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        throw RuntimeError(kPathFileAccess, QStringLiteral("Path/File access error: ") + source, kSource);
+    const QByteArray content = file.read(kPhotoLimit + 1);
+    if (content.size() > kPhotoLimit)
+        return PhotoStore::TooLarge;
+    if (!decodesAsPicture(content))
+        return PhotoStore::NotAPicture;
+    if (!QDir().mkpath(photoFolder()) || !filereplace::replaceContent(target, content))
         throw RuntimeError(kPathFileAccess, QStringLiteral("Path/File access error: ") + target, kSource);
+    return PhotoStore::Stored;
+}
+
+QImage photoPicture(const QString& file, const QSize& box)
+{
+    QImageReader reader(file);
+    return readFitted(reader, box);
 }
 
 void removePhoto(qint32 photoRowId)

@@ -1,7 +1,9 @@
 #pragma once
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 // The inspection record as the editor stores it: the provisional row of a new report, the
@@ -11,6 +13,29 @@ namespace inspections {
 // The labels of the four check-date boxes, in the order of their columns.
 const QStringList& checkDateLabels();
 const QStringList& checkDateColumns();
+
+// What a save writes over: the row's written columns and the spaces the report covers, as
+// the editor's commands read them.
+struct StoredReport {
+    QVariantList columns;     // as storedColumns()
+    QList<qint32> spaces;     // sorted
+    bool operator==(const StoredReport& other) const = default;
+};
+
+// The columns of the row a save writes.
+const QStringList& storedColumns();
+
+// The report as stored now (its row left current in sqlRevize_kratka_podle_id); nothing when
+// it is gone.
+std::optional<StoredReport> storedReport(qint32 id);
+
+// The operator, centre and vessel a pressure space belongs to.
+struct SpaceOwner {
+    QString operatorName;
+    QString centreName;
+    qint32 vessel = 0;
+};
+std::optional<SpaceOwner> ownerOfSpace(qint32 space);
 
 // What the editor's boxes and choices hold when a save starts.
 struct InspectionEntry {
@@ -26,6 +51,8 @@ struct InspectionEntry {
     QStringList checkDates;       // the four boxes, as checkDateLabels()
     qint32 space = 0;             // the space the report names
     QList<qint32> spaces;         // the spaces it covers
+    // What the boxes were filled from; a save that finds another state writes nothing.
+    std::optional<StoredReport> filledFrom;
 };
 
 struct SaveOutcome {
@@ -41,7 +68,8 @@ std::optional<QString> saveRefusal(const InspectionEntry& entry, const QStringLi
 QStringList inspectionKinds();
 
 // Stores the row, its covered spaces and the stamps on them in one transaction; in add mode
-// the report number is issued inside it. Raises on any failure, leaving everything as it was.
+// the report number is issued inside it. A report another user changed since the editor was
+// filled raises data::errors::rowConflict. Raises on any failure, leaving everything as it was.
 SaveOutcome saveInspection(const InspectionEntry& entry);
 
 // A new provisional report dated today; its id.
@@ -62,8 +90,16 @@ void appendListLines(const QString& command, const QString& textColumn, qint32 r
 // The file of a photo row: "<id>.jpg" in the photo folder beside the program.
 QString photoFolder();
 QString photoFile(qint32 photoRowId);
-// Copies a picture over the row's photo, making the folder when it is missing; raises on failure.
-void storePhoto(qint32 photoRowId, const QString& source);
+// The size limit of a stored photo, in bytes.
+constexpr qint64 kPhotoLimit = 1000000;
+// What storing a chosen file as a row's photo came to.
+enum class PhotoStore { Stored, Unchanged, TooLarge, NotAPicture };
+// Stores a regular file that decodes as a picture over the row's photo in one step (a scratch
+// file beside it renamed over it), making the folder when it is missing; the photo itself is
+// left unchanged. Raises when the file cannot be read or the photo written; the old photo stays.
+PhotoStore storePhoto(qint32 photoRowId, const QString& source);
+// A picture file decoded to fit the box (keeping its proportions); null when it is none.
+QImage photoPicture(const QString& file, const QSize& box);
 // Removes the row's photo; a photo that is missing is no failure, one that stays raises.
 void removePhoto(qint32 photoRowId);
 

@@ -40,6 +40,9 @@ double roundedTotal(double sum) { return rounding::halfToEven(sum, 1); }
 std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume)
 {
     const QString kind = kindAsked(druh);
+    // The lookup matches the act's beginning: an empty kind would match every item.
+    if (kind.trimmed().isEmpty())
+        return std::nullopt;
     Zavri_recordset(kBand);
     const auto band = DE1().run(kBand, {lookupVolume(volume), operatorId, kind});
     if (!hasRow(band))

@@ -38,7 +38,7 @@ std::optional<double> bandPrice(const PriceBand& band, std::optional<double> bas
 double roundedTotal(double sum);
 
 // Looks the band and base amount up in the operator's price list (reading only); nothing when
-// no band serves the kind and volume or a needed amount is missing.
+// the report has no kind, no band serves the kind and volume or a needed amount is missing.
 std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume);
 
 // The largest volume among the spaces of a report (sqlRevize_prostory_podle_revize_fakturac,

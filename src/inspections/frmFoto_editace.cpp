@@ -2,6 +2,7 @@
 
 #include "InspectionRecord.h"
 #include "frmFotodokumentace.h"
+#include "core/ErrObject.h"
 #include "core/ErrorLog.h"
 #include "platform/DialogHooks.h"
 #include "platform/ProgramFolder.h"
@@ -24,6 +25,7 @@ namespace {
 
 const QString kParent = QStringLiteral("..");
 const QString kSource = QStringLiteral("frmFoto_editace");
+constexpr int kNoFileChosen = 53;
 
 }  // namespace
 
@@ -119,22 +121,36 @@ void frmFoto_editace::File1_Click()
     });
 }
 
-// A file over the limit is refused and the dialog stays; otherwise it replaces the row's photo.
+// A refused file is told and the dialog stays, the old photo kept; otherwise it replaces the row's photo.
 void frmFoto_editace::Command1_Click()
 {
-    runHandled(QStringLiteral("frmFoto_editace.Command1_Click()"), [this] {
-        if (!files_->currentItem())
-            throw RuntimeError(53, QStringLiteral("No file chosen"), kSource);
-        const QString source = QDir(dirPath_).filePath(files_->currentItem()->text());
-        if (QFileInfo(source).size() > kLimit) {
-            dialogs::MsgBox(QStringLiteral("Velikost souboru s fotografií je omezena na max 1 MB. Zmenšete fotografii "
-                                           "proveďte operaci znovu."),
-                            dialogs::vbOKOnly);
-            return;
-        }
-        inspections::storePhoto(photoRow_, source);
-        accept();
-    });
+    runHandled(
+        QStringLiteral("frmFoto_editace.Command1_Click()"),
+        [this] {
+            if (!files_->currentItem())
+                throw RuntimeError(kNoFileChosen, QStringLiteral("No file chosen"), kSource);
+            const QString source = QDir(dirPath_).filePath(files_->currentItem()->text());
+            switch (inspections::storePhoto(photoRow_, source)) {
+            case inspections::PhotoStore::TooLarge:
+                dialogs::MsgBox(QStringLiteral("Velikost souboru s fotografií je omezena na max 1 MB. Zmenšete "
+                                               "fotografii proveďte operaci znovu."),
+                                dialogs::vbOKOnly);
+                return;
+            case inspections::PhotoStore::NotAPicture:
+                dialogs::MsgBox(QStringLiteral("Vybraný soubor není fotografie, kterou lze uložit. Původní fotografie "
+                                               "zůstala beze změny."),
+                                dialogs::vbExclamation);
+                return;
+            case inspections::PhotoStore::Stored:
+            case inspections::PhotoStore::Unchanged: accept(); return;
+            }
+        },
+        [this](const ErrObject& err) {
+            // No file chosen is only logged.
+            if (err.Number != kNoFileChosen)
+                dialogs::MsgBox(QStringLiteral("Fotografii se nepodařilo uložit, původní fotografie zůstala beze změny."),
+                                dialogs::vbExclamation);
+        });
 }
 
 // No confirmation; a file that cannot be removed is logged and the dialog stays.
@@ -155,12 +171,8 @@ void frmFoto_editace::Picture1_DblClick()
 
 void frmFoto_editace::showPreview(const QString& file)
 {
-    QPixmap picture;
-    if (!file.isEmpty())
-        picture.load(file);
-    preview_->setPixmap(picture.isNull() ? picture
-                                         : picture.scaled(preview_->contentsRect().size(), Qt::KeepAspectRatio,
-                                                          Qt::SmoothTransformation));
+    preview_->setPixmap(file.isEmpty() ? QPixmap()
+                                       : QPixmap::fromImage(inspections::photoPicture(file, preview_->contentsRect().size())));
 }
 
 bool frmFoto_editace::eventFilter(QObject* watched, QEvent* event)

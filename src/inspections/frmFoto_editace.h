@@ -34,7 +34,6 @@ public:
     QPushButton* Command1() const { return store_; }
     QPushButton* Command2() const { return remove_; }
 
-    static constexpr qint64 kLimit = 1000000;   // bytes
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

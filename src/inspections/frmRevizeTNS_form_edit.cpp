@@ -8,6 +8,7 @@
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
+#include "masterdata/EditDialog.h"
 #include "platform/Clock.h"
 #include "platform/CzechFormat.h"
 #include "platform/DateBox.h"
@@ -48,6 +49,7 @@ const QString kIdentity = QStringLiteral("FrmRevizeTNS_form_edit");
 const QString kSpaces = QStringLiteral("sqlTNS_prostory_podle_specifikace");
 const QString kVessels = QStringLiteral("sqlTNS_specifikace");
 const QString kCovered = QStringLiteral("sqlRevize_prostory_podle_revize");
+const QString kRow = QStringLiteral("sqlRevize_kratka_podle_id");
 const QString kList = QStringLiteral("sqlRevize_SQL");
 const QString kPhotos = QStringLiteral("sqlRevize_fotodokumentace");
 const QString kNoVessel = QStringLiteral("Není vybrána žádná TNS");
@@ -370,6 +372,7 @@ void frmRevizeTNS_form_edit::loadAdd()
 {
     reportId_ = inspections::createProvisional();
     Module1().aktualni_revize = reportId_;
+    filledFrom_ = inspections::storedReport(reportId_);
     bindLists();
     Zavri_recordset(kSpaces);
     clearSpaces();
@@ -397,31 +400,16 @@ void frmRevizeTNS_form_edit::loadEdit()
     }
     Module1().ulozeny_radek = hasCurrentRow(list) ? QVariant(list->Bookmark()) : QVariant(0);
     bindLists();
-    const auto row = DE1().run(QStringLiteral("sqlRevize_kratka_podle_id"), {reportId_});
-    if (!hasCurrentRow(row))
+    filledFrom_ = inspections::storedReport(reportId_);
+    if (!filledFrom_)
         throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Revizní zpráva už v databázi není."), kIdentity);
-    Text1(14)->setText(text(row, "cislo"));
-    Text1(15)->setText(text(row, "dne"));
-    invoiced_->setChecked(row->field(QStringLiteral("fakturovano")).toInt() != 0);
-    printed_->setChecked(row->field(QStringLiteral("vytistena")).toInt() != 0);
-    const qint32 inspector = row->field(QStringLiteral("provedl")).toInt();
-    inspector_->setBoundText(inspector);
-    for (int i = 0; i < 4; ++i)
-        checkDates_[i]->setText(checkDateText(row->field(inspections::checkDateColumns().at(i))));
-    const qint32 space = row->field(QStringLiteral("id_tns")).toInt();
+    fillRowBoxes();
+    const qint32 space = DE1().recordset(kRow)->field(QStringLiteral("id_tns")).toInt();
     if (hasCurrentRow(list)) {
         kind_->setText(text(list, "druh"));
         chosenKind_ = kind_->boundValue();
-        operator_->setText(text(list, "provozovatel_nazev"));
-        centre_->setText(text(list, "nazev_strediska"));
-        const auto vessels = DE1().recordset(kVessels);
-        const qint32 vessel = list->field(QStringLiteral("specifikace_id")).toInt();
-        if (vessel != 0 && hasCurrentRow(vessels) && moveToId(*vessels, vessel)) {
-            setVesselBoxes(text(vessels, "tns_nazev"), text(vessels, "umisteni"), text(vessels, "tns_vyr_cislo"),
-                           text(vessels, "tns_evidencni_cislo"));
-            aktualizuj_specifikaci_tns();
-            aktualizuj_prostory_tns();
-        }
+        showVessel(text(list, "provozovatel_nazev"), text(list, "nazev_strediska"),
+                   list->field(QStringLiteral("specifikace_id")).toInt());
     }
     // The report's own space, not the vessel's first.
     if (space != 0)
@@ -434,6 +422,55 @@ void frmRevizeTNS_form_edit::loadEdit()
     }
     if (covered->RecordCount() == 1)
         oneSpace_->setChecked(true);
+}
+
+// The boxes of the row current in sqlRevize_kratka_podle_id.
+void frmRevizeTNS_form_edit::fillRowBoxes()
+{
+    const auto row = DE1().recordset(kRow);
+    Text1(14)->setText(text(row, "cislo"));
+    Text1(15)->setText(text(row, "dne"));
+    invoiced_->setChecked(row->field(QStringLiteral("fakturovano")).toInt() != 0);
+    printed_->setChecked(row->field(QStringLiteral("vytistena")).toInt() != 0);
+    inspector_->setBoundText(row->field(QStringLiteral("provedl")).toInt());
+    for (int i = 0; i < 4; ++i)
+        checkDates_[i]->setText(checkDateText(row->field(inspections::checkDateColumns().at(i))));
+}
+
+void frmRevizeTNS_form_edit::showVessel(const QString& operatorName, const QString& centreName, qint32 vessel)
+{
+    operator_->setText(operatorName);
+    centre_->setText(centreName);
+    const auto vessels = DE1().recordset(kVessels);
+    if (vessel != 0 && hasCurrentRow(vessels) && moveToId(*vessels, vessel)) {
+        setVesselBoxes(text(vessels, "tns_nazev"), text(vessels, "umisteni"), text(vessels, "tns_vyr_cislo"),
+                       text(vessels, "tns_evidencni_cislo"));
+        aktualizuj_specifikaci_tns();
+        aktualizuj_prostory_tns();
+    }
+}
+
+// After another user's save: the boxes show the report as stored, and the next save writes over that.
+void frmRevizeTNS_form_edit::showStoredReport()
+{
+    filledFrom_ = inspections::storedReport(reportId_);
+    if (!filledFrom_)
+        return;
+    fillRowBoxes();
+    const auto row = DE1().recordset(kRow);
+    kind_->setText(text(row, "druh"));
+    chosenKind_ = kind_->boundValue();
+    const qint32 space = row->field(QStringLiteral("id_tns")).toInt();
+    if (space != 0 && !vesselSpaces_.contains(space))
+        if (const std::optional<inspections::SpaceOwner> owner = inspections::ownerOfSpace(space))
+            showVessel(owner->operatorName, owner->centreName, owner->vessel);
+    if (space != 0)
+        moveSpaceListTo(space);
+    oneSpace_->setChecked(filledFrom_->spaces.size() == 1);
+    Zavri_recordset(kCovered);
+    DE1().run(kCovered, {reportId_});
+    spaceGrid_->setDataMember(QString());
+    spaceGrid_->setDataMember(kCovered);
 }
 
 // The list read again for the report and its grid bound afresh.
@@ -683,6 +720,7 @@ bool frmRevizeTNS_form_edit::save(bool forPrint)
         e.checkDates << b->text();
     e.space = spaceId_;
     e.spaces = coveredSpaces();
+    e.filledFrom = filledFrom_;
     if (const std::optional<QString> refusal = inspections::saveRefusal(e, inspections::inspectionKinds())) {
         dialogs::MsgBox(*refusal, e.spaces.isEmpty() ? dialogs::vbOKOnly : dialogs::vbExclamation);
         return false;
@@ -692,8 +730,14 @@ bool frmRevizeTNS_form_edit::save(bool forPrint)
     const bool stored = runHandled(
         QStringLiteral("FrmRevizeTNS_form_edit.Command1_Click(Index As Integer)"),
         [&] { outcome = inspections::saveInspection(e); },
-        [](const ErrObject& err) {
-            dialogs::MsgBox(QStringLiteral("Revizní zprávu se nepodařilo uložit: ") + err.Description, dialogs::vbCritical);
+        [this](const ErrObject& err) {
+            if (err.Number != data::errors::rowConflict) {
+                dialogs::MsgBox(QStringLiteral("Revizní zprávu se nepodařilo uložit: ") + err.Description, dialogs::vbCritical);
+                return;
+            }
+            logEscaped(QStringLiteral("FrmRevizeTNS_form_edit.Command1_Click(Index As Integer)"), [this] { showStoredReport(); });
+            dialogs::MsgBox(masterdata::failureMessage(masterdata::EditMode::Save, err.Number, err.Description),
+                            dialogs::vbExclamation, windowTitle());
         });
     if (!stored)
         return false;
@@ -771,7 +815,7 @@ void frmRevizeTNS_form_edit::showPhoto()
     if (hasCurrentRow(photos)) {
         const QString file = inspections::photoFile(photos->field(QStringLiteral("id")).toInt());
         if (QFile::exists(file))
-            picture.load(file);
+            picture = QPixmap::fromImage(inspections::photoPicture(file, image_->size()));
     }
     image_->setPixmap(picture);
 }

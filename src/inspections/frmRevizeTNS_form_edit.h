@@ -1,4 +1,5 @@
 #pragma once
+#include "InspectionRecord.h"
 #include "core/faces/InspectionFaces.h"
 
 #include <QDialog>
@@ -109,6 +110,9 @@ private:
     void buildTabs();
     void loadAdd();
     void loadEdit();
+    void fillRowBoxes();
+    void showVessel(const QString& operatorName, const QString& centreName, qint32 vessel);
+    void showStoredReport();
     void bindLists();
     void rerunList(int list);
     void clearVessel();
@@ -129,6 +133,7 @@ private:
     qint32 spaceId_ = 0;
     QList<qint32> vesselSpaces_;
     QVariant chosenKind_;
+    std::optional<inspections::StoredReport> filledFrom_;
     bool finished_ = false;
     int filling_ = 0;   // above 0 while the window fills combos itself
 

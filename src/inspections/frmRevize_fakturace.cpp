@@ -81,6 +81,9 @@ QString textAt(const data::Recordset& rs, int row, const char* field)
     return v.isNull() ? QString() : v.toString();
 }
 
+// A report without a pressure space reaches no operator; it is an item at 0 Kč of any protocol.
+bool namesOperator(const data::Recordset& rs, int row) { return !valueAt(rs, row, "provozovatel_id").isNull(); }
+
 }  // namespace
 
 frmRevize_fakturace::frmRevize_fakturace(QWidget* parent) : QDialog(parent)
@@ -213,22 +216,26 @@ void frmRevize_fakturace::Form_Load()
         header_[4]->setText(proposedNumber_);
         for (int i : {0, 1, 2, 3})
             header_[i]->clear();
-
-        Zavri_recordset(kSelection);
-        const auto rs = DE1().run(kSelection);
-        entries_.clear();
-        for (int row = 0; rs && row < rs->RecordCount(); ++row)
-            priceReport(valueAt(*rs, row, "id").toInt(), valueAt(*rs, row, "provozovatel_id").toInt(),
-                        textAt(*rs, row, "druh"));
-        reports_->setDataMember(QString());
-        reports_->setDataMember(kSelection);
-        reports_->setColumnWidth(6, rs && rs->RecordCount() > 8 ? 1870 : 2100);
-        showTotal();
-        if (rs && rs->RecordCount() > 0) {
-            rs->MoveFirst();
-            grdRevize_RowColChange();
-        }
+        priceSelection();
     });
+}
+
+// The selected reports read again and priced in memory; the first is current.
+void frmRevize_fakturace::priceSelection()
+{
+    Zavri_recordset(kSelection);
+    const auto rs = DE1().run(kSelection);
+    entries_.clear();
+    for (int row = 0; rs && row < rs->RecordCount(); ++row)
+        priceReport(valueAt(*rs, row, "id").toInt(), valueAt(*rs, row, "provozovatel_id").toInt(), textAt(*rs, row, "druh"));
+    reports_->setDataMember(QString());
+    reports_->setDataMember(kSelection);
+    reports_->setColumnWidth(6, rs && rs->RecordCount() > 8 ? 1870 : 2100);
+    showTotal();
+    if (rs && rs->RecordCount() > 0) {
+        rs->MoveFirst();
+        grdRevize_RowColChange();
+    }
 }
 
 void frmRevize_fakturace::priceReport(qint32 report, qint32 operatorId, const QString& druh)
@@ -348,7 +355,7 @@ std::optional<QVariant> frmRevize_fakturace::confirmedIssueDate(const data::Reco
     bool invoiced = false;
     for (int row = 0; row < rs.RecordCount(); ++row) {
         const qint32 op = valueAt(rs, row, "provozovatel_id").toInt();
-        if (!operatorIds.contains(op)) {
+        if (namesOperator(rs, row) && !operatorIds.contains(op)) {
             operatorIds << op;
             operators << textAt(rs, row, "provozovatel_nazev");
         }
@@ -385,17 +392,22 @@ inspections::ProtocolDraft frmRevize_fakturace::draftOf(const data::Recordset& r
     draft.objednavka = header_[1]->text();
     draft.pracPrikaz = header_[2]->text();
     draft.konto = header_[3]->text();
-    // The header names the first report in the grid's order.
-    draft.provozovatel = textAt(rs, 0, "provozovatel_nazev");
-    draft.stredisko = textAt(rs, 0, "nazev_strediska");
-    draft.osobaZodp = textAt(rs, 0, "osoba_zodp");
+    // The header names the first report in the grid's order that has an operator.
+    int first = 0;
+    while (first + 1 < rs.RecordCount() && !namesOperator(rs, first))
+        ++first;
+    draft.provozovatel = textAt(rs, first, "provozovatel_nazev");
+    draft.stredisko = textAt(rs, first, "nazev_strediska");
+    draft.osobaZodp = textAt(rs, first, "osoba_zodp");
     draft.total = inspections::pricing::roundedTotal(total());
     for (int row = 0; row < rs.RecordCount(); ++row) {
         const qint32 id = valueAt(rs, row, "id").toInt();
         draft.items << inspections::ProtocolItem{id, entries_.value(id).quote, textAt(rs, row, "cislo"),
                                                  valueAt(rs, row, "ev_c_specifikace"),
                                                  valueAt(rs, row, "nazev_specifikace"),
-                                                 valueAt(rs, row, "vyr_c_specifikace")};
+                                                 valueAt(rs, row, "vyr_c_specifikace"),
+                                                 valueAt(rs, row, "cislo_zjist_prot"),
+                                                 valueAt(rs, row, "fakturacni_cena")};
     }
     // Items in report-number order, whatever order the grid shows.
     std::stable_sort(draft.items.begin(), draft.items.end(), [](const auto& a, const auto& b) {
@@ -427,6 +439,11 @@ bool frmRevize_fakturace::storeAndClose()
         const auto* failure = dynamic_cast<const RuntimeError*>(&e);
         if (failure && failure->number() == procedures::kProtocolNumberTaken) {
             dialogs::MsgBox(failure->description(), dialogs::vbExclamation);
+            return false;
+        }
+        if (failure && failure->number() == data::errors::rowConflict) {
+            dialogs::MsgBox(failure->description(), dialogs::vbExclamation);
+            priceSelection();
             return false;
         }
         dialogs::MsgBox(QStringLiteral("Protokol se nepodařilo uložit, nic nebylo změněno.\n") +

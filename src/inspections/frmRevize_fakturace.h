@@ -70,6 +70,7 @@ private:
     void buildVessel();
     void buildLists();
     void Form_Load();
+    void priceSelection();
     void priceReport(qint32 report, qint32 operatorId, const QString& druh);
     void reprice(Entry& entry, qint32 operatorId, const QString& druh);
     void showEntry(const Entry& entry);

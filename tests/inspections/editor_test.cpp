@@ -248,6 +248,53 @@ TEST_P(EditorTest, EditModeOpensOnTheReportsOwnSpace)
     EXPECT_EQ(counter(), QStringLiteral("00099"));
 }
 
+// Two workstations: on both engines.
+using EditorConflictTest = EditorTest;
+
+// The later of two workstations' saves overwrote the earlier one without a word.
+TEST_P(EditorConflictTest, ReportChangedByAnotherWorkstationIsShownNotOverwritten)
+{
+    const qint32 id = addReport(QStringLiteral("RZ00050"), QStringLiteral("Provozní revize"), spaces_);
+    Module1().aktualni_revize = id;
+    ScriptedDialogs dialogs;
+    Editor e(Editor::Mode::Edit);
+    e.Form_Load();
+    ASSERT_EQ(e.Text1(14)->text(), QStringLiteral("RZ00050"));
+    ASSERT_FALSE(e.chkRevize_1_prostor()->isChecked());
+    e.Text1(15)->selectAll();
+    QTest::keyClicks(e.Text1(15), QStringLiteral("10.3.2026"));
+    // Meanwhile the other workstation stores its save through its own connection.
+    execute(QStringLiteral("UPDATE revize SET cislo = 'RZ00060', dne = ?, druh = 'Vnitřní revize', id_tns = ? WHERE id = ?"),
+            {QDate(2026, 3, 12), spaces_[1], id});
+    execute(QStringLiteral("DELETE FROM revize_prostory WHERE id_revize = ? AND id_tns <> ?"), {id, spaces_[1]});
+    execute(QStringLiteral("UPDATE tns_prostory SET datum_vnitrni = ? WHERE id = ?"), {QDate(2026, 3, 12), spaces_[1]});
+    dialogs.answer(dialogs::vbOK);
+    e.Command1(0)->click();
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Záznam mezitím změnil jiný uživatel. Zobrazuji uložené hodnoty.")});
+    EXPECT_EQ(e.ending(), Editor::Ending::Closed) << "the editor stays open";
+    // Nothing of this save is stored, no stamp either.
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT cislo FROM revize WHERE id = ?"), {id}).toString(), QStringLiteral("RZ00060"));
+    EXPECT_EQ(count(QStringLiteral("revize_prostory"), QStringLiteral("id_revize = ?"), {id}), 1);
+    EXPECT_EQ(count(QStringLiteral("tns_prostory"), QStringLiteral("datum_provozni IS NOT NULL")), 0);
+    // The boxes show the stored report.
+    EXPECT_EQ(e.Text1(14)->text(), QStringLiteral("RZ00060"));
+    EXPECT_EQ(e.Text1(15)->text(), QStringLiteral("12.3.2026"));
+    EXPECT_EQ(e.cmbRevize_druh()->Text(), QStringLiteral("Vnitřní revize"));
+    EXPECT_TRUE(e.chkRevize_1_prostor()->isChecked());
+    EXPECT_EQ(e.cmbTNS_prostory_nazev()->Text(), QStringLiteral("Prostor 2"));
+    EXPECT_EQ(e.grdTNS_prostory()->recordset()->RecordCount(), 1);
+    // What the user sees now is what the next save writes over.
+    e.Text1(15)->selectAll();
+    QTest::keyClicks(e.Text1(15), QStringLiteral("13.3.2026"));
+    e.Command1(0)->click();
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(e.ending(), Editor::Ending::Saved);
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT dne FROM revize WHERE id = ?"), {id}).toDate(), QDate(2026, 3, 13));
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT datum_vnitrni FROM tns_prostory WHERE id = ?"), {spaces_[1]}).toDate(),
+              QDate(2026, 3, 13));
+    EXPECT_EQ(count(QStringLiteral("revize_prostory"), QStringLiteral("id_revize = ?"), {id}), 1);
+}
+
 // The list marked a report printed before anything was shown.
 TEST_P(EditorTest, SaveAndPrintMarksOnlyWhenThePreviewOpened)
 {
@@ -349,5 +396,6 @@ TEST_P(EditorTest, ListGridsShowSelectorsAndScrollBarsOnlyWithTheFocus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EditorTest, ::testing::Values(schema::Engine::SQLite), engineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, EditorConflictTest, bothEngines(), engineTestName);
 
 }  // namespace

@@ -140,7 +140,9 @@ const QuoteCase kQuotes[] = {{"Lower", "Provozní revize", 10000, 5100, "P2"},
                              {"FirstOperational", "1. Provozní revize", 5000, 1500, "P1"},
                              {"NoBand", "Vnitřní revize", 5000, std::nullopt, ""},
                              {"NoBase", "Tlaková zkouška", 5000, std::nullopt, ""},
-                             {"AboveEveryBand", "Provozní revize", 2000000, std::nullopt, ""}};
+                             {"AboveEveryBand", "Provozní revize", 2000000, std::nullopt, ""},
+                             // An empty kind matched the beginning of every act and took the first band.
+                             {"NoKind", "", 5000, std::nullopt, ""}};
 
 using QuoteTest = InvoicingTest;
 
@@ -475,6 +477,104 @@ TEST_P(InvoicingWindowTest, FiftyItemsRunOverTwoPages)
         EXPECT_TRUE(reporttest::pdfLayoutText(pdf, 1).contains(QStringLiteral("Dodavatel:")));
         EXPECT_TRUE(reporttest::pdfLayoutText(pdf, 2).contains(QStringLiteral("Dodavatel:")));
     }
+}
+
+// A report of no kind was priced from whichever band came first.
+TEST_P(InvoicingWindowTest, ReportWithoutKindIsNotInThePriceList)
+{
+    const qint32 noKind = add(QStringLiteral("revize"), {{QStringLiteral("cislo"), QStringLiteral("RZ-005")},
+                                                          {QStringLiteral("druh"), QLatin1String("")},
+                                                          {QStringLiteral("id_tns"), spaces_[2]}});
+    add(QStringLiteral("revize_prostory"), {{QStringLiteral("id_revize"), noKind}, {QStringLiteral("id_tns"), spaces_[2]}});
+    reports_ = {noKind};
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    EXPECT_FALSE(w.quoteOf(noKind).has_value());
+    EXPECT_EQ(w.Text2(3)->text(), QStringLiteral("500"));
+    EXPECT_EQ(w.Text2(2)->text(), QStringLiteral("není v ceníku"));
+    EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 0 Kč"));
+}
+
+// A report without a pressure space named an empty operator, and every protocol with it was refused
+// with "Vybrané zprávy patří více provozovatelům: , Teplárna Brno".
+TEST_P(InvoicingWindowTest, ReportWithoutSpaceIsAnItemAtZero)
+{
+    // The provisional row of a crashed editor has no number at all; both come before the others.
+    reports_ << add(QStringLiteral("revize"), {{QStringLiteral("cislo"), QStringLiteral("RZ-000")},
+                                               {QStringLiteral("druh"), QStringLiteral("Provozní revize")}})
+             << add(QStringLiteral("revize"), {{QStringLiteral("dne"), QDate(2026, 3, 15)}});
+    ScriptedDialogs dialogs;
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    const auto rs = w.grdRevize()->recordset();
+    EXPECT_TRUE(rs->valueAt(0, rs->columnIndex(QStringLiteral("provozovatel_nazev"))).isNull()) << "the header skips it";
+    w.Text3(0)->setText(QStringLiteral("14.3.2026"));
+    w.Text3(1)->setText(QStringLiteral("OBJ-1"));
+    w.Text3(2)->setText(QStringLiteral("PP-77"));
+    w.Text3(3)->setText(QStringLiteral("K-1"));
+    w.chkZP()->setChecked(true);
+    w.Command1_Click(0);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('|')).toStdString();
+    const qint32 id = w.storedProtocol();
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT provozovatel FROM zjistovaci_protokol WHERE id = ?"), {id}).toString(),
+              QStringLiteral("Teplárna Brno"));
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT osoba_zodp FROM zjistovaci_protokol WHERE id = ?"), {id}).toString(),
+              QStringLiteral("Novák Jan"));
+    EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol_revize"), QStringLiteral("cislo_zjist_prot = 'ZP00017'")), 6);
+    EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol_revize"),
+                    QStringLiteral("cislo_rev_zpravy = 'RZ-000' AND cena = 0 AND ukon = ' -' AND nazev_tns = ' -'")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol_revize"), QStringLiteral("cislo_rev_zpravy = ' -' AND cena = 0")), 1);
+
+    report::DataReport zp = inspections::rptZjistovaci_protokol_report();
+    inspections::fillProtocol(zp, id);
+    const QString pdf = folder.file(QStringLiteral("zp.pdf"));
+    zp.exportPdf(pdf);
+    const QString text = reporttest::pdfLayoutText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Provozovatel: Teplárna Brno"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("- - - - RZ-000 0"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Cena celkem bez DPH [Kč]: 6700"))) << text.toStdString();
+    if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
+        reporttest::runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                         QStringLiteral("1"), pdf, shots + QStringLiteral("/zp_without_space")});
+}
+
+// Two workstations priced the same report and it landed in two protocols.
+TEST_P(InvoicingWindowTest, ReportsInvoicedMeanwhileRefuseTheProtocolAndAreRepriced)
+{
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    w.Text3(1)->setText(QStringLiteral("OBJ-1"));
+    // The other workstation's "Tisk", through its own connection, after this window read the reports.
+    execute(QStringLiteral("UPDATE revize SET fakturacni_cena = 5200, cenik_kod = 'P2', cislo_zjist_prot = 'ZP00017' "
+                           "WHERE id = ?"),
+            {reports_[0]});
+    execute(QStringLiteral("UPDATE revize SET fakturacni_cena = 0, cislo_zjist_prot = 'ZP00017' WHERE id = ?"), {reports_[3]});
+    execute(QStringLiteral("UPDATE firma SET c_zjist_prot_post1 = '00018' WHERE id = 1"));
+    const QString before = stored();
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    w.Command1_Click(0);
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Zprávy RZ-001, RZ-004 mezitím fakturoval jiný uživatel.")});
+    EXPECT_EQ(w.storedProtocol(), 0);
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol")), 0);
+    // The window read the reports again: the grid shows their protocol, the header what was typed.
+    const auto rs = w.grdRevize()->recordset();
+    EXPECT_EQ(rs->valueAt(0, rs->columnIndex(QStringLiteral("cislo_zjist_prot"))).toString(), QStringLiteral("ZP00017"));
+    EXPECT_EQ(w.Text3(1)->text(), QStringLiteral("OBJ-1"));
+    EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 6700 Kč"));
+    // Now the user is asked as for any invoiced report; the answer Yes stores.
+    ScriptedDialogs again;
+    again.answer(dialogs::vbYes);
+    again.answer(dialogs::vbOK);
+    w.Command1_Click(0);
+    EXPECT_EQ(again.messages(), (QStringList{QStringLiteral("Některé vybrané zprávy již byly fakturovány. Pokračovat?"),
+                                             QStringLiteral("Navržené číslo protokolu mezitím použil jiný uživatel, "
+                                                            "protokol dostal číslo ZP00018.")}));
+    EXPECT_NE(w.storedProtocol(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, InvoicingWindowTest, bothEngines(), engineTestName);

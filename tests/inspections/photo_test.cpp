@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -58,6 +59,27 @@ protected:
     }
     QString pictures() const { return folder.path() + QStringLiteral("/obrazky"); }
 
+    // A JPEG picture in the pictures folder, padded after its end to exactly this many bytes; its path.
+    QString jpeg(const QString& name, qint64 bytes, Qt::GlobalColor colour = Qt::darkGreen)
+    {
+        const QString path = QDir(pictures()).filePath(name);
+        EXPECT_TRUE(QDir().mkpath(pictures()));
+        QImage image(16, 12, QImage::Format_RGB32);
+        image.fill(colour);
+        EXPECT_TRUE(image.save(path, "JPG"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::Append));
+        EXPECT_LE(f.size(), bytes);
+        f.write(QByteArray(bytes - f.size(), '\0'));
+        return path;
+    }
+
+    static QByteArray contentOf(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     qint32 photoRow(qint32 report)
     {
         return add(QStringLiteral("revize_fotodokumentace"),
@@ -80,8 +102,8 @@ TEST_P(PhotoTest, StoringKeepsTheLimitAndReplacesTheRowsPhoto)
     const qint32 report = addReport(QStringLiteral("5/2003"), QStringLiteral("Provozní revize"), spaces_);
     const qint32 row = photoRow(report);
     picture(QStringLiteral("velka.jpg"), 1000001);
-    picture(QStringLiteral("presne.jpg"), 1000000, 'b');
-    picture(QStringLiteral("mala.jpg"), 1500, 'c');
+    jpeg(QStringLiteral("presne.jpg"), 1000000);
+    jpeg(QStringLiteral("mala.jpg"), 1500);
     EXPECT_FALSE(QDir(inspections::photoFolder()).exists());
 
     struct Step {
@@ -113,11 +135,86 @@ TEST_P(PhotoTest, StoringKeepsTheLimitAndReplacesTheRowsPhoto)
     EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
 }
 
+const QString kNotAPicture
+    = QStringLiteral("Vybraný soubor není fotografie, kterou lze uložit. Původní fotografie zůstala beze změny.");
+const QString kNotStored = QStringLiteral("Fotografii se nepodařilo uložit, původní fotografie zůstala beze změny.");
+
+// A camera photo: small as a file, but decoded whole over Qt's 128 MB allocation limit.
+QString cameraPhoto(const QString& path)
+{
+    QImage image(6000, 6000, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    return image.save(path, "JPG", 50) ? path : QString();
+}
+
+struct ChosenCase {
+    const char* name;
+    const char* file;      // chosen in the dialog's file list; "<own>": the row's own photo
+    const char* message;   // nullptr: stored without a word
+    bool replaces;         // the row's photo is the chosen file afterwards
+};
+
+// Choosing the row's own file deleted the photo; an unreadable or vanished file left none; any
+// *.jpg, empty, garbage or a link to /dev/zero, replaced a photo unchecked.
+const ChosenCase kChosen[] = {{"own_file", "<own>", nullptr, false},
+                              {"empty", "prazdna.jpg", "not a picture", false},
+                              {"garbage", "smeti.jpg", "not a picture", false},
+                              {"link_to_dev_zero", "nula.jpg", "not a picture", false},
+                              {"vanished", "zmizela.jpg", "not stored", false},
+                              {"camera_photo", "fotoaparat.jpg", nullptr, true},
+                              {"picture", "nova.jpg", nullptr, true}};
+
+TEST_P(PhotoTest, OnlyAPictureReplacesThePhotoAndEveryRefusalIsTold)
+{
+    const qint32 report = addReport(QStringLiteral("RZ1"), QStringLiteral("Provozní revize"), spaces_);
+    picture(QStringLiteral("prazdna.jpg"), 0);
+    picture(QStringLiteral("smeti.jpg"), 5000, 'x');
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), QDir(pictures()).filePath(QStringLiteral("nula.jpg"))));
+    ASSERT_FALSE(cameraPhoto(QDir(pictures()).filePath(QStringLiteral("fotoaparat.jpg"))).isEmpty());
+    ASSERT_LE(QFileInfo(QDir(pictures()).filePath(QStringLiteral("fotoaparat.jpg"))).size(), inspections::kPhotoLimit);
+    ASSERT_TRUE(QImageReader(QDir(pictures()).filePath(QStringLiteral("fotoaparat.jpg"))).read().isNull())
+        << "the photo must be over Qt's allocation limit when decoded whole";
+    jpeg(QStringLiteral("nova.jpg"), 3000, Qt::red);
+    for (const ChosenCase& c : kChosen) {
+        SCOPED_TRACE(c.name);
+        const qint32 row = photoRow(report);
+        ASSERT_EQ(inspections::storePhoto(row, jpeg(QStringLiteral("stara.jpg"), 2000)), inspections::PhotoStore::Stored);
+        const QByteArray old = contentOf(inspections::photoFile(row));
+        const bool own = QByteArray(c.file) == "<own>";
+        const QString chosen = own ? inspections::photoFile(row) : QDir(pictures()).filePath(QString::fromUtf8(c.file));
+        if (QByteArray(c.name) == "vanished")
+            jpeg(QString::fromUtf8(c.file), 2500);
+        const QByteArray wanted = c.replaces ? contentOf(chosen) : QByteArray();
+        ScriptedDialogs dialogs;
+        if (c.message)
+            dialogs.answer(dialogs::vbOK);
+        frmFoto_editace d(row);
+        d.Form_Load();
+        d.setDirPath(own ? inspections::photoFolder() : pictures());
+        // A device is not listed; the dialog must refuse it all the same.
+        if (d.File1()->findItems(QFileInfo(chosen).fileName(), Qt::MatchExactly).isEmpty())
+            d.File1()->addItem(QFileInfo(chosen).fileName());
+        d.File1()->setCurrentItem(d.File1()->findItems(QFileInfo(chosen).fileName(), Qt::MatchExactly).first());
+        if (QByteArray(c.name) == "vanished")
+            ASSERT_TRUE(QFile::remove(chosen));
+        d.Command1()->click();
+        const QString message = !c.message ? QString()
+                                : QByteArray(c.message) == "not a picture" ? kNotAPicture
+                                                                            : kNotStored;
+        EXPECT_EQ(dialogs.messages(), c.message ? QStringList{message} : QStringList());
+        EXPECT_EQ(d.result(), c.message ? QDialog::Rejected : QDialog::Accepted);
+        EXPECT_TRUE(contentOf(inspections::photoFile(row)) == (c.replaces ? wanted : old));
+        // No scratch file is left beside the photo.
+        const QDir photos(inspections::photoFolder());
+        EXPECT_EQ(photos.entryList(QDir::Files | QDir::Hidden), photos.entryList({QStringLiteral("*.jpg")}, QDir::Files));
+    }
+}
+
 TEST_P(PhotoTest, SmazatRemovesTheFileAndKeepsTheRowAReadOnlyPhotoStays)
 {
     const qint32 report = addReport(QStringLiteral("RZ1"), QStringLiteral("Provozní revize"), spaces_);
     const qint32 row = photoRow(report);
-    inspections::storePhoto(row, picture(QStringLiteral("a.jpg"), 100));
+    ASSERT_EQ(inspections::storePhoto(row, jpeg(QStringLiteral("a.jpg"), 1000)), inspections::PhotoStore::Stored);
     QFile::setPermissions(inspections::photoFile(row), QFileDevice::ReadOwner);
     {
         ScriptedDialogs dialogs;
@@ -140,7 +237,7 @@ TEST_P(PhotoTest, SmazatRemovesTheFileAndKeepsTheRowAReadOnlyPhotoStays)
 
 TEST_P(PhotoTest, EditorAddsAPhotoRowStoresItsPictureAndDeletingTheRowDeletesTheFile)
 {
-    const QString source = picture(QStringLiteral("kotel.jpg"), 2000);
+    const QString source = jpeg(QStringLiteral("kotel.jpg"), 2000);
     ScriptedDialogs dialogs;
     Editor e(Editor::Mode::Add);
     e.Form_Load();

@@ -5,6 +5,7 @@
 #include "database/procedures/NumberSeries.h"
 #include "inspections/InspectionRecord.h"
 #include "platform/RuntimeError.h"
+#include "platform/data/Recordset.h"
 
 #include <QDate>
 #include <QDir>
@@ -236,6 +237,48 @@ TEST_P(RecordTest, EmptyDateKeepsTheStoredDateAndNoDateMovesBack)
     EXPECT_EQ(valueOf(QStringLiteral("SELECT kontrola_manometru FROM revize WHERE id = ?"), {id}).toDate(), QDate(2025, 5, 5));
     EXPECT_EQ(spaceDate(spaces_[0], QStringLiteral("datum_vnitrni")), QDate(2026, 1, 1));
     EXPECT_EQ(spaceDate(spaces_[1], QStringLiteral("datum_vnitrni")), QDate(2025, 6, 1));
+}
+
+// The save compared with the row it had just read, so another workstation's save was overwritten
+// and the losing save's stamps stayed on the spaces.
+TEST_P(RecordTest, SaveOverAnotherWorkstationsSaveWritesNothing)
+{
+    const qint32 id = addReport(QStringLiteral("RZ00050"), QStringLiteral("Provozní revize"), spaces_);
+    InspectionEntry e = newEntry(id);
+    e.addMode = false;
+    e.filledFrom = inspections::storedReport(id);
+    ASSERT_TRUE(e.filledFrom.has_value());
+    struct Change {
+        const char* name;
+        const char* sql;
+    };
+    const Change changes[] = {
+        {"number", "UPDATE revize SET cislo = 'RZ00060' WHERE id = ?"},
+        {"printed", "UPDATE revize SET vytistena = 1 WHERE id = ?"},
+        {"check_date", "UPDATE revize SET kontrola_pojventilu = '2026-02-01' WHERE id = ?"},
+        {"covered_spaces", "DELETE FROM revize_prostory WHERE id_revize = ? AND id_tns <> (SELECT MIN(id_tns) FROM revize_prostory)"}};
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        // The other workstation, through its own connection.
+        execute(QString::fromLatin1(change.sql), {id});
+        const QVariant numberBefore = valueOf(QStringLiteral("SELECT cislo FROM revize WHERE id = ?"), {id});
+        const int linksBefore = links(id);
+        try {
+            inspections::saveInspection(e);
+            ADD_FAILURE() << "stored over the other save";
+        } catch (const RuntimeError& failure) {
+            EXPECT_EQ(failure.number(), data::errors::rowConflict);
+        }
+        EXPECT_EQ(valueOf(QStringLiteral("SELECT cislo FROM revize WHERE id = ?"), {id}), numberBefore);
+        EXPECT_EQ(valueOf(QStringLiteral("SELECT dne FROM revize WHERE id = ?"), {id}).toDate(), QDate(2025, 6, 1));
+        EXPECT_EQ(links(id), linksBefore);
+        EXPECT_EQ(count(QStringLiteral("tns_prostory"), QStringLiteral("datum_provozni IS NOT NULL")), 0);
+        e.filledFrom = inspections::storedReport(id);
+    }
+    // Filled from what is stored now, the save goes through.
+    EXPECT_NO_THROW(inspections::saveInspection(e));
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT dne FROM revize WHERE id = ?"), {id}).toDate(), QDate(2026, 3, 10));
+    EXPECT_EQ(count(QStringLiteral("tns_prostory"), QStringLiteral("datum_provozni IS NOT NULL")), 3);
 }
 
 TEST_P(RecordTest, CancelRemovesTheRowItsLinesPhotoRowsAndFiles)
