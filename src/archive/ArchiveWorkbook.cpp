@@ -115,6 +115,7 @@ constexpr int kFieldCount = int(std::size(kFields));
 static_assert(kFieldCount == 72);
 
 constexpr int kCellLimit = 32767;
+constexpr int kMaxDataRows = 1048575;   // a sheet's rows under the header
 constexpr int kPieceLength = 255;
 const QString kSheet = QStringLiteral("Revize");
 const char* const kMarkerName = "Revize archiv";
@@ -209,6 +210,13 @@ public:
         }
         hash_.addData(QByteArrayView("\x1f"));
     }
+    // A row of the sheet; an empty list is a row without values.
+    void addRow(const QVariantList& row)
+    {
+        for (int c = 0; c < kFieldCount; ++c)
+            add(row.value(c));
+        endRow();
+    }
     void endRow()
     {
         hash_.addData(QByteArrayView("\x1e"));
@@ -224,11 +232,8 @@ private:
 QString markerFor(const QList<QVariantList>& rows)
 {
     CellDigest digest;
-    for (const QVariantList& row : rows) {
-        for (const QVariant& cell : row)
-            digest.add(cell);
-        digest.endRow();
-    }
+    for (const QVariantList& row : rows)
+        digest.addRow(row);
     return digest.marker();
 }
 
@@ -248,10 +253,21 @@ QByteArray entryOf(zip_t* zip, const char* name)
     return got == zip_int64_t(st.size) ? data : QByteArray();
 }
 
-// "_x000D_" and its kin, as the writer escapes control characters.
+// A text that would read as an escape keeps its first "_" as the escape "_x005F_".
+QString escapedForSheet(const QString& text)
+{
+    static const QRegularExpression lookalike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out = text;
+    return out.replace(lookalike, QStringLiteral("_x005F_"));
+}
+
+// "_x000D_" and its kin, as the writer escapes control characters, and "_x005F_" for a "_"
+// that began a text looking like an escape.
 QString unescaped(const QString& text)
 {
-    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    static const QRegularExpression escape(QStringLiteral("_x(00[01][0-9A-Fa-f]|005[Ff])_"));
     if (!text.contains(QLatin1String("_x")))
         return text;
     QString out;
@@ -265,19 +281,21 @@ QString unescaped(const QString& text)
     return out + text.mid(from);
 }
 
+// The column of a cell reference ("BT12"), -1 past the sheet's columns.
 int columnOf(const QString& ref)
 {
     int c = 0;
-    for (QChar ch : ref) {
-        if (!ch.isLetter())
-            break;
-        c = c * 26 + (ch.toUpper().unicode() - 'A' + 1);
+    for (qsizetype i = 0; i < ref.size() && ref[i].isLetter(); ++i) {
+        if (i == 3)
+            return -1;
+        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
     }
     return c - 1;
 }
 
-// The cells of the sheet, row by row; nullopt for anything we would not have written.
-std::optional<QList<QVariantList>> sheetCells(const QByteArray& xml)
+// The cells of the sheet, row by row up to lastRow rows; an empty list for a row without
+// values, which the writer leaves out. nullopt for anything we would not have written.
+std::optional<QList<QVariantList>> sheetCells(const QByteArray& xml, int lastRow)
 {
     QList<QVariantList> rows;
     QXmlStreamReader r(xml);
@@ -286,15 +304,17 @@ std::optional<QList<QVariantList>> sheetCells(const QByteArray& xml)
         if (!r.isStartElement())
             continue;
         if (r.name() == QLatin1String("row")) {
-            const int index = r.attributes().value(QLatin1String("r")).toInt() - 1;
-            if (index < rows.size())
+            bool ok = false;
+            const qint64 number = r.attributes().value(QLatin1String("r")).toLongLong(&ok);
+            if (!ok || number <= rows.size() || number > lastRow)
                 return std::nullopt;
-            while (rows.size() <= index)   // rows without a value are not written
-                rows.append(QVariantList(kFieldCount));
+            while (rows.size() < number - 1)
+                rows.append(QVariantList());
+            rows.append(QVariantList(kFieldCount));
         } else if (r.name() == QLatin1String("c")) {
             const int col = columnOf(r.attributes().value(QLatin1String("r")).toString());
             const QString type = r.attributes().value(QLatin1String("t")).toString();
-            if (rows.isEmpty() || col < 0 || col >= kFieldCount)
+            if (rows.isEmpty() || rows.last().isEmpty() || col < 0 || col >= kFieldCount)
                 return std::nullopt;
             QVariant value;
             while (r.readNextStartElement()) {
@@ -362,16 +382,18 @@ public:
             workbook_close(book_);
     }
 
-    // Writes a row of cells; digest, when given, takes the cells in.
+    // Writes a row of cells (an empty list: a row without values); digest, when given, takes
+    // the cells in.
     void writeRow(int row, const QVariantList& cells, CellDigest* digest = nullptr)
     {
-        for (int c = 0; c < cells.size(); ++c) {
-            const QVariant& v = cells[c];
+        for (int c = 0; c < kFieldCount; ++c) {
+            const QVariant v = cells.value(c);
             QByteArray utf8;
             if (v.typeId() == QMetaType::QString) {
                 utf8 = v.toString().toUtf8();
                 if (!utf8.isEmpty())
-                    worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(c), utf8.constData(), nullptr);
+                    worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(c),
+                                           escapedForSheet(v.toString()).toUtf8().constData(), nullptr);
             } else if (v.isValid()) {
                 worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(c), v.toDouble(), isDateField(c) ? date_ : nullptr);
             }
@@ -464,27 +486,41 @@ std::optional<QList<QVariantList>> readOwnWorkbook(const QString& path)
     zip_close(zip);
     if (entries != kOwnEntries)
         return std::nullopt;
-    std::optional<QList<QVariantList>> rows = sheetCells(sheet);
+    // The stated number of rows bounds every row of the sheet before a row is read.
+    const QString marker = markerOf(custom);
+    static const QRegularExpression counted(QStringLiteral("^[0-9]{1,7}:"));
+    if (!counted.match(marker).hasMatch())
+        return std::nullopt;
+    const int stated = marker.section(QLatin1Char(':'), 0, 0).toInt();
+    if (stated > kMaxDataRows)
+        return std::nullopt;
+    std::optional<QList<QVariantList>> rows = sheetCells(sheet, stated + 1);
     if (!rows || rows->isEmpty() || rows->first() != headerCells())
         return std::nullopt;
     rows->removeFirst();
-    const int stated = markerOf(custom).section(QLatin1Char(':'), 0, 0).toInt();
     while (rows->size() < stated)
-        rows->append(QVariantList(kFieldCount));
-    if (markerOf(custom) != markerFor(*rows))
+        rows->append(QVariantList());
+    if (marker != markerFor(*rows))
         return std::nullopt;
     return rows;
 }
 
-ExportCount writeWorkbookExport(const QString& path, const QList<qint32>& ids)
+ExportCount writeWorkbookExport(const QString& named, const QList<qint32>& ids)
 {
+    // Through a link the linked workbook is written; the link stays.
+    const QFileInfo link(named);
+    const QString path = link.isSymLink() ? link.canonicalFilePath() : named;
+    if (path.isEmpty())
+        throw RuntimeError(75, QStringLiteral("Sešit %1 je odkaz na soubor, který neexistuje. Zvolte jiný název.")
+                                   .arg(link.fileName()),
+                           kSheet);
     QList<QVariantList> rows;
     if (QFileInfo::exists(path)) {
         const auto existing = readOwnWorkbook(path);
         if (!existing)
             throw RuntimeError(75, QStringLiteral("Sešit %1 nevytvořil tento export nebo byl od té doby změněn; "
                                                   "nelze do něj připsat. Zvolte jiný název.")
-                                       .arg(QFileInfo(path).fileName()),
+                                       .arg(link.fileName()),
                                kSheet);
         rows = *existing;
     }

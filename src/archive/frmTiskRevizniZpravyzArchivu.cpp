@@ -7,6 +7,7 @@
 #include "core/catalogue/Catalogue.h"
 #include "core/mainwindow/frmMain.h"
 #include "platform/DialogHooks.h"
+#include "platform/FormActivation.h"
 #include "platform/Twips.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
@@ -28,6 +29,8 @@ const QString kListText = QStringLiteral(
     "lblTNSRokVyr FROM revize_archiv ORDER BY lblRevizeCislo, id");
 constexpr int kClientWidth = 10800;
 constexpr int kClientHeight = 5310;
+// Wide enough for the date with hours, minutes and seconds: two prints of a report differ there.
+constexpr int kPrintDateWidth = 2200;
 
 QPointer<frmTiskRevizniZpravyzArchivu>& current()
 {
@@ -66,10 +69,8 @@ frmTiskRevizniZpravyzArchivu* frmTiskRevizniZpravyzArchivu::open(frmMain& main)
         current() = new frmTiskRevizniZpravyzArchivu();
         QPointer<frmTiskRevizniZpravyzArchivu> form = current();
         form->runHandler("frmTiskRevizniZpravyzArchivu.Form_Load()", &frmTiskRevizniZpravyzArchivu::Form_Load);
-        connect(main.mdiArea(), &QMdiArea::subWindowActivated, form, [form](QMdiSubWindow* sub) {
-            if (form && sub && sub->widget() == form)
-                form->runHandler("frmTiskRevizniZpravyzArchivu.Form_Activate()",
-                                 &frmTiskRevizniZpravyzArchivu::Form_Activate);
+        forms::onActivate(form, main.mdiArea(), [form] {
+            form->runHandler("frmTiskRevizniZpravyzArchivu.Form_Activate()", &frmTiskRevizniZpravyzArchivu::Form_Activate);
         });
     }
     main.showChild(current(), true);
@@ -87,6 +88,7 @@ frmTiskRevizniZpravyzArchivu::frmTiskRevizniZpravyzArchivu(QWidget* parent) : QW
     grdSeznam_->setObjectName(QStringLiteral("grdSeznam"));
     grdSeznam_->setGeometry(twips::rect(0, 0, 10815, 4455));
     grdSeznam_->setSource(&DE1());
+    grdSeznam_->setSelectsThroughSelectors(true);
     grdSeznam_->setColumns({{QStringLiteral("Číslo revize"), QStringLiteral("lblRevizeCislo"), 1500},
                             {QStringLiteral("Druh revize"), QStringLiteral("DruhRevize"), 1515},
                             {QStringLiteral("Datum revize"), QStringLiteral("lblRevizeDne"), 1095},
@@ -136,7 +138,7 @@ std::shared_ptr<data::Recordset> frmTiskRevizniZpravyzArchivu::list() const
 
 void frmTiskRevizniZpravyzArchivu::Form_Load()
 {
-    grdSeznam_->insertColumn(0, {QStringLiteral("Datum tisku"), QStringLiteral("datum_cas_archivace"), 1600,
+    grdSeznam_->insertColumn(0, {QStringLiteral("Datum tisku"), QStringLiteral("datum_cas_archivace"), kPrintDateWidth,
                                  Qt::AlignRight | Qt::AlignVCenter});
     DE1().setRunTimeText(kList, kListText);
     reread();

@@ -176,6 +176,7 @@ void frmRevizeTNS_form_new::buildList()
     grid_->setToolTip(QStringLiteral("Stiskem pravého tlačítka myši vyvoláte kontextové menu"));
     grid_->setSource(&DE1());
     grid_->setRecordSelectors(true);
+    grid_->setSelectsThroughSelectors(true);
     grid_->setColumns(listColumns());
     const auto before = DE1().recordset(inspections::kReportList);
     runByLoad_ = !before || !before->isOpen();

@@ -267,7 +267,20 @@ void EditDialog::fillFromCurrentRow()
 
 int EditDialog::showModal()
 {
+    focusFirstBox();
     return dialogs::execModal(this);
+}
+
+// A hidden dialog keeps its last focus (the action button): each showing starts where the
+// first one did, on the first control of the tab order that takes the focus.
+void EditDialog::focusFirstBox()
+{
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this) && isAncestorOf(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 bool EditDialog::refuse(const EditBox& b, const QString& message)

@@ -110,6 +110,7 @@ protected:
     QHBoxLayout* makeButtons();  // OK and Storno, centred in a row
 
 private:
+    void focusFirstBox();
     bool boxesAccepted();
     bool refuse(const EditBox& box, const QString& message);
     void syncEnabledBoxes();

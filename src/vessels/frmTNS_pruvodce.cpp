@@ -9,6 +9,7 @@
 #include "core/faces/ReportFaces.h"
 #include "core/mainwindow/frmMain.h"
 #include "masterdata/StaffDates.h"
+#include "platform/FormActivation.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
 #include "platform/data/DataGrid.h"
@@ -46,6 +47,13 @@ QPointer<frmTNS_pruvodce>& current()
 QString prefixed(const QString& prefix, const QVariant& value)
 {
     return value.isNull() ? prefix : prefix + masterdata::boxText(value);
+}
+
+// The id of the grid's current row, 0 for none.
+qint32 currentIdOf(const data::DataGrid* grid)
+{
+    const auto rs = grid->recordset();
+    return hasCurrentRow(rs) ? rs->field(QStringLiteral("id")).toInt() : 0;
 }
 
 std::shared_ptr<data::Recordset> readCentre(qint32 centre)
@@ -153,15 +161,16 @@ frmTNS_pruvodce::frmTNS_pruvodce(frmMain* main, QWidget* parent) : QWidget(paren
         if (rebinding_ == 0 && vesselId_ != 0 && listIsOwn(kProstory, vesselId_) && hasCurrentRow(spaces))
             spaceId_ = spaces->field(QStringLiteral("id")).toInt();
     });
+    connect(grdRevize_, &data::DataGrid::RowColChange, this, [this] {
+        const auto reports = grdRevize_->recordset();
+        if (rebinding_ == 0 && vesselId_ != 0 && listIsOwn(kRevize, vesselId_) && hasCurrentRow(reports))
+            reportId_ = currentIdOf(grdRevize_);
+    });
     connect(grdTNS_, &data::DataGrid::HeadClick, this, [this](int col) { grdTNS_HeadClick(col); });
     connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(command2_, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    if (main_) {
-        connect(main_->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-            if (sub && sub->widget() == this)
-                Form_Activate();
-        });
-    }
+    if (main_)
+        forms::onActivate(this, main_->mdiArea(), [this] { Form_Activate(); });
 }
 
 frmTNS_pruvodce::~frmTNS_pruvodce()
@@ -209,6 +218,15 @@ void frmTNS_pruvodce::holdOwnList(data::DataGrid* grid, qint32 argument, const Q
 {
     const QString command = grid == grdTNS_ ? kTNS : grid == grdProstory_ ? kProstory : kRevize;
     vessels::holdOwnList(grid, command, argument, id, rebinding_);
+}
+
+void frmTNS_pruvodce::readAgain(data::DataGrid* grid, const QString& command, const QVariant& id)
+{
+    RebindGuard guard(rebinding_);
+    runInto(command, vesselId_, grid);
+    const auto list = grid->recordset();
+    if (!moveToId(*list, id) && list->RecordCount() > 0)
+        list->MoveFirst();
 }
 
 void frmTNS_pruvodce::showCentreHeader()
@@ -263,10 +281,14 @@ void frmTNS_pruvodce::Form_Activate()
         if (!hasCurrentRow(list) || list->field(QStringLiteral("id")).toInt() != shown) {
             grdTNS_zmena();
         } else if (vesselId_ != 0) {
-            holdOwnList(grdProstory_, vesselId_, spaceId_);
-            holdOwnList(grdRevize_, vesselId_, grdRevize_->recordset() && hasCurrentRow(grdRevize_->recordset())
-                                                     ? grdRevize_->recordset()->field(QStringLiteral("ID"))
-                                                     : QVariant());
+            // Its spaces and reports read again too: they may have changed elsewhere meanwhile.
+            readAgain(grdProstory_, kProstory, spaceId_);
+            applySpaceWidthRule(grdProstory_);
+            spaceId_ = currentIdOf(grdProstory_);
+            readAgain(grdRevize_, kRevize, reportId_);
+            reportId_ = currentIdOf(grdRevize_);
+            command1_->setEnabled(isOpenWithRows(grdRevize_->recordset()));
+            command2_->setEnabled(command1_->isEnabled());
         }
         grdTNS_->Refresh();
         grdProstory_->Refresh();
@@ -324,6 +346,7 @@ void frmTNS_pruvodce::grdTNS_zmena()
         const auto spaces = grdProstory_->recordset();
         spaceId_ = hasCurrentRow(spaces) ? spaces->field(QStringLiteral("id")).toInt() : 0;
         runInto(kRevize, vesselId_, grdRevize_);
+        reportId_ = currentIdOf(grdRevize_);
         const bool reports = isOpenWithRows(grdRevize_->recordset());
         command1_->setEnabled(reports);
         command2_->setEnabled(reports);

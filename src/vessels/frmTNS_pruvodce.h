@@ -77,6 +77,8 @@ private:
     void rebind(data::DataGrid* grid, const QString& command);
     bool listIsOwn(const QString& command, qint32 argument) const;
     void holdOwnList(data::DataGrid* grid, qint32 argument, const QVariant& id);
+    // Runs the vessel's list again and stands on the row of id, else on the first.
+    void readAgain(data::DataGrid* grid, const QString& command, const QVariant& id);
     void showCentreHeader();
     void clearVessel();
 
@@ -97,4 +99,5 @@ private:
     qint32 operatorId_ = 0;
     qint32 vesselId_ = 0;
     qint32 spaceId_ = 0;
+    qint32 reportId_ = 0;   // the report row the user stands on
 };

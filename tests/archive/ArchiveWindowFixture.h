@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QSettings>
 #include <QTableView>
 #include <QTest>
@@ -70,17 +71,30 @@ protected:
         return w->grdSeznam()->recordset()->field(QStringLiteral("id")).toInt();
     }
 
-    // Selects the rows of these ids as the user would, with a click and Ctrl-clicks.
-    static void select(frmTiskRevizniZpravyzArchivu* w, const QList<qint32>& ids)
+    // Where the cell of the row of id in a column is, on the grid's viewport.
+    static QPoint cellOf(frmTiskRevizniZpravyzArchivu* w, qint32 id, int column)
     {
         QTableView* view = w->grdSeznam()->view();
-        const QList<qint32> shown = idsInView(w);
+        const int row = int(idsInView(w).indexOf(id));
+        return view->visualRect(view->model()->index(row, column)).center();
+    }
+
+    // Where the row selector of the row of id is, on the selectors' viewport.
+    static QPoint selectorOf(frmTiskRevizniZpravyzArchivu* w, qint32 id)
+    {
+        const QHeaderView* selectors = w->grdSeznam()->view()->verticalHeader();
+        const int row = int(idsInView(w).indexOf(id));
+        return QPoint(selectors->width() / 2, selectors->sectionViewportPosition(row) + selectors->sectionSize(row) / 2);
+    }
+
+    // Selects the rows of these ids as the user would, with a click and Ctrl-clicks on their
+    // row selectors.
+    static void select(frmTiskRevizniZpravyzArchivu* w, const QList<qint32>& ids)
+    {
+        QWidget* selectors = w->grdSeznam()->view()->verticalHeader()->viewport();
         bool first = true;
         for (qint32 id : ids) {
-            const QModelIndex index = view->model()->index(int(shown.indexOf(id)), 1);
-            const QRect cell = view->visualRect(index);
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
-                              cell.center());
+            QTest::mouseClick(selectors, Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier, selectorOf(w, id));
             first = false;
         }
     }

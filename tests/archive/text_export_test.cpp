@@ -53,6 +53,7 @@ TEST_P(TextExport, WritesTheHeaderAndTheSelectedRowsInCodePage1250)
                                       {QStringLiteral("lblTNSMaxZkusPretlak"), QVariant()},
                                       {QStringLiteral("lblDatumKontrolyTM"), QString()}});
     frmTiskRevizniZpravyzArchivu* w = openWindow();
+    select(w, {row});
     ScriptedDialogs dialogs;
     dialogs.answer(target("export"));
     w->cmdExportExcel()->click();
@@ -69,11 +70,12 @@ TEST_P(TextExport, WritesTheHeaderAndTheSelectedRowsInCodePage1250)
 TEST_P(TextExport, ASeparatorOrLineBreaksInAValueStayInsideOneRecord)
 {
     execute(QStringLiteral("DELETE FROM revize_archiv"));
-    addArchiveRow({{QStringLiteral("lblNazevTNS"), QStringLiteral("Kotel; \"starý\"")},
+    const qint32 row = addArchiveRow({{QStringLiteral("lblNazevTNS"), QStringLiteral("Kotel; \"starý\"")},
                    {QStringLiteral("lblPrislusenstvi"), QStringLiteral("\r\nŽebřík, ocelový\r\nPlošina, hliníková")},
                    {QStringLiteral("lblZjistenyStav"), QStringLiteral("\r\n 1) a;b\r\n 2) c")},
                    {QStringLiteral("lblPoznamka"), QStringLiteral("x\ny\rz")}});
     frmTiskRevizniZpravyzArchivu* w = openWindow();
+    select(w, {row});
     ScriptedDialogs dialogs;
     dialogs.answer(target("export.txt"));
     w->cmdExportExcel()->click();

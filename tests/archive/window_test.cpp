@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QSettings>
 #include <QTableView>
 #include <QTest>
@@ -35,7 +37,7 @@ TEST_P(ArchiveWindow, OpensMaximisedWithThePrintDateFirstAndTheNewestOnTop)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(g->column(i).caption, captions[i]) << i;
     EXPECT_EQ(g->column(0).field, QStringLiteral("datum_cas_archivace"));
-    EXPECT_EQ(g->column(0).width, 1600);
+    EXPECT_EQ(g->column(0).width, 2200);
     EXPECT_TRUE(g->column(0).alignment & Qt::AlignRight);
     EXPECT_EQ(g->Caption(), QStringLiteral("Řazeno podle sloupce Datum tisku sestupně"));
     EXPECT_EQ(idsInView(w), (QList<qint32>{b, a, c}));
@@ -169,6 +171,86 @@ TEST_P(ArchiveWindow, PrintOnAnEmptyListDoesNothing)
     w->cmdTisk()->click();
     EXPECT_TRUE(previews().isEmpty());
     EXPECT_EQ(errorLog(), QString());
+}
+
+// A click on a cell counted its row as selected, and a right-click replaced the selection.
+TEST_P(ArchiveWindow, ACellClickOrARightClickOnlyMovesTheCurrentRow)
+{
+    frmTiskRevizniZpravyzArchivu* w = openWindow();
+    QWidget* cells = w->grdSeznam()->view()->viewport();
+    QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, cellOf(w, a, 2));
+    EXPECT_EQ(currentId(w), a);
+    EXPECT_TRUE(w->selectedIds().isEmpty());
+    select(w, {b, c});
+    EXPECT_EQ(w->selectedIds(), (QList<qint32>{b, c}));
+    QTest::mouseClick(cells, Qt::RightButton, Qt::NoModifier, cellOf(w, a, 3));
+    EXPECT_EQ(currentId(w), a);
+    EXPECT_EQ(w->selectedIds(), (QList<qint32>{b, c}));
+    QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, cellOf(w, a, 1));
+    QTest::keyClick(w->grdSeznam()->view(), Qt::Key_Down);
+    EXPECT_EQ(currentId(w), c);
+    EXPECT_EQ(w->selectedIds(), (QList<qint32>{b, c}));
+    // Ctrl on a selector takes its row out again, Shift selects from the last one pressed.
+    QWidget* selectors = w->grdSeznam()->view()->verticalHeader()->viewport();
+    QTest::mouseClick(selectors, Qt::LeftButton, Qt::ControlModifier, selectorOf(w, c));
+    EXPECT_EQ(w->selectedIds(), (QList<qint32>{b}));
+    QTest::mouseClick(selectors, Qt::LeftButton, Qt::ShiftModifier, selectorOf(w, b));
+    EXPECT_EQ(w->selectedIds(), (QList<qint32>{b, a, c}));
+    QTest::mouseClick(selectors, Qt::RightButton, Qt::NoModifier, selectorOf(w, c));
+    EXPECT_EQ(currentId(w), c);
+    EXPECT_EQ(w->selectedIds(), (QList<qint32>{b, a, c}));
+    EXPECT_EQ(errorLog(), QString());
+}
+
+// The list was read again only after another child window had been active: a report printed
+// meanwhile, here or at another workstation, stayed out of sight after the preview.
+TEST_P(ArchiveWindow, ReturningFromAPreviewReadsTheListAgainKeepingSortRowAndSelection)
+{
+    frmTiskRevizniZpravyzArchivu* w = openWindow();
+    emit w->grdSeznam()->HeadClick(7);   // c, a, b
+    select(w, {c, b});
+    QTest::mouseClick(w->grdSeznam()->view()->viewport(), Qt::LeftButton, Qt::NoModifier, cellOf(w, a, 1));
+    QApplication::setActiveWindow(main.get());
+    QCoreApplication::processEvents();
+    w->cmdTisk()->click();
+    ASSERT_EQ(previews().size(), 1);
+    report::ReportPreview* preview = previews().first();
+    preview->show();
+    QApplication::setActiveWindow(preview);
+    QCoreApplication::processEvents();
+    // Printed at another workstation meanwhile: written through the test's own connection.
+    const qint32 d = addRow("11", "Vnitřní revize", "1.1.2026", "Nový", "D-4", "1990", {2026, 3, 3});
+    preview->close();
+    QApplication::setActiveWindow(main.get());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(idsInView(w), (QList<qint32>{c, d, a, b}));
+    EXPECT_EQ(w->grdSeznam()->Caption(), QStringLiteral("Řazeno podle sloupce Rok výr. vzestupně"));
+    EXPECT_EQ(currentId(w), a);
+    EXPECT_EQ(w->selectedIds(), (QList<qint32>{c, b}));
+    EXPECT_EQ(errorLog(), QString());
+}
+
+// "Datum tisku" showed the date and cut the time, so two prints of one report looked alike.
+TEST_P(ArchiveWindow, ThePrintDateShowsItsTimeWhole)
+{
+    const qint32 late = addRow("12", "Výchozí revize", "5.3.2026", "Vzdušník", "B-2", "1998", {2026, 12, 28});
+    execute(QStringLiteral("UPDATE revize_archiv SET datum_cas_archivace = ? WHERE id = ?"),
+            {QStringLiteral("2026-12-28 19:59:58"), late});
+    frmTiskRevizniZpravyzArchivu* w = openWindow();
+    QTableView* view = w->grdSeznam()->view();
+    const QModelIndex top = view->model()->index(0, 0);
+    ASSERT_EQ(top.data().toString(), QStringLiteral("28.12.2026 19:59:58"));
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    const int needed = view->itemDelegate()->sizeHint(option, top).width();
+    EXPECT_GE(view->columnWidth(0), needed);
+    const QString shots = qEnvironmentVariable("REVIZE_SHOTS");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        main->resize(1000, 600);
+        main->grab().save(shots + QStringLiteral("/archive_print_dates.png"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ArchiveWindow, bothEngines(), engineTestName);

@@ -2,10 +2,12 @@
 
 #include "archive/ArchiveRows.h"
 #include "archive/ArchiveWorkbook.h"
+#include "platform/RuntimeError.h"
 #include "platform/report/ReportData.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -286,6 +288,109 @@ TEST_P(WorkbookExport, NothingSelectedGivesTheHeaderOnlyAndACancelWritesNothing)
     EXPECT_EQ(book[QStringLiteral("rows")].toArray().size(), 1);
 }
 
+// A text that reads like the file format's escapes is appended to, and read back, as typed.
+TEST_P(WorkbookExport, TextsLikeEscapesRoundTripAndTheWorkbookTakesMoreRows)
+{
+    const QString lookalike = QStringLiteral("_x0041_ _x000D_ _x005F_ _x00_ __x0042__");
+    execute(QStringLiteral("UPDATE revize_archiv SET lblNazevTNS = ? WHERE id = ?"), {lookalike, a});
+    exportRows({a}, "sešit.xlsx");
+    const auto first = archive::readOwnWorkbook(target("sešit.xlsx"));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->value(0).value(3).toString(), lookalike);
+    const QStringList asked = exportRows({b}, "sešit.xlsx", {dialogs::vbYes});
+    EXPECT_FALSE(asked.join(QLatin1Char('\n')).contains(QStringLiteral("nelze do něj připsat"))) << asked.join(QLatin1Char('\n')).toStdString();
+    const auto both = archive::readOwnWorkbook(target("sešit.xlsx"));
+    ASSERT_TRUE(both.has_value());
+    ASSERT_EQ(both->size(), 2);
+    EXPECT_EQ(both->value(0).value(3).toString(), lookalike);
+}
+
+// The append replaced a link with a new file and left the linked workbook as it was.
+TEST_P(WorkbookExport, AppendingThroughALinkWritesTheLinkedWorkbook)
+{
+    exportRows({a}, "cíl.xlsx");
+    ASSERT_TRUE(QFile::link(target("cíl.xlsx"), target("odkaz.xlsx")));
+    exportRows({b}, "odkaz.xlsx", {dialogs::vbYes});
+    EXPECT_TRUE(QFileInfo(target("odkaz.xlsx")).isSymLink());
+    const auto rows = archive::readOwnWorkbook(target("cíl.xlsx"));
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(rows->size(), 2);
+
+    ASSERT_TRUE(QFile::link(target("nikde.xlsx"), target("prázdný odkaz.xlsx")));
+    const QStringList asked = exportRows({a}, "prázdný odkaz.xlsx", {dialogs::vbOK});
+    EXPECT_EQ(asked.value(1), QStringLiteral("Export se nezdařil: Sešit prázdný odkaz.xlsx je odkaz na soubor, "
+                                             "který neexistuje. Zvolte jiný název."));
+    EXPECT_TRUE(QFileInfo(target("prázdný odkaz.xlsx")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(target("nikde.xlsx")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WorkbookExport, bothEngines(), engineTestName);
+
+// ---- a crafted workbook under our entry names ----
+
+struct CraftCase {
+    const char* name;
+    const char* entry;   // the entry changed: "sheet" or "custom"
+    const char* from;    // a regular expression, its first match replaced
+    const char* to;
+    bool ours;           // still a workbook of our own
+};
+
+class CraftedWorkbooks : public ArchiveBase, public ::testing::WithParamInterface<CraftCase> {
+protected:
+    schema::Engine engine() const override { return schema::Engine::SQLite; }
+};
+
+// Row numbers and the marker's count were trusted: the reader padded rows up to them until
+// memory ran out.
+TEST_P(CraftedWorkbooks, AreRefusedBeforeAnyRowIsPadded)
+{
+    const CraftCase& c = GetParam();
+    const qint32 id = addArchiveRow();
+    const QString own = folder.file(QStringLiteral("náš.xlsx"));
+    const QString crafted = folder.file(QStringLiteral("upravený.xlsx"));
+    archive::writeWorkbookExport(own, {id});
+    runPython(QStringLiteral("import zipfile,sys,re\n"
+                             "src, dst, entry, old, new = sys.argv[1:6]\n"
+                             "name = {'sheet': 'xl/worksheets/sheet1.xml', 'custom': 'docProps/custom.xml'}[entry]\n"
+                             "with zipfile.ZipFile(src) as a, zipfile.ZipFile(dst, 'w', zipfile.ZIP_DEFLATED) as b:\n"
+                             "    for info in a.infolist():\n"
+                             "        data = a.read(info.filename)\n"
+                             "        if info.filename == name:\n"
+                             "            text = data.decode()\n"
+                             "            assert re.search(old, text), old\n"
+                             "            data = re.sub(old, new, text, count=1).encode()\n"
+                             "        b.writestr(info.filename, data)\n"),
+              {own, crafted, QString::fromLatin1(c.entry), QString::fromLatin1(c.from), QString::fromLatin1(c.to)});
+    EXPECT_EQ(archive::readOwnWorkbook(crafted).has_value(), c.ours);
+    if (c.ours)
+        return;
+    const QByteArray before = bytesOf(crafted);
+    QString refusal;
+    try {
+        archive::writeWorkbookExport(crafted, {id});
+    } catch (const RuntimeError& e) {
+        refusal = e.description();
+    }
+    EXPECT_TRUE(refusal.contains(QStringLiteral("nevytvořil tento export"))) << refusal.toStdString();
+    EXPECT_EQ(bytesOf(crafted), before);
+}
+
+const CraftCase kCraftCases[] = {
+    {"unchanged", "sheet", "<row ", "<row ", true},
+    {"row_three_million", "sheet", R"(<row r="2")", R"(<row r="3000000")", false},
+    {"row_at_the_32_bit_limit", "sheet", R"(<row r="2")", R"(<row r="2147483647")", false},
+    {"row_past_the_64_bit_limit", "sheet", R"(<row r="2")", R"(<row r="99999999999999999999")", false},
+    {"row_after_the_stated_rows", "sheet", R"(<row r="2")", R"(<row r="3")", false},
+    {"row_zero", "sheet", R"(<row r="1")", R"(<row r="0")", false},
+    {"row_not_a_number", "sheet", R"(<row r="2")", R"(<row r="2x")", false},
+    {"column_of_many_letters", "sheet", R"(<c r="A2")", R"(<c r="AAAAAAAAAAAAAAA2")", false},
+    {"count_of_two_billion", "custom", R"(>1:)", R"(>2000000000:)", false},
+    {"count_past_the_sheet", "custom", R"(>1:)", R"(>1048576:)", false},
+    {"count_negative", "custom", R"(>1:)", R"(>-1:)", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CraftedWorkbooks, ::testing::ValuesIn(kCraftCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,11 @@
 #include "inspections/frmRevize_fakturace.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+#include <algorithm>
 #include <QPushButton>
 
 namespace {
@@ -56,6 +61,74 @@ TEST_P(PricingMenu, WithoutSelectionAsksToSelectAReport)
     report(QStringLiteral("R1"));
     main->mnuTNSrevize_Click();
     window()->grdRevize()->setSelBookmarks({});
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    main->action(QStringLiteral("mnuRevize_fakturace"))->trigger();
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{QStringLiteral("Kliknutím na ukazatel (černá šipka v prvním sloupci tabulky), vyberte alespoň jednu revizi")});
+    EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol")), 0);
+}
+
+// Where the user clicks: the row selector or a cell of a row of the list grid.
+QPoint selectorAt(data::DataGrid* grid, int row)
+{
+    const QHeaderView* selectors = grid->view()->verticalHeader();
+    return QPoint(selectors->width() / 2, selectors->sectionViewportPosition(row) + selectors->sectionSize(row) / 2);
+}
+
+QPoint cellAt(data::DataGrid* grid, int row)
+{
+    QTableView* view = grid->view();
+    return view->visualRect(view->model()->index(row, 1)).center();
+}
+
+// A right-click outside the marked reports made its row the selection: the batch report then
+// printed and marked that one report only, and pricing priced only that one.
+TEST_P(PricingMenu, ARightClickOutsideTheMarkedReportsKeepsThemForBatchAndPricing)
+{
+    QList<qint32> ids;
+    for (const char* number : {"R1", "R2", "R3", "R4"})
+        ids << report(QString::fromLatin1(number));
+    DE1().run(inspections::kReportList)->setSort(QStringLiteral("cislo ASC"));
+    main->mnuTNSrevize_Click();
+    data::DataGrid* grid = window()->grdRevize();
+    QWidget* selectors = grid->view()->verticalHeader()->viewport();
+    QTest::mouseClick(selectors, Qt::LeftButton, Qt::NoModifier, selectorAt(grid, 0));
+    QTest::mouseClick(selectors, Qt::LeftButton, Qt::ControlModifier, selectorAt(grid, 2));
+    QTest::mouseClick(grid->view()->viewport(), Qt::RightButton, Qt::NoModifier, cellAt(grid, 3));
+    main->menu(QStringLiteral("mnuRevize_editace"))->hide();
+    EXPECT_EQ(currentId(), ids[3]);   // the single-report commands act on the row clicked
+    EXPECT_EQ(window()->selectedReportIds(), (QList<qint64>{ids[0], ids[2]}));
+
+    ScriptedDialogs dialogs;
+    main->action(QStringLiteral("mnuRevize_hromadny_zapis"))->trigger();
+    closeReportPreviews();
+    EXPECT_EQ(count(QStringLiteral("revize"), QStringLiteral("vytistena = 1")), 2);
+    EXPECT_EQ(count(QStringLiteral("revize"), QStringLiteral("vytistena = 1 AND id IN (?, ?)"), {ids[0], ids[2]}), 2);
+
+    QList<qint32> priced;
+    dialogs.answerExec([&](QDialog* d) {
+        auto* w = qobject_cast<frmRevize_fakturace*>(d);
+        const auto selection = w ? w->grdRevize()->recordset() : nullptr;
+        for (int row = 0; selection && row < selection->RecordCount(); ++row)
+            priced << selection->valueAt(row, selection->columnIndex(QStringLiteral("id"))).toInt();
+        return 0;
+    });
+    main->action(QStringLiteral("mnuRevize_fakturace"))->trigger();
+    std::sort(priced.begin(), priced.end());
+    EXPECT_EQ(priced, (QList<qint32>{ids[0], ids[2]}));
+    EXPECT_EQ(errorLog(), QString());
+}
+
+// A click on a cell counted its row as selected, so the hint never showed.
+TEST_P(PricingMenu, ACellClickSelectsNothing)
+{
+    report(QStringLiteral("R1"));
+    report(QStringLiteral("R2"));
+    main->mnuTNSrevize_Click();
+    data::DataGrid* grid = window()->grdRevize();
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, Qt::NoModifier, cellAt(grid, 1));
+    EXPECT_EQ(list()->currentViewRow(), 1);
     ScriptedDialogs dialogs;
     dialogs.answer(dialogs::vbOK);
     main->action(QStringLiteral("mnuRevize_fakturace"))->trigger();

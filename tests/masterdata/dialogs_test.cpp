@@ -566,3 +566,72 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, EnterKey, ::testing::ValuesIn(kEnterCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// ---- every showing of a record dialog starts on its first box ----
+
+struct ReopenCase {
+    const char* name;
+    int tab;
+    void (frmMain::*add)();
+    const char* column;   // the first box
+};
+
+class EngineAndReopen : public MasterdataBase,
+                        public ::testing::WithParamInterface<std::tuple<schema::Engine, ReopenCase>> {
+protected:
+    schema::Engine engine() const override { return std::get<0>(GetParam()); }
+};
+
+class ReopenedDialogs : public OperatorsWindowOn<EngineAndReopen> {
+protected:
+    const ReopenCase& dialogCase() const { return std::get<1>(GetParam()); }
+    ScriptedDialogs dialogs;
+};
+
+// The hidden dialog kept the focus on "Přidat": the second showing typed nowhere, and Space or
+// Enter stored an empty record.
+TEST_P(ReopenedDialogs, TypingGoesIntoTheFirstBoxEveryTime)
+{
+    const qint32 inspector = addInspector(QStringLiteral("Kovář"), QStringLiteral("Jan"));
+    addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"), inspector);
+    openWindow(dialogCase().tab);
+    const QString column = QString::fromLatin1(dialogCase().column);
+    QStringList typed;
+    const auto typeThenPress = [&](int button) {
+        return [&, button](QDialog* d) {
+            auto* dialog = static_cast<masterdata::EditDialog*>(d);
+            dialog->show();
+            QApplication::setActiveWindow(dialog);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Abc"));
+            typed << dialog->boxText(column);
+            QTest::mouseClick(dialog->Command1(button), Qt::LeftButton);
+            return 1;
+        };
+    };
+    dialogs.answerExec(typeThenPress(0));
+    dialogs.answerExec(typeThenPress(0));
+    (main.get()->*dialogCase().add)();
+    (main.get()->*dialogCase().add)();
+    EXPECT_EQ(typed, (QStringList{QStringLiteral("Abc"), QStringLiteral("Abc")}));
+    EXPECT_EQ(dialogs.remaining(), 0);
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+const ReopenCase kReopenCases[] = {
+    {"operator", 1, &frmMain::mnuProvozovatel_novy_Click, "nazev"},
+    {"centre", 1, &frmMain::mnuStredisko_nove_Click, "nazev"},
+    {"contact", 1, &frmMain::mnuStredisko_kontakty_novy_Click, "jmeno"},
+    {"staff", 3, &frmMain::mnuObsluha_nova_Click, "prijmeni"},
+    {"price_item", 2, &frmMain::mnuCenik_nova_Click, "kod"},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, ReopenedDialogs, ::testing::Combine(bothEngines(), ::testing::ValuesIn(kReopenCases)),
+    [](const ::testing::TestParamInfo<std::tuple<schema::Engine, ReopenCase>>& info) {
+        return engineTestName(::testing::TestParamInfo<schema::Engine>(std::get<0>(info.param), info.index)) + "_" +
+               std::get<1>(info.param).name;
+    });
+
+}  // namespace

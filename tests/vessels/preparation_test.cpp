@@ -11,6 +11,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTableView>
+#include <QTest>
 #include <QPushButton>
 
 namespace {
@@ -304,6 +306,42 @@ TEST_P(PreparationWindow, ActivationReturnsToTheShownVessel)
     EXPECT_EQ(w->vessel(), vesselB);
     EXPECT_EQ(w->grdTNS()->recordset()->field(QStringLiteral("id")).toInt(), vesselB);
     EXPECT_EQ(w->grdRevize()->recordset()->RecordCount(), 1);
+}
+
+// The report list was kept while it had last been run for the same vessel: a report added or
+// re-dated elsewhere showed only after the vessel row was clicked.
+TEST_P(PreparationWindow, EveryReturnReadsTheReportsAgainOnTheSameVesselAndReport)
+{
+    const qint32 older = addReport(QStringLiteral("R-00001"), QDate(2025, 1, 10), {spacesB[0]}, 0);
+    addReport(QStringLiteral("R-00002"), QDate(2025, 6, 1), {spacesB[0]}, 0);
+    frmTNS_pruvodce* w = openPreparation();
+    selectRow(w->grdTNS(), 1);
+    settle(w);
+    QTableView* reports = w->grdRevize()->view();
+    ASSERT_EQ(reports->model()->rowCount(), 2);
+    QTest::mouseClick(reports->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      reports->visualRect(reports->model()->index(1, 0)).center());
+    ASSERT_EQ(w->grdRevize()->recordset()->field(QStringLiteral("ID")).toInt(), older);
+    QApplication::setActiveWindow(main.get());
+    QCoreApplication::processEvents();
+
+    // Another window, or another workstation, adds a report and re-dates one meanwhile.
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    QCoreApplication::processEvents();
+    addReport(QStringLiteral("R-00003"), QDate(2025, 9, 1), {spacesB[0]}, 0);
+    execute(QStringLiteral("UPDATE revize SET dne = ? WHERE id = ?"), {QDate(2024, 12, 1), older});
+    elsewhere.hide();
+    QApplication::setActiveWindow(main.get());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(w->vessel(), vesselB);
+    ASSERT_EQ(reports->model()->rowCount(), 3);
+    EXPECT_EQ(reports->model()->index(0, 0).data().toString(), QStringLiteral("R-00003"));
+    EXPECT_EQ(w->grdRevize()->recordset()->field(QStringLiteral("ID")).toInt(), older);
+    EXPECT_EQ(w->grdRevize()->recordset()->field(QStringLiteral("dne")).toDate(), QDate(2024, 12, 1));
+    EXPECT_EQ(errorLog(), QString());
 }
 
 TEST_P(PreparationWindow, HeaderClickSortsByAnyColumnButTheNote)

@@ -56,12 +56,56 @@ private:
     std::function<bool(const QModelIndex&)> hasButton_;
 };
 
+// Cell clicks, keys and drags leave the selection alone when rows are selected only through
+// the row selectors.
+class GridView : public QTableView {
+public:
+    using QTableView::QTableView;
+    bool selectorsOnly = false;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override
+    {
+        return selectorsOnly ? QItemSelectionModel::NoUpdate : QTableView::selectionCommand(index, event);
+    }
+};
+
+// Row selectors that mark the current row with an arrow.
+class SelectorHeader : public QHeaderView {
+public:
+    explicit SelectorHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    bool markCurrent = false;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        const auto* table = qobject_cast<const QTableView*>(parentWidget());
+        if (!markCurrent || !table || table->currentIndex().row() != logicalIndex)
+            return;
+        const int side = std::min(rect.width(), rect.height()) / 2;
+        const QPoint centre = rect.center();
+        const QPolygon arrow{QPoint(centre.x() - side / 2, centre.y() - side / 2),
+                             QPoint(centre.x() + side / 2, centre.y()),
+                             QPoint(centre.x() - side / 2, centre.y() + side / 2)};
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(palette().windowText());
+        painter->drawPolygon(arrow);
+        painter->restore();
+    }
+};
+
 }  // namespace
 
 struct DataGrid::Impl {
     DataGrid* q = nullptr;
     QLabel* caption = nullptr;
-    QTableView* view = nullptr;
+    GridView* view = nullptr;
+    SelectorHeader* selectors = nullptr;
+    QWidget* selectorViewport = nullptr;
+    int selectorAnchor = -1;
     RecordsetModel* model = nullptr;
     RecordsetSource* source = nullptr;
     QString dataMember;
@@ -82,6 +126,7 @@ struct DataGrid::Impl {
     void followView(const QModelIndex& current);
     void reportMove();
     void deleteCurrentRow();
+    bool selectorPress(const QMouseEvent* mouse);
     QVariant currentBookmark() const;
     int topRow() const { return std::max(view->rowAt(0), 0); }
     bool hasCellButton(const QModelIndex& index) const
@@ -142,7 +187,8 @@ void DataGrid::Impl::followRecordset()
     } else {
         const int col = std::clamp(view->currentIndex().column(), 0, std::max(model->columnCount() - 1, 0));
         const QModelIndex index = model->index(row, col);
-        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection->setCurrentIndex(index, view->selectorsOnly ? QItemSelectionModel::NoUpdate
+                                                              : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         view->scrollTo(index);
     }
     syncing = false;
@@ -191,6 +237,36 @@ void DataGrid::Impl::deleteCurrentRow()
     emit q->AfterDelete(removed);
 }
 
+// A press on a row selector: alone it selects that row only, with Ctrl it adds or removes the
+// row, with Shift it selects the rows from the last one pressed; the row becomes current. The
+// right button only makes the row current. Presses elsewhere on the selectors do nothing.
+bool DataGrid::Impl::selectorPress(const QMouseEvent* mouse)
+{
+    const int row = selectors->logicalIndexAt(mouse->position().toPoint());
+    if (row < 0 || model->isNewRowLine(row))
+        return true;
+    QItemSelectionModel* selection = view->selectionModel();
+    if (mouse->button() == Qt::LeftButton) {
+        const int last = std::max(model->columnCount() - 1, 0);
+        const auto rows = [&](int from, int to) {
+            return QItemSelection(model->index(std::min(from, to), 0), model->index(std::max(from, to), last));
+        };
+        if (mouse->modifiers() & Qt::ShiftModifier && selectorAnchor >= 0 && selectorAnchor < model->rowCount()) {
+            selection->select(rows(selectorAnchor, row), QItemSelectionModel::ClearAndSelect);
+        } else {
+            const bool add = mouse->modifiers() & Qt::ControlModifier;
+            selection->select(rows(row, row), add ? QItemSelectionModel::Toggle : QItemSelectionModel::ClearAndSelect);
+            selectorAnchor = row;
+        }
+    } else if (mouse->button() != Qt::RightButton) {
+        return true;
+    }
+    const int col = std::clamp(view->currentIndex().column(), 0, std::max(model->columnCount() - 1, 0));
+    selection->setCurrentIndex(model->index(row, col), QItemSelectionModel::NoUpdate);
+    view->setFocus(Qt::MouseFocusReason);
+    return true;
+}
+
 void DataGrid::Impl::reportMove()
 {
     const QVariant bookmark = currentBookmark();
@@ -210,7 +286,11 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(
     d->caption = new QLabel(this);
     d->caption->setAlignment(Qt::AlignCenter);
     d->caption->hide();
-    d->view = new QTableView(this);
+    d->view = new GridView(this);
+    d->selectors = new SelectorHeader(d->view);
+    d->selectors->setSectionsClickable(true);
+    d->selectors->setHighlightSections(true);
+    d->view->setVerticalHeader(d->selectors);
     d->model = new RecordsetModel(this);
     d->view->setModel(d->model);
     d->view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -228,13 +308,19 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(
     setFocusProxy(d->view);
     d->view->installEventFilter(this);
     d->view->viewport()->installEventFilter(this);
+    d->selectorViewport = d->selectors->viewport();
+    d->selectorViewport->installEventFilter(this);
 
     connect(d->model, &QAbstractItemModel::modelReset, this, [this] { d->applyWidths(); });
     connect(d->model, &RecordsetModel::writeFailed, this, &DataGrid::Error);
     // Queued: the handler may rebind the grid, which must not happen inside the edit.
     connect(d->model, &RecordsetModel::addNewStarted, this, &DataGrid::OnAddNew, Qt::QueuedConnection);
     connect(d->view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { d->followView(current); });
+            [this](const QModelIndex& current) {
+                d->followView(current);
+                if (d->selectors->markCurrent)
+                    d->selectors->viewport()->update();
+            });
     connect(d->view->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeadClick);
 }
 
@@ -243,6 +329,9 @@ DataGrid::~DataGrid()
 {
     d->syncing = true;
     QObject::disconnect(d->currentConnection);
+    d->selectorViewport->removeEventFilter(this);
+    d->view->viewport()->removeEventFilter(this);
+    d->view->removeEventFilter(this);
     delete d->view;
     delete d->model;
 }
@@ -509,6 +598,19 @@ void DataGrid::setRecordSelectors(bool shown)
     d->view->verticalHeader()->setVisible(shown);
 }
 
+bool DataGrid::SelectsThroughSelectors() const
+{
+    return d->view->selectorsOnly;
+}
+
+void DataGrid::setSelectsThroughSelectors(bool only)
+{
+    d->view->selectorsOnly = only;
+    d->selectors->markCurrent = only;
+    if (only)
+        d->view->selectionModel()->clearSelection();
+}
+
 QRect DataGrid::cellButtonRect(int row, int col) const
 {
     const QModelIndex index = d->model->index(row, col);
@@ -527,6 +629,18 @@ RecordsetModel* DataGrid::model() const
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == d->selectorViewport && d->view->selectorsOnly) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return d->selectorPress(static_cast<QMouseEvent*>(event));
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            return true;   // no dragged selection, no section moves
+        default:
+            return QWidget::eventFilter(watched, event);
+        }
+    }
     if (watched == d->view && event->type() == QEvent::FocusIn)
         emit GotFocus();
     else if (watched == d->view && event->type() == QEvent::FocusOut)

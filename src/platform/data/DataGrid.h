@@ -84,6 +84,10 @@ public:
     void setAllowDelete(bool allow);
     bool RecordSelectors() const;          // the narrow column through which rows are selected
     void setRecordSelectors(bool shown);
+    // Rows are selected only through the row selectors (click, Ctrl-click, Shift-click); a cell
+    // click, a key or a move by code only moves the current row, which the selector marks.
+    bool SelectsThroughSelectors() const;
+    void setSelectsThroughSelectors(bool only);
 
     // Where the cell button of a row in view is drawn (empty when col has none).
     QRect cellButtonRect(int row, int col) const;
