@@ -283,6 +283,9 @@ TEST_P(EditorConflictTest, ReportChangedByAnotherWorkstationIsShownNotOverwritte
     EXPECT_TRUE(e.chkRevize_1_prostor()->isChecked());
     EXPECT_EQ(e.cmbTNS_prostory_nazev()->Text(), QStringLiteral("Prostor 2"));
     EXPECT_EQ(e.grdTNS_prostory()->recordset()->RecordCount(), 1);
+    if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
+        e.grab().save(shots + QStringLiteral("/editor_after_conflict_") + QString::fromStdString(engineName(GetParam())) +
+                      QStringLiteral(".png"));
     // What the user sees now is what the next save writes over.
     e.Text1(15)->selectAll();
     QTest::keyClicks(e.Text1(15), QStringLiteral("13.3.2026"));
