@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqliteStatement.h"
 #include "platform/RuntimeError.h"
 #include "platform/ZipExtract.h"
 
@@ -18,6 +19,10 @@
 #include <QSqlRecord>
 #include <QTimer>
 #include <QUuid>
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <sqlite3.h>
 
 namespace library {
 
@@ -59,31 +64,125 @@ struct QuestionFile {
     QList<QVariantList> questions;
 };
 
-void requireColumns(const QSqlDatabase& file, const QString& table, const QStringList& columns)
+const QString kCircuitTable = QStringLiteral("testy_okruhy");
+const QString kQuestionTable = QStringLiteral("testy_otázky");
+const QString kDamaged = QStringLiteral("Soubor otázek je poškozen.");
+const QString kNotSqlite = QStringLiteral("Soubor otázek není databáze SQLite.");
+
+[[noreturn]] void refuse(const QString& reason)
 {
-    const QSqlRecord record = file.record(table);
-    if (record.isEmpty())
-        fail(importerrors::badQuestions, QStringLiteral("Soubor otázek nemá tabulku %1.").arg(table));
-    for (const QString& c : columns)
-        if (!record.contains(c))
-            fail(importerrors::badQuestions, QStringLiteral("Tabulce %1 chybí sloupec %2.").arg(table, c));
+    fail(importerrors::badQuestions, reason);
 }
 
-QList<QVariantList> readRows(QSqlDatabase& file, const QString& table, const QStringList& columns)
+QString overTextLimit(const ImportLimits& limits)
+{
+    return QStringLiteral("Texty v souboru otázek přesahují %1 bajtů.").arg(limits.maxTextBytes);
+}
+
+[[noreturn]] void refuseRead(const QSqlError& error, const ImportLimits& limits)
+{
+    switch (error.nativeErrorCode().toInt() & 0xff) {
+    case SQLITE_TOOBIG:
+        refuse(overTextLimit(limits));
+    case SQLITE_NOTADB:
+        refuse(kNotSqlite);
+    case SQLITE_CORRUPT:
+        refuse(kDamaged);
+    default:
+        refuse(QStringLiteral("Soubor otázek nelze přečíst: %1").arg(error.databaseText()));
+    }
+}
+
+QSqlQuery forwardQuery(const QSqlDatabase& file, const QString& sql, const QVariantList& values,
+                       const ImportLimits& limits)
 {
     QSqlQuery q(file);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table)))
-        fail(importerrors::badQuestions, q.lastError().text());
-    QList<QVariantList> rows;
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        refuseRead(q.lastError(), limits);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        refuseRead(q.lastError(), limits);
+    return q;
+}
+
+// What a schema object is when it is not an ordinary table or index; empty otherwise.
+QString computingKind(const QString& type, int rootPage, const QString& sql)
+{
+    if (type == QLatin1String("view"))
+        return QStringLiteral("pohled");
+    if (type == QLatin1String("trigger"))
+        return QStringLiteral("trigger");
+    if (type == QLatin1String("table")
+        && (rootPage == 0 || sql.trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive)))
+        return QStringLiteral("virtuální tabulka");
+    return QString();
+}
+
+// Rows are only ever read from ordinary tables: a view, trigger or virtual table could compute
+// without end whatever its name.
+void requireOnlyTables(const QSqlDatabase& file, const ImportLimits& limits)
+{
+    QSqlQuery q = forwardQuery(file, QStringLiteral("SELECT type, name, rootpage, sql FROM sqlite_master"), {}, limits);
     while (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < columns.size(); ++i)
-            row << q.value(i);
-        rows << row;
+        const QString kind = computingKind(q.value(0).toString(), q.value(2).toInt(), q.value(3).toString());
+        if (!kind.isEmpty())
+            refuse(QStringLiteral("Soubor otázek smí obsahovat jen tabulky: %1 je %2.").arg(q.value(1).toString(), kind));
     }
     if (q.lastError().isValid())
-        fail(importerrors::badQuestions, q.lastError().text());
-    return rows;
+        refuseRead(q.lastError(), limits);
+}
+
+void requireColumns(const QSqlDatabase& file, const QString& table, const QStringList& columns,
+                    const ImportLimits& limits)
+{
+    QSqlQuery q = forwardQuery(file, QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(?)"), {table}, limits);
+    QStringList present;
+    while (q.next()) {
+        if (q.value(1).toInt() != 0)
+            refuse(QStringLiteral("Tabulka %1 má vypočítávaný sloupec %2.").arg(table, q.value(0).toString()));
+        present << q.value(0).toString();
+    }
+    if (present.isEmpty())
+        refuse(QStringLiteral("Soubor otázek nemá tabulku %1.").arg(table));
+    for (const QString& c : columns)
+        if (!present.contains(c, Qt::CaseInsensitive))
+            refuse(QStringLiteral("Tabulce %1 chybí sloupec %2.").arg(table, c));
+}
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// Reads a table's columns row by row, handing each row on before the next is read; the
+// values' stored sizes count against the limit.
+void readRows(const QSqlDatabase& file, const QString& table, const QStringList& columns, const ImportLimits& limits,
+              qint64& textBytes, const std::function<void(QVariantList&&)>& accept)
+{
+    QStringList names;
+    for (const QString& c : columns)
+        names << quoted(c);
+    QSqlQuery q = forwardQuery(file, QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), quoted(table)),
+                               {}, limits);
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns.size());
+        for (int i = 0; i < columns.size(); ++i) {
+            QVariant v = q.value(i);
+            if (v.typeId() == QMetaType::QString)
+                textBytes += v.toString().toUtf8().size();
+            else if (v.typeId() == QMetaType::QByteArray)
+                textBytes += v.toByteArray().size();
+            if (textBytes > limits.maxTextBytes)
+                refuse(overTextLimit(limits));
+            row << std::move(v);
+        }
+        accept(std::move(row));
+    }
+    if (q.lastError().isValid())
+        refuseRead(q.lastError(), limits);
 }
 
 bool isWhole(const QVariant& v, qint64 low, qint64 high)
@@ -93,32 +192,69 @@ bool isWhole(const QVariant& v, qint64 low, qint64 high)
     return !v.isNull() && ok && QString::number(n) == v.toString().trimmed() && n >= low && n <= high;
 }
 
-void checkRows(const QuestionFile& f)
+bool isBlank(const QVariant& v)
 {
-    QSet<qint64> ids;
-    for (const QVariantList& c : f.circuits) {
-        if (!isWhole(c.at(0), 1, kCircuits) || ids.contains(c.at(0).toLongLong()))
-            fail(importerrors::badQuestions, QStringLiteral("Okruh %1 nelze převzít.").arg(c.at(0).toString()));
-        ids.insert(c.at(0).toLongLong());
-        if (!isWhole(c.at(2), 0, 1) || !isWhole(c.at(3), 0, 1))
-            fail(importerrors::badQuestions, QStringLiteral("Okruh %1 nemá platné určení.").arg(c.at(0).toString()));
-    }
-    static const QStringList letters{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
-    for (const QVariantList& q : f.questions) {
-        if (q.at(4).isNull() || !letters.contains(q.at(4).toString().toLower()))
-            fail(importerrors::badQuestions, QStringLiteral("Otázka má neplatnou správnou odpověď."));
-        if (!q.at(5).isNull() && (!isWhole(q.at(5), 1, kCircuits) || !ids.contains(q.at(5).toLongLong())))
-            fail(importerrors::badQuestions, QStringLiteral("Otázka patří do neznámého okruhu."));
-        for (int i = 6; i < q.size(); ++i)
-            if (!isWhole(q.at(i), 0, 1))
-                fail(importerrors::badQuestions, QStringLiteral("Otázka má neplatný příznak."));
-    }
+    return v.isNull() || v.toString().trimmed().isEmpty();
 }
 
-QuestionFile readQuestionFile(const QString& path)
+void checkCircuit(const QVariantList& c, QSet<qint64>& ids)
 {
-    if (!QFileInfo(path).isFile())
-        fail(importerrors::badQuestions, QStringLiteral("Soubor otázek chybí."));
+    if (!isWhole(c.at(0), 1, kCircuits) || ids.contains(c.at(0).toLongLong()))
+        refuse(QStringLiteral("Okruh %1 nelze převzít.").arg(c.at(0).toString()));
+    ids.insert(c.at(0).toLongLong());
+    if (!isWhole(c.at(2), 0, 1) || !isWhole(c.at(3), 0, 1))
+        refuse(QStringLiteral("Okruh %1 nemá platné určení.").arg(c.at(0).toString()));
+}
+
+// q holds the columns of questionColumns(); position counts from 1 in the order of the file.
+void checkQuestion(const QVariantList& q, int position, const QSet<qint64>& ids)
+{
+    static const QStringList letters{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    const QString which = QStringLiteral("Otázka č. %1").arg(position);
+    if (isBlank(q.at(0)))
+        refuse(which + QStringLiteral(" nemá text."));
+    for (int i = 0; i < 3; ++i)
+        if (isBlank(q.at(1 + i)))
+            refuse(which + QStringLiteral(" nemá odpověď %1).").arg(letters.at(i)));
+    if (q.at(4).isNull() || !letters.contains(q.at(4).toString().toLower()))
+        refuse(which + QStringLiteral(" má neplatnou správnou odpověď."));
+    if (!q.at(5).isNull() && (!isWhole(q.at(5), 1, kCircuits) || !ids.contains(q.at(5).toLongLong())))
+        refuse(which + QStringLiteral(" patří do neznámého okruhu."));
+    for (int i = 6; i < q.size(); ++i)
+        if (!isWhole(q.at(i), 0, 1))
+            refuse(which + QStringLiteral(" má neplatný příznak %1.").arg(questionColumns().at(i)));
+}
+
+QuestionFile readBank(const QSqlDatabase& file, const ImportLimits& limits)
+{
+    QuestionFile result;
+    qint64 textBytes = 0;
+    QSet<qint64> ids;
+    readRows(file, kCircuitTable, kCircuitColumns, limits, textBytes, [&](QVariantList&& row) {
+        checkCircuit(row, ids);
+        result.circuits << std::move(row);
+    });
+    if (result.circuits.isEmpty())
+        refuse(QStringLiteral("Soubor otázek neobsahuje žádný okruh."));
+    readRows(file, kQuestionTable, questionColumns(), limits, textBytes, [&](QVariantList&& row) {
+        const int position = int(result.questions.size()) + 1;
+        if (position > limits.maxQuestions)
+            refuse(QStringLiteral("Soubor otázek má více než %1 otázek.").arg(limits.maxQuestions));
+        checkQuestion(row, position, ids);
+        result.questions << std::move(row);
+    });
+    if (result.questions.isEmpty())
+        refuse(QStringLiteral("Soubor otázek neobsahuje žádnou otázku."));
+    return result;
+}
+
+QuestionFile readQuestionFile(const QString& path, const ImportLimits& limits)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        refuse(QStringLiteral("Soubor otázek chybí."));
+    if (info.size() == 0)
+        refuse(QStringLiteral("Soubor otázek je prázdný."));
     const QString connection = QStringLiteral("revize_import_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QuestionFile result;
     {
@@ -127,17 +263,16 @@ QuestionFile readQuestionFile(const QString& path)
         file.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         try {
             if (!file.open())
-                fail(importerrors::badQuestions, file.lastError().text());
-            QSqlQuery check(file);
-            if (!check.exec(QStringLiteral("PRAGMA integrity_check")) || !check.next()
-                || check.value(0).toString() != QLatin1String("ok"))
-                fail(importerrors::badQuestions, QStringLiteral("Soubor otázek je poškozen."));
-            check.finish();
-            requireColumns(file, QStringLiteral("testy_okruhy"), kCircuitColumns);
-            requireColumns(file, QStringLiteral("testy_otázky"), questionColumns());
-            result.circuits = readRows(file, QStringLiteral("testy_okruhy"), kCircuitColumns);
-            result.questions = readRows(file, QStringLiteral("testy_otázky"), questionColumns());
-            checkRows(result);
+                refuseRead(file.lastError(), limits);
+            // No value, not even one computed by the schema's checks, grows beyond the limit.
+            if (sqlite3* handle = dbengine::sqliteHandle(file))
+                sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, int(std::clamp<qint64>(limits.maxTextBytes, 1, INT_MAX)));
+            // No integrity check: it would compute the schema's expressions (checks, indexes) for
+            // every row. A damaged page of the two tables fails their reading instead.
+            requireOnlyTables(file, limits);
+            requireColumns(file, kCircuitTable, kCircuitColumns, limits);
+            requireColumns(file, kQuestionTable, questionColumns(), limits);
+            result = readBank(file, limits);
         } catch (...) {
             file.close();
             file = QSqlDatabase();
@@ -240,6 +375,8 @@ void download(const QUrl& url, const QString& target, const ImportLimits& limits
         fail(importerrors::download, QStringLiteral("Odpověď serveru je větší než %1 bajtů.").arg(limits.maxDownloadBytes));
     if (timedOut)
         fail(importerrors::download, QStringLiteral("Server neodpověděl včas."));
+    if (status != 0 && status != 200)
+        fail(importerrors::download, QStringLiteral("Server odpověděl kódem %1.").arg(status));
     if (code != QNetworkReply::NoError || status != 200)
         fail(importerrors::download, QStringLiteral("Stažení selhalo (%1): %2").arg(status).arg(error));
     QSaveFile out(target);
@@ -250,14 +387,25 @@ void download(const QUrl& url, const QString& target, const ImportLimits& limits
 QString extractQuestions(const QString& archive, const QString& folder, const ImportLimits& limits)
 {
     const int code = zipx::extractMember(archive, QLatin1String(kMemberName), folder, {}, limits.maxMemberBytes);
-    if (code != zipx::Ok)
+    switch (code) {
+    case zipx::Ok:
+        break;
+    case zipx::BadArchive:
+        fail(importerrors::extraction, QStringLiteral("Soubor není platný archiv ZIP."));
+    case zipx::NotFound:
+        fail(importerrors::extraction, QStringLiteral("Archiv neobsahuje soubor %1.").arg(QLatin1String(kMemberName)));
+    case zipx::TooLarge:
+        fail(importerrors::extraction,
+             QStringLiteral("Soubor %1 je větší než %2 bajtů.").arg(QLatin1String(kMemberName)).arg(limits.maxMemberBytes));
+    default:
         fail(importerrors::extraction, QStringLiteral("Rozbalení skončilo kódem %1.").arg(code));
+    }
     return QDir(folder).filePath(QLatin1String(kMemberName));
 }
 
-int importQuestionBank(QSqlDatabase db, const QString& questionFile)
+int importQuestionBank(QSqlDatabase db, const QString& questionFile, const ImportLimits& limits)
 {
-    const QuestionFile f = readQuestionFile(questionFile);
+    const QuestionFile f = readQuestionFile(questionFile, limits);
     replaceBank(db, f);
     return int(f.questions.size());
 }

@@ -8,10 +8,13 @@
 // on a failure and leaves the bank as it was.
 namespace library {
 
+// Far above any real bank; a file over a limit is refused, read no further.
 struct ImportLimits {
     qint64 maxDownloadBytes = 64LL * 1024 * 1024;
     qint64 maxMemberBytes = 256LL * 1024 * 1024;
     int timeoutMs = 30000;
+    int maxQuestions = 20000;
+    qint64 maxTextBytes = 16LL * 1024 * 1024;   // all values read, and each one, as stored (UTF-8)
 };
 
 // Error numbers of the import (as RuntimeError::number()).
@@ -38,7 +41,8 @@ void download(const QUrl& url, const QString& target, const ImportLimits& limits
 QString extractQuestions(const QString& archive, const QString& folder, const ImportLimits& limits);
 
 // Checks the question file (opened read-only) and replaces the bank with its rows in one
-// transaction. Returns the number of questions imported.
-int importQuestionBank(QSqlDatabase db, const QString& questionFile);
+// transaction. Returns the number of questions imported. A file that is not a sound, non-empty
+// question file within the limits raises badQuestions with the reason and leaves the bank alone.
+int importQuestionBank(QSqlDatabase db, const QString& questionFile, const ImportLimits& limits = {});
 
 }  // namespace library

@@ -11,8 +11,8 @@ class DataCombo;
 class DataGrid;
 }
 
-// What the laws and the standards windows share: twip places, the combo's Validate on leaving
-// it, Enter in it, and binding a grid anew to its command.
+// What the windows of the knowledge base share: twip places, the combo's Validate on leaving
+// it, Enter in it, binding a grid anew to its command, and closing a child window.
 namespace library {
 
 QRect twipRect(int left, int top, int width, int height);
@@ -29,5 +29,8 @@ void bindAnew(data::DataGrid* grid, const QString& command);
 
 // Sends a Tab keystroke to the window that holds the widget with the focus.
 void sendTab(QWidget* window);
+
+// Unloads a window; a child window goes together with its frame in the main window.
+void closeChildWindow(QWidget* form);
 
 }  // namespace library

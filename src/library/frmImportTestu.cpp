@@ -1,6 +1,7 @@
 #include "frmImportTestu.h"
 
 #include "ReferenceWindow.h"
+#include "core/ErrObject.h"
 #include "core/ErrorLog.h"
 #include "core/catalogue/Catalogue.h"
 #include "platform/DialogHooks.h"
@@ -135,11 +136,17 @@ void frmImportTestu::runImport()
     if (!work.isValid())
         throw RuntimeError(75, work.errorString(), QStringLiteral("frmImportTestu.Command1_Click()"));
     const QString archive = work.filePath(QLatin1String(library::kArchiveName));
+    // The first failure says why: a failed download leaves no archive to extract.
+    QString reason;
+    const auto keepReason = [&reason](const ErrObject& err) {
+        if (reason.isEmpty())
+            reason = err.Description;
+    };
     if (optInet_->isChecked()) {
         lblZprava_->setText(QStringLiteral("Probíhá download testových otázek z WWW...."));
         const QUrl url = library::downloadUrl(library::importServer());
         runHandled(QStringLiteral("frmImportTestu.WWWDownload(ByRef strURL As String, ByRef strCil As String)"),
-                   [&] { library::download(url, archive, limits()); });
+                   [&] { library::download(url, archive, limits()); }, keepReason);
     } else {
         if (chosenFile_.trimmed().isEmpty()) {
             dialogs::MsgBox(QStringLiteral("Nebyl vybrán žádný soubor, import nemůže pokračovat."),
@@ -156,11 +163,11 @@ void frmImportTestu::runImport()
     runHandled(QStringLiteral("frmImportTestu.Import()"), [&] {
         const QString member = library::extractQuestions(archive, work.path(), limits());
         lblZprava_->setText(QStringLiteral("Probíhá import testových otázek...."));
-        library::importQuestionBank(DE1().connection(), member);
+        library::importQuestionBank(DE1().connection(), member, limits());
         imported = true;
-    });
+    }, keepReason);
     if (!imported) {
-        dialogs::MsgBox(QString::fromUtf8(kFailed), dialogs::vbExclamation, kTitle);
+        dialogs::MsgBox(QString::fromUtf8(kFailed) + QLatin1Char('\n') + reason, dialogs::vbExclamation, kTitle);
         return;
     }
     lblZprava_->setText(QString::fromUtf8(kDone));

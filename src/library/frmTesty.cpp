@@ -1,5 +1,6 @@
 #include "frmTesty.h"
 
+#include "ReferenceWindow.h"
 #include "TestReports.h"
 #include "platform/report/RecordsetSnapshot.h"
 #include "frmTestyZkouseni.h"
@@ -209,6 +210,6 @@ void frmTesty::Command4_Click()
     logEscaped(QStringLiteral("frmTesty.Command4_Click()"), [this] {
         if (main_)
             frmTestyZkouseni::open(*main_);
-        close();
+        library::closeChildWindow(this);
     });
 }

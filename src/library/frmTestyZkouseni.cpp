@@ -1,5 +1,6 @@
 #include "frmTestyZkouseni.h"
 
+#include "ReferenceWindow.h"
 #include "TestReports.h"
 #include "platform/report/RecordsetSnapshot.h"
 #include "core/ErrorLog.h"
@@ -187,7 +188,7 @@ void frmTestyZkouseni::cmdPredchozi_Click()
 void frmTestyZkouseni::cmdKonec_Click()
 {
     frmMain* main = main_;
-    close();
+    library::closeChildWindow(this);
     if (main)
         frmTestyVyhodnoceni::open(*main);
 }
@@ -284,4 +285,4 @@ void frmTestyVyhodnoceni::cmdTisk_Click()
     });
 }
 
-void frmTestyVyhodnoceni::OKButton_Click() { close(); }
+void frmTestyVyhodnoceni::OKButton_Click() { library::closeChildWindow(this); }

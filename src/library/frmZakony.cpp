@@ -154,7 +154,9 @@ void frmZakony::NacistZneni(const QString& text)
     QFile file(pageFile_);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw RuntimeError(kCannotWrite, file.errorString(), QStringLiteral("frmZakony.NacistZneni"));
-    const QByteArray bytes = (text + QStringLiteral("\r\n")).toUtf8();
+    // The byte-order mark names the page's UTF-8 ahead of any older character set the stored
+    // text declares, which would otherwise decide how the browser reads it.
+    const QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF") + (text + QStringLiteral("\r\n")).toUtf8();
     if (file.write(bytes) != bytes.size())
         throw RuntimeError(kCannotWrite, file.errorString(), QStringLiteral("frmZakony.NacistZneni"));
     file.close();

@@ -347,5 +347,9 @@ void frmRevizePlan::keyPressEvent(QKeyEvent* event)
 
 void frmRevizePlan::cmdStorno_Click()
 {
-    close();
+    // The frame in the main window goes with the window.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
 }

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QUuid>
+#include <functional>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -28,9 +29,8 @@ void exec(QSqlQuery& q, const QString& sql, const QVariantList& values = {})
     EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
 }
 
-}  // namespace
-
-QByteArray questionFile(const QString& folder, int circuits, const QList<QuestionRow>& questions)
+// The bytes of an SQLite file that fill made in the folder; the file itself is removed.
+QByteArray sqliteFileMadeBy(const QString& folder, const std::function<void(QSqlQuery&)>& fill)
 {
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString path = QDir(folder).filePath(name + QStringLiteral(".mdb"));
@@ -39,6 +39,21 @@ QByteArray questionFile(const QString& folder, int circuits, const QList<Questio
         db.setDatabaseName(path);
         EXPECT_TRUE(db.open());
         QSqlQuery q(db);
+        fill(q);
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    const QByteArray bytes = readAll(path);
+    QFile::remove(path);
+    return bytes;
+}
+
+}  // namespace
+
+QByteArray questionFile(const QString& folder, int circuits, const QList<QuestionRow>& questions)
+{
+    return sqliteFileMadeBy(folder, [&](QSqlQuery& q) {
         exec(q, QStringLiteral("CREATE TABLE testy_okruhy (id INTEGER PRIMARY KEY, popis TEXT, pro_revizaky INTEGER, "
                                "pro_obsluhy INTEGER)"));
         QString columns;
@@ -46,7 +61,7 @@ QByteArray questionFile(const QString& folder, int circuits, const QList<Questio
             columns += QStringLiteral(", o%1 INTEGER NOT NULL DEFAULT 0").arg(c);
         exec(q, QStringLiteral("CREATE TABLE testy_otázky (otazka TEXT, odpoved1 TEXT, odpoved2 TEXT, odpoved3 TEXT, "
                                "spravna TEXT, okruh INTEGER, obsluha INTEGER NOT NULL DEFAULT 0%1)").arg(columns));
-        db.transaction();
+        exec(q, QStringLiteral("BEGIN"));
         for (int c = 1; c <= circuits; ++c)
             exec(q, QStringLiteral("INSERT INTO testy_okruhy VALUES (?, ?, 1, ?)"),
                  {c, QStringLiteral("Dovezený okruh %1").arg(c), c % 2});
@@ -54,13 +69,16 @@ QByteArray questionFile(const QString& folder, int circuits, const QList<Questio
             exec(q, QStringLiteral("INSERT INTO testy_otázky (otazka, odpoved1, odpoved2, odpoved3, spravna, okruh, obsluha, o%1) "
                                    "VALUES (?, 'první', 'druhá', 'třetí', ?, ?, ?, 1)").arg(r.okruh),
                  {r.otazka, r.spravna, r.okruh, r.obsluha ? 1 : 0});
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    const QByteArray bytes = readAll(path);
-    QFile::remove(path);
-    return bytes;
+        exec(q, QStringLiteral("COMMIT"));
+    });
+}
+
+QByteArray sqliteFile(const QString& folder, const QStringList& statements)
+{
+    return sqliteFileMadeBy(folder, [&](QSqlQuery& q) {
+        for (const QString& sql : statements)
+            EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    });
 }
 
 QByteArray questionFile(const QString& folder, int n)

@@ -22,6 +22,9 @@ QByteArray questionFile(const QString& folder, int circuits, const QList<Questio
 // n questions "Dovezená otázka i" in circuits 1 and 2, answers cycling a, B, c.
 QByteArray questionFile(const QString& folder, int n);
 
+// An SQLite file made by the statements, run in order.
+QByteArray sqliteFile(const QString& folder, const QStringList& statements);
+
 // A ZIP archive of the members (name, bytes).
 QByteArray zipOf(const QString& folder, const QList<QPair<QByteArray, QByteArray>>& members);
 

@@ -36,7 +36,7 @@ protected:
         QDir().mkpath(tmp);
         previousTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", tmp.toLocal8Bit());
-        frmImportTestu::setLimits({200000, 2000000, 1500});
+        frmImportTestu::setLimits({200000, 2000000, 1500, 30, 20000});
         main->mnuImportTestovýchOtázek_Click();
         w = frmImportTestu::instance();
         ASSERT_NE(w, nullptr);
@@ -89,62 +89,192 @@ TEST_P(ImportWindow, ServerArchiveReplacesTheBank)
 struct FailureCase {
     const char* name;
     std::function<void(HttpServer&, const QString& folder)> serve;
+    const char* reason;   // the message's second line
 };
 
 QByteArray foreignDatabase(const QString& folder)
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("foreign.db"));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE testy_okruhy (id INTEGER, popis TEXT)"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
+    return sqliteFile(folder, {QStringLiteral("CREATE TABLE testy_okruhy (id INTEGER, popis TEXT)")});
 }
 
+// ---- crafted question files
+
+QStringList flagColumns(const char* type)
+{
+    QStringList columns;
+    for (int c = 1; c <= 20; ++c)
+        columns << QStringLiteral("o%1 %2").arg(c).arg(QLatin1String(type));
+    return columns;
+}
+
+const QString kCreateCircuits =
+    QStringLiteral("CREATE TABLE testy_okruhy (id INTEGER PRIMARY KEY, popis TEXT, pro_revizaky INTEGER, pro_obsluhy INTEGER)");
+const QString kCircuit = QStringLiteral("INSERT INTO testy_okruhy VALUES (1, 'Okruh', 1, 1)");
+
+QString createQuestions(const QString& otazka = QStringLiteral("otazka TEXT"), int flags = 20)
+{
+    return QStringLiteral("CREATE TABLE testy_otázky (%1, odpoved1 TEXT, odpoved2 TEXT, odpoved3 TEXT, spravna TEXT, "
+                          "okruh INTEGER, obsluha INTEGER NOT NULL DEFAULT 0, %2)")
+        .arg(otazka, flagColumns("INTEGER NOT NULL DEFAULT 0").mid(0, flags).join(QStringLiteral(", ")));
+}
+
+// A question of circuit 1 with the given texts, as SQL literals.
+QString question(const QString& otazka, const QString& a = QStringLiteral("'první'"), const QString& b = QStringLiteral("'druhá'"),
+                 const QString& c = QStringLiteral("'třetí'"))
+{
+    return QStringLiteral("INSERT INTO testy_otázky (otazka, odpoved1, odpoved2, odpoved3, spravna, okruh, o1) "
+                          "VALUES (%1, %2, %3, %4, 'a', 1, 1)")
+        .arg(otazka, a, b, c);
+}
+
+const QString kGood = question(QStringLiteral("'Otázka'"));
+
+// A select of every question column from the rows of source.
+QString questionColumnsFrom(const QString& otazka, const QString& source)
+{
+    QStringList flags;
+    for (int c = 1; c <= 20; ++c)
+        flags << QStringLiteral("1 AS o%1").arg(c);
+    return QStringLiteral("SELECT %1 AS otazka, 'a' AS odpoved1, 'b' AS odpoved2, 'c' AS odpoved3, 'a' AS spravna, 1 AS okruh, "
+                          "0 AS obsluha, %2 FROM %3")
+        .arg(otazka, flags.join(QStringLiteral(", ")), source);
+}
+
+const QString kEndless = QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) ");
+
+// n questions numbered in their text, each text padded to at least width characters.
+QString questions(int n, int width = 0)
+{
+    return QStringLiteral("INSERT INTO testy_otázky (otazka, odpoved1, odpoved2, odpoved3, spravna, okruh, o1) "
+                          "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < %1) "
+                          "SELECT printf('%-%2s', 'Otázka ' || n), 'a', 'b', 'c', 'a', 1, 1 FROM r")
+        .arg(n)
+        .arg(width);
+}
+
+std::function<void(HttpServer&, const QString&)> member(QStringList statements)
+{
+    return [statements](HttpServer& s, const QString& d) { s.reply(200, zipOf(d, {{"test_otazky.mdb", sqliteFile(d, statements)}})); };
+}
+
+std::function<void(HttpServer&, const QString&)> memberBytes(QByteArray bytes)
+{
+    return [bytes](HttpServer& s, const QString& d) { s.reply(200, zipOf(d, {{"test_otazky.mdb", bytes}})); };
+}
+
+// The window's limits here: 30 questions, 20,000 bytes of text.
 const FailureCase kFailures[] = {
-    {"member_missing", [](HttpServer& s, const QString& d) { s.reply(200, zipOf(d, {{"jine.mdb", questionFile(d, 3)}})); }},
-    {"member_outside_folder",
-     [](HttpServer& s, const QString& d) { s.reply(200, zipOf(d, {{"../test_otazky.mdb", questionFile(d, 3)}})); }},
-    {"corrupt_file",
-     [](HttpServer& s, const QString& d) { s.reply(200, zipOf(d, {{"test_otazky.mdb", QByteArray(4096, 'x')}})); }},
+    // The bank was emptied by a file without rows.
+    {"empty_tables", member({kCreateCircuits, createQuestions()}), "Soubor otázek neobsahuje žádný okruh."},
+    {"circuits_without_questions", member({kCreateCircuits, createQuestions(), kCircuit}),
+     "Soubor otázek neobsahuje žádnou otázku."},
+    {"questions_without_circuits",
+     member({kCreateCircuits, createQuestions(),
+             QStringLiteral("INSERT INTO testy_otázky (otazka, odpoved1, odpoved2, odpoved3, spravna) VALUES ('O', 'a', 'b', 'c', 'a')")}),
+     "Soubor otázek neobsahuje žádný okruh."},
+    // Questions without text or answers came in as blank questions.
+    {"null_question_text", member({kCreateCircuits, createQuestions(), kCircuit, kGood, kGood, question("NULL")}),
+     "Otázka č. 3 nemá text."},
+    {"blank_question_text", member({kCreateCircuits, createQuestions(), kCircuit, kGood, question("'  '")}),
+     "Otázka č. 2 nemá text."},
+    {"null_answer", member({kCreateCircuits, createQuestions(), kCircuit, question("'O'", "'a'", "NULL")}),
+     "Otázka č. 1 nemá odpověď b)."},
+    {"blank_answer", member({kCreateCircuits, createQuestions(), kCircuit, kGood, question("'O'", "'a'", "'b'", "''")}),
+     "Otázka č. 2 nemá odpověď c)."},
+    // Views, virtual tables and computed columns were read without end or crashed the program.
+    {"recursive_view_of_questions",
+     member({kCreateCircuits, kCircuit,
+             QStringLiteral("CREATE VIEW testy_otázky AS ") + kEndless + questionColumnsFrom(QStringLiteral("'x'"), QStringLiteral("r"))}),
+     "Soubor otázek smí obsahovat jen tabulky: testy_otázky je pohled."},
+    {"recursive_view_of_circuits",
+     member({QStringLiteral("CREATE VIEW testy_okruhy AS ") + kEndless
+                 + QStringLiteral("SELECT 1 AS id, 'x' AS popis, 1 AS pro_revizaky, 1 AS pro_obsluhy FROM r"),
+             createQuestions(), kGood}),
+     "Soubor otázek smí obsahovat jen tabulky: testy_okruhy je pohled."},
+    {"view_of_huge_blobs",
+     member({kCreateCircuits, kCircuit,
+             QStringLiteral("CREATE VIEW testy_otázky AS ") + questionColumnsFrom(QStringLiteral("zeroblob(1000000000)"),
+                                                                                 QStringLiteral("testy_okruhy"))}),
+     "Soubor otázek smí obsahovat jen tabulky: testy_otázky je pohled."},
+    {"view_of_a_huge_join",
+     member({kCreateCircuits, kCircuit, QStringLiteral("CREATE TABLE c (n)"),
+             QStringLiteral("INSERT INTO c WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 10) SELECT n FROM r"),
+             QStringLiteral("CREATE VIEW testy_otázky AS ")
+                 + questionColumnsFrom(QStringLiteral("'x'"), QStringLiteral("c c1, c c2, c c3, c c4, c c5, c c6, c c7, c c8, c c9, c c10"))}),
+     "Soubor otázek smí obsahovat jen tabulky: testy_otázky je pohled."},
+    {"virtual_table",
+     member({kCreateCircuits, kCircuit,
+             QStringLiteral("CREATE VIRTUAL TABLE testy_otázky USING fts4(otazka, odpoved1, odpoved2, odpoved3, spravna, okruh, "
+                            "obsluha, %1)").arg(flagColumns("").join(QStringLiteral(", ")))}),
+     "Soubor otázek smí obsahovat jen tabulky: testy_otázky je virtuální tabulka."},
+    {"generated_column",
+     member({kCreateCircuits, kCircuit,
+             createQuestions(QStringLiteral("otazka TEXT GENERATED ALWAYS AS (odpoved1 || '?') VIRTUAL")),
+             QStringLiteral("INSERT INTO testy_otázky (odpoved1, odpoved2, odpoved3, spravna, okruh, o1) VALUES ('a', 'b', 'c', 'a', 1, 1)")}),
+     "Tabulka testy_otázky má vypočítávaný sloupec otazka."},
+    {"trigger",
+     member({kCreateCircuits, createQuestions(), kCircuit, kGood,
+             QStringLiteral("CREATE TRIGGER zaloz AFTER INSERT ON testy_okruhy BEGIN DELETE FROM testy_otázky; END")}),
+     "Soubor otázek smí obsahovat jen tabulky: zaloz je trigger."},
+    // Limits no real bank reaches.
+    {"too_many_questions", member({kCreateCircuits, createQuestions(), kCircuit, questions(31)}),
+     "Soubor otázek má více než 30 otázek."},
+    {"one_text_over_the_limit", member({kCreateCircuits, createQuestions(), kCircuit, questions(1, 30000)}),
+     "Texty v souboru otázek přesahují 20000 bajtů."},
+    {"texts_over_the_limit_together", member({kCreateCircuits, createQuestions(), kCircuit, questions(3, 8000)}),
+     "Texty v souboru otázek přesahují 20000 bajtů."},
+    {"member_over_the_limit", memberBytes(QByteArray(2000001, '\0')), "Soubor test_otazky.mdb je větší než 2000000 bajtů."},
+    // Missing parts and foreign files.
+    {"missing_table", member({kCreateCircuits, kCircuit}), "Soubor otázek nemá tabulku testy_otázky."},
+    {"missing_column", member({kCreateCircuits, createQuestions(QStringLiteral("otazka TEXT"), 19), kCircuit}),
+     "Tabulce testy_otázky chybí sloupec o20."},
+    {"foreign_database", [](HttpServer& s, const QString& d) { s.reply(200, zipOf(d, {{"test_otazky.mdb", foreignDatabase(d)}})); },
+     "Tabulce testy_okruhy chybí sloupec pro_revizaky."},
+    {"empty_member", memberBytes(QByteArray()), "Soubor otázek je prázdný."},
+    {"corrupt_file", memberBytes(QByteArray(4096, 'x')), "Soubor otázek není databáze SQLite."},
     {"damaged_database",
      [](HttpServer& s, const QString& d) {
          QByteArray file = questionFile(d, 50);
          file.replace(4096, 200, QByteArray(200, '\xff'));   // the second page
          s.reply(200, zipOf(d, {{"test_otazky.mdb", file}}));
-     }},
-    {"foreign_database",
-     [](HttpServer& s, const QString& d) { s.reply(200, zipOf(d, {{"test_otazky.mdb", foreignDatabase(d)}})); }},
+     },
+     "Soubor otázek je poškozen."},
     {"bad_correct_letter",
      [](HttpServer& s, const QString& d) {
          s.reply(200, zipOf(d, {{"test_otazky.mdb", questionFile(d, 2, {{"Otázka", "d", 1, false}})}}));
-     }},
+     },
+     "Otázka č. 1 má neplatnou správnou odpověď."},
     {"circuit_out_of_range",
      [](HttpServer& s, const QString& d) {
          s.reply(200, zipOf(d, {{"test_otazky.mdb", questionFile(d, 21, {{"Otázka", "a", 1, false}})}}));
-     }},
-    {"not_an_archive", [](HttpServer& s, const QString&) { s.reply(200, "<html>Stránka nenalezena</html>"); }},
-    {"http_404",
-     [](HttpServer& s, const QString& d) { s.reply(404, zipOf(d, {{"test_otazky.mdb", questionFile(d, 3)}})); }},
-    {"oversized_body", [](HttpServer& s, const QString&) { s.reply(200, QByteArray(300000, 'z')); }},
-    {"server_never_answers", [](HttpServer& s, const QString&) { s.silent(); }},
+     },
+     "Okruh 21 nelze převzít."},
+    {"member_missing", [](HttpServer& s, const QString& d) { s.reply(200, zipOf(d, {{"jine.mdb", questionFile(d, 3)}})); },
+     "Archiv neobsahuje soubor test_otazky.mdb."},
+    {"member_outside_folder",
+     [](HttpServer& s, const QString& d) { s.reply(200, zipOf(d, {{"../test_otazky.mdb", questionFile(d, 3)}})); },
+     "Archiv neobsahuje soubor test_otazky.mdb."},
+    {"not_an_archive", [](HttpServer& s, const QString&) { s.reply(200, "<html>Stránka nenalezena</html>"); },
+     "Soubor není platný archiv ZIP."},
+    {"http_404", [](HttpServer& s, const QString& d) { s.reply(404, zipOf(d, {{"test_otazky.mdb", questionFile(d, 3)}})); },
+     "Server odpověděl kódem 404."},
+    {"oversized_body", [](HttpServer& s, const QString&) { s.reply(200, QByteArray(300000, 'z')); },
+     "Odpověď serveru je větší než 200000 bajtů."},
+    {"server_never_answers", [](HttpServer& s, const QString&) { s.silent(); }, "Server neodpověděl včas."},
 };
 
+// Every refusal says why on its second line and leaves the bank as it was.
 TEST_P(ImportWindow, EveryFailureShowsTheErrorAndKeepsTheBank)
 {
+    const int circuitsBefore = count(QStringLiteral("testy_okruhy"));
     for (const FailureCase& c : kFailures) {
         SCOPED_TRACE(c.name);
         c.serve(*server, folder.path());
         const int before = int(dialogs->messages().size());
         dialogs->answer(dialogs::vbOK);
         w->Command1_Click();
-        EXPECT_EQ(dialogs->messages().mid(before), QStringList{QString::fromUtf8(frmImportTestu::kFailed)});
+        EXPECT_EQ(dialogs->messages().mid(before),
+                  QStringList{QString::fromUtf8(frmImportTestu::kFailed) + QLatin1Char('\n') + QString::fromUtf8(c.reason)});
         if (!dialogs->asked().isEmpty()) {
             EXPECT_EQ(dialogs->asked().last().title, QStringLiteral("Import"));
             EXPECT_EQ(dialogs->asked().last().style, dialogs::vbExclamation);
@@ -152,8 +282,20 @@ TEST_P(ImportWindow, EveryFailureShowsTheErrorAndKeepsTheBank)
         EXPECT_NE(w->lblZprava()->text(), QString::fromUtf8(frmImportTestu::kDone));
         EXPECT_EQ(count(QStringLiteral("testy_otázky")), bankBefore);
         EXPECT_EQ(count(QStringLiteral("testy_otázky"), QStringLiteral("otazka LIKE 'Ukázková otázka:%'")), bankBefore);
+        EXPECT_EQ(count(QStringLiteral("testy_okruhy")), circuitsBefore);
         EXPECT_TRUE(tmpIsEmpty());
     }
+}
+
+TEST_P(ImportWindow, ABankAtTheLimitsIsTaken)
+{
+    server->reply(200, zipOf(folder.path(), {{"test_otazky.mdb", sqliteFile(folder.path(), {kCreateCircuits, createQuestions(), kCircuit,
+                                                                                            questions(30, 600)})}}));
+    w->Command1_Click();
+    EXPECT_EQ(dialogs->messages(), QStringList());
+    EXPECT_EQ(w->lblZprava()->text(), QString::fromUtf8(frmImportTestu::kDone));
+    EXPECT_EQ(count(QStringLiteral("testy_otázky")), 30);
+    EXPECT_EQ(count(QStringLiteral("testy_okruhy")), 1);
 }
 
 TEST_P(ImportWindow, FileFromDiskWorksAlike)

@@ -302,6 +302,37 @@ TEST_P(LawsWindow, ClosingWithoutALawRemovesNothing)
     EXPECT_TRUE(errorLog().isEmpty());
 }
 
+struct DeclaredCharset {
+    const char* name;
+    const char* page;   // %1 stands for the Czech text
+};
+
+// A stored page declaring an older character set was shown as mojibake: the page file is UTF-8.
+TEST_P(LawsWindow, EveryStoredTextReadsRightWhateverItsDeclaredCharacterSet)
+{
+    const QString czech = QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy");
+    const DeclaredCharset cases[] = {
+        {"windows_1250", "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\"></head>"
+                         "<body><p>%1</p></body></html>"},
+        {"iso_8859_2", "<html><head><meta charset=\"iso-8859-2\"></head><body>%1</body></html>"},
+        {"iso_8859_2_in_capitals", "<HTML><HEAD><META HTTP-EQUIV=Content-Type CONTENT=\"text/html; charset=ISO-8859-2\">"
+                                   "</HEAD><BODY>%1</BODY></HTML>"},
+        {"utf_8", "<html><head><meta charset=\"utf-8\"></head><body>%1</body></html>"},
+        {"none", "<html><body>%1</body></html>"},
+    };
+    for (const DeclaredCharset& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString heading = QStringLiteral("Předpis v kódování %1").arg(QLatin1String(c.name));
+        addLaw(QStringLiteral("Kódování"), heading, QString::fromUtf8(c.page).arg(czech));
+        w->cboRozcleneni()->setText(heading);
+        w->cboRozcleneni_Validate();
+        ASSERT_EQ(w->grdZakony()->recordset()->RecordCount(), 1);
+        w->grdZakony_RowColChange(QVariant(1));
+        EXPECT_EQ(w->Web1()->toPlainText().trimmed(), czech);
+    }
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LawsWindow, bothEngines(), engineTestName);
 
 // ---- standards
