@@ -18,11 +18,8 @@ void Aktualizuj_revize_neprovedene()
     request.leapDay = planning::LeapDayRule::AlwaysTwentyEighth;
     planning::rebuildDueList(DE1().connection(), request);
 
-    if (frmPlocha* desktop = frmPlocha::instance()) {
-        data::DataGrid* grid = desktop->grdSeznam();
-        grid->setDataMember(QString());
-        grid->setDataMember(QStringLiteral("RevizeNeprovedene"));
-        grid->Refresh();
-        grid->ReBind();
-    }
+    // The desktop reads the new list once when it binds its grids again; until then its grid
+    // shows nothing rather than reading the whole list a second time.
+    if (frmPlocha* desktop = frmPlocha::instance())
+        desktop->grdSeznam()->setDataMember(QString());
 }

@@ -75,7 +75,11 @@ std::unique_ptr<data::Recordset> sortedSpaces(procedures::Result spaces, PlanOrd
 QStringList sourceTexts(const data::Recordset& spaces, int row)
 {
     const auto value = [&](const char* field) { return spaces.valueAt(row, spaces.columnIndex(QLatin1String(field))); };
-    const auto number = [&](const char* field) { return planNumber(value(field).toDouble()); };
+    // An unknown pressure or volume prints empty.
+    const auto number = [&](const char* field) {
+        const QVariant v = value(field);
+        return v.isNull() ? QString(QStringLiteral("")) : planNumber(v.toDouble());
+    };
     return {textOf(value("tns_evidencni_cislo")), textOf(value("umisteni")), textOf(value("tns_nazev")),
             textOf(value("tns_vyr_cislo")), textOf(value("tns_rok_vyroby")), number("tns_max_prac_pretlak"),
             number("tns_objem"), textOf(value("tns_max_prac_teplota")), czech::formatDate(dateOf(value("datum_vychozi"))),
@@ -88,7 +92,8 @@ QStringList sourceTexts(const data::Recordset& spaces, int row)
 struct SpaceInputs {
     std::function<QList<QList<PerformedInspection>>(qint32 space)> performed;   // by year index
     std::function<std::optional<KindCycle>(qint32 space, const QString& kind)> latest;   // performed, with period
-    std::function<std::optional<KindCycle>(qint32 space, const QString& kind)> stored;   // the register's
+    std::function<std::optional<KindCycle>(qint32 space, const QString& kind)> stored;   // the register's, dated and periodic
+    std::function<std::optional<KindCycle>(qint32 space, int kind)> registered;          // the register's, as it stands
 };
 
 PlanGrid overviewGrid(qint32 space, const SpaceInputs& inputs)
@@ -121,8 +126,9 @@ QList<PlanRow> computeRows(const data::Recordset& spaces, const PlanRequest& req
             for (int k = 0; k < kPlanKinds; ++k) {
                 const QString& kind = periodicKinds().at(k);
                 cycles[size_t(k)] = inputs.latest(space, kind);
+                // Without an inspection the register's period decides, whether or not it has a date.
                 if (!cycles[size_t(k)])
-                    cycles[size_t(k)] = inputs.stored(space, kind);
+                    cycles[size_t(k)] = inputs.registered(space, k);
             }
             grid = planGrid(request.firstYear, endYear(request), inputs.performed(space), cycles);
             if (request.mode == PlanMode::InspectorMonthly && !dueInMonth(grid, request.month))
@@ -133,6 +139,29 @@ QList<PlanRow> computeRows(const data::Recordset& spaces, const PlanRequest& req
         rows.append(PlanRow{std::move(grid), sourceTexts(spaces, row)});
     }
     return rows;
+}
+
+// The register's dates and periods by space, in the kind order of periodicKinds(), from a
+// result whose first column is the space's id and whose last eight are the register's.
+using RegisterCycles = QHash<qint32, std::array<KindCycle, kPlanKinds>>;
+
+RegisterCycles registerCycles(const procedures::Result& result)
+{
+    RegisterCycles cycles;
+    const int first = int(result.columns.size()) - 2 * kPlanKinds;
+    for (const QVariantList& row : result.rows) {
+        std::array<KindCycle, kPlanKinds> kinds;
+        for (int k = 0; k < kPlanKinds; ++k)
+            kinds[size_t(k)] = KindCycle{dateOf(row.at(first + 2 * k)), periodOf(row.at(first + 2 * k + 1))};
+        cycles.insert(row.at(0).toInt(), kinds);
+    }
+    return cycles;
+}
+
+std::optional<KindCycle> registeredCycle(const RegisterCycles& cycles, qint32 space, int kind)
+{
+    const auto it = cycles.constFind(space);
+    return it == cycles.constEnd() ? std::nullopt : std::optional<KindCycle>((*it)[size_t(kind)]);
 }
 
 PerformedInspection performedOf(const QVariantList& row, int first)
@@ -184,6 +213,8 @@ QList<PlanRow> computePlanThroughProcedures(QSqlDatabase db, const PlanRequest& 
     inputs.stored = [&](qint32 space, const QString& kind) {
         return firstCycle(procedures::zjistiRevizi(context, space, kind));
     };
+    const auto registers = registerCycles(procedures::dueInputs(context, 0, 0));
+    inputs.registered = [&](qint32 space, int kind) { return registeredCycle(registers, space, kind); };
     return computeRows(*spaces, request, inputs);
 }
 
@@ -196,15 +227,7 @@ QList<PlanRow> computePlan(QSqlDatabase db, const PlanRequest& request)
     const procedures::Result spacesResult = context.select(spacesStatement.sql, spacesStatement.values);
     const auto spaces = sortedSpaces(spacesResult, request.order);
 
-    // The register's dates and periods by space, in the kind order of periodicKinds().
-    QHash<qint32, std::array<KindCycle, kPlanKinds>> stored;
-    const int firstRegister = int(spacesResult.columns.size()) - 2 * kPlanKinds;
-    for (const QVariantList& row : spacesResult.rows) {
-        std::array<KindCycle, kPlanKinds> kinds;
-        for (int k = 0; k < kPlanKinds; ++k)
-            kinds[size_t(k)] = KindCycle{dateOf(row.at(firstRegister + 2 * k)), periodOf(row.at(firstRegister + 2 * k + 1))};
-        stored.insert(row.at(0).toInt(), kinds);
-    }
+    const RegisterCycles stored = registerCycles(spacesResult);
     const auto storedCycle = [&](qint32 space, const QString& kind) -> std::optional<KindCycle> {
         // "1. Provozní revize" reads the operating inspection's columns, as the procedure does.
         const int k = kind == kFirstOperating ? 0 : int(periodicKinds().indexOf(kind));
@@ -216,6 +239,7 @@ QList<PlanRow> computePlan(QSqlDatabase db, const PlanRequest& request)
 
     SpaceInputs inputs;
     inputs.stored = storedCycle;
+    inputs.registered = [&](qint32 space, int kind) { return registeredCycle(stored, space, kind); };
     QHash<qint32, QList<QList<PerformedInspection>>> performed;
     QHash<qint32, std::array<QDate, kPlanKinds>> latest;
     if (isGridMode(request.mode)) {

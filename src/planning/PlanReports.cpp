@@ -7,6 +7,10 @@
 #include "platform/report/RecordsetSnapshot.h"
 #include "platform/report/ReportPreview.h"
 
+#include <QFontMetricsF>
+#include <QSet>
+#include <algorithm>
+
 namespace planning {
 
 namespace {
@@ -433,6 +437,30 @@ void setYears(DataReport& r, int firstNumber, int count, int firstYear)
 
 }  // namespace
 
+void fitToValues(DataReport& r, const report::ReportData& rows, const QString& field)
+{
+    report::ReportControl& c = r.control(kDetail, QStringLiteral("txt") + field);
+    const int column = rows.columnIndex(field);
+    if (column < 0)
+        return;
+    QSet<QString> values;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        values.insert(rows.value(row, column).toString());
+    ReportFont font = c.font.value_or(r.font());
+    for (const double size : {8.25, 7.5, 6.75, 6.0}) {
+        font.size = size;
+        const QFontMetricsF metrics(font.toQFont());
+        const bool fits = std::all_of(values.cbegin(), values.cend(), [&](const QString& v) {
+            return metrics.horizontalAdvance(v) <= c.rect.width() - 1;
+        });
+        if (fits) {
+            c.setFont(font);
+            return;
+        }
+    }
+    c.setFont(font).setCanGrow(true);
+}
+
 QList<report::ReportPreview*> printPlan(const PlanRequest& request, const QString& inspector)
 {
     rebuildPlan(DE1().connection(), request);
@@ -441,6 +469,7 @@ QList<report::ReportPreview*> printPlan(const PlanRequest& request, const QStrin
     const std::shared_ptr<report::TableData> rows = report::snapshotOf(DE1().run(table).get());
     const QString year = QString::number(request.firstYear);
     const auto show = [&](DataReport& r) {
+        fitToValues(r, *rows, QStringLiteral("porcis"));
         r.setData(rows);
         return r.Show();
     };

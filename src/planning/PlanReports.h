@@ -25,6 +25,11 @@ QVariantMap operatorAndCentre(qint32 stredisko, qint32 provozovatel);
 // Puts the eight operator and centre fields into the page header's lbl_p_… and lbl_s_… labels.
 void setOperatorAndCentre(report::DataReport& report, const QVariantMap& names);
 
+// A field of the detail whose values must print whole in their narrow column (the order
+// number): the largest of a few smaller font sizes that holds every value on one line; when
+// even the smallest does not, the smallest, wrapping.
+void fitToValues(report::DataReport& report, const report::ReportData& rows, const QString& field);
+
 // Rebuilds Revize_plan for the request and opens the printout of its mode with its header
 // filled (two previews for the long-term plan). inspector is the name the window shows.
 QList<report::ReportPreview*> printPlan(const PlanRequest& request, const QString& inspector);

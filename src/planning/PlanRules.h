@@ -45,8 +45,8 @@ std::optional<int> dueStartIndex(int lastYear, int period, int firstYear, int en
 // The grid of one pressure space. performedByYear holds the inspections of the years looked
 // up (index 0 first; fewer than eleven years for the by-inspector plans), in the order the
 // database returns them; cycles holds, by kind, the row the plan reads (none: no row).
-// Performed cells win; a kind with period 0 or none shows "X" in its other cells; a kind
-// without a row or without a date stays "-".
+// Performed cells win; a kind with period 0 or none shows "X" in its other cells, with a date
+// or without; a kind without a row, or with a period but no date, stays "-".
 PlanGrid planGrid(int firstYear, int endYear, const QList<QList<PerformedInspection>>& performedByYear,
                   const std::array<std::optional<KindCycle>, kPlanKinds>& cycles);
 

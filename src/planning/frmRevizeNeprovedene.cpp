@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -56,10 +57,12 @@ data::DataCombo* combo(QWidget* parent, const char* name, const QString& rowMemb
     return c;
 }
 
-// The date box's text as a date: day, month and year, as the program reads dates.
+// The date box's text as a date: day, month and year, as the program reads dates, with
+// blanks after the points ("15. 12. 2004"); a time of day after the date is dropped.
 std::optional<QDate> dateOf(const QString& text)
 {
-    return czech::parseDate(text.trimmed().section(QLatin1Char(' '), 0, 0));
+    static const QRegularExpression timeOfDay(QStringLiteral("\\s+\\d{1,2}:\\d{2}(:\\d{2})?\\s*$"));
+    return czech::parseDate(QString(text).remove(timeOfDay));
 }
 
 }  // namespace
@@ -112,6 +115,7 @@ frmRevizeNeprovedene::frmRevizeNeprovedene(QWidget* parent) : QWidget(parent)
     Command1_ = new QPushButton(QStringLiteral("&Zpracovat"), this);
     Command1_->setObjectName(QStringLiteral("Command1"));
     Command1_->setGeometry(twips::rect(7200, 840, 1335, 495));
+    Command1_->setAutoDefault(true);   // Enter on the focused button presses it
     cmdTisk_ = new QPushButton(QStringLiteral("&Tisk"), this);
     cmdTisk_->setObjectName(QStringLiteral("cmdTisk"));
     cmdTisk_->setGeometry(twips::rect(8760, 840, 1335, 495));

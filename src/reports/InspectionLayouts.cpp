@@ -29,6 +29,7 @@ constexpr int kRowHeight = 225;
 constexpr int kCheckDateHeight = 210;
 constexpr int kHeadingHeight = 210;
 constexpr int kCheckDateBelow = 227;
+constexpr int kVesselRowGap = 76;  // first vessel row below the rule; the name grows down to it
 
 // Columns of the grid below the title.
 constexpr int kColA = 227;
@@ -150,6 +151,7 @@ public:
         r.setFont(kRegular);
         r.setUpPage(QPageLayout::Portrait);
         ReportSection& rh = r.addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"), a_.headerHeight + shift_);
+        rh.setKeepTogether(false);  // a long accessory list continues on the next page
         firm(rh);
         if (band_)
             customerBand(rh);
@@ -249,13 +251,17 @@ private:
     {
         rule(s, QStringLiteral("linTNS"), below(a_.vesselRule), width_);
         heading(s, QStringLiteral("lblTlakovaNadoba"), kColA, below(a_.vesselHeading), 1500, QStringLiteral("Tlaková nádoba"));
-        label(s, QStringLiteral("lblNazevTNS"), 1739, below(a_.vesselHeading), 2834, kHeadingHeight, kPlaceholder, kBold)
-            .setBackColor(Qt::white);
+        // A long name wraps and pushes the vessel rows down.
+        const int firstRow = below(a_.vesselRule) + kVesselRowGap;
+        label(s, QStringLiteral("lblNazevTNS"), 1739, below(a_.vesselHeading), 2834, firstRow - below(a_.vesselHeading),
+              kPlaceholder, kBold)
+            .setBackColor(Qt::white)
+            .setCanGrow(true);
         const Cell rows[][2] = {{{"Umístění:", "lblTNSUmisteni"}, {"Nejvyšší pracovní přetlak [MPa]:", "lblTNSmaxpracpretlak"}},
                                 {{"Výr. číslo:", "lblTNSvyrcis"}, {"Zkušební přetlak [MPa]:", "lblTNSmaxzkuspretlak"}},
                                 {{"Rok výroby:", "lblTNSrokvyr"}, {"Pracovní  látka:", "lblTNSPracLatka"}},
                                 {{"Objem [L]:", "lblTNSObjem"}, {"Nejvyšší pracovní teplota [°C]:", "lblTNSnejpracteplota"}}};
-        int y = below(a_.vesselRule) + a_.firstRowGap;
+        int y = firstRow;
         for (const auto& row : rows) {
             valueRow(s, y, row[0], 1140, 1436, 3030);
             valueRow(s, y, row[1], 2565, kColD, kValueWidthD, kColC);

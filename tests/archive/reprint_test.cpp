@@ -121,6 +121,30 @@ TEST_P(ReprintOfEachKind, ARowPrintedInTheCustomerVariantReprintsInTheStandardLa
     EXPECT_EQ(first + 1, row);
 }
 
+// The name of a vessel of several spaces once printed cut at its label's end; print and
+// reprint show it whole, wrapped, and stay equal.
+TEST_P(ReprintOfEachKind, TheWholeNameOfAVesselOfSeveralSpacesPrintsAndReprintsAlike)
+{
+    const qint32 inspection = addInspection(QStringLiteral("Provozní revize"));
+    for (const char* name : {"Topný had", "Výměník tepla"}) {
+        const qint32 other = add(QStringLiteral("tns_prostory"),
+                                 {{QStringLiteral("id_tns"), valueOf(QStringLiteral("SELECT id_tns FROM tns_prostory WHERE id = %1")
+                                                                         .arg(space))},
+                                  {QStringLiteral("tns_nazev"), QString::fromUtf8(name)}});
+        add(QStringLiteral("revize_prostory"), {{QStringLiteral("id_revize"), inspection}, {QStringLiteral("id_tns"), other}});
+    }
+    ScriptedDialogs dialogs;
+    const auto [printed, row] = print(inspection);
+    const report::PageItem* name = itemOf(printed, QStringLiteral("lblNazevTNS"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_GT(name->lines.size(), 1);
+    EXPECT_EQ(name->lines.join(QLatin1Char(' ')).simplified().remove(QLatin1Char(' ')),
+              QStringLiteral("Vzdušník(Plášť/Topnýhad/Výměníktepla)"));
+    report::ReportPreview* shown = archive::Tisk_revizni_zpravy_z_archivu(QString::number(row));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(differenceOf(shown->pages(), printed), QString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ReprintOfEachKind, bothEngines(), engineTestName);
 
 // The fitted flags as the stored characters give them.

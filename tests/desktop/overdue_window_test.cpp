@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -249,5 +250,43 @@ TEST_F(OverdueWindow, EnterMovesTheFocusOnToProcess)
         EXPECT_EQ(QApplication::focusWidget(), expected);
     }
 }
+
+struct TypedDate {
+    const char* name;
+    const char* typed;
+};
+
+class OverdueWindowTyping : public OverdueWindow, public testing::WithParamInterface<TypedDate> {};
+
+// The date typed as Czech users type it, then Enter four times: the fourth presses "&Zpracovat".
+// "15. 12. 2004" was once cut at its first blank and refused, and the fourth Enter did nothing.
+TEST_P(OverdueWindowTyping, FourEntersFromTheDateBoxComputeTheList)
+{
+    process(QStringLiteral("15.12.2004"));
+    const QStringList expected = rows(window_->grdSeznam());
+    ASSERT_FALSE(expected.isEmpty());
+    process(QStringLiteral("30.11.2003"));
+    ASSERT_TRUE(rows(window_->grdSeznam()).isEmpty());
+
+    ScriptedDialogs dialogs;
+    window_->txtDatum()->setFocus();
+    QApplication::processEvents();
+    window_->txtDatum()->selectAll();
+    QTest::keyClicks(window_->txtDatum(), QString::fromUtf8(GetParam().typed));
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_EQ(window_->txtDatum()->text(), QStringLiteral("15.12.2004"));
+    EXPECT_EQ(rows(window_->grdSeznam()), expected);
+    EXPECT_EQ(QApplication::focusWidget(), window_->Command1());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, OverdueWindowTyping,
+                         testing::Values(TypedDate{"Blanks", "15. 12. 2004"}, TypedDate{"Plain", "15.12.2004"},
+                                         TypedDate{"BlanksAround", " 15. 12. 2004 "},
+                                         TypedDate{"TimeOfDay", "15. 12. 2004 10:30"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -256,8 +256,9 @@ TEST_F(PlanWindow, AnnualPlanOfTheCentre)
     EXPECT_EQ(textOf(pages, "lbl_p_nazev"), QStringLiteral("Teplárna"));
     EXPECT_EQ(textOf(pages, "lbl_s_nazev"), QStringLiteral("Kotelna"));
     EXPECT_EQ(column(pages, "txtporcis"), (QStringList{"E-1", "E-2"}));
-    EXPECT_EQ(column(pages, "txtr1p"), (QStringList{"5/3TF", "-"}));
-    EXPECT_EQ(column(pages, "txtr1v"), (QStringList{"-", " 1"}));
+    // A kind with neither a date nor a period is not periodic: "X".
+    EXPECT_EQ(column(pages, "txtr1p"), (QStringList{"5/3TF", "X"}));
+    EXPECT_EQ(column(pages, "txtr1v"), (QStringList{"X", " 1"}));
     EXPECT_EQ(textOf(pages, "txtvychozi"), QStringLiteral("<none>")) << "no initial-inspection column";
 }
 
@@ -275,8 +276,8 @@ TEST_F(PlanWindow, LongTermPlanOpensBothPartsWithElevenYears)
     EXPECT_EQ(textOf(second, "lblRok7"), QStringLiteral("2010"));
     EXPECT_EQ(textOf(second, "lblRok11"), QStringLiteral("2014"));
     EXPECT_EQ(textOf(first, "lblRok7"), QStringLiteral("<none>"));
-    EXPECT_EQ(column(first, "txtr2p"), (QStringList{" 3", "-"})) << "a period after the inspection of 5.3.2004";
-    EXPECT_EQ(column(second, "txtr11v"), (QStringList{"-", " 1"}));
+    EXPECT_EQ(column(first, "txtr2p"), (QStringList{" 3", "X"})) << "a period after the inspection of 5.3.2004";
+    EXPECT_EQ(column(second, "txtr11v"), (QStringList{"X", " 1"}));
     EXPECT_EQ(textOf(first, "lblLegendaT"), QStringLiteral("<none>"));
     EXPECT_EQ(textOf(second, "lblLegendaT"), QStringLiteral("T - Vytištěno"));
     EXPECT_EQ(textOf(second, "lblLegendaF"), QStringLiteral("F - Fakturováno"));

@@ -164,9 +164,9 @@ TEST_P(PlanDb, LongTermRowsOfACentre)
     EXPECT_EQ(cellsOf(plast, 4), QStringLiteral(" 8| 4|-|-"));
     EXPECT_EQ(plast.source.mid(4, 6),
               (QStringList{"1990", " 2.5", " 16", "180", "5.3.1990", ""}));
-    // had: period 0 → X; a register period without a date, or a date without a period → "-".
-    EXPECT_EQ(cellsOf(rows.at(1), 0), QStringLiteral("5/3TF|-|-|-"));
-    EXPECT_EQ(cellsOf(rows.at(1), 5), QStringLiteral("X|-|-|-"));
+    // had: period 0 or none → X, with a date or without; a register period without a date → "-".
+    EXPECT_EQ(cellsOf(rows.at(1), 0), QStringLiteral("5/3TF|-|X|X"));
+    EXPECT_EQ(cellsOf(rows.at(1), 5), QStringLiteral("X|-|X|X"));
 }
 
 TEST_P(PlanDb, OverviewAndMonthlyRows)
@@ -182,15 +182,86 @@ TEST_P(PlanDb, OverviewAndMonthlyRows)
     EXPECT_EQ(cellsOf(overview.at(1), 2), QStringLiteral("|||"));
 
     // The inspector's one space: its operating inspection is due in March 2004 (3/2002, every 2
-    // years); the internal one was done on 15 March; the tightness test has no period.
+    // years); the internal one was done on 15 March; the tightness and pressure tests have no period.
     const auto march = planning::computePlan(db, requestFor(PlanMode::InspectorMonthly, r));
     ASSERT_EQ(march.size(), 1);
-    EXPECT_EQ(cellsOf(march.at(0), 0), QStringLiteral(" 3|15/3|X|-"));
+    EXPECT_EQ(cellsOf(march.at(0), 0), QStringLiteral(" 3|15/3|X|X"));
     PlanRequest april = requestFor(PlanMode::InspectorMonthly, r);
     april.month = 4;
     EXPECT_TRUE(planning::computePlan(db, april).isEmpty());
     april.month = 13;
     EXPECT_TRUE(planning::computePlan(db, april).isEmpty());
+}
+
+// The register's period alone decides between "X" and "-" when no inspection of the kind is
+// recorded, and the recorded inspection's period is the register's: once a date without a
+// period gave "-" without an inspection and "X" with one, and period 0 without a date "-".
+struct MarkCase {
+    const char* name;
+    QVariant date;
+    QVariant period;
+    bool inspected;   // an operating inspection recorded in 2001
+    const char* cell;  // the operating column of the first plan year (2004, nothing performed)
+};
+
+class PlanMarks : public testing::TestWithParam<std::tuple<Engine, MarkCase>> {};
+
+TEST_P(PlanMarks, PeriodZeroOrNoneIsXAndAPeriodWithoutADateIsADash)
+{
+    const MarkCase& c = std::get<1>(GetParam());
+    REVIZE_OPEN_TEST_DATABASE(tdb, std::get<0>(GetParam()), true);
+    QSqlDatabase db = tdb.db();
+    Register r;
+    r.operatorId = addOperator(db, QStringLiteral("Teplárna"));
+    r.centre = addCentre(db, r.operatorId, QStringLiteral("Kotelna"));
+    const qint32 vessel = addVessel(db, r.centre, QStringLiteral("EV-001"), QStringLiteral("Zásobník"), QStringLiteral("9"));
+    const qint32 space = addSpace(db, vessel, QStringLiteral("plášť"),
+                                  SpaceDates{c.date, c.period, nullDate(), 2, nullDate(), nullInt(), QDate(2001, 6, 1), 0});
+    if (c.inspected)
+        addInspection(db, QDate(2001, 5, 5), QStringLiteral("Provozní revize"), {space});
+    for (PlanMode mode : {PlanMode::CentreAnnual, PlanMode::CentreLongTerm}) {
+        const PlanRequest request = requestFor(mode, r);
+        const auto rows = planning::computePlan(db, request);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_TRUE(rows == planning::computePlanThroughProcedures(db, request)) << int(mode);
+        // p as the case says; v: a period without a date; zt: neither; tz: period 0 with a date.
+        EXPECT_EQ(cellsOf(rows.at(0), 0), QString::fromUtf8(c.cell) + QStringLiteral("|-|X|X")) << int(mode);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlanMarks,
+    testing::Combine(bothEngines(),
+                     testing::Values(MarkCase{"DateWithoutPeriod", QDate(2002, 5, 5), nullInt(), false, "X"},
+                                     MarkCase{"DateWithoutPeriodInspected", QDate(2002, 5, 5), nullInt(), true, "X"},
+                                     MarkCase{"PeriodZeroWithoutDate", nullDate(), 0, false, "X"},
+                                     MarkCase{"PeriodZeroWithoutDateInspected", nullDate(), 0, true, "X"},
+                                     MarkCase{"Neither", nullDate(), nullInt(), false, "X"},
+                                     MarkCase{"PeriodWithoutDate", nullDate(), 3, false, "-"},
+                                     MarkCase{"PeriodWithoutDateInspected", nullDate(), 3, true, " 5"},
+                                     MarkCase{"DateAndPeriod", QDate(2002, 7, 1), 2, false, " 7"})),
+    [](const auto& info) { return engineName(std::get<0>(info.param)) + std::get<1>(info.param).name; });
+
+// An unknown working pressure or volume once printed " 0".
+TEST_P(PlanDb, AnUnknownPressureOrVolumePrintsEmpty)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    const Register r = fillPlanRegister(db);
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE tns_prostory SET tns_max_prac_pretlak = NULL, tns_objem = NULL "
+                                      "WHERE tns_nazev = 'had'")));
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE tns_prostory SET tns_max_prac_pretlak = 0 WHERE tns_nazev = 'buben'")));
+    for (PlanMode mode : {PlanMode::CentreAnnual, PlanMode::CentreOverview}) {
+        PlanRequest request = requestFor(mode, r);
+        request.order = PlanOrder::Nazev;
+        const auto rows = planning::computePlan(db, request);
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_TRUE(rows == planning::computePlanThroughProcedures(db, request));
+        EXPECT_EQ(rows.at(0).source.mid(5, 2), (QStringList{" 0", " 16"})) << "a known zero stays";
+        EXPECT_EQ(rows.at(1).source.mid(5, 2), (QStringList{"", ""}));
+        EXPECT_EQ(rows.at(2).source.mid(5, 2), (QStringList{" 2.5", " 16"}));
+    }
 }
 
 QStringList planTable(QSqlDatabase db)

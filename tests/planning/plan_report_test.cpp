@@ -2,6 +2,7 @@
 #include "report/ReportTestKit.h"
 #include "support/TempFolder.h"
 
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -92,6 +93,68 @@ TEST_P(PlanLayout, LandscapeA4CentredWithItsColumnsAndTitle)
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PlanLayout, testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The rows of planRows with the given order numbers in porcis.
+std::shared_ptr<TableData> withOrderNumbers(const std::shared_ptr<TableData>& rows, const QStringList& numbers)
+{
+    const int column = rows->columnIndex(QStringLiteral("porcis"));
+    QList<QVariantList> out;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < rows->columns().size(); ++c)
+            row << (c == column ? QVariant(numbers.value(r)) : rows->value(r, c));
+        out << row;
+    }
+    return std::make_shared<TableData>(rows->columns(), out);
+}
+
+struct OrderCase {
+    const char* name;
+    QStringList numbers;
+    bool wraps;   // even the smallest size does not hold the widest
+};
+
+class PlanOrderNumbers : public testing::TestWithParam<std::tuple<LayoutCase, OrderCase>> {};
+
+// "EV-001" once printed "EV-00": the column cut the number, in every plan layout.
+TEST_P(PlanOrderNumbers, PrintWholeInTheirColumnNeverOverThePlace)
+{
+    const LayoutCase& l = std::get<0>(GetParam());
+    const OrderCase& c = std::get<1>(GetParam());
+    DataReport r = l.make();
+    const auto rows = withOrderNumbers(planRows(int(c.numbers.size())), c.numbers);
+    planning::fitToValues(r, *rows, QStringLiteral("porcis"));
+    r.setData(rows);
+    const PageLayout pages = r.layOut();
+    const QList<const PageItem*> numbers = pages.pages[0].findAll(QStringLiteral("txtporcis"));
+    const QList<const PageItem*> places = pages.pages[0].findAll(QStringLiteral("txtumisteni"));
+    ASSERT_EQ(numbers.size(), c.numbers.size());
+    ASSERT_EQ(places.size(), c.numbers.size());
+    for (int i = 0; i < numbers.size(); ++i) {
+        const PageItem* n = numbers[i];
+        EXPECT_EQ(n->lines.join(QString()), c.numbers[i]);
+        EXPECT_EQ(n->lines.size() > 1, c.wraps && c.numbers[i].size() > 10) << c.numbers[i].toStdString();
+        EXPECT_LT(n->rect.right(), places[i]->rect.left());
+        const QFontMetricsF metrics(n->font.toQFont());
+        for (const QString& line : n->lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), n->rect.width()) << line.toStdString();
+        EXPECT_LE(n->font.size, 8.25);
+        EXPECT_GE(n->font.size, 6.0);
+    }
+    TempFolder folder;
+    const QString pdf = folder.file(QStringLiteral("plan.pdf"));
+    r.exportPdf(pdf);
+    const QString text = reporttest::pdfText(pdf, 1);
+    for (const QString& number : c.numbers)
+        EXPECT_TRUE(text.contains(number) || c.wraps) << number.toStdString() << "\n" << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PlanOrderNumbers,
+    testing::Combine(testing::ValuesIn(kLayouts),
+                     testing::Values(OrderCase{"Short", {"EV-001", "EV-002", "EV-999", "1"}, false},
+                                     OrderCase{"Long", {"EV-001", "EV-2004/000123-A"}, true})),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name; });
 
 // A cell or a growing field too long for its width wraps, the row grows, and the rules follow.
 TEST(PlanLayoutGrowth, LongTextMakesItsRowTaller)

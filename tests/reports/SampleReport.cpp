@@ -162,7 +162,7 @@ QVariantMap blowDown(int id, const QString& dn)
     return withId("id_odkalarm", id, {{QStringLiteral("odkalarm_dn"), dn}, {QStringLiteral("odkalarm_pn"), QStringLiteral("16")}});
 }
 
-reports::ReportRecord realisticRecord(const QString& kind, int findings, const QString& operatorName)
+reports::ReportRecord realisticRecord(const QString& kind, int findings, const QString& operatorName, int accessoryCount)
 {
     QVariantMap first = merged({space(1, QStringLiteral("Plášť"), QStringLiteral("4711")), manometer(11, QStringLiteral("M-101")),
                                 thermometer(21, QStringLiteral("T-201/Bi")), valve(31, QStringLiteral("PV-301")),
@@ -184,9 +184,15 @@ reports::ReportRecord realisticRecord(const QString& kind, int findings, const Q
     const auto v = std::make_shared<report::TableData>(
         QStringList{QStringLiteral("vyjadreni")},
         QList<QVariantList>{{QStringLiteral("Nádoba je schopna dalšího bezpečného provozu.")}});
-    const auto p = accessories({{QStringLiteral("Žebřík"), QStringLiteral("ocelový, 2 m")},
-                                {QStringLiteral("Plošina"), QStringLiteral("obslužná")},
-                                {QStringLiteral("Vestavba"), QStringLiteral("přepážka")}});
+    QList<std::pair<QVariant, QString>> parts{{QStringLiteral("Žebřík"), QStringLiteral("ocelový, 2 m")},
+                                              {QStringLiteral("Plošina"), QStringLiteral("obslužná")},
+                                              {QStringLiteral("Vestavba"), QStringLiteral("přepážka")}};
+    if (accessoryCount != 3) {
+        parts.clear();
+        for (int i = 1; i <= accessoryCount; ++i)
+            parts.append({QStringLiteral("Díl %1").arg(i), QStringLiteral("popis dílu %1").arg(i)});
+    }
+    const auto p = accessories(parts);
     return reports::gatherReport(*rows, {s.get(), d.get(), v.get(), p.get()}, QStringLiteral("12345678"));
 }
 

@@ -34,8 +34,9 @@ QVariantMap blowDown(int id, const QString& dn);
 QVariantMap space(int id, const QString& name, const QString& serial);
 QVariantMap merged(std::initializer_list<QVariantMap> parts);
 
-// A realistic report: three spaces of one vessel, full equipment, three accessories,
-// the given number of findings and three recommendations.
-reports::ReportRecord realisticRecord(const QString& kind, int findings = 3, const QString& operatorName = QStringLiteral("Teplárna Jih, a.s."));
+// A realistic report: three spaces of one vessel, full equipment, three accessories (or
+// the given number of numbered ones), the given number of findings and three recommendations.
+reports::ReportRecord realisticRecord(const QString& kind, int findings = 3, const QString& operatorName = QStringLiteral("Teplárna Jih, a.s."),
+                                      int accessoryCount = 3);
 
 }  // namespace sample

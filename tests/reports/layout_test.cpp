@@ -9,6 +9,7 @@
 #include "platform/report/PageLayout.h"
 
 #include <QFontMetricsF>
+#include <algorithm>
 
 using namespace reports;
 using report::DataReport;
@@ -248,6 +249,8 @@ TEST_P(StandardLayout, PrintsTheRecordAndTheFixedTexts)
     const PageLayout pages = filledPages(sample::realisticRecord(QString::fromUtf8(a.kind)));
     const auto textOf = [&](const char* name) {
         const PageItem* item = itemOn(pages, QString::fromLatin1(name));
+        if (!item && pages.pageCount() > 1)   // a wrapped vessel name can push the footer over
+            item = itemOn(pages, QString::fromLatin1(name), 1);
         return item ? item->text() : QStringLiteral("<missing>");
     };
     EXPECT_EQ(textOf("lblRevizeCislo"), QStringLiteral("Číslo revize: R-2026/017"));
@@ -319,6 +322,35 @@ TEST_P(StandardLayout, PdfHoldsTitleAndCitation)
     EXPECT_TRUE(text.contains(QString::fromUtf8(a.title).simplified())) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8(a.citation).simplified())) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Podpis revizního technika")));
+}
+
+// A vessel of several spaces once printed its name cut at the label's end, in every variant.
+TEST_P(StandardLayout, ALongVesselNameWrapsWholeAndPushesTheVesselRowsDown)
+{
+    const Anchors& a = GetParam();
+    const QString name = QStringLiteral("Zásobník teplé vody (plášť/Topný had/Výměník tepla/Duplikátor)");
+    for (const char* op : {"Teplárna Jih", "Harvel"}) {
+        SCOPED_TRACE(op);
+        ReportRecord z = quietRecord(QString::fromUtf8(a.kind));
+        const PageLayout quiet = filledPages(z, QString::fromLatin1(op));
+        z[lblNazevTNS] = name;
+        const PageLayout pages = filledPages(z, QString::fromLatin1(op));
+        ASSERT_EQ(pages.pageCount(), 1);
+        const PageItem* label = itemOn(pages, QStringLiteral("lblNazevTNS"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->lines.size(), 2);
+        EXPECT_EQ(label->lines.join(QString()).remove(QLatin1Char(' ')), QString(name).remove(QLatin1Char(' ')));
+        EXPECT_EQ(label->top(), itemOn(quiet, QStringLiteral("lblNazevTNS"))->top());
+        const int growth = label->rect.height() - itemOn(quiet, QStringLiteral("lblNazevTNS"))->rect.height();
+        EXPECT_GT(growth, 0);
+        for (const char* row : {"lblTNSUmisteni", "lblTNSMaxPracPretlak", "lblTNSObjem", "lblNadpisZjistenyStav"}) {
+            EXPECT_EQ(itemOn(pages, QString::fromLatin1(row))->top(), itemOn(quiet, QString::fromLatin1(row))->top() + growth)
+                << row;
+        }
+        EXPECT_GE(itemOn(pages, QStringLiteral("lblTNSUmisteni"))->top(), label->bottom());
+        // The rule under the heading stays where it was, behind the name's first line.
+        EXPECT_EQ(itemOn(pages, QStringLiteral("linTNS"))->top(), itemOn(quiet, QStringLiteral("linTNS"))->top());
+    }
 }
 
 std::string layoutName(const ::testing::TestParamInfo<Anchors>& info)
@@ -541,5 +573,85 @@ TEST_F(Fill, LongFindingsFlowOntoTheNextPageOnce)
         EXPECT_EQ(findings.count(QStringLiteral("(bod %1).").arg(i)), 1) << i;
     EXPECT_NE(pages.pages[1].find(QStringLiteral("lblPodpisTechnika")), nullptr);
 }
+
+// Accessory lists of any length. A list taller than the first page once made the report
+// unprintable ("too long") and nothing was archived.
+struct LongListCase {
+    const char* name;
+    const char* kind;
+    const char* operatorName;
+    int accessories;
+};
+
+class LongAccessoryList : public ::testing::TestWithParam<LongListCase> {
+protected:
+    void SetUp() override { czech::applyRegionalSettings(); }
+};
+
+TEST_P(LongAccessoryList, ContinuesOnTheNextPageAndEveryLineIsPrintedOnce)
+{
+    const LongListCase& c = GetParam();
+    const QString op = QString::fromUtf8(c.operatorName);
+    const ReportRecord z = sample::realisticRecord(QString::fromUtf8(c.kind), 3, op, c.accessories);
+    PageLayout pages;
+    ASSERT_NO_THROW(pages = filledPages(z, op));
+    ASSERT_GE(pages.pageCount(), 2);
+    QStringList printed;
+    for (const auto& page : pages.pages) {
+        for (const PageItem* item : page.findAll(QStringLiteral("lblPrislusenstvi")))
+            printed += item->lines;
+        for (const PageItem& item : page.items)
+            EXPECT_LE(item.bottom(), 16838 - kTopMargin) << item.name.toStdString();
+    }
+    printed.removeAll(QString());
+    ASSERT_EQ(printed.size(), c.accessories);
+    for (int i = 0; i < c.accessories; ++i)
+        EXPECT_TRUE(printed[i].contains(QStringLiteral("Díl %1, popis dílu %1").arg(i + 1))) << printed[i].toStdString();
+    // The rest of the list opens the second page; the findings follow its end under their heading.
+    const PageItem* next = pages.pages[1].find(QStringLiteral("lblPrislusenstvi"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->top(), kTopMargin);
+    const int end = int(pages.pages.size()) - 1 - int(std::distance(
+        pages.pages.crbegin(), std::find_if(pages.pages.crbegin(), pages.pages.crend(), [](const report::Page& p) {
+            return p.find(QStringLiteral("lblPrislusenstvi")) != nullptr;
+        })));
+    const PageItem* rest = pages.pages[end].find(QStringLiteral("lblPrislusenstvi"));
+    const PageItem* heading = pages.pages[end].find(QStringLiteral("lblNadpisZjistenyStav"));
+    const PageItem* findings = pages.pages[end].find(QStringLiteral("lblZjistenyStav"));
+    ASSERT_TRUE(heading && findings);
+    EXPECT_GE(heading->top(), rest->bottom());
+    EXPECT_GT(findings->top(), heading->top());
+    EXPECT_EQ(pages.pages[0].find(QStringLiteral("lblZjistenyStav")), nullptr);
+    EXPECT_NE(pages.pages.last().find(QStringLiteral("lblPodpisTechnika")), nullptr);
+}
+
+// The printed PDF has the pages and the list's last line.
+TEST_P(LongAccessoryList, PdfHoldsTheWholeList)
+{
+    const LongListCase& c = GetParam();
+    const QString op = QString::fromUtf8(c.operatorName);
+    const auto r = filledReport(sample::realisticRecord(QString::fromUtf8(c.kind), 3, op, c.accessories), op,
+                                LayoutChoice::CustomerByOperator);
+    ASSERT_TRUE(r);
+    TempFolder folder;
+    const QString pdf = folder.file(QStringLiteral("zprava.pdf"));
+    r->exportPdf(pdf);
+    EXPECT_EQ(reporttest::pdfPageCount(pdf), r->layOut().pageCount());
+    const QString text = reporttest::pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Díl %1, popis dílu %1").arg(c.accessories))) << text.toStdString();
+    EXPECT_FALSE(reporttest::pdfText(pdf, 1).contains(QStringLiteral("Zjištěný stav:")));
+    EXPECT_EQ(text.count(QStringLiteral("Zjištěný stav:")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LongAccessoryList,
+    ::testing::Values(LongListCase{"Vychozi4", "Výchozí revize", "Teplárna Jih", 30},
+                      LongListCase{"Vychozi4_Harvel", "Výchozí revize", "Harvel", 20},
+                      LongListCase{"Provozni4", "Provozní revize", "Teplárna Jih", 36},
+                      LongListCase{"Provozni4_Harvel", "Provozní revize", "Harvel", 28},
+                      LongListCase{"PrvniProvozni", "1. Provozní revize", "Teplárna Jih", 36},
+                      LongListCase{"PrvniProvozni_Harvel", "1. Provozní revize", "Harvel", 28},
+                      LongListCase{"Vychozi4_three_pages", "Výchozí revize", "Teplárna Jih", 120}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -212,19 +212,44 @@ TEST_P(ReportRefusal, NothingToShowIsSaidAndNothingStored)
     }
 }
 
-// A report header taller than a page cannot be printed: the user is told, nothing is stored.
+// A statement taller than a page cannot be printed: the user is told, nothing is stored.
 TEST_P(ReportPrint, AReportTooLongToLayOutKeepsItsOwnMessage)
 {
-    const qint32 a = addSpace(QStringLiteral("A"));
-    for (int i = 0; i < 80; ++i)
-        add(QStringLiteral("tns_prislusenstvi"), {{QStringLiteral("id_tns"), a}, {QStringLiteral("nazev"), QStringLiteral("Díl %1").arg(i)}});
+    const qint32 id = addInspection(QStringLiteral("Výchozí revize"), {addSpace(QStringLiteral("A"))});
+    QStringList sentences;
+    for (int i = 1; i <= 400; ++i)
+        sentences << QStringLiteral("Věta %1 vyjádření, které se na stránku nevejde.").arg(i);
+    execute(QStringLiteral("UPDATE revize_vyjadreni SET vyjadreni = ? WHERE id_revize = ?"),
+            {sentences.join(QLatin1Char(' ')), id});
     ScriptedDialogs dialogs;
     dialogs.answer(1);
-    EXPECT_FALSE(Tisk_revizni_zpravy(addInspection(QStringLiteral("Výchozí revize"), {a})));
+    EXPECT_FALSE(Tisk_revizni_zpravy(id));
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Revizní zpráva je příliš dlouhá, nelze ji vytisknout")});
     EXPECT_EQ(count(QStringLiteral("revize_archiv")), 0);
     EXPECT_TRUE(previews().isEmpty());
     EXPECT_TRUE(errorLog().contains(QStringLiteral("Module1.Tisk_revizni_zpravy")));
+}
+
+// Eighty accessories once made the report "too long" and left nothing in the archive.
+TEST_P(ReportPrint, ALongAccessoryListPrintsOverPagesAndIsArchived)
+{
+    const qint32 a = addSpace(QStringLiteral("A"));
+    for (int i = 1; i <= 80; ++i)
+        add(QStringLiteral("tns_prislusenstvi"), {{QStringLiteral("id_tns"), a}, {QStringLiteral("nazev"), QStringLiteral("Díl %1").arg(i)}});
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(Tisk_revizni_zpravy(addInspection(QStringLiteral("Výchozí revize"), {a})));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    ASSERT_EQ(previews().size(), 1);
+    const report::PageLayout& pages = previews().first()->pages();
+    EXPECT_GE(pages.pageCount(), 3);
+    QStringList printed;
+    for (const report::Page& page : pages.pages)
+        for (const report::PageItem* item : page.findAll(QStringLiteral("lblPrislusenstvi")))
+            printed += item->lines;
+    printed.removeAll(QString());
+    EXPECT_EQ(printed.size(), 80);
+    EXPECT_EQ(count(QStringLiteral("revize_archiv")), 1);
+    EXPECT_EQ(archived(QStringLiteral("lblPrislusenstvi")).count(QStringLiteral("Díl ")), 80);
 }
 
 // Findings once repeated on every page; long texts are stored whole.

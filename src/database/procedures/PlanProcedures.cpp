@@ -9,8 +9,8 @@ namespace {
 const QString kPlanColumns = QStringLiteral(
     "p.id AS id, COALESCE(s.tns_evidencni_cislo, '') AS tns_evidencni_cislo, COALESCE(s.umisteni, '') AS umisteni, "
     "COALESCE(s.tns_nazev, '') AS tns_nazev, COALESCE(s.tns_vyr_cislo, '') AS tns_vyr_cislo, "
-    "COALESCE(p.tns_rok_vyroby, '') AS tns_rok_vyroby, COALESCE(p.tns_max_prac_pretlak, 0) AS tns_max_prac_pretlak, "
-    "COALESCE(p.tns_objem, 0) AS tns_objem, COALESCE(p.tns_max_prac_teplota, '') AS tns_max_prac_teplota, "
+    "COALESCE(p.tns_rok_vyroby, '') AS tns_rok_vyroby, p.tns_max_prac_pretlak, p.tns_objem, "
+    "COALESCE(p.tns_max_prac_teplota, '') AS tns_max_prac_teplota, "
     "p.datum_vychozi, p.datum_1_tz, COALESCE(p.tns_nazev, '') AS prostory_nazev, COALESCE(st.nazev, '') AS snazev, "
     "COALESCE(pv.nazev, '') AS pnazev, pv.id AS pid, "
     "CASE WHEN r.id IS NULL THEN '' ELSE COALESCE(r.prijmeni, '') || ' ' || COALESCE(r.jmeno, '') END AS revizak_jmeno, "

@@ -4,15 +4,14 @@
 //   revize-bench-duelist --floor DB             the floor: one transaction that deletes the list and
 //                                               inserts the very rows the rebuild wrote, copied aside
 // DB is a file, or pg:HOST:PORT:USER:DATABASE. Time whole processes, the rebuild paired with its floor.
+#include "DueRegister.h"
 #include "planning/DueListRebuild.h"
 #include "database/engine/Connection.h"
-#include "database/schema/Schema.h"
 #include "platform/RuntimeError.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,60 +21,9 @@
 
 namespace {
 
-constexpr int kOperators = 25;
-constexpr int kCentresPerOperator = 4;
-constexpr int kSpacesPerVessel = 2;   // 25 operators * 4 centres * vessels * 2
 const QString kColumns = QStringLiteral("druh, mesic, tns_evidencni_cislo, provozovatel_nazev, strediska_nazev, "
                                         "tns_nazev, tns_vyr_cislo, nazev_tns, pristi_revize");
-
-const QDate kToday(2024, 6, 15);
-
-void run(QSqlQuery& q, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw RuntimeError(1, q.lastError().text());
-}
-
-QVariant lastDate(QRandomGenerator& random)
-{
-    if (random.bounded(10) == 0)
-        return QVariant(QMetaType::fromType<QDate>());
-    return kToday.addDays(-int(random.bounded(4000)));
-}
-
-void create(QSqlDatabase& db, int spaces)
-{
-    const int vesselsPerCentre = qMax(1, spaces / (kOperators * kCentresPerOperator * kSpacesPerVessel));
-    schema::createSchema(db);
-    db.transaction();
-    QSqlQuery op(db), centre(db), vessel(db), space(db);
-    op.prepare(QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (?, ?)"));
-    centre.prepare(QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (?, ?, ?)"));
-    vessel.prepare(QStringLiteral("INSERT INTO tns_specifikace (id, id_strediska, tns_evidencni_cislo, tns_nazev, "
-                                  "tns_vyr_cislo, vyrazena) VALUES (?, ?, ?, ?, ?, ?)"));
-    space.prepare(QStringLiteral("INSERT INTO tns_prostory (id_tns, tns_nazev, datum_provozni, perioda_provoz, "
-                                 "datum_vnitrni, perioda_vnitrni, datum_zkouska_tesnosti, perioda_tesnost, "
-                                 "datum_tlakova_zkouska, perioda_tlak) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    QRandomGenerator random(20240615);
-    int centreId = 0, vesselId = 0;
-    for (int o = 1; o <= kOperators; ++o) {
-        run(op, {o, QStringLiteral("Provozovatel %1").arg(o)});
-        for (int c = 0; c < kCentresPerOperator; ++c) {
-            run(centre, {++centreId, o, QStringLiteral("Středisko %1").arg(centreId)});
-            for (int v = 0; v < vesselsPerCentre; ++v) {
-                run(vessel, {++vesselId, centreId, QStringLiteral("EV-%1").arg(vesselId, 6, 10, QLatin1Char('0')),
-                             QStringLiteral("Vzdušník"), QStringLiteral("V%1").arg(vesselId), 0});
-                for (int s = 0; s < kSpacesPerVessel; ++s) {
-                    run(space, {vesselId, s == 0 ? QStringLiteral("plášť") : QStringLiteral("svazek"),
-                                lastDate(random), 1, lastDate(random), 5, lastDate(random), 5, lastDate(random), 9});
-                }
-            }
-        }
-    }
-    db.commit();
-}
+const QDate kToday = duebench::kToday;
 
 void exec(QSqlDatabase& db, const QString& sql)
 {
@@ -157,7 +105,7 @@ int main(int argc, char** argv)
     try {
         QSqlDatabase db = open(target);
         if (creating) {
-            create(db, args.value(1, QStringLiteral("10000")).toInt());
+            duebench::createRegister(db, args.value(1, QStringLiteral("10000")).toInt());
             out << "created " << target << "\n";
             return 0;
         }
