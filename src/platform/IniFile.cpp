@@ -19,6 +19,12 @@ struct Content {
     QByteArray bytes;
 };
 
+// Read as UTF-8, a UTF-16 file would show no key at all.
+bool isUtf16(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
 // Opened without blocking (a pipe would wait for a writer) and read only when it is a regular
 // file of a sane size.
 Content readContent(const QString& path)
@@ -37,7 +43,7 @@ Content readContent(const QString& path)
         return {FileState::Unreadable, {}};
     }
     Content content{FileState::Readable, file.read(kMaxFileSize + 1)};
-    if (content.bytes.size() > kMaxFileSize || content.bytes.contains('\0'))
+    if (content.bytes.size() > kMaxFileSize || isUtf16(content.bytes))
         return {FileState::Unreadable, {}};
     return content;
 }

@@ -8,7 +8,7 @@ namespace ini {
 // Larger than any real configuration file; a bigger one is not read.
 constexpr qint64 kMaxFileSize = 1024 * 1024;
 
-// Readable: a regular file of at most kMaxFileSize bytes, without NUL bytes (so no UTF-16).
+// Readable: a regular file of at most kMaxFileSize bytes, not UTF-16 (by its byte-order mark).
 // Unreadable: anything else that exists (a folder, a pipe, a device, a larger file, no rights).
 enum class FileState { Missing, Readable, Unreadable };
 FileState fileState(const QString& path);
