@@ -5,8 +5,10 @@
 #include "Module1.h"
 #include "catalogue/Catalogue.h"
 #include "database/engine/Connection.h"
+#include "database/engine/SqlFailure.h"
 #include "database/schema/Upgrade.h"
 #include "platform/DialogHooks.h"
+#include "platform/IniFile.h"
 #include "platform/Process.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace startup {
 
@@ -51,6 +54,36 @@ bool embeddedFileUsable(const QString& path)
     }
     dbengine::closeConnection(kProbeConnection);
     return usable;
+}
+
+[[noreturn]] void failStart(const QString& why)
+{
+    throw RuntimeError(dbengine::errors::openFailed, why, QStringLiteral("frmPlocha"));
+}
+
+// Everything the start needs comes from Revize.ini: a file that is missing or cannot be read
+// is named as the reason, not a consequence of it.
+void checkConfigurationFile()
+{
+    const QString ini = Module1().CestaINI;
+    switch (ini::fileState(ini)) {
+    case ini::FileState::Readable: return;
+    case ini::FileState::Missing: failStart(QStringLiteral("Konfigurační soubor %1 neexistuje.").arg(ini));
+    case ini::FileState::Unreadable: failStart(QStringLiteral("Konfigurační soubor %1 nelze přečíst.").arg(ini));
+    }
+}
+
+// The embedded engine's data file as configured: named, and a regular file when it exists.
+void checkDataFilePath(const QString& serverName)
+{
+    if (!dbengine::isEmbeddedServer(serverName))
+        return;
+    const QString path = dataFilePath();
+    if (path.isEmpty())
+        failStart(QStringLiteral("Konfigurační soubor %1 neuvádí soubor databáze.").arg(Module1().CestaINI));
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        failStart(QStringLiteral("Soubor databáze %1 není běžný soubor.").arg(path));
 }
 
 }  // namespace
@@ -151,6 +184,8 @@ Outcome initialize(const Services& services)
                 outcome = Outcome::Emergency;
                 return;
             }
+            checkConfigurationFile();
+            checkDataFilePath(Cti_INI(kSqlServer, QStringLiteral("ServerName"), QString()));
             if (Cti_INI(kSqlServer, QStringLiteral("ServerName"), QString()) == QLatin1String("(local)"))
                 Spust_SQL_Server();
             services.openConnection(connectionSettings());

@@ -5,6 +5,7 @@
 #include "platform/data/Recordset.h"
 
 #include <cmath>
+#include <limits>
 
 namespace inspections::pricing {
 
@@ -23,7 +24,13 @@ QString kindAsked(const QString& druh)
     return druh == QStringLiteral("1. Provozní revize") ? QStringLiteral("Provozní revize") : druh;
 }
 
-qint32 lookupVolume(double volume) { return qint32(rounding::halfToEven(volume)); }
+std::optional<qint32> lookupVolume(double volume)
+{
+    const double rounded = rounding::halfToEven(volume);
+    if (!(rounded >= std::numeric_limits<qint32>::min() && rounded <= std::numeric_limits<qint32>::max()))
+        return std::nullopt;
+    return qint32(rounded);
+}
 
 std::optional<double> bandPrice(const PriceBand& band, std::optional<double> base, double volume)
 {
@@ -43,8 +50,11 @@ std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume
     // The lookup matches the act's beginning: an empty kind would match every item.
     if (kind.trimmed().isEmpty())
         return std::nullopt;
+    const std::optional<qint32> lookup = lookupVolume(volume);
+    if (!lookup)
+        return std::nullopt;
     Zavri_recordset(kBand);
-    const auto band = DE1().run(kBand, {lookupVolume(volume), operatorId, kind});
+    const auto band = DE1().run(kBand, {*lookup, operatorId, kind});
     if (!hasRow(band))
         return std::nullopt;
     band->MoveFirst();

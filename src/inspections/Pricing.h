@@ -26,8 +26,9 @@ struct Quote {
 // The kind a report is priced under: "1. Provozní revize" as "Provozní revize".
 QString kindAsked(const QString& druh);
 
-// The volume the band is looked up for: the nearest whole number, halves to even.
-qint32 lookupVolume(double volume);
+// The volume the band is looked up for: the nearest whole number, halves to even; none
+// outside 32 bits (such a volume is not priced).
+std::optional<qint32> lookupVolume(double volume);
 
 // The band's price for a volume: a fixed band its amount; a percentage band the base amount
 // plus cena × k × cena_procenta / 100, k counting every started 10,000 L above objem_min.

@@ -8,6 +8,7 @@
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
+#include "database/procedures/NumberSeries.h"
 #include "masterdata/EditDialog.h"
 #include "platform/Clock.h"
 #include "platform/CzechFormat.h"
@@ -378,7 +379,8 @@ void frmRevizeTNS_form_edit::loadAdd()
     clearSpaces();
     Zavri_recordset(QStringLiteral("sqlFirma"));
     const auto firma = DE1().run(QStringLiteral("sqlFirma"));
-    proposedNumber_ = text(firma, "cr_firma_pre") + text(firma, "cr_firma_post");
+    // As the series issues it: a stored "42" is proposed as 00042.
+    proposedNumber_ = text(firma, "cr_firma_pre") + procedures::counterText(text(firma, "cr_firma_post"));
     Text1(14)->setText(proposedNumber_);
     Text1(15)->setText(czech::formatDate(appclock::today()));
     const auto inspectors = inspector_->rowRecordset();

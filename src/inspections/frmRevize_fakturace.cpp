@@ -243,7 +243,8 @@ void frmRevize_fakturace::priceReport(qint32 report, qint32 operatorId, const QS
     Entry entry;
     if (const std::optional<double> largest = inspections::pricing::largestSpaceVolume(report)) {
         entry.hasSpaces = true;
-        entry.volume = QString::number(inspections::pricing::lookupVolume(*largest));
+        const std::optional<qint32> lookup = inspections::pricing::lookupVolume(*largest);
+        entry.volume = lookup ? QString::number(*lookup) : czech::formatNumber(*largest);
         reprice(entry, operatorId, druh);
     }
     entries_.insert(report, entry);

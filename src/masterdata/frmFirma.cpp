@@ -37,6 +37,8 @@ const QString kZavady = QStringLiteral("sqlZavady_nastaveni");
 const QString kDoporuceni = QStringLiteral("sqlDoporuceni_zdroj");
 const QString kVyjadreni = QStringLiteral("sqlVyjadreni");
 
+const QString kCounterTooLongRefusal =
+    QStringLiteral("Následující číslo smí mít nejvýše %1 číslic.").arg(procedures::kMaxCounterDigits);
 const QString kConflict = QStringLiteral("Údaje firmy mezitím změnil jiný uživatel. Zobrazuji uložené hodnoty.");
 
 // Box i edits column kColumns[i]; the labels of boxes 0 to 10 are strings 4000 + i.
@@ -161,6 +163,10 @@ frmFirma::frmFirma(frmMain* main, QWidget* parent) : QWidget(parent), main_(main
     series->addWidget(makeSeriesFrame(pages_[3], QStringLiteral(" Obsluha - zápis o vyškolení "), 14, 13), 0, 1);
     series->addWidget(makeSeriesFrame(pages_[3], QStringLiteral(" Zjišťovací protokol "), 15, 16), 0, 2);
     series->setRowStretch(1, 1);
+    // Frame by frame, each prefix before its number (the boxes were made in column order).
+    QWidget::setTabOrder(boxes_[12], boxes_[14]);
+    QWidget::setTabOrder(boxes_[14], boxes_[13]);
+    QWidget::setTabOrder(boxes_[13], boxes_[15]);
 
     command2_ = new QPushButton(QStringLiteral("Uložit změny"), this);
     command2_->setObjectName(QStringLiteral("Command2"));
@@ -227,7 +233,7 @@ QFrame* frmFirma::makeSeriesFrame(QWidget* parent, const QString& caption, int p
     return frame;
 }
 
-// Three headed grids edited in place; a typed last line adds a row.
+// Three headed grids edited in place; a typed last line adds a row, Delete removes one.
 void frmFirma::makeTextPage(QFrame* page)
 {
     auto* layout = new QVBoxLayout(page);
@@ -237,13 +243,16 @@ void frmFirma::makeTextPage(QFrame* page)
         layout->addWidget(grid, 1);
         grid->setAllowUpdate(true);
         grid->setAllowAddNew(true);
-        grid->setNewRowValues({{QStringLiteral("pridat"), 0}});
+        grid->setAllowDelete(true);
         connect(grid, &data::DataGrid::Error, this, [this](int, const QString& description) { showGridError(description); });
         return grid;
     };
     grdZavady_ = headed(QStringLiteral("Zjištěný stav"), QStringLiteral("grdZavady"));
     grdDoporuceni_ = headed(QStringLiteral("Ostatní"), QStringLiteral("grdDoporuceni"));
     grdVyjadreni_ = headed(QStringLiteral("Vyjádření o dalším provozu TNS"), QStringLiteral("grdVyjadreni"));
+    // The findings command reads no tick: the table's default clears it.
+    for (data::DataGrid* grid : {grdDoporuceni_, grdVyjadreni_})
+        grid->setNewRowValues({{QStringLiteral("pridat"), 0}});
     data::GridColumn group{QStringLiteral("id_skupiny"), QStringLiteral("id_skupiny"), 1000};
     group.wholeNumberRefusal = QStringLiteral("Skupina musí být celé číslo.");
     data::GridColumn key{QStringLiteral("id"), QStringLiteral("id"), 700};
@@ -313,6 +322,13 @@ void frmFirma::refill()
 
 void frmFirma::Command2_Click()
 {
+    for (int i : kNumberBoxes) {
+        if (!procedures::counterValue(boxes_[i]->text())) {
+            dialogs::MsgBox(kCounterTooLongRefusal, dialogs::vbExclamation, windowTitle());
+            boxes_[i]->setFocus();
+            return;
+        }
+    }
     for (int i : kPrefixBoxes)
         boxes_[i]->setText(boxes_[i]->text().left(kPrefixLength));
     for (int i : kNumberBoxes)

@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTranslator>
+#include <cmath>
 #include <ctime>
 
 namespace czech {
@@ -23,6 +25,29 @@ void readSystemZoneOnce()
     tzset();
 }
 
+// Texts of Qt's file dialogs that its Czech catalogue lacks (the file kinds in the list).
+class MissingQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileSystemModel") != 0)
+            return {};
+        static const QHash<QByteArray, QString> texts{{"Folder", QStringLiteral("Složka")},
+                                                      {"Drive", QStringLiteral("Jednotka")},
+                                                      {"File", QStringLiteral("Soubor")},
+                                                      {"%1 File", QStringLiteral("Soubor %1")},
+                                                      {"Alias", QStringLiteral("Zástupce")},
+                                                      {"Shortcut", QStringLiteral("Zástupce")}};
+        return texts.value(QByteArray(sourceText));
+    }
+};
+
 }  // namespace
 
 void applyRegionalSettings()
@@ -33,6 +58,7 @@ void applyRegionalSettings()
 
 bool installQtTranslations()
 {
+    QCoreApplication::installTranslator(new MissingQtTexts(QCoreApplication::instance()));
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(QLocale(QLocale::Czech, QLocale::CzechRepublic), QStringLiteral("qtbase"),
                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -64,6 +90,8 @@ std::optional<QDate> parseDate(const QString& text)
     int year = m.captured(3).toInt();
     if (m.captured(3).size() <= 2)
         year += year < 30 ? 2000 : 1900;
+    if (year < kFirstYear)
+        return std::nullopt;
     const QDate d(year, m.captured(2).toInt(), m.captured(1).toInt());
     if (!d.isValid())
         return std::nullopt;
@@ -72,7 +100,9 @@ std::optional<QDate> parseDate(const QString& text)
 
 QString formatNumber(double value)
 {
-    QString s = QString::number(value, 'g', 15);
+    // Fifteen significant digits, written out in full: a typed-back exponent would read as 1.
+    const double significant = QString::number(value, 'g', 15).toDouble();
+    QString s = QString::number(significant, 'f', QLocale::FloatingPointShortest);
     s.replace(QLatin1Char('.'), QLatin1Char(','));
     return s;
 }
@@ -85,7 +115,7 @@ std::optional<double> parseNumber(const QString& text)
     s.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = s.toDouble(&ok);
-    if (!ok || s.isEmpty())
+    if (!ok || s.isEmpty() || !std::isfinite(v))
         return std::nullopt;
     return v;
 }

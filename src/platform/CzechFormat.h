@@ -19,10 +19,12 @@ QString longTimeFormat();    // "H:mm:ss"
 
 QString formatDate(const QDate& d);                 // 5.3.2004, empty for an invalid date
 QString formatDateTime(const QDateTime& dt);        // short date and long time
-std::optional<QDate> parseDate(const QString& text);  // day.month.year, two-digit years 00-29 -> 20xx
+// day.month.year, two-digit years 00-29 -> 20xx; years before kFirstYear are refused.
+constexpr int kFirstYear = 1900;
+std::optional<QDate> parseDate(const QString& text);
 
-QString formatNumber(double value);                 // general form, decimal comma, no grouping
-std::optional<double> parseNumber(const QString& text);  // "," or "." as the decimal point
+QString formatNumber(double value);                 // 15 significant digits, decimal comma, no exponent, no grouping
+std::optional<double> parseNumber(const QString& text);  // "," or "." as the decimal point; finite numbers only
 double leadingNumber(const QString& text);          // blanks ignored, "." decimal, stops at other chars
 double leadingNumberAnyPoint(const QString& text);  // the same with "," or "." as the decimal point
 QString groupedThousands(qlonglong value);          // "###,###,###" with the Czech separator; 0 -> ""

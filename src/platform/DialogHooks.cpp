@@ -1,18 +1,47 @@
 #include "DialogHooks.h"
 
+#include "CzechFormat.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <memory>
 
 namespace dialogs {
 
 namespace {
+
+// The file list's date column in the program's Czech form; Qt writes it in the machine's locale.
+class CzechDateColumn : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        constexpr int kDateColumn = 3;
+        if (role == Qt::DisplayRole && index.column() == kDateColumn)
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
+                return czech::formatDateTime(files->lastModified(mapToSource(index)));
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// The selected path, or empty text when the user cancelled.
+QString runFileDialog(QFileDialog* dialog)
+{
+    std::unique_ptr<QFileDialog> owned(dialog);
+    if (execModal(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return {};
+    return dialog->selectedFiles().constFirst();
+}
 
 QMessageBox::StandardButton toStandard(Result r)
 {
@@ -89,20 +118,33 @@ StyleParts describeStyle(int style)
     return p;
 }
 
+QFileDialog* makeFileDialog(const FileRequest& r, FileDialogKind kind)
+{
+    auto* dialog = new QFileDialog(r.owner, r.title, r.startPath, kind == FileDialogKind::Folder ? QString() : r.filter);
+    // The desktop's own dialog would speak the machine's language.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setProxyModel(new CzechDateColumn(dialog));
+    switch (kind) {
+    case FileDialogKind::Open: dialog->setFileMode(QFileDialog::ExistingFile); break;
+    case FileDialogKind::Save:
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
+        break;
+    case FileDialogKind::Folder:
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    return dialog;
+}
+
 Hooks defaultHooks()
 {
     Hooks h;
     h.message = showMessageBox;
-    h.openFile = [](const FileRequest& r) {
-        return QFileDialog::getOpenFileName(r.owner, r.title, r.startPath, r.filter);
-    };
-    h.saveFile = [](const FileRequest& r) {
-        const QFileDialog::Options options = r.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
-        return QFileDialog::getSaveFileName(r.owner, r.title, r.startPath, r.filter, nullptr, options);
-    };
-    h.folder = [](const FileRequest& r) {
-        return QFileDialog::getExistingDirectory(r.owner, r.title, r.startPath);
-    };
+    h.openFile = [](const FileRequest& r) { return runFileDialog(makeFileDialog(r, FileDialogKind::Open)); };
+    h.saveFile = [](const FileRequest& r) { return runFileDialog(makeFileDialog(r, FileDialogKind::Save)); };
+    h.folder = [](const FileRequest& r) { return runFileDialog(makeFileDialog(r, FileDialogKind::Folder)); };
     h.print = [](QPrinter* printer, QWidget* owner) {
         QPrintDialog dialog(printer, owner);
         return dialog.exec() == QDialog::Accepted;

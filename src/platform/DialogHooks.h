@@ -6,6 +6,7 @@
 #include <optional>
 
 class QDialog;
+class QFileDialog;
 class QPrinter;
 class QWidget;
 
@@ -65,6 +66,10 @@ struct Hooks {
 };
 
 Hooks& hooks();
+// The default hooks show the dialog made here through execModal: Qt's own dialog, not the
+// desktop's, in Czech with the program's date form.
+enum class FileDialogKind { Open, Save, Folder };
+QFileDialog* makeFileDialog(const FileRequest& request, FileDialogKind kind);
 Hooks defaultHooks();
 void restoreDefaultHooks();
 

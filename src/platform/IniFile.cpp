@@ -5,16 +5,52 @@
 #include <QFile>
 #include <QStringList>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ini {
 
 namespace {
 
-QStringList readLines(const QString& path, bool* crlf = nullptr)
+struct Content {
+    FileState state = FileState::Missing;
+    QByteArray bytes;
+};
+
+// Read as UTF-8, a UTF-16 file would show no key at all.
+bool isUtf16(const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromUtf8(file.readAll());
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
+// Opened without blocking (a pipe would wait for a writer) and read only when it is a regular
+// file of a sane size.
+Content readContent(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable, {}};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
+        ::close(fd);
+        return {FileState::Unreadable, {}};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {FileState::Unreadable, {}};
+    }
+    Content content{FileState::Readable, file.read(kMaxFileSize + 1)};
+    if (content.bytes.size() > kMaxFileSize || isUtf16(content.bytes))
+        return {FileState::Unreadable, {}};
+    return content;
+}
+
+QStringList linesOf(const QByteArray& bytes, bool* crlf = nullptr)
+{
+    const QString text = QString::fromUtf8(bytes);
     if (crlf)
         *crlf = text.contains(QLatin1String("\r\n"));
     QStringList lines = text.split(QLatin1Char('\n'));
@@ -51,10 +87,12 @@ bool isKeyLine(const QString& line, const QString& key, QString* value)
 
 }  // namespace
 
+FileState fileState(const QString& path) { return readContent(path).state; }
+
 QString readValue(const QString& path, const QString& section, const QString& key, const QString& defaultValue)
 {
     bool inSection = false;
-    for (const QString& line : readLines(path)) {
+    for (const QString& line : linesOf(readContent(path).bytes)) {
         const QString name = sectionOf(line);
         if (!name.isNull()) {
             inSection = name.compare(section, Qt::CaseInsensitive) == 0;
@@ -69,8 +107,11 @@ QString readValue(const QString& path, const QString& section, const QString& ke
 
 bool writeValue(const QString& path, const QString& section, const QString& key, const QString& value)
 {
+    const Content content = readContent(path);
+    if (content.state == FileState::Unreadable)
+        return false;
     bool crlf = false;
-    QStringList lines = readLines(path, &crlf);
+    QStringList lines = linesOf(content.bytes, &crlf);
     const QString entry = key + QLatin1Char('=') + value;
     int sectionStart = -1;
     int insertAt = -1;

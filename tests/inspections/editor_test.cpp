@@ -206,6 +206,24 @@ TEST_P(EditorTest, AddStoresThreeSpacesAndReopensWithThePreset)
     EXPECT_EQ(dialogs.remaining(), 0);
 }
 
+// A counter stored without leading zeros ("99") was proposed as "RZ99", and the save then told
+// of another user taking the number.
+TEST_P(EditorTest, ACounterWithoutLeadingZerosIsProposedAsItIsIssued)
+{
+    setCounter(QStringLiteral("RZ"), QStringLiteral("99"));
+    ScriptedDialogs dialogs;
+    Editor e(Editor::Mode::Add);
+    e.Form_Load();
+    EXPECT_EQ(e.Text1(14)->text(), QStringLiteral("RZ00099"));
+    queuePicker(dialogs);
+    chooseVessel(e);
+    e.Text1(15)->setText(QStringLiteral("10.3.2026"));
+    e.Command1(0)->click();
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT cislo FROM revize")).toString(), QStringLiteral("RZ00099"));
+    EXPECT_EQ(counter(), QStringLiteral("00100"));
+}
+
 TEST_P(EditorTest, KindOutsideTheListIsRefusedAndTheEditorStays)
 {
     ScriptedDialogs dialogs;

@@ -1,5 +1,7 @@
 #include "inspections/Pricing.h"
 
+#include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +58,32 @@ TEST(Pricing, LookupVolumeRoundsHalvesToEven)
     EXPECT_EQ(lookupVolume(25001.5), 25002);
     EXPECT_EQ(lookupVolume(19999.6), 20000);
 }
+
+struct LookupCase {
+    const char* name;
+    double volume;
+    std::optional<qint32> lookup;
+};
+
+class LookupVolumeRange : public ::testing::TestWithParam<LookupCase> {};
+
+// A volume outside 32 bits was converted unchecked and looked up as some other volume.
+TEST_P(LookupVolumeRange, OnlyVolumesWithin32BitsAreLookedUp)
+{
+    EXPECT_EQ(inspections::pricing::lookupVolume(GetParam().volume), GetParam().lookup);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LookupVolumeRange,
+    ::testing::Values(LookupCase{"largest", 2147483647.0, 2147483647},
+                      LookupCase{"rounds_over_the_top", 2147483647.5, std::nullopt},
+                      LookupCase{"smallest", -2147483648.0, -2147483647 - 1},
+                      LookupCase{"ten_to_10", 1e10, std::nullopt},
+                      LookupCase{"ten_to_15", 1e15, std::nullopt},
+                      LookupCase{"minus_ten_to_10", -1e10, std::nullopt},
+                      LookupCase{"not_a_number", std::nan(""), std::nullopt},
+                      LookupCase{"infinity", std::numeric_limits<double>::infinity(), std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pricing, TotalRoundsToOneDecimalHalvesToEven)
 {

@@ -7,6 +7,7 @@
 #include "masterdata/frmFirma.h"
 #include "masterdata/frmRevizaci.h"
 #include "platform/data/DataCombo.h"
+#include "platform/data/RecordsetModel.h"
 #include "platform/data/TabStrip.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -115,6 +117,52 @@ TEST_P(NumberSeriesBoxes, SavingCutsPrefixesAndNormalisesNextNumbers)
         EXPECT_EQ(stored(QString::fromLatin1(c.column)), QString::fromUtf8(c.saved));
     }
     EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// A next number of 2^63 was stored as "--9223372036854775808".
+TEST_P(NumberSeriesBoxes, ACounterOverEighteenDigitsIsRefusedAndNothingIsSaved)
+{
+    const QString refusal = QStringLiteral("Následující číslo smí mít nejvýše 18 číslic.");
+    execute(QStringLiteral("UPDATE firma SET cr_firma_post = '00001', c_vyskoleni_post = '00002', "
+                           "c_zjist_prot_post1 = '00003', telefon = 'puvodni'"));
+    frmFirma* w = openCompany();
+    const std::pair<int, const char*> boxes[] = {{12, "cr_firma_post"}, {13, "c_vyskoleni_post"}, {16, "c_zjist_prot_post1"}};
+    for (const auto& [box, column] : boxes) {
+        SCOPED_TRACE(column);
+        for (const char* typed : {"9223372036854775808", "1000000000000000000", "-1000000000000000000"}) {
+            const QString before = stored(QString::fromLatin1(column));
+            execute(QStringLiteral("UPDATE firma SET telefon = 'puvodni'"));
+            w->txtFirma(6)->setText(QStringLiteral("novy"));
+            w->txtFirma(box)->setText(QString::fromLatin1(typed));
+            dialogs.answer(int(dialogs::vbOK));
+            w->Command2_Click();
+            EXPECT_EQ(dialogs.messages().last(), refusal);
+            EXPECT_EQ(w->txtFirma(box)->text(), QString::fromLatin1(typed));
+            EXPECT_EQ(stored(QString::fromLatin1(column)), before);
+            EXPECT_EQ(stored(QStringLiteral("telefon")), QStringLiteral("puvodni"));
+        }
+        w->txtFirma(box)->setText(QStringLiteral("999999999999999999"));
+        w->Command2_Click();
+        EXPECT_EQ(stored(QString::fromLatin1(column)), QStringLiteral("999999999999999999"));
+    }
+    EXPECT_EQ(dialogs.messages().size(), 9);
+}
+
+// Tab went from the training series' prefix to the next frame, past its number box.
+TEST_P(CompanyWindow, TabGoesThroughEachSeriesPrefixThenNumber)
+{
+    frmFirma* w = openCompany();
+    w->tabFirma()->setSelectedItem(4);
+    main->activateWindow();
+    QApplication::setActiveWindow(main.get());
+    QTest::mouseClick(w->txtFirma(11), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), w->txtFirma(11));
+    QStringList met;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        met << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+    }
+    EXPECT_EQ(met.join(QLatin1Char(' ')).toStdString(), "txtFirma_12 txtFirma_14 txtFirma_13 txtFirma_15 txtFirma_16");
 }
 
 TEST_P(CompanyWindow, ANumberIssuedMeanwhileSurvivesASaveOfAnotherBox)
@@ -532,6 +580,132 @@ TEST_P(CompanyWindow, ATypedLastLineIsStoredWithAKeyAndAClearedTick)
     }
 }
 
+// The frequent-text grids as the user works them: clicks and keys on the real grids.
+class FrequentTexts : public CompanyWindow {
+protected:
+    struct List {
+        const char* table;
+        data::DataGrid* (frmFirma::*grid)() const;
+        int textColumn;
+    };
+    static constexpr List kLists[] = {{"zavady", &frmFirma::grdZavady, 2},
+                                      {"doporuceni", &frmFirma::grdDoporuceni, 1},
+                                      {"vyjadreni", &frmFirma::grdVyjadreni, 1}};
+
+    // Two texts in each list; the window open on its texts tab, active.
+    frmFirma* openTexts()
+    {
+        for (const List& list : kLists) {
+            const QString table = QString::fromLatin1(list.table);
+            execute(QStringLiteral("DELETE FROM ") + table);
+            for (const char* text : {"Alfa", "Beta"}) {
+                QVariantMap row{{QStringLiteral("text"), QString::fromLatin1(text)}};
+                if (table == QLatin1String("zavady"))
+                    row.insert(QStringLiteral("id_skupiny"), 1);
+                add(table, row);
+            }
+        }
+        frmFirma* w = openCompany();
+        w->tabFirma()->setSelectedItem(3);
+        main->activateWindow();
+        QApplication::setActiveWindow(main.get());
+        return w;
+    }
+
+    QStringList texts(const char* table)
+    {
+        QStringList all;
+        QSqlQuery q(db());
+        q.exec(QStringLiteral("SELECT text FROM %1 ORDER BY id").arg(QString::fromLatin1(table)));
+        while (q.next())
+            all << (q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString());
+        return all;
+    }
+
+    static void clickCell(data::DataGrid* grid, int row, int column)
+    {
+        QTableView* view = grid->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(grid->model()->index(row, column)).center());
+    }
+
+    // Clicks the empty last line and types: the first key opens the cell's box.
+    static QLineEdit* typeOnNewLine(data::DataGrid* grid, int column, const QString& text)
+    {
+        const int last = grid->model()->rowCount() - 1;
+        EXPECT_TRUE(grid->model()->isNewRowLine(last));
+        clickCell(grid, last, column);
+        QTest::keyClicks(grid->view(), text.left(1));
+        auto* box = grid->view()->viewport()->findChild<QLineEdit*>();
+        EXPECT_NE(box, nullptr) << "typing opens the cell's box";
+        if (box)
+            QTest::keyClicks(box, text.mid(1));
+        return box;
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+// Enter wrote a new line over the first one and stored an empty row; on the findings grid it
+// failed in English and lost the text.
+TEST_P(FrequentTexts, ANewLineIsStoredInItsOwnRowByEnterOrByAClickElsewhere)
+{
+    for (const bool byEnter : {true, false}) {
+        for (const List& list : kLists) {
+            SCOPED_TRACE(std::string(list.table) + (byEnter ? " Enter" : " click"));
+            frmFirma* w = openTexts();
+            data::DataGrid* grid = (w->*list.grid)();
+            QLineEdit* box = typeOnNewLine(grid, list.textColumn, QStringLiteral("Novy text"));
+            ASSERT_NE(box, nullptr);
+            if (byEnter)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                clickCell(grid, 0, list.textColumn);
+            settle();
+            EXPECT_EQ(texts(list.table), (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Novy text")}));
+            EXPECT_EQ(shown(grid, list.textColumn),
+                      (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Novy text"), QString()}));
+            EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('|')).toStdString();
+            // Opened again, the window shows the stored line.
+            main->mdiArea()->closeAllSubWindows();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            w = openCompany();
+            QStringList reopened = shown((w->*list.grid)(), list.textColumn);
+            reopened.sort();   // findings are listed by group, and the new one has none
+            EXPECT_EQ(reopened, (QStringList{QString(), QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Novy text")}));
+            main->mdiArea()->closeAllSubWindows();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+// An emptied new line stored an empty row, which the grid could not delete.
+TEST_P(FrequentTexts, AnEmptyNewLineIsNotStoredAndARowCanBeDeleted)
+{
+    frmFirma* w = openTexts();
+    for (const List& list : kLists) {
+        SCOPED_TRACE(list.table);
+        data::DataGrid* grid = (w->*list.grid)();
+        QLineEdit* box = typeOnNewLine(grid, list.textColumn, QStringLiteral("x"));
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(texts(list.table), (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta")}));
+        clickCell(grid, 0, list.textColumn);
+        QTest::keyClick(grid->view(), Qt::Key_Delete);
+        settle();
+        EXPECT_EQ(texts(list.table), QStringList{QStringLiteral("Beta")});
+        EXPECT_EQ(shown(grid, list.textColumn), (QStringList{QStringLiteral("Beta"), QString()}));
+    }
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
 TEST_P(CompanyWindow, OfTwoEqualFindingsOnlyTheEditedOneChangesAndAGroupMustBeWhole)
 {
     execute(QStringLiteral("DELETE FROM zavady"));
@@ -595,5 +769,6 @@ TEST_P(CompanyWindow, Screens)
 INSTANTIATE_TEST_SUITE_P(Engines, CompanyWindow, bothEngines(), engineTestName);
 INSTANTIATE_TEST_SUITE_P(Engines, NumberSeriesBoxes, bothEngines(), engineTestName);
 INSTANTIATE_TEST_SUITE_P(Engines, PriceCopy, bothEngines(), engineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, FrequentTexts, bothEngines(), engineTestName);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "database/engine/Connection.h"
 #include "database/procedures/NumberSeries.h"
+#include "platform/RuntimeError.h"
 
 #include <QSqlQuery>
 #include <QThread>
@@ -37,6 +38,14 @@ const CounterCase kCounterCases[] = {
     {"blank_inside", "1 2", "00012", "00013"},
     {"six_digits", "123456", "123456", "123457"},
     {"word", "abc", "00000", "00001"},
+    // Read through a double, 16 digits and more were rounded and 2^63 came out negative.
+    {"sixteen_digits_exact", "9007199254740993", "9007199254740993", "9007199254740994"},
+    {"eighteen_digits", "999999999999999998", "999999999999999998", "999999999999999999"},
+    {"last_eighteen_digit_counter", "999999999999999999", "999999999999999999", "1000000000000000000"},
+    {"leading_zeros_do_not_count", "000000000000000000042", "00042", "00043"},
+    {"two_to_63_not_issued", "9223372036854775808", "9223372036854775808", "9223372036854775808"},
+    {"nineteen_digits_not_issued", " 1000000000000000000 ", "1000000000000000000", "1000000000000000000"},
+    {"negative_fraction_down", "-3.5", "-00004", "-00003"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, Counter, ::testing::ValuesIn(kCounterCases),
@@ -163,6 +172,35 @@ TEST_P(NumberSeriesTest, SecondWorkstationPrintingAStaffRecordWaitsForTheFirst)
     EXPECT_EQ(valueOf(QStringLiteral("SELECT protokol FROM obsluhy WHERE id = ?"), {member}).toString(),
               QStringLiteral("00042"));
     EXPECT_EQ(valueOf(QStringLiteral("SELECT c_vyskoleni_post FROM firma")).toString(), QStringLiteral("00043"));
+}
+
+// A counter of 2^63 issued "RZ---9223372036854775808" and the series restarted at 00000.
+TEST_P(NumberSeriesTest, ACounterOverEighteenDigitsIssuesNothing)
+{
+    struct {
+        const char* stored;
+        bool issued;
+    } const cases[] = {{"9223372036854775808", false}, {"99999999999999999999999", false},
+                       {"1000000000000000000", false}, {"999999999999999999", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        execute(QStringLiteral("UPDATE firma SET cr_firma_pre = 'RZ', cr_firma_post = ?"), {QString::fromLatin1(c.stored)});
+        if (c.issued) {
+            EXPECT_EQ(issue(NumberSeries::InspectionReport), QStringLiteral("RZ") + QString::fromLatin1(c.stored));
+            continue;
+        }
+        try {
+            issue(NumberSeries::InspectionReport);
+            ADD_FAILURE() << "a number was issued";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), procedures::kCounterTooLong);
+            EXPECT_EQ(e.description(), procedures::counterTooLongMessage(QString::fromLatin1(c.stored)));
+        }
+        EXPECT_EQ(valueOf(QStringLiteral("SELECT cr_firma_post FROM firma")).toString(), QString::fromLatin1(c.stored));
+    }
+    // The last issue above advanced the counter to 19 digits, which is not issued again.
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT cr_firma_post FROM firma")).toString(), QStringLiteral("1000000000000000000"));
+    EXPECT_THROW(issue(NumberSeries::InspectionReport), RuntimeError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NumberSeriesTest, bothEngines(), engineTestName);

@@ -37,7 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"no_leap_day", "29.2.2005", QDate()},
                       DateCase{"day_32", "32.1.2004", QDate()},
                       DateCase{"word", "zítra", QDate()},
-                      DateCase{"empty", "", QDate()}),
+                      DateCase{"empty", "", QDate()},
+                      // A mistyped year ("202") was taken as the year 202.
+                      DateCase{"three_digit_year", "1.3.202", QDate()},
+                      DateCase{"year_1899", "31.12.1899", QDate()},
+                      DateCase{"year_1900", "1.1.1900", QDate(1900, 1, 1)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DateFormatting, DayMonthYearWithoutLeadingZeros)
@@ -65,7 +69,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumberReading,
                                            NumberCase{"integer", " 250 ", 250.0},
                                            NumberCase{"grouped_nbsp", "1\u00a0250,5", 1250.5},
                                            NumberCase{"word", "abc", std::nullopt},
-                                           NumberCase{"empty", "", std::nullopt}),
+                                           NumberCase{"empty", "", std::nullopt},
+                                           // These were read as NaN and infinities and stored.
+                                           NumberCase{"nan", "nan", std::nullopt},
+                                           NumberCase{"inf", "inf", std::nullopt},
+                                           NumberCase{"minus_inf", "-inf", std::nullopt},
+                                           NumberCase{"infinity", "Infinity", std::nullopt},
+                                           NumberCase{"overflow", "1e999", std::nullopt},
+                                           NumberCase{"written_out_large", "1000000000000000", 1e15},
+                                           NumberCase{"written_out_small", "0,00001", 1e-5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NumberFormatting, GeneralFormWithDecimalComma)
@@ -74,6 +86,35 @@ TEST(NumberFormatting, GeneralFormWithDecimalComma)
     EXPECT_EQ(czech::formatNumber(16), QStringLiteral("16"));
     EXPECT_EQ(czech::formatNumber(0.1 + 0.2), QStringLiteral("0,3"));
 }
+
+struct FormatCase {
+    const char* name;
+    double value;
+    const char* shown;
+};
+
+class NumberWrittenOut : public ::testing::TestWithParam<FormatCase> {};
+
+// Large and small values were shown as "1e+15" and "1e-05", which the boxes read back as 1.
+TEST_P(NumberWrittenOut, WithoutExponentAndReadsBack)
+{
+    const QString shown = czech::formatNumber(GetParam().value);
+    EXPECT_EQ(shown, QString::fromUtf8(GetParam().shown));
+    EXPECT_EQ(czech::parseNumber(shown), GetParam().value);
+    EXPECT_EQ(czech::leadingNumberAnyPoint(shown), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberWrittenOut,
+    ::testing::Values(FormatCase{"ten_to_15", 1e15, "1000000000000000"},
+                      FormatCase{"large_with_fraction", 123456789012.345, "123456789012,345"},
+                      FormatCase{"ten_to_20", 1e20, "100000000000000000000"},
+                      FormatCase{"negative_large", -2.5e16, "-25000000000000000"},
+                      FormatCase{"ten_to_minus_5", 1e-5, "0,00001"},
+                      FormatCase{"small_digits", 1.25e-7, "0,000000125"},
+                      FormatCase{"ten_to_minus_4", 1e-4, "0,0001"},
+                      FormatCase{"zero", 0.0, "0"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LeadingNumber, StopsAtFirstOtherCharacter)
 {

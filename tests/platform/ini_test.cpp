@@ -1,8 +1,12 @@
 #include "platform/IniFile.h"
 #include "support/TempFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -109,5 +113,79 @@ TEST(IniWrite, CzechTextRoundTrips)
     ASSERT_TRUE(ini::writeValue(path, QStringLiteral("SQLServer"), QStringLiteral("BackupDir"), value));
     EXPECT_EQ(ini::readValue(path, QStringLiteral("SQLServer"), QStringLiteral("BackupDir"), {}), value);
 }
+
+}  // namespace
+
+namespace {
+
+// What stands at the path of the file.
+struct FileCase {
+    const char* name;
+    std::function<void(const QString& path)> make;
+    ini::FileState state;
+};
+
+void makePipe(const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }
+void linkTo(const char* target, const QString& path) { ASSERT_TRUE(QFile::link(QString::fromLatin1(target), path)); }
+
+class IniFileKinds : public ::testing::TestWithParam<FileCase> {};
+
+// A pipe blocked the reader for ever; a link to /dev/zero or /dev/urandom was read without end.
+TEST_P(IniFileKinds, OnlyARegularFileOfSaneSizeIsReadAndWritten)
+{
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("Revize.ini"));
+    GetParam().make(path);
+    EXPECT_EQ(ini::fileState(path), GetParam().state);
+    const QString value = ini::readValue(path, QStringLiteral("SQLServer"), QStringLiteral("ServerName"), QStringLiteral("d"));
+    if (GetParam().state == ini::FileState::Readable) {
+        EXPECT_EQ(value, QStringLiteral("(local)"));
+        return;
+    }
+    EXPECT_EQ(value, QStringLiteral("d"));
+    if (GetParam().state == ini::FileState::Missing)
+        return;
+    // An unreadable file is left as it is, never replaced by a new one.
+    const QFileInfo before(path);
+    EXPECT_FALSE(ini::writeValue(path, QStringLiteral("Install"), QStringLiteral("Poprve"), QStringLiteral("0")));
+    const QFileInfo after(path);
+    EXPECT_EQ(after.isSymLink(), before.isSymLink());
+    EXPECT_EQ(after.isFile(), before.isFile());
+    EXPECT_EQ(after.isDir(), before.isDir());
+    EXPECT_EQ(QFileInfo(path).size(), before.size());
+}
+
+const QByteArray kValid = "[SQLServer]\nServerName=(local)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniFileKinds,
+    ::testing::Values(
+        FileCase{"regular", [](const QString& p) { writeFile(p, kValid); }, ini::FileState::Readable},
+        FileCase{"at_the_limit",
+                 [](const QString& p) { writeFile(p, kValid + QByteArray(ini::kMaxFileSize - kValid.size(), '\n')); },
+                 ini::FileState::Readable},
+        FileCase{"link_to_regular",
+                 [](const QString& p) {
+                     writeFile(p + QStringLiteral(".real"), kValid);
+                     ASSERT_TRUE(QFile::link(p + QStringLiteral(".real"), p));
+                 },
+                 ini::FileState::Readable},
+        FileCase{"missing", [](const QString&) {}, ini::FileState::Missing},
+        FileCase{"dangling_link", [](const QString& p) { linkTo("/nonexistent/Revize.ini", p); }, ini::FileState::Missing},
+        FileCase{"over_the_limit",
+                 [](const QString& p) { writeFile(p, kValid + QByteArray(ini::kMaxFileSize - kValid.size() + 1, '\n')); },
+                 ini::FileState::Unreadable},
+        FileCase{"pipe", makePipe, ini::FileState::Unreadable},
+        FileCase{"link_to_dev_zero", [](const QString& p) { linkTo("/dev/zero", p); }, ini::FileState::Unreadable},
+        FileCase{"link_to_dev_urandom", [](const QString& p) { linkTo("/dev/urandom", p); }, ini::FileState::Unreadable},
+        FileCase{"folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }, ini::FileState::Unreadable},
+        FileCase{"utf16",
+                 [](const QString& p) {
+                     const QString text = QString::fromLatin1(kValid);
+                     writeFile(p, QByteArray("\xFF\xFE", 2)
+                                      + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+                 },
+                 ini::FileState::Unreadable}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,11 +2,19 @@
 #include "platform/DialogHooks.h"
 #include "support/ScriptedDialogs.h"
 
+#include "support/TempFolder.h"
+
 #include <QAbstractButton>
 #include <QTimer>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace dialogs;
@@ -96,5 +104,62 @@ TEST(MsgBoxReal, EscapeGivesCancel)
     });
     EXPECT_EQ(MsgBox(QStringLiteral("Přepsat?"), 3), vbCancel);
 }
+
+struct FileDialogCase {
+    const char* name;
+    FileDialogKind kind;
+};
+
+class FileDialogLanguage : public ::testing::TestWithParam<FileDialogCase> {};
+
+// The file dialogs showed "Folder" and the machine's date form ("14 Dec") in a Czech program.
+TEST_P(FileDialogLanguage, KindAndDateColumnsAreCzech)
+{
+    ASSERT_TRUE(czech::installQtTranslations()) << "Qt's Czech translations are not installed";
+    TempFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Zalohy")));
+    const QDateTime modified = QFileInfo(folder.file(QStringLiteral("Zalohy"))).lastModified();
+    ScriptedDialogs script;
+    QStringList shown;
+    script.answerExec([&](QDialog* d) {
+        auto* dialog = qobject_cast<QFileDialog*>(d);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->show();
+        auto* files = dialog->findChild<QFileSystemModel*>();
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        EXPECT_TRUE(files && view);
+        if (!files || !view)
+            return int(QDialog::Rejected);
+        QSignalSpy loaded(files, &QFileSystemModel::directoryLoaded);
+        const QModelIndex root = view->rootIndex();
+        if (view->model()->rowCount(root) == 0)
+            EXPECT_TRUE(loaded.wait());
+        for (int row = 0; row < view->model()->rowCount(root); ++row)
+            for (int column = 0; column < 4; ++column)
+                shown << view->model()->index(row, column, root).data().toString();
+        if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
+            dialog->grab().save(QDir(shots).filePath(QStringLiteral("file_dialog_%1.png").arg(QString::fromLatin1(GetParam().name))));
+        return int(QDialog::Rejected);
+    });
+    const FileRequest request{nullptr, QStringLiteral("Vyberte soubor"), folder.path(), QStringLiteral("Zálohy (*.dat)")};
+    const Hooks real = defaultHooks();
+    const QString chosen = GetParam().kind == FileDialogKind::Open   ? real.openFile(request)
+                           : GetParam().kind == FileDialogKind::Save ? real.saveFile(request)
+                                                                     : real.folder(request);
+    EXPECT_TRUE(chosen.isEmpty());
+    ASSERT_GE(shown.size(), 4);
+    EXPECT_EQ(shown.mid(0, 4).join(QLatin1Char('|')).toStdString(),
+              (QStringLiteral("Zalohy||Složka|") + czech::formatDateTime(modified)).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FileDialogLanguage,
+                         ::testing::Values(FileDialogCase{"open", FileDialogKind::Open},
+                                           FileDialogCase{"save", FileDialogKind::Save},
+                                           FileDialogCase{"folder", FileDialogKind::Folder}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

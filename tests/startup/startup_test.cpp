@@ -20,7 +20,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -289,6 +291,114 @@ INSTANTIATE_TEST_SUITE_P(
         // The start step compares exactly; the connection still means the embedded engine.
         FailureCase{"upper_case_local_missing_file", "(LOCAL)", QByteArray(), false, "neexistuje"},
         FailureCase{"upper_case_local_foreign_file", "(LOCAL)", kForeignFile, false, "není databáze"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ConfigurationCase {
+    const char* name;
+    std::function<void(const QString& ini, const QString& dataFile)> make;
+    const char* reason;   // "%1" stands for the INI's path, "%2" for the data file's
+};
+
+class ConfigurationFailure : public StartupFolder, public ::testing::WithParamInterface<ConfigurationCase> {};
+
+// A pipe as Revize.ini blocked the start for ever; a missing or unreadable INI, or a data file
+// that is a pipe, a device or a folder, was reported as "Soubor databáze  neexistuje.".
+TEST_P(ConfigurationFailure, TheReasonNamesTheFileAtFault)
+{
+    const QString ini = folder.file(QStringLiteral("Revize.ini"));
+    const QString dataFile = folder.file(QStringLiteral("data/revize.db"));
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("data"))));
+    GetParam().make(ini, dataFile);
+    ScriptedDialogs script;
+    script.answer(dialogs::vbOK);
+    startup::Services services = fakeServices();
+    EXPECT_EQ(startup::initialize(services), startup::Outcome::MustEnd);
+    EXPECT_EQ(opens, 0);
+    ASSERT_EQ(script.messages().size(), 1) << script.messages().join(QLatin1Char('|')).toStdString();
+    const QString reason =
+        QString::fromUtf8(GetParam().reason).replace(QStringLiteral("%1"), ini).replace(QStringLiteral("%2"), dataFile);
+    expectFailureMessage(script.messages().first(), reason);
+    EXPECT_EQ(script.messages().first().split(QStringLiteral("\r\n")).value(2), reason);
+    EXPECT_TRUE(logFileText().contains(reason)) << logFileText().toStdString();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Revize.ini naming the data file on the embedded engine.
+void writeGoodIni(const QString& ini, const QString& dataFile)
+{
+    writeBytes(ini, "[SQLServer]\nServerName=(local)\n[Soubory]\nDatabaze=" + dataFile.toUtf8() + "\n[Install]\nPoprve=0\n");
+}
+
+const char* const kIniMissing = "Konfigurační soubor %1 neexistuje.";
+const char* const kIniUnreadable = "Konfigurační soubor %1 nelze přečíst.";
+const char* const kNoDataFile = "Konfigurační soubor %1 neuvádí soubor databáze.";
+const char* const kNotAFile = "Soubor databáze %2 není běžný soubor.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigurationFailure,
+    ::testing::Values(
+        ConfigurationCase{"ini_missing", [](const QString&, const QString&) {}, kIniMissing},
+        ConfigurationCase{"ini_pipe",
+                          [](const QString& ini, const QString&) {
+                              ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+                          },
+                          kIniUnreadable},
+        ConfigurationCase{"ini_link_to_dev_zero",
+                          [](const QString& ini, const QString&) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), ini)); },
+                          kIniUnreadable},
+        ConfigurationCase{"ini_link_to_dev_urandom",
+                          [](const QString& ini, const QString&) {
+                              ASSERT_TRUE(QFile::link(QStringLiteral("/dev/urandom"), ini));
+                          },
+                          kIniUnreadable},
+        ConfigurationCase{"ini_folder", [](const QString& ini, const QString&) { ASSERT_TRUE(QDir().mkpath(ini)); },
+                          kIniUnreadable},
+        ConfigurationCase{"ini_too_large",
+                          [](const QString& ini, const QString& data) {
+                              writeGoodIni(ini, data);
+                              QFile f(ini);
+                              ASSERT_TRUE(f.resize(ini::kMaxFileSize + 1));
+                          },
+                          kIniUnreadable},
+        ConfigurationCase{"ini_utf16",
+                          [](const QString& ini, const QString& data) {
+                              const QString text = QStringLiteral("[SQLServer]\r\nServerName=(local)\r\n[Soubory]\r\nDatabaze=")
+                                                   + data + QStringLiteral("\r\n");
+                              writeBytes(ini, QByteArray("\xFF\xFE", 2)
+                                                  + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+                          },
+                          kIniUnreadable},
+        ConfigurationCase{"ini_empty", [](const QString& ini, const QString&) { writeBytes(ini, QByteArray()); }, kNoDataFile},
+        ConfigurationCase{"ini_garbage",
+                          [](const QString& ini, const QString&) { writeBytes(ini, "\x8f\x13=]]\xc3[\x01\xfe\x7f==\r\r"); },
+                          kNoDataFile},
+        ConfigurationCase{"ini_without_data_file",
+                          [](const QString& ini, const QString&) { writeBytes(ini, "[SQLServer]\nServerName=(local)\n"); },
+                          kNoDataFile},
+        ConfigurationCase{"data_file_pipe",
+                          [](const QString& ini, const QString& data) {
+                              writeGoodIni(ini, data);
+                              ASSERT_EQ(::mkfifo(QFile::encodeName(data).constData(), 0600), 0);
+                          },
+                          kNotAFile},
+        ConfigurationCase{"data_file_device",
+                          [](const QString& ini, const QString& data) {
+                              writeGoodIni(ini, data);
+                              ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), data));
+                          },
+                          kNotAFile},
+        ConfigurationCase{"data_file_folder",
+                          [](const QString& ini, const QString& data) {
+                              writeGoodIni(ini, data);
+                              ASSERT_TRUE(QDir().mkpath(data));
+                          },
+                          kNotAFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A database whose table list reads fine but whose data pages are damaged: the connection

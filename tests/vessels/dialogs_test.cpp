@@ -35,6 +35,21 @@ protected:
         });
     }
 
+    // Drives the next dialog: fills boxes, presses the action button, notes whether the dialog
+    // stayed open, then cancels it.
+    void driveRefused(QMap<QString, QString> boxes)
+    {
+        dialogs.answerExec([this, boxes](QDialog* d) {
+            auto* dialog = qobject_cast<vessels::VesselDialog*>(d);
+            for (auto it = boxes.cbegin(); it != boxes.cend(); ++it)
+                dialog->setBoxText(it.key(), it.value());
+            dialog->Command1_Click(0);
+            stillShown = dialog->result() == 0;
+            dialog->Command1_Click(1);
+            return 1;
+        });
+    }
+
     QVariant stored(const char* table, const char* column, qint32 id)
     {
         return valueOf(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(QLatin1String(column), QLatin1String(table)),
@@ -86,21 +101,33 @@ TEST_P(RegisterDialogs, WorkingPressureProposesTheTestPressure)
 TEST_P(RegisterDialogs, VolumeThatIsNoNumberIsRefusedAndNothingSaved)
 {
     frmTNS_new* w = openRegister();
-    dialogs.answerExec([this](QDialog* d) {
-        auto* dialog = qobject_cast<vessels::VesselDialog*>(d);
-        dialog->setBoxText(QStringLiteral("tns_objem"), QStringLiteral("abc"));
-        dialog->setBoxText(QStringLiteral("tns_nazev"), QStringLiteral("změněný"));
-        dialog->Command1_Click(0);
-        stillShown = dialog->result() == 0;
-        dialog->Command1_Click(1);
-        return 1;
-    });
+    driveRefused({{QStringLiteral("tns_objem"), QStringLiteral("abc")}, {QStringLiteral("tns_nazev"), QStringLiteral("změněný")}});
     dialogs.answer(1);
     pressKey(w->grdTNS_prostory(), Qt::Key_F4);
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("V poli Objem [L] není číslo.")});
     EXPECT_TRUE(stillShown);
     EXPECT_EQ(stored("tns_prostory", "tns_nazev", spaceA).toString(), QStringLiteral("plášť"));
     EXPECT_DOUBLE_EQ(stored("tns_prostory", "tns_objem", spaceA).toDouble(), 250.5);
+}
+
+// A volume of 10^15 was shown as "1e+15" and an unchanged save stored 1; "nan" and "inf" were stored.
+TEST_P(RegisterDialogs, VolumeBoxRoundTripsALargeValueAndRefusesNonNumbers)
+{
+    execute(QStringLiteral("UPDATE tns_prostory SET tns_objem = ? WHERE id = ?"), {1e15, spaceA});
+    frmTNS_new* w = openRegister();
+    drive(0);
+    pressKey(w->grdTNS_prostory(), Qt::Key_F4);
+    EXPECT_EQ(shown.value(QStringLiteral("tns_objem")), QStringLiteral("1000000000000000"));
+    EXPECT_DOUBLE_EQ(stored("tns_prostory", "tns_objem", spaceA).toDouble(), 1e15);
+    for (const char* typed : {"nan", "inf", "-inf"}) {
+        SCOPED_TRACE(typed);
+        driveRefused({{QStringLiteral("tns_objem"), QString::fromLatin1(typed)}});
+        dialogs.answer(1);
+        pressKey(w->grdTNS_prostory(), Qt::Key_F4);
+        EXPECT_EQ(dialogs.messages().last(), QStringLiteral("V poli Objem [L] není číslo."));
+        EXPECT_TRUE(stillShown);
+        EXPECT_DOUBLE_EQ(stored("tns_prostory", "tns_objem", spaceA).toDouble(), 1e15);
+    }
 }
 
 struct WriteCase {

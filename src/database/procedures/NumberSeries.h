@@ -2,6 +2,7 @@
 #include "Registry.h"
 
 #include <QString>
+#include <optional>
 
 // The company's number series: a text prefix and a five-digit counter kept in the one
 // company row (table firma).
@@ -13,11 +14,20 @@ enum class NumberSeries {
     FindingsProtocol,   // c_zjist_prot_pre1, c_zjist_prot_post1
 };
 
-// The counter as it is issued: the leading number of the stored text, padded to at least
-// five digits ("7a" -> "00007", "" -> "00000", "123456" stays).
+// A counter never wraps or turns negative: one with more digits is not issued.
+constexpr int kMaxCounterDigits = 18;
+constexpr int kCounterTooLong = 3023;
+
+// The counter's value by the leading-number rule, exact, the fraction dropped towards minus
+// infinity ("7a" -> 7, "" -> 0, "-3.5" -> -4); nullopt beyond kMaxCounterDigits digits.
+std::optional<qlonglong> counterValue(const QString& stored);
+// The counter as it is issued: that value padded to at least five digits ("7a" -> "00007",
+// "" -> "00000", "123456" stays); a counter over the limit is returned trimmed as stored.
 QString counterText(const QString& stored);
 // The counter after one more number: "00099" -> "00100".
 QString nextCounterText(const QString& stored);
+// The refusal of a counter over the limit, naming the stored text.
+QString counterTooLongMessage(const QString& stored);
 
 // The company row is key 1: inserted when missing, a present row left alone, race-free
 // between workstations (the insert yields to a row another one added meanwhile).
@@ -28,6 +38,7 @@ void ensureCompanyRow(Context& context);
 // workstations never get the same number. A missing company row is created, and it and an
 // empty counter count as "00000". On SQLite call it, or another write, before the procedure
 // reads anything: a transaction that read first fails as locked instead of waiting.
+// A counter over the limit issues nothing: RuntimeError(kCounterTooLong).
 QString issueNextNumber(Context& context, NumberSeries series);
 
 }  // namespace procedures

@@ -200,6 +200,12 @@ void DataGrid::Impl::followView(const QModelIndex& current)
 {
     if (syncing)
         return;
+    // A typed new line is being stored: the view resets meanwhile and its focus puts it on the
+    // first row, which must neither take the text nor store the line half-done.
+    if (recordset && recordset->editMode() == Recordset::EditAdd) {
+        QMetaObject::invokeMethod(q, [this] { followRecordset(); }, Qt::QueuedConnection);
+        return;
+    }
     try {
         if (recordset && current.isValid() && !model->isNewRowLine(current.row())
             && current.row() != recordset->currentViewRow()) {
