@@ -354,6 +354,7 @@ frmTNS_new::frmTNS_new(frmMain* main, QWidget* parent, Role role)
     if (role_ == Role::Picker) {
         for (QPushButton* b : {command1_, Command2(), btnJmendekret(), btnObsluhy_, btnPrezkouseni_})
             b->hide();
+        Command2()->parentWidget()->hide();   // the frame around "Uložit změny"
         for (data::DataGrid* g : grids_)
             g->setAllowUpdate(false);
     }
