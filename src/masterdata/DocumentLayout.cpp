@@ -36,9 +36,10 @@ void addVesselListBody(report::DataReport& r)
 
     report::ReportSection& pf = r.addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"), 405);
     text(pf, QStringLiteral("lblStrana"), 3628, 113, 600, 255, QStringLiteral("Strana"));
-    text(pf, QStringLiteral("lblCisloStrany"), 4252, 113, 320, 255, QStringLiteral("%p"));
+    // The page number centred between "Strana" and "z", so that the line reads with single gaps.
+    text(pf, QStringLiteral("lblCisloStrany"), 4252, 113, 320, 255, QStringLiteral("%p")).setAlignment(Qt::AlignHCenter);
     text(pf, QStringLiteral("lblZ"), 4592, 113, 170, 255, QStringLiteral("z"));
-    text(pf, QStringLiteral("lblPocetStran"), 4822, 113, 400, 255, QStringLiteral("%P"));
+    text(pf, QStringLiteral("lblPocetStran"), 4762, 113, 400, 255, QStringLiteral("%P"));
 
     report::ReportSection& rf = r.addSection(SectionKind::ReportFooter, QStringLiteral("ReportFooter"), 276);
     rf.addLine(QStringLiteral("linKonec"), QPoint(0, 0), QPoint(8200, 0));

@@ -259,8 +259,11 @@ void EditDialog::fillFromCurrentRow()
 {
     std::shared_ptr<data::Recordset> rs = openTarget(record_.command);
     const QVariant key = rs->field(QStringLiteral("id"));
-    for (const EditBox& b : boxes_)
-        fillBox(b, rs->field(b.column));
+    for (const EditBox& b : boxes_) {
+        const QVariant value = rs->field(b.column);
+        if (!(b.keptWhenNull && value.isNull()))
+            fillBox(b, value);
+    }
     syncEnabledBoxes();
     key_ = key;
 }

@@ -48,6 +48,7 @@ struct EditBox {
     bool date = false;            // saved by the date rule
     BoxRule rule = BoxRule::Text;
     bool unwrittenWhenEmpty = false;   // an empty box leaves its column as it is
+    bool keptWhenNull = false;         // a Null column leaves the box as the boxes filled before it set it
     // LeadingNumber: rounded half to even to a whole number; beyond ±wholeLimit the save is refused.
     int wholeLimit = 0;
     bool inverted = false;             // Flag: ticked when the column is clear or Null, written so

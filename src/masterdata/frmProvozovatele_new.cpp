@@ -1,5 +1,7 @@
 #include "frmProvozovatele_new.h"
 
+#include "CentrePersonPage.h"
+
 #include "CentreDocuments.h"
 #include "EditDialog.h"
 #include "StaffDates.h"
@@ -32,7 +34,6 @@ const QString kStrediska = QStringLiteral("sqlStredisko_vyber");
 const QString kKontakty = QStringLiteral("sqlStrediska_kontakty");
 const QString kCenik = QStringLiteral("sqlCenik_podle_provozovatele");
 const QString kObsluhy = QStringLiteral("sqlObsluhy_podle_strediska");
-const QString kRevizaci = QStringLiteral("sqlRevizaci");
 
 const QString kIdle = QStringLiteral(
     "QLabel { background-color: rgb(128, 128, 255); color: white; font-weight: bold; }");
@@ -127,41 +128,8 @@ frmProvozovatele_new::frmProvozovatele_new(frmMain* main, QWidget* parent) : QWi
     btnObsluhy_->setObjectName(QStringLiteral("btnObsluhy"));
     btnObsluhy_->setGeometry(twips::rect({10035, 2610, 1590, 330}));
 
-    auto* frame3 = new QFrame(pages_[3]);
-    frame3->setObjectName(QStringLiteral("Frame3"));
-    frame3->setFrameShape(QFrame::Box);
-    frame3->setGeometry(twips::rect({150, 150, 7485, 1665}));
-    auto* title3 = new QLabel(QStringLiteral(" Osoba zodpovědná "), frame3);
-    title3->move(twips::toPixels(120), 0);
-    const char* const personLabels[] = {"Příjmení:", "Jméno:", "Funkce:"};
-    const int labelTops[] = {435, 765, 1125};
-    const QRect boxRects[] = {{1530, 405, 2940, 285}, {1530, 735, 2175, 285}, {1530, 1065, 2175, 285}};
-    for (int i = 0; i < 3; ++i) {
-        auto* label = new QLabel(QString::fromUtf8(personLabels[i]), frame3);
-        label->setGeometry(twips::rect({420, labelTops[i], 1080, 240}));
-        auto* box = new QLineEdit(frame3);
-        box->setObjectName(QStringLiteral("txtOsobazodp_%1").arg(i));
-        box->setGeometry(twips::rect(boxRects[i]));
-        osoba_.append(box);
-    }
-    btnJmendekret_ = new QPushButton(QStringLiteral("Jmenovací dekret"), frame3);
-    btnJmendekret_->setObjectName(QStringLiteral("btnJmendekret_0"));
-    btnJmendekret_->setGeometry(twips::rect({5130, 375, 1725, 330}));
-    auto* revizakLabel = new QLabel(QStringLiteral("Revizní technik:"), pages_[3]);
-    revizakLabel->setGeometry(twips::rect({405, 1980, 1230, 285}));
-    cmbRevizak_ = new data::DataCombo(pages_[3]);
-    cmbRevizak_->setObjectName(QStringLiteral("cmbRevizak"));
-    cmbRevizak_->setGeometry(twips::rect({1665, 1935, 2940, 315}));
-    cmbRevizak_->setSource(&DE1());
-    cmbRevizak_->setListField(QStringLiteral("prijmeni_jmeno"));
-    cmbRevizak_->setBoundColumn(QStringLiteral("id"));
-    auto* frame1 = new QFrame(pages_[3]);
-    frame1->setObjectName(QStringLiteral("Frame1"));
-    frame1->setFrameShape(QFrame::Box);
-    frame1->setGeometry(twips::rect({7830, 1170, 1905, 1095}));
-    command2_ = new QPushButton(QStringLiteral("Uložit změny"), frame1);
-    command2_->setObjectName(QStringLiteral("Command2"));
-    command2_->setGeometry(twips::rect({270, 405, 1275, 330}));
+    person_ = new CentrePersonPage(QStringLiteral("btnJmendekret_0"), pages_[3]);
+    person_->setGeometry(pages_[3]->rect());
 
     novystroj_ = new QFrame(this);
     novystroj_->setObjectName(QStringLiteral("fraNovystroj"));
@@ -243,8 +211,8 @@ frmProvozovatele_new::frmProvozovatele_new(frmMain* main, QWidget* parent) : QWi
     }
     connect(timer_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     connect(tabs_, &data::TabStrip::Click, this, [this] { TabStrip1_Click(); });
-    connect(command2_, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    connect(btnJmendekret_, &QPushButton::clicked, this, [this] { btnJmendekret_Click(); });
+    connect(person_->Command2(), &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(person_->btnJmendekret(), &QPushButton::clicked, this, [this] { btnJmendekret_Click(); });
     connect(btnObsluhy_, &QPushButton::clicked, this, [this] { btnObsluhy_Click(); });
     connect(btnPrezkouseni_, &QPushButton::clicked, this, [this] { btnObsluhy_prezkouseni_Click(); });
 
@@ -276,6 +244,11 @@ QLabel* frmProvozovatele_new::makeCaption(QWidget* parent, int index, const QStr
     captions_.insert(index, label);
     return label;
 }
+
+QLineEdit* frmProvozovatele_new::txtOsobazodp(int index) const { return person_->txtOsobazodp(index); }
+data::DataCombo* frmProvozovatele_new::cmbRevizak() const { return person_->cmbRevizak(); }
+QPushButton* frmProvozovatele_new::Command2() const { return person_->Command2(); }
+QPushButton* frmProvozovatele_new::btnJmendekret() const { return person_->btnJmendekret(); }
 
 QLabel* frmProvozovatele_new::Label3(int index) const
 {
@@ -413,23 +386,8 @@ void frmProvozovatele_new::grdProvozovatele_bezp_vystroj_aktualizuj()
         novystroj_->lower();
         centreId_ = rs->field(QStringLiteral("id"));
         Module1().aktualni_stredisko = centreId_.toInt();
-        osoba_[0]->setText(masterdata::boxText(rs->field(QStringLiteral("prijmeni"))));
-        osoba_[1]->setText(masterdata::boxText(rs->field(QStringLiteral("jmeno"))));
-        osoba_[2]->setText(masterdata::boxText(rs->field(QStringLiteral("rc"))));
-
-        const QVariant inspector = rs->field(QStringLiteral("id_revizaka"));
-        Zavri_recordset(kRevizaci);
-        const auto inspectors = DE1().run(kRevizaci);
-        cmbRevizak_->setRowMember(QString());
-        cmbRevizak_->setRowMember(kRevizaci);
-        QString inspectorText;
-        if (!inspector.isNull() && inspectors && inspectors->RecordCount() > 0) {
-            inspectors->MoveFirst();
-            inspectors->Find(QStringLiteral("id = %1").arg(inspector.toLongLong()));
-            if (!inspectors->Eof())
-                inspectorText = masterdata::boxText(inspectors->field(QStringLiteral("prijmeni_jmeno")));
-        }
-        cmbRevizak_->setText(inspectorText);
+        person_->readInspectors();
+        person_->fill(*rs);
 
         runStaff();
 
@@ -557,13 +515,9 @@ void frmProvozovatele_new::Command2_Click()
                                QStringLiteral("Středisko, jehož údaje okno zobrazuje, v seznamu už není."),
                                QStringLiteral("frmProvozovatele_new"));
         rs->setBookmark(rs->bookmarkAt(found));
-        rs->setField(QStringLiteral("Prijmeni"), masterdata::nonNull(osoba_[0]->text()));
-        rs->setField(QStringLiteral("Jmeno"), masterdata::nonNull(osoba_[1]->text()));
-        rs->setField(QStringLiteral("rc"), masterdata::nonNull(osoba_[2]->text()));
-        // No inspector chosen: none stored.
-        rs->setField(QStringLiteral("id_revizaka"),
-                     cmbRevizak_->MatchedWithList() ? cmbRevizak_->boundValue() : QVariant(QMetaType(QMetaType::Int)));
-        rs->Update();
+        const bool stored = person_->store(*rs);
+        if (stored)
+            person_->fill(*rs);
         const int row = grdStrediska_->Row();
         Zavri_recordset(kStrediska);
         DE1().run(kStrediska, {Module1().aktualni_provozovatel});
@@ -578,6 +532,10 @@ void frmProvozovatele_new::Command2_Click()
             throw;
         }
         rebindingCentres_ = false;
+        // Refused: the page shows what is stored now.
+        const auto again = centres();
+        if (!stored && hasCurrentRow(again) && again->field(QStringLiteral("id")).toLongLong() == centreId_.toLongLong())
+            person_->fill(*again);
     });
 }
 

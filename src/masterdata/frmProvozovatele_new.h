@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class CentrePersonPage;
 class frmMain;
 namespace data {
 class DataCombo;
@@ -67,10 +68,11 @@ public:
     QFrame* Frame2(int index) const { return pages_.at(index); }
     QFrame* fraNovystroj() const { return novystroj_; }
     QLabel* Label3(int index) const;
-    QLineEdit* txtOsobazodp(int index) const { return osoba_.at(index); }
-    data::DataCombo* cmbRevizak() const { return cmbRevizak_; }
-    QPushButton* Command2() const { return command2_; }
-    QPushButton* btnJmendekret() const { return btnJmendekret_; }
+    CentrePersonPage* personPage() const { return person_; }
+    QLineEdit* txtOsobazodp(int index) const;
+    data::DataCombo* cmbRevizak() const;
+    QPushButton* Command2() const;
+    QPushButton* btnJmendekret() const;
     QPushButton* btnObsluhy() const { return btnObsluhy_; }
     QPushButton* btnObsluhy_prezkouseni() const { return btnPrezkouseni_; }
     QTimer* Timer1() const { return timer_; }
@@ -102,10 +104,7 @@ private:
     QList<QFrame*> pages_;
     QFrame* novystroj_ = nullptr;
     QHash<int, QLabel*> captions_;
-    QList<QLineEdit*> osoba_;
-    data::DataCombo* cmbRevizak_ = nullptr;
-    QPushButton* command2_ = nullptr;
-    QPushButton* btnJmendekret_ = nullptr;
+    CentrePersonPage* person_ = nullptr;
     QPushButton* btnObsluhy_ = nullptr;
     QPushButton* btnPrezkouseni_ = nullptr;
     QTimer* timer_ = nullptr;

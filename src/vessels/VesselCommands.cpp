@@ -1,6 +1,7 @@
 #include "VesselCommands.h"
 
 #include "VesselDialogs.h"
+#include "VesselGrids.h"
 #include "VesselWizards.h"
 #include "frmTNS_dialog.h"
 #include "frmTNS_new.h"
@@ -22,10 +23,22 @@
 
 namespace vessels {
 
+// The vessel the window that raised the command has selected, by its own id.
+qint32 commandVessel()
+{
+    if (commandWindow() == CommandWindow::Preparation) {
+        if (frmTNS_pruvodce* p = frmTNS_pruvodce::instance())
+            return p->vessel();
+    } else if (frmTNS_new* w = frmTNS_new::instance()) {
+        return w->vessel();
+    }
+    return Module1().aktualni_specifikace.toInt();
+}
+
 template <class Wizard>
 void showWizard()
 {
-    QPointer<Wizard> wizard = new Wizard();
+    QPointer<Wizard> wizard = new Wizard(commandVessel());
     dialogs::execModal(wizard);
     if (wizard)
         wizard->deleteLater();

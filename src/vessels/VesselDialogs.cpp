@@ -317,11 +317,13 @@ VesselDialog::VesselDialog(const QString& formName, const QList<FieldSpec>& fiel
     for (const FieldSpec& f : fields) {
         QWidget* control = makeControl(this, f);
         auto* label = new QLabel(QString::fromUtf8(f.label), this);
+        label->setBuddy(control);
         grid->addWidget(label, row, 0, f.kind == FieldSpec::Plain ? Qt::AlignRight | Qt::AlignTop : Qt::AlignRight);
         grid->addWidget(control, row++, 1);
         masterdata::EditBox box{QString::fromLatin1(f.column), control, QString::fromUtf8(f.label), f.cut, true};
         box.rule = f.rule;
         box.unwrittenWhenEmpty = f.unwrittenWhenEmpty;
+        box.keptWhenNull = f.keptWhenNull;
         addBox(box);
     }
     grid->setColumnStretch(1, 1);
@@ -409,8 +411,9 @@ std::unique_ptr<VesselDialog> spaceDialog()
             F{"tns_objem", "txttns_objem", "Objem [L]:", F::Line, 0, {}, BoxRule::Number, 0, true},
             F{"tns_max_prac_pretlak", "txttns_max_prac_pretlak", "Nejvyšší pracovní přetlak [MPa]:", F::Line, 0, {},
               BoxRule::Number, 0, true},
+            // Filled after the working pressure: a Null keeps the proposed 1.5 times that.
             F{"tns_zkusebni_pretlak", "txttns_zkusebni_pretlak", "Zkušební přetlak [MPa]:", F::Line, 0, {},
-              BoxRule::Number, 0, true},
+              BoxRule::Number, 0, true, true},
             F{"tns_prac_latka", "txttns_prac_latka", "Pracovní látka:", F::Combo, 0,
               {QStringLiteral("Voda"), QStringLiteral("Vzduch"), QStringLiteral("Pára"), QStringLiteral("Dusík"),
                QStringLiteral("Chladivo")},
@@ -485,8 +488,14 @@ void mnuTNS_smazat_Click()
 {
     takeRegisterSelection();
     auto d = vesselDialog();
-    for (const char* hidden : {"txtVyrazena", "txtMimo_provoz", "txtPoznamka"})
-        d->findChild<QWidget*>(QString::fromLatin1(hidden))->hide();
+    for (const char* name : {"txtVyrazena", "txtMimo_provoz", "txtPoznamka"}) {
+        QWidget* hidden = d->findChild<QWidget*>(QString::fromLatin1(name));
+        hidden->hide();
+        for (QLabel* label : d->findChildren<QLabel*>()) {
+            if (label->buddy() == hidden)
+                label->hide();
+        }
+    }
     masterdata::runEditCommand(QStringLiteral("frmMain.mnuTNS_smazat_Click()"), *d, EditMode::Delete,
                                QStringLiteral("Smazat TNS"));
 }

@@ -22,6 +22,7 @@ struct FieldSpec {
     masterdata::BoxRule rule = masterdata::BoxRule::Text;
     int cut = 0;           // characters written; 0: the whole text
     bool unwrittenWhenEmpty = false;
+    bool keptWhenNull = false;
 };
 
 class VesselDialog : public masterdata::EditDialog {

@@ -6,11 +6,18 @@
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
+#include "database/procedures/Registry.h"
+#include "platform/DialogHooks.h"
 #include "platform/data/DataCombo.h"
 
+#include <QCloseEvent>
 #include <QPushButton>
 
 namespace {
+
+const QString kVesselsOfCentre = QStringLiteral("SELECT COUNT(*) FROM tns_specifikace WHERE id_strediska = ?");
+const QString kVesselInCentre =
+    QStringLiteral("SELECT COUNT(*) FROM tns_specifikace WHERE id = ? AND id_strediska = ?");
 
 // The register, when loaded, lists the centre again from the shared list the wizard used.
 void showInRegister(qint32 centre)
@@ -31,8 +38,8 @@ bool refreshPreparation()
 
 }  // namespace
 
-VesselTransferWizard::VesselTransferWizard(Transfer transfer, QWidget* parent)
-    : frmPruvodce_provozovatel(parent), transfer_(transfer)
+VesselTransferWizard::VesselTransferWizard(Transfer transfer, qint32 vessel, QWidget* parent)
+    : frmPruvodce_provozovatel(parent), transfer_(transfer), vessel_(vessel), startCentre_(Module1().aktualni_stredisko)
 {
     const bool move = transfer == Transfer::Move;
     setObjectName(move ? QStringLiteral("frmPruvodce_provozovatel_presun_TNS")
@@ -47,8 +54,31 @@ VesselTransferWizard::VesselTransferWizard(Transfer transfer, QWidget* parent)
     connect(btnStorno(), &QPushButton::clicked, this, [this] { btnStorno_Click(); });
 }
 
+// Runs the move or copy in one transaction and tells whether it stored the vessel in the target.
+bool VesselTransferWizard::runTransfer(qint32 target)
+{
+    const bool move = transfer_ == Transfer::Move;
+    bool stored = false;
+    DE1().inTransaction([&](procedures::Context& c) {
+        const int before = c.scalar(kVesselsOfCentre, {target}).toInt();
+        DE1().run(move ? QStringLiteral("spTNS_presunout") : QStringLiteral("spTNS_kopirovat"), {vessel_, target});
+        stored = move ? c.scalar(kVesselInCentre, {vessel_, target}).toInt() > 0
+                      : c.scalar(kVesselsOfCentre, {target}).toInt() > before;
+    });
+    return stored;
+}
+
+void VesselTransferWizard::showOwnCentreAgain()
+{
+    if (refreshPreparation())
+        return;
+    if (frmTNS_new* w = frmTNS_new::instance())
+        showInRegister(w->centre());
+}
+
 void VesselTransferWizard::btnOk_Click()
 {
+    finished_ = true;
     const QString identity = objectName() + QStringLiteral(".btnOk_Click()");
     runHandled(identity, [this] {
         Module1State& m = Module1();
@@ -58,26 +88,42 @@ void VesselTransferWizard::btnOk_Click()
         } else {
             m.cilove_stredisko = 0;
         }
-        const qint32 vessel = m.aktualni_specifikace.toInt();
-        if (m.cilove_stredisko != 0) {
-            DE1().run(transfer_ == Transfer::Move ? QStringLiteral("spTNS_presunout") : QStringLiteral("spTNS_kopirovat"),
-                      {vessel, m.cilove_stredisko});
+        const bool stored = m.cilove_stredisko != 0 && runTransfer(m.cilove_stredisko);
+        if (m.cilove_stredisko != 0 && !stored) {
+            dialogs::MsgBox(transfer_ == Transfer::Move ? QStringLiteral("TNS nebyla přesunuta, nic se neuložilo.")
+                                                        : QStringLiteral("TNS nebyla zkopírována, nic se neuložilo."),
+                            dialogs::vbExclamation);
+        }
+        if (!stored) {
+            m.aktualni_stredisko = startCentre_;
+            showOwnCentreAgain();
+            return;
         }
         if (refreshPreparation())
             return;
-        frmTNS_new* w = frmTNS_new::instance();
-        showInRegister(m.cilove_stredisko != 0 ? m.cilove_stredisko : (w ? w->centre() : m.aktualni_stredisko));
+        showInRegister(m.cilove_stredisko);
     });
     unload();
 }
 
 void VesselTransferWizard::btnStorno_Click()
 {
-    runHandled(objectName() + QStringLiteral(".btnStorno_Click()"), [] {
-        if (refreshPreparation())
-            return;
-        if (frmTNS_new* w = frmTNS_new::instance())
-            showInRegister(w->centre());
-    });
+    finished_ = true;
+    runHandled(objectName() + QStringLiteral(".btnStorno_Click()"), [this] { showOwnCentreAgain(); });
     unload();
+}
+
+void VesselTransferWizard::closeEvent(QCloseEvent* event)
+{
+    // The close box is "Storno": the windows list their own centres again.
+    if (!finished_) {
+        finished_ = true;
+        runHandled(objectName() + QStringLiteral(".btnStorno_Click()"), [this] { showOwnCentreAgain(); });
+    }
+    frmPruvodce_provozovatel::closeEvent(event);
+}
+
+void VesselTransferWizard::reject()
+{
+    btnStorno_Click();
 }

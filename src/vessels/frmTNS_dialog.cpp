@@ -18,7 +18,7 @@ frmTNS_dialog::frmTNS_dialog(faces::VesselPickerTarget& target, QWidget* parent)
     setWindowTitle(QStringLiteral("Výběr TNS"));
     view_ = new frmTNS_new(nullptr, this, frmTNS_new::Role::Picker);
     view_->move(0, 0);
-    setFixedSize(twips::toPixels(frmTNS_new::kClientWidth), twips::toPixels(kHeight - 405));
+    setFixedSize(twips::toPixels(frmTNS_new::kClientWidth), twips::toPixels(frmTNS_new::kPickerClientHeight));
     data::DataGrid* vessels = view_->grdTNS();
     vessels->view()->installEventFilter(this);
     connect(vessels, &data::DataGrid::DblClick, this, [this] { handOver(); });

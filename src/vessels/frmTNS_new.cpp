@@ -2,6 +2,7 @@
 
 #include "VesselGrids.h"
 
+#include "masterdata/CentrePersonPage.h"
 #include "masterdata/EditDialog.h"
 #include "masterdata/StaffDates.h"
 #include "core/ErrorLog.h"
@@ -20,8 +21,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +32,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
+#include <QStyle>
 #include <QTimer>
 #include <cmath>
 
@@ -38,7 +42,6 @@ const QString kTNS = QStringLiteral("sqlTNS_specifikace");
 const QString kProstory = QStringLiteral("sqlTNS_prostory");
 const QString kObsluhy = QStringLiteral("sqlObsluhy_podle_strediska");
 const QString kStrediskoId = QStringLiteral("sqlStredisko_vyber_id");
-const QString kRevizaci = QStringLiteral("sqlRevizaci");
 
 using vessels::hasCurrentRow;
 using vessels::isOpenWithRows;
@@ -58,6 +61,89 @@ const char* const kDateLabels[] = {"Výchozí:", "1. tlaková zkouška:", "Provo
                                    "Vnitřní:", "Zkouška těsnosti:", "Tlaková zkouška:"};
 const char* const kPeriodColumns[] = {"perioda_provoz", "perioda_vnitrni", "perioda_tesnost", "perioda_tlak"};
 const char* const kPeriodLabels[] = {"Provozní:", "Vnitřní:", "Zkouška těsnosti:", "Tlaková zkouška:"};
+
+// The vertical layout in twips: the register's design, or the picker's, which fits the same
+// parts into its lower window with a shorter vessel list and shorter pages.
+struct VerticalLayout {
+    int vesselsHeight;
+    int pagesBottom;
+    int spacesCaptionTop() const { return 345 + vesselsHeight + 45; }
+    int spacesTop() const { return spacesCaptionTop() + 240; }
+    int tabsTop() const { return spacesTop() + 1110 + 60; }
+    int pagesTop() const { return tabsTop() + 360; }
+    int pagesHeight() const { return pagesBottom - pagesTop(); }
+};
+
+VerticalLayout verticalLayout(frmTNS_new::Role role)
+{
+    return role == frmTNS_new::Role::Register ? VerticalLayout{2430, 8880}
+                                              : VerticalLayout{1800, frmTNS_new::kPickerClientHeight - 30};
+}
+
+// A grid's record selectors and frame beside its columns.
+constexpr int kGridFrame = 330;
+
+struct Column {
+    const char* caption;
+    const char* field;
+    int width;
+};
+
+// The columns of the equipment, accessory and staff grids (by grid index) with their widths.
+QList<Column> columnsOf(int index)
+{
+    const Column id{"id", "id", 0}, idTns{"id_tns", "id_tns", 0};
+    switch (index) {
+    case 2:
+        return {id, idTns, {"Výrobní číslo", "man_vyr_cislo", 1305}, {"Umístění", "man_umisteni", 1395},
+                {"Tř. př. [%]", "man_trida_presnosti", 795}, {"Rozsah", "man_rozsah", 1005},
+                {"Prům. pouzd. [mm]", "man_prumer_pouzdra", 1395}, {"Min. hod. [MPa]", "man_min_hodnota", 1200},
+                {"Max. hod. [MPa]", "man_max_hodnota", 1305}};
+    case 3: return {id, idTns, {"DN ", "odkalarm_dn", 1200}, {"PN ", "odkalarm_pn", 1170}};
+    case 4:
+        return {id, idTns, {"Výrobní číslo", "tepl_vyr_cislo_typ", 1305}, {"Umístění", "tepl_umisteni", 1395},
+                {"Rozsah", "tepl_rozsah", 705}, {"Max.(°C)", "tepl_max_hodnota", 705}, {"typ", "typ", 1050}};
+    case 5:
+        return {id, idTns, {"Výrobní číslo", "pojvent_vyr_cislo", 1005}, {"Umístění", "pojvent_umisteni", 1500},
+                {"Otv. tl. [MPa]", "pojvent_otev_tlak", 1050}, {"DN", "pojvent_dn", 600}, {"PN", "pojvent_pn", 600},
+                {"Typ", "pojvent_typ", 855}};
+    case 6:
+        return {id, idTns, {"Výrobní číslo", "hladmer_vyr_cis_typ", 1305}, {"Umístění", "hladmer_umisteni", 1395},
+                {"Min. hladina", "hladmer_min_hlad", 1350}, {"Max. hladina", "hladmer_max_hlad", 1395},
+                {"Typ", "typ", 1290}};
+    case 7:
+        return {id, idTns, {"Umístění", "uzavarm_umisteni", 1995}, {"DN ", "uzavarm_dn", 1005}, {"PN", "uzavarm_pn", 1020}};
+    case 8: return {id, idTns, {"Název", "nazev", 4005}, {"Popis a parametry", "popis", 6975}};
+    case 9:
+        return {{"Jméno", "prijmenijmeno", 1995}, id, {"id_strediska", "id_strediska", 0}, {"prijmeni", "prijmeni", 0},
+                {"jmeno", "jmeno", 0}, {"Rodné č.", "rc", 1005}, {"Pracovní zařazení", "prac_zaraz", 1995},
+                {"Vyškolen pro", "vyskolen_pro", 2145}, {"Posl. škol.", "posl_skoleni", 1005},
+                {"Příští škol.", "pristi_skoleni", 1005}, {"Posl. lék. pr.", "posl_lek_prohl", 1005},
+                {"Příští lék. pr.", "pristi_lek_prohl", 1095}};
+    default: return {};
+    }
+}
+
+// A shown column at least as wide as its heading needs in the program's font (the widths were
+// set for another font), so that no heading is cut.
+int fittedWidth(const QString& caption, int width)
+{
+    if (width <= 0)
+        return width;
+    QStyle* style = QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_HeaderMargin);
+    const int need = QFontMetrics(QApplication::font("QHeaderView")).horizontalAdvance(caption) + 2 * margin + 1;
+    return std::max(width, twips::fromPixels(need));
+}
+
+int fittedWidth(const Column& c)
+{
+    return fittedWidth(QString::fromUtf8(c.caption), c.width);
+}
+
+// The widths of the vessel and space grids, whose columns the preparation window shares.
+const QList<int> kVesselWidths{1305, 1740, 1740, 1305, 1740, 0, 0, 0, 0, 0, 765, 1005, 1785};
+const QList<int> kSpaceWidths{0, 0, 2250, 900, 1305, 900, 1095, 1395, 1395, 1200, 945, 0, 0, 0, 0, 0, 0};
 
 QPointer<frmTNS_new>& current()
 {
@@ -133,6 +219,11 @@ const frmTNS_new::GridSpec& frmTNS_new::specOf(int index)
     return specs[index];
 }
 
+QLineEdit* frmTNS_new::txtOsobazodp(int index) const { return person_->txtOsobazodp(index); }
+data::DataCombo* frmTNS_new::cmbRevizak() const { return person_->cmbRevizak(); }
+QPushButton* frmTNS_new::Command2() const { return person_->Command2(); }
+QPushButton* frmTNS_new::btnJmendekret() const { return person_->btnJmendekret(); }
+
 frmTNS_new* frmTNS_new::instance()
 {
     return current();
@@ -156,43 +247,46 @@ frmTNS_new::frmTNS_new(frmMain* main, QWidget* parent, Role role)
     setObjectName(QStringLiteral("frmTNS_new"));
     setWindowTitle(QStringLiteral("TNS"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumSize(twips::toPixels(kClientWidth), twips::toPixels(kClientHeight));
+    setMinimumSize(twips::toPixels(kClientWidth),
+                   twips::toPixels(role == Role::Register ? kClientHeight : kPickerClientHeight));
     for (int i = 0; i < kGridCount; ++i)
         grids_.append(nullptr);
 
+    const VerticalLayout v = verticalLayout(role_);
     makeCaption(this, 6, QStringLiteral("   Základní údaje o TNS"), {135, 105, 3300, 240});
     makeCaption(this, 8, QStringLiteral("Základní údaje o TNS"), {3435, 105, 8415, 240})
         ->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Label3(6)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    makeGrid(this, kVessels, {135, 345, 11715, 2430});
-    makeCaption(this, 7, QStringLiteral("Parametry jednotlivých tlakových prostorů TNS"), {135, 2820, 11715, 240});
-    makeGrid(this, kSpaces, {135, 3060, 11715, 1110});
+    makeGrid(this, kVessels, {135, 345, 11715, v.vesselsHeight});
+    makeCaption(this, 7, QStringLiteral("Parametry jednotlivých tlakových prostorů TNS"), {135, v.spacesCaptionTop(), 11715, 240});
+    makeGrid(this, kSpaces, {135, v.spacesTop(), 11715, 1110});
 
     tabs_ = new data::TabStrip(this);
     tabs_->setObjectName(QStringLiteral("TabStrip1"));
     tabs_->setCaptions({QStringLiteral(" Výstroj TNS "), QStringLiteral(" Příslušenství TNS "),
                         QStringLiteral(" Periody zkoušek "), QStringLiteral(" Obsluhy "),
                         QStringLiteral(" Osoby zodpovědné a revizní technici ")});
-    tabs_->setGeometry(twips::rect({45, 4230, 11805, 360}));
+    tabs_->setGeometry(twips::rect({45, v.tabsTop(), 11805, 360}));
+    const QRect pageRect(120, v.pagesTop(), 11730, v.pagesHeight());
     for (int i = 0; i < 5; ++i) {
         auto* page = new QFrame(this);
         page->setObjectName(QStringLiteral("Frame2_%1").arg(i));
-        page->setGeometry(twips::rect({120, 4590, 11730, 4290}));
+        page->setGeometry(twips::rect(pageRect));
         page->setAutoFillBackground(true);
         pages_.append(page);
     }
-    buildEquipmentPage();
+    buildEquipmentPage(v.pagesHeight());
     makeCaption(pages_[1], 10,
                 QStringLiteral(" Vestavby, nosné konstrukce, plošiny, speciální příslušenství TNS atd. "),
                 {0, 90, 11700, 240});
-    makeGrid(pages_[1], kAccessories, {0, 330, 11700, 3870});
+    makeGrid(pages_[1], kAccessories, {0, 330, 11700, v.pagesHeight() - 420});
     buildDatesPage();
-    buildStaffPage();
+    buildStaffPage(v.pagesHeight());
     buildPersonPage();
 
     novystroj_ = new QFrame(this);
     novystroj_->setObjectName(QStringLiteral("fraNovystroj"));
-    novystroj_->setGeometry(twips::rect({120, 4590, 11730, 4290}));
+    novystroj_->setGeometry(twips::rect(pageRect));
     novystroj_->setAutoFillBackground(true);
     novystroj_->setFrameShape(QFrame::Box);
     auto* none = new QLabel(kNoSpace, novystroj_);
@@ -215,58 +309,16 @@ frmTNS_new::frmTNS_new(frmMain* main, QWidget* parent, Role role)
 
     grids_[kVessels]->setColumns(vessels::vesselColumns());
     grids_[kSpaces]->setColumns(vessels::spaceColumns());
-    const data::GridColumn id{QStringLiteral("id"), QStringLiteral("id"), 0};
-    const data::GridColumn idTns{QStringLiteral("id_tns"), QStringLiteral("id_tns"), 0};
-    grids_[2]->setColumns({id, idTns,
-                           {QStringLiteral("Výrobní číslo"), QStringLiteral("man_vyr_cislo"), 1100},
-                           {QStringLiteral("Umístění"), QStringLiteral("man_umisteni"), 1500},
-                           {QStringLiteral("Tř. př. [%]"), QStringLiteral("man_trida_presnosti"), 800},
-                           {QStringLiteral("Rozsah"), QStringLiteral("man_rozsah"), 800},
-                           {QStringLiteral("Prům. pouzd. [mm]"), QStringLiteral("man_prumer_pouzdra"), 1250},
-                           {QStringLiteral("Min. hod. [MPa]"), QStringLiteral("man_min_hodnota"), 1050},
-                           {QStringLiteral("Max. hod. [MPa]"), QStringLiteral("man_max_hodnota"), 1050}});
-    grids_[3]->setColumns({id, idTns,
-                           {QStringLiteral("DN "), QStringLiteral("odkalarm_dn"), 1500},
-                           {QStringLiteral("PN "), QStringLiteral("odkalarm_pn"), 1500}});
-    grids_[4]->setColumns({id, idTns,
-                           {QStringLiteral("Výrobní číslo"), QStringLiteral("tepl_vyr_cislo_typ"), 1500},
-                           {QStringLiteral("Umístění"), QStringLiteral("tepl_umisteni"), 2100},
-                           {QStringLiteral("Rozsah"), QStringLiteral("tepl_rozsah"), 1100},
-                           {QStringLiteral("Max.(°C)"), QStringLiteral("tepl_max_hodnota"), 900},
-                           {QStringLiteral("typ"), QStringLiteral("typ"), 1200}});
-    grids_[5]->setColumns({id, idTns,
-                           {QStringLiteral("Výrobní číslo"), QStringLiteral("pojvent_vyr_cislo"), 1000},
-                           {QStringLiteral("Umístění"), QStringLiteral("pojvent_umisteni"), 1000},
-                           {QStringLiteral("Otv. tl. [MPa]"), QStringLiteral("pojvent_otev_tlak"), 700},
-                           {QStringLiteral("DN"), QStringLiteral("pojvent_dn"), 400},
-                           {QStringLiteral("PN"), QStringLiteral("pojvent_pn"), 400},
-                           {QStringLiteral("Typ"), QStringLiteral("pojvent_typ"), 600}});
-    grids_[6]->setColumns({id, idTns,
-                           {QStringLiteral("Výrobní číslo"), QStringLiteral("hladmer_vyr_cis_typ"), 1500},
-                           {QStringLiteral("Umístění"), QStringLiteral("hladmer_umisteni"), 2000},
-                           {QStringLiteral("Min. hladina"), QStringLiteral("hladmer_min_hlad"), 1100},
-                           {QStringLiteral("Max. hladina"), QStringLiteral("hladmer_max_hlad"), 1100},
-                           {QStringLiteral("Typ"), QStringLiteral("typ"), 1100}});
-    grids_[7]->setColumns({id, idTns,
-                           {QStringLiteral("Umístění"), QStringLiteral("uzavarm_umisteni"), 2200},
-                           {QStringLiteral("DN "), QStringLiteral("uzavarm_dn"), 800},
-                           {QStringLiteral("PN"), QStringLiteral("uzavarm_pn"), 800}});
-    grids_[kAccessories]->setColumns({id, idTns,
-                                      {QStringLiteral("Název"), QStringLiteral("nazev"), 3500},
-                                      {QStringLiteral("Popis a parametry"), QStringLiteral("popis"), 7800}});
-    grids_[kStaff]->setColumns({{QStringLiteral("Jméno"), QStringLiteral("prijmenijmeno"), 1995},
-                                {QStringLiteral("id"), QStringLiteral("id"), 0},
-                                {QStringLiteral("id_strediska"), QStringLiteral("id_strediska"), 0},
-                                {QStringLiteral("prijmeni"), QStringLiteral("prijmeni"), 0},
-                                {QStringLiteral("jmeno"), QStringLiteral("jmeno"), 0},
-                                {QStringLiteral("Rodné č."), QStringLiteral("rc"), 1005},
-                                {QStringLiteral("Pracovní zařazení"), QStringLiteral("prac_zaraz"), 1995},
-                                {QStringLiteral("Vyškolen pro"), QStringLiteral("vyskolen_pro"), 2145},
-                                {QStringLiteral("Posl. škol."), QStringLiteral("posl_skoleni"), 1005},
-                                {QStringLiteral("Příští škol."), QStringLiteral("pristi_skoleni"), 1005},
-                                {QStringLiteral("Posl. lék. pr."), QStringLiteral("posl_lek_prohl"), 1005},
-                                {QStringLiteral("Příští lék. pr."), QStringLiteral("pristi_lek_prohl"), 1095}});
-
+    for (int col = 0; col < kVesselWidths.size(); ++col)
+        grids_[kVessels]->setColumnWidth(col, fittedWidth(grids_[kVessels]->column(col).caption, kVesselWidths[col]));
+    for (int col = 0; col < kSpaceWidths.size(); ++col)
+        grids_[kSpaces]->setColumnWidth(col, fittedWidth(grids_[kSpaces]->column(col).caption, kSpaceWidths[col]));
+    for (int i = 2; i < kGridCount; ++i) {
+        QList<data::GridColumn> columns;
+        for (const Column& c : columnsOf(i))
+            columns.append({QString::fromUtf8(c.caption), QString::fromLatin1(c.field), fittedWidth(c)});
+        grids_[i]->setColumns(columns);
+    }
     for (int i = 0; i < kGridCount; ++i) {
         data::DataGrid* g = grids_[i];
         connect(g, &data::DataGrid::GotFocus, this, [this, g] { grid_GotFocus(g); });
@@ -295,13 +347,14 @@ frmTNS_new::frmTNS_new(frmMain* main, QWidget* parent, Role role)
     connect(grids_[kVessels], &data::DataGrid::HeadClick, this, [this](int col) { grdTNS_HeadClick(col); });
     connect(tabs_, &data::TabStrip::Click, this, [this] { TabStrip1_Click(); });
     connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(command2_, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    connect(btnJmendekret_, &QPushButton::clicked, this, [this] { btnJmendekret_Click(); });
+    connect(Command2(), &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(btnJmendekret(), &QPushButton::clicked, this, [this] { btnJmendekret_Click(); });
     connect(btnObsluhy_, &QPushButton::clicked, this, [this] { btnObsluhy_Click(); });
     connect(btnPrezkouseni_, &QPushButton::clicked, this, [this] { btnObsluhy_prezkouseni_Click(); });
     if (role_ == Role::Picker) {
-        for (QPushButton* b : {command1_, command2_, btnJmendekret_, btnObsluhy_, btnPrezkouseni_})
+        for (QPushButton* b : {command1_, Command2(), btnJmendekret(), btnObsluhy_, btnPrezkouseni_})
             b->hide();
+        Command2()->parentWidget()->hide();   // the frame around "Uložit změny"
         for (data::DataGrid* g : grids_)
             g->setAllowUpdate(false);
     }
@@ -324,19 +377,26 @@ frmTNS_new::~frmTNS_new()
         faces::setRegisterStaffGrids(nullptr);
 }
 
-void frmTNS_new::buildEquipmentPage()
+void frmTNS_new::buildEquipmentPage(int pageHeight)
 {
     QWidget* page = pages_[0];
     const char* const headers[] = {"Manometr", "Odkalovací armatura", "Teploměr",
                                    "Pojistný ventil", "Hladinoměr", "Uzavírací armatura"};
-    const int tops[] = {60, 1470, 2880};
+    // Three rows of two grids, each pair split so that both show their columns whole.
+    const int pitch = (pageHeight - 60) / 3;
+    const int gridHeight = pitch - 225 - 45;
+    const int pageWidth = 11700, gap = 60;
     for (int row = 0; row < 3; ++row) {
         const int left = 2 * row, right = 2 * row + 1;
-        const int rightX = row == 0 ? 8160 : 5850;
-        makeCaption(page, left, QString::fromUtf8(headers[left]), {0, tops[row], rightX - 60, 225});
-        makeGrid(page, 2 + left, {0, tops[row] + 225, rightX - 60, 1140});
-        makeCaption(page, right, QString::fromUtf8(headers[right]), {rightX, tops[row], 11700 - rightX, 225});
-        makeGrid(page, 2 + right, {rightX, tops[row] + 225, 11700 - rightX, 1140});
+        const int top = 60 + row * pitch;
+        const int needLeft = shownWidth(2 + left) + kGridFrame;
+        const int needRight = shownWidth(2 + right) + kGridFrame;
+        const int leftWidth = needLeft + (pageWidth - gap - needLeft - needRight) / 2;
+        const int rightX = leftWidth + gap;
+        makeCaption(page, left, QString::fromUtf8(headers[left]), {0, top, leftWidth, 225});
+        makeGrid(page, 2 + left, {0, top + 225, leftWidth, gridHeight});
+        makeCaption(page, right, QString::fromUtf8(headers[right]), {rightX, top, pageWidth - rightX, 225});
+        makeGrid(page, 2 + right, {rightX, top + 225, pageWidth - rightX, gridHeight});
     }
 }
 
@@ -376,10 +436,11 @@ void frmTNS_new::buildDatesPage()
     command1_->setGeometry(twips::rect({4680, 2520, 1500, 375}));
 }
 
-void frmTNS_new::buildStaffPage()
+void frmTNS_new::buildStaffPage(int pageHeight)
 {
     makeCaption(pages_[3], 9, QStringLiteral("Obsluhy TNS"), {0, 90, 11700, 240});
-    makeGrid(pages_[3], kStaff, {0, 330, 11700, 3300});
+    // The picker has no document buttons below the grid.
+    makeGrid(pages_[3], kStaff, {0, 330, 11700, role_ == Role::Register ? 3300 : pageHeight - 420});
     btnPrezkouseni_ = new QPushButton(QStringLiteral("Zápis o přezkoušení"), pages_[3]);
     btnPrezkouseni_->setObjectName(QStringLiteral("btnObsluhy_prezkouseni"));
     btnPrezkouseni_->setGeometry(twips::rect({8325, 3780, 1680, 375}));
@@ -390,35 +451,8 @@ void frmTNS_new::buildStaffPage()
 
 void frmTNS_new::buildPersonPage()
 {
-    QWidget* page = pages_[4];
-    auto* frame3 = new QGroupBox(QStringLiteral(" Osoba zodpovědná "), page);
-    frame3->setObjectName(QStringLiteral("Frame3"));
-    frame3->setGeometry(twips::rect({150, 150, 7485, 1665}));
-    const char* const personLabels[] = {"Příjmení:", "Jméno:", "Funkce:"};
-    const int labelTops[] = {435, 765, 1125};
-    const QRect boxRects[] = {{1530, 405, 2940, 285}, {1530, 735, 2175, 285}, {1530, 1065, 2175, 285}};
-    for (int i = 0; i < 3; ++i) {
-        auto* label = new QLabel(QString::fromUtf8(personLabels[i]), frame3);
-        label->setGeometry(twips::rect({420, labelTops[i], 1080, 240}));
-        auto* box = new QLineEdit(frame3);
-        box->setObjectName(QStringLiteral("txtOsobazodp_%1").arg(i));
-        box->setGeometry(twips::rect(boxRects[i]));
-        osoba_.append(box);
-    }
-    btnJmendekret_ = new QPushButton(QStringLiteral("Jmenovací dekret"), frame3);
-    btnJmendekret_->setObjectName(QStringLiteral("btnJmendekret"));
-    btnJmendekret_->setGeometry(twips::rect({5130, 375, 1725, 375}));
-    auto* revizakLabel = new QLabel(QStringLiteral("Revizní technik:"), page);
-    revizakLabel->setGeometry(twips::rect({405, 1980, 1230, 285}));
-    cmbRevizak_ = new data::DataCombo(page);
-    cmbRevizak_->setObjectName(QStringLiteral("cmbRevizak"));
-    cmbRevizak_->setGeometry(twips::rect({1665, 1935, 2940, 315}));
-    cmbRevizak_->setSource(&DE1());
-    cmbRevizak_->setListField(QStringLiteral("prijmeni_jmeno"));
-    cmbRevizak_->setBoundColumn(QStringLiteral("id"));
-    command2_ = new QPushButton(QStringLiteral("Uložit změny"), page);
-    command2_->setObjectName(QStringLiteral("Command2"));
-    command2_->setGeometry(twips::rect({8100, 1575, 1500, 375}));
+    person_ = new CentrePersonPage(QStringLiteral("btnJmendekret"), pages_[4]);
+    person_->setGeometry(pages_[4]->rect());
 }
 
 data::DataGrid* frmTNS_new::makeGrid(QWidget* parent, int index, const QRect& twipRect)
@@ -427,6 +461,8 @@ data::DataGrid* frmTNS_new::makeGrid(QWidget* parent, int index, const QRect& tw
     grid->setObjectName(QString::fromLatin1(specOf(index).name));
     grid->setGeometry(twips::rect(twipRect));
     grid->setSource(&DE1());
+    // Headings in the plain font whatever row is selected, so that their widths hold.
+    grid->view()->horizontalHeader()->setHighlightSections(false);
     grids_[index] = grid;
     return grid;
 }
@@ -440,6 +476,14 @@ QLabel* frmTNS_new::makeCaption(QWidget* parent, int index, const QString& text,
     label->setGeometry(twips::rect(twipRect));
     captions_.insert(index, label);
     return label;
+}
+
+int frmTNS_new::shownWidth(int gridIndex)
+{
+    int width = 0;
+    for (const Column& c : columnsOf(gridIndex))
+        width += fittedWidth(c);
+    return width;
 }
 
 int frmTNS_new::indexOf(const data::DataGrid* grid) const
@@ -499,9 +543,7 @@ void frmTNS_new::Form_Load()
         centreId_ = Module1().aktualni_stredisko;
         strediskoNevybrano_ = centreId_ == 0;
 
-        Zavri_recordset(kRevizaci);
-        DE1().run(kRevizaci);
-        cmbRevizak_->setRowMember(kRevizaci);
+        person_->readInspectors();
 
         Zavri_recordset(kStrediskoId);
         const auto centre = DE1().run(kStrediskoId, {centreId_});
@@ -534,14 +576,7 @@ void frmTNS_new::fillFromCentre(const std::shared_ptr<data::Recordset>& centre)
     Module1().aktualni_provozovatel = operatorId_;
     const QString blanks = QStringLiteral("   ");
     Label3(8)->setText(blanks + masterdata::boxText(centre->field(QStringLiteral("provozovatel_stredisko"))) + blanks);
-    const char* const columns[] = {"prijmeni", "jmeno", "rc"};
-    personShown_.clear();
-    for (int i = 0; i < 3; ++i) {
-        const QVariant value = centre->field(QString::fromLatin1(columns[i]));
-        osoba_[i]->setText(masterdata::boxText(value));
-        personShown_.append(value);
-    }
-    personShown_.append(centre->field(QStringLiteral("id_revizaka")));
+    person_->fill(*centre);
 }
 
 void frmTNS_new::grdTNS_RowColChange()
@@ -574,10 +609,7 @@ void frmTNS_new::grdTNS_zmena()
             Module1().aktualni_stredisko = vessels->field(QStringLiteral("id_strediska")).toInt();
             Zavri_recordset(kStrediskoId);
             const auto centre = DE1().run(kStrediskoId, {Module1().aktualni_stredisko});
-            if (hasCurrentRow(centre)) {
-                cmbRevizak_->setText(masterdata::boxText(centre->field(QStringLiteral("revizak_prijmeni_jmeno"))));
-                fillFromCentre(centre);
-            }
+            fillFromCentre(centre);
             runInto(kProstory, vesselId_, grids_[kSpaces]);
             applySpaceWidthRule(grids_[kSpaces]);
             grdTNS_bezp_vystroj_aktualizuj();
@@ -697,13 +729,6 @@ QList<QVariant> frmTNS_new::shownDatesAndPeriods(const std::shared_ptr<data::Rec
     return values;
 }
 
-void frmTNS_new::tellChangedMeanwhile(const QString& what)
-{
-    dialogs::MsgBox(what + QStringLiteral(" mezitím změnil jiný uživatel. Zobrazují se uložené údaje, "
-                                          "změny zadejte znovu."),
-                    dialogs::vbExclamation);
-}
-
 void frmTNS_new::Command1_Click()
 {
     runHandled(QStringLiteral("frmTNS_new.Command1_Click()"), [this] {
@@ -734,7 +759,7 @@ void frmTNS_new::Command1_Click()
                                QStringLiteral("Tlakový prostor, jehož údaje stránka zobrazuje, v seznamu už není."),
                                QStringLiteral("frmTNS_new"));
         if (shownDatesAndPeriods(spaces) != datesShown_) {
-            tellChangedMeanwhile(QStringLiteral("Data a periody tlakového prostoru"));
+            masterdata::tellChangedMeanwhile(QStringLiteral("Data a periody tlakového prostoru"));
             Aktualizuj_zkousky();
             return;
         }
@@ -758,7 +783,7 @@ void frmTNS_new::Command1_Click()
             spaces->CancelUpdate();
             runInto(kProstory, vesselId_, grids_[kSpaces]);
             moveToId(*spaces, space);
-            tellChangedMeanwhile(QStringLiteral("Data a periody tlakového prostoru"));
+            masterdata::tellChangedMeanwhile(QStringLiteral("Data a periody tlakového prostoru"));
             Aktualizuj_zkousky();
             return;
         }
@@ -778,28 +803,7 @@ void frmTNS_new::Command2_Click()
         if (!hasCurrentRow(centre))
             throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Středisko už neexistuje."),
                                QStringLiteral("frmTNS_new"));
-        const QList<QVariant> stored{centre->field(QStringLiteral("prijmeni")), centre->field(QStringLiteral("jmeno")),
-                                     centre->field(QStringLiteral("rc")), centre->field(QStringLiteral("id_revizaka"))};
-        const auto same = [](const QVariant& a, const QVariant& b) {
-            return a.isNull() == b.isNull() && a.toString() == b.toString();
-        };
-        bool unchanged = stored.size() == personShown_.size();
-        for (int i = 0; unchanged && i < stored.size(); ++i)
-            unchanged = same(stored[i], personShown_[i]);
-        if (!unchanged) {
-            tellChangedMeanwhile(QStringLiteral("Osobu zodpovědnou a revizního technika střediska"));
-            fillFromCentre(centre);
-            cmbRevizak_->setText(masterdata::boxText(centre->field(QStringLiteral("revizak_prijmeni_jmeno"))));
-            return;
-        }
-        centre->setField(QStringLiteral("Prijmeni"), masterdata::nonNull(osoba_[0]->text()));
-        centre->setField(QStringLiteral("Jmeno"), masterdata::nonNull(osoba_[1]->text()));
-        centre->setField(QStringLiteral("rc"), masterdata::nonNull(osoba_[2]->text()));
-        // No inspector matched: none stored.
-        centre->setField(QStringLiteral("id_revizaka"), cmbRevizak_->MatchedWithList()
-                                                            ? cmbRevizak_->boundValue()
-                                                            : QVariant(QMetaType(QMetaType::Int)));
-        centre->Update();
+        person_->store(*centre);
         Zavri_recordset(kStrediskoId);
         fillFromCentre(DE1().run(kStrediskoId, {centreId_}));
     });
@@ -894,6 +898,13 @@ void frmTNS_new::showCentre(qint32 centre)
     centreId_ = centre;
     Module1().aktualni_stredisko = centre;
     runInto(kTNS, centre, grids_[kVessels]);
+    {
+        // Back on the vessel shown, when the centre lists it (its own centre, or a moved vessel).
+        RebindGuard guard(rebinding_);
+        const auto list = grids_[kVessels]->recordset();
+        if (list && list->isOpen() && !moveToId(*list, vesselId_) && list->RecordCount() > 0)
+            list->MoveFirst();
+    }
     grids_[kVessels]->Refresh();
     grdTNS_RowColChange();
 }

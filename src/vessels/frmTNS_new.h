@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class CentrePersonPage;
 class frmMain;
 namespace data {
 class DataCombo;
@@ -70,7 +71,8 @@ public:
     void Form_Deactivate();
 
     // Makes the centre the window's own and lists its vessels (after a move or copy, or to
-    // take the own list back from a wizard); the vessel change follows after the delay.
+    // take the own list back from a wizard), standing on the vessel shown when the centre lists
+    // it; the vessel change follows after the delay.
     void showCentre(qint32 centre);
 
     // After a dialog changed the vessel's spaces or parts: reads the vessel again and returns
@@ -108,11 +110,12 @@ public:
     QLabel* Label3(int index) const { return captions_.value(index); }
     QLineEdit* txtDatum(int index) const { return dates_.at(index); }   // in the order of the page
     QLineEdit* txtPeriodazkousek(int index) const { return periods_.at(index); }
-    QLineEdit* txtOsobazodp(int index) const { return osoba_.at(index); }
-    data::DataCombo* cmbRevizak() const { return cmbRevizak_; }
+    CentrePersonPage* personPage() const { return person_; }
+    QLineEdit* txtOsobazodp(int index) const;
+    data::DataCombo* cmbRevizak() const;
     QPushButton* Command1() const { return command1_; }
-    QPushButton* Command2() const { return command2_; }
-    QPushButton* btnJmendekret() const { return btnJmendekret_; }
+    QPushButton* Command2() const;
+    QPushButton* btnJmendekret() const;
     QPushButton* btnObsluhy() const { return btnObsluhy_; }
     QPushButton* btnObsluhy_prezkouseni() const { return btnPrezkouseni_; }
     QTimer* Timer1() const { return timer_; }
@@ -126,6 +129,8 @@ public:
     // refresh, the accessories and the staff.
     static constexpr int kVessels = 0, kSpaces = 1, kAccessories = 8, kStaff = 9, kGridCount = 10;
     static constexpr int kClientWidth = 11880, kClientHeight = 9240;
+    // The picker's window of 8340 twips less its title bar.
+    static constexpr int kPickerClientHeight = 8340 - 405;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -135,9 +140,10 @@ private:
     static const GridSpec& specOf(int index);
     int indexOf(const data::DataGrid* grid) const;
 
-    void buildEquipmentPage();
+    void buildEquipmentPage(int pageHeight);
+    static int shownWidth(int gridIndex);   // twips of a part grid's shown columns
     void buildDatesPage();
-    void buildStaffPage();
+    void buildStaffPage(int pageHeight);
     void buildPersonPage();
     data::DataGrid* makeGrid(QWidget* parent, int index, const QRect& twipRect);
     QLabel* makeCaption(QWidget* parent, int index, const QString& text, const QRect& twipRect);
@@ -155,7 +161,6 @@ private:
     bool hasRows(int gridIndex) const;
     void showStatusFor(int gridIndex);
     QList<QVariant> shownDatesAndPeriods(const std::shared_ptr<data::Recordset>& spaces) const;
-    void tellChangedMeanwhile(const QString& what);
 
     frmMain* main_ = nullptr;
     Role role_ = Role::Register;
@@ -168,11 +173,8 @@ private:
     QHash<int, QLabel*> captions_;
     QList<QLineEdit*> dates_;
     QList<QLineEdit*> periods_;
-    QList<QLineEdit*> osoba_;
-    data::DataCombo* cmbRevizak_ = nullptr;
+    CentrePersonPage* person_ = nullptr;
     QPushButton* command1_ = nullptr;
-    QPushButton* command2_ = nullptr;
-    QPushButton* btnJmendekret_ = nullptr;
     QPushButton* btnObsluhy_ = nullptr;
     QPushButton* btnPrezkouseni_ = nullptr;
     QTimer* timer_ = nullptr;
@@ -186,7 +188,5 @@ private:
     // The space whose dates and periods the page shows, with the values it was filled from.
     qint32 datesSpaceId_ = 0;
     QList<QVariant> datesShown_;
-    // The centre record's person and inspector as the person page was filled.
-    QList<QVariant> personShown_;
     faces::CentreDocuments::Previews previews_;
 };

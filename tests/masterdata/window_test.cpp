@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "PersonPageSteps.h"
 
 #include "core/ErrObject.h"
 #include "core/faces/MasterdataFaces.h"
@@ -595,5 +596,54 @@ TEST_P(OperatorsWindowMore, WithTheRegisterOpenTheStaffDialogRebindsTheRegisters
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OperatorsWindowMore, bothEngines(), engineTestName);
+
+struct OperatorsPersonCase {
+    const char* name;
+    bool storedIsTheSecondOfTheName;
+    personpage::Inspector inspector;
+};
+
+class OperatorsPersonPage : public OperatorsWindowOn<MasterdataBase>,
+                            public ::testing::WithParamInterface<std::tuple<schema::Engine, OperatorsPersonCase>> {
+protected:
+    schema::Engine engine() const override { return std::get<0>(GetParam()); }
+};
+
+TEST_P(OperatorsPersonPage, SavingKeepsTheStoredInspectorUnlessTheUserChoseAnother)
+{
+    const OperatorsPersonCase& c = std::get<1>(GetParam());
+    const qint32 first = addInspector(QStringLiteral("Kovář"), QStringLiteral("Jan"));
+    const qint32 twin = addInspector(QStringLiteral("Kovář"), QStringLiteral("Jan"));
+    const qint32 stored = c.storedIsTheSecondOfTheName ? twin : first;
+    const qint32 op = addOperator(QStringLiteral("Teplárna"));
+    addCentre(op, QStringLiteral("Sever"), first);
+    const qint32 shown = addCentre(op, QStringLiteral("Jih"), stored);
+    frmProvozovatele_new* w = openWindow(4);
+    selectCentre(w, 1);
+    ASSERT_EQ(Module1().aktualni_stredisko, shown);
+    EXPECT_EQ(w->cmbRevizak()->Text(), QStringLiteral("Kovář Jan"));
+
+    const qint32 chosen = personpage::editAndSave(*w->personPage(), QStringLiteral("Malá"), c.inspector);
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT prijmeni FROM strediska WHERE id = ?"), {shown}).toString(),
+              QStringLiteral("Malá"));
+    // With two inspectors of one name the save reassigned the centre to the first.
+    const qint32 expected = c.inspector == personpage::Inspector::Untouched ? stored : (stored == twin ? first : twin);
+    EXPECT_EQ(chosen, expected);
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT id_revizaka FROM strediska WHERE id = ?"), {shown}).toInt(), expected);
+}
+
+const OperatorsPersonCase kOperatorsPersonCases[] = {
+    {"second_of_one_name", true, personpage::Inspector::Untouched},
+    {"first_of_one_name", false, personpage::Inspector::Untouched},
+    {"user_picks_the_first_of_one_name", true, personpage::Inspector::PickOtherOfTheSameName},
+    {"user_picks_the_second_of_one_name", false, personpage::Inspector::PickOtherOfTheSameName},
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, OperatorsPersonPage,
+                         ::testing::Combine(bothEngines(), ::testing::ValuesIn(kOperatorsPersonCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<schema::Engine, OperatorsPersonCase>>& info) {
+                             return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "vessels/VesselDialogs.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QLabel>
 
 namespace {
 
@@ -323,6 +325,42 @@ TEST_P(RegisterDialogs, VesselDialogKeepsTheCentreOnSaveAndShowsNullAsEmpty)
     pressKey(w->grdTNS(), Qt::Key_F2);
     EXPECT_EQ(shown.value(QStringLiteral("tns_nazev")), QString(50, QLatin1Char('K')));
     EXPECT_EQ(count(QStringLiteral("tns_specifikace"), QStringLiteral("id_strediska = ? AND tns_evidencni_cislo = 'N-1'"), {centre}), 1);
+}
+
+TEST_P(RegisterDialogs, NullTestPressureShowsAndStoresTheProposal)
+{
+    execute(QStringLiteral("UPDATE tns_prostory SET tns_max_prac_pretlak = 0.6, tns_zkusebni_pretlak = NULL WHERE id = ?"),
+            {spaceA});
+    frmTNS_new* w = openRegister();
+    drive(0);
+    pressKey(w->grdTNS_prostory(), Qt::Key_F4);
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+    // The Null emptied the box after the working pressure had proposed 0,9; the save kept Null.
+    EXPECT_EQ(shown.value(QStringLiteral("tns_zkusebni_pretlak")), QStringLiteral("0,9"));
+    EXPECT_NEAR(stored("tns_prostory", "tns_zkusebni_pretlak", spaceA).toDouble(), 0.9, 1e-9);
+    EXPECT_FALSE(stored("tns_prostory", "tns_zkusebni_pretlak", spaceA).isNull());
+}
+
+TEST_P(RegisterDialogs, VesselDeleteDialogShowsNoLabelWithoutItsBox)
+{
+    frmTNS_new* w = openRegister();
+    QStringList labels;
+    dialogs.answerExec([&](QDialog* d) {
+        d->show();
+        for (QLabel* label : d->findChildren<QLabel*>()) {
+            if (label->isVisible())
+                labels << label->text();
+        }
+        d->grab().save(QDir::temp().filePath(QStringLiteral("revize_vessel_delete.png")));
+        qobject_cast<vessels::VesselDialog*>(d)->Command1_Click(1);
+        return 1;
+    });
+    pressKey(w->grdTNS(), Qt::Key_F8);
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+    // The labels of the hidden flags and note stood alone in the dialog.
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Název TNS:"), QStringLiteral("Evidenční číslo TNS:"),
+                                   QStringLiteral("Výrobní číslo TNS:"), QStringLiteral("Umístění:"),
+                                   QStringLiteral("Výrobce:")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RegisterDialogs, bothEngines(), engineTestName);

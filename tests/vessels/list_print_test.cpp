@@ -5,6 +5,11 @@
 
 #include "platform/report/ReportRenderer.h"
 
+#include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+
 namespace {
 
 class VesselListPrint : public RegisterWindowTest, public ::testing::WithParamInterface<schema::Engine> {
@@ -102,6 +107,55 @@ TEST_P(VesselListPrint, UnknownCentreShowsNoPreviewAndIsLogged)
     print(other + 1000);
     EXPECT_TRUE(previews().isEmpty());
     EXPECT_TRUE(errorLog().contains(QStringLiteral("frmMain.mnuTNS_seznam_tisk_Click()"))) << errorLog().toStdString();
+}
+
+// The width of a text in a label's font, in twips.
+double twipsOf(const report::PageItem& item, const QString& text)
+{
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(1440 / 0.0254));
+    device.setDotsPerMeterY(qRound(1440 / 0.0254));
+    QFont font(item.font.name);
+    font.setPointSizeF(item.font.size);
+    return QFontMetricsF(font, &device).horizontalAdvance(text);
+}
+
+// The ink of a footer label in twips: its left edge and its width, by its alignment.
+QPair<double, double> inkOf(const report::PageItem& item)
+{
+    const double width = twipsOf(item, item.text());
+    const double left = item.alignment & Qt::AlignHCenter ? item.rect.x() + (item.rect.width() - width) / 2 : item.rect.x();
+    return {left, width};
+}
+
+TEST_P(VesselListPrint, FooterReadsWithSingleGaps)
+{
+    print(centre);
+    const QList<report::ReportPreview*> shown = previews();
+    ASSERT_EQ(shown.size(), 1);
+    const report::PageLayout& pages = shown.first()->pages();
+    QImage image(pages.pageSize() / 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(0.1, 0.1);
+        report::paintPage(painter, pages.pages.first());
+    }
+    image.save(QDir::temp().filePath(QStringLiteral("revize_vessel_list.png")));
+
+    QList<QPair<double, double>> words;
+    for (const char* name : {"lblStrana", "lblCisloStrany", "lblZ", "lblPocetStran"}) {
+        const report::PageItem* item = pages.pages.first().find(QString::fromLatin1(name));
+        ASSERT_NE(item, nullptr) << name;
+        words << inkOf(*item);
+    }
+    const double blank = twipsOf(*pages.pages.first().find(QStringLiteral("lblStrana")), QStringLiteral(" "));
+    // It read "Strana1    z  1".
+    for (int i = 1; i < words.size(); ++i) {
+        const double gap = words[i].first - (words[i - 1].first + words[i - 1].second);
+        EXPECT_GE(gap, blank) << i;
+        EXPECT_LE(gap, 3 * blank) << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VesselListPrint, bothEngines(), engineTestName);

@@ -1,4 +1,5 @@
 #include "RegisterFixture.h"
+#include "PersonPageSteps.h"
 
 #include "platform/data/DataCombo.h"
 #include "platform/data/StatusBar.h"
@@ -355,5 +356,58 @@ TEST_P(RegisterWindow, HeaderClickSortsButNotOnTheNote)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RegisterWindow, bothEngines(), engineTestName);
+
+struct PersonCase {
+    const char* name;
+    bool centreWithoutVessels;
+    bool storedIsTheSecondOfTheName;
+    personpage::Inspector inspector;
+};
+
+class RegisterPersonPage : public RegisterWindowTest,
+                           public ::testing::WithParamInterface<std::tuple<schema::Engine, PersonCase>> {
+protected:
+    schema::Engine engine() const override { return std::get<0>(GetParam()); }
+    const PersonCase& testCase() const { return std::get<1>(GetParam()); }
+};
+
+TEST_P(RegisterPersonPage, SavingKeepsTheStoredInspectorUnlessTheUserChoseAnother)
+{
+    const PersonCase& c = testCase();
+    const qint32 twin = addInspector(QStringLiteral("Kovář"), QStringLiteral("Jan"));
+    const qint32 shownCentre = c.centreWithoutVessels ? other : centre;
+    const qint32 stored = c.storedIsTheSecondOfTheName ? twin : inspector;
+    execute(QStringLiteral("UPDATE strediska SET id_revizaka = ? WHERE id = ?"), {stored, shownCentre});
+    chooser.centre = shownCentre;
+    frmTNS_new* w = openRegister();
+    w->TabStrip1()->setSelectedItem(5);
+    settle(w);
+    EXPECT_EQ(w->cmbRevizak()->Text(), QStringLiteral("Kovář Jan"));
+
+    const qint32 chosen = personpage::editAndSave(*w->personPage(), QStringLiteral("Malá"), c.inspector);
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT prijmeni FROM strediska WHERE id = ?"), {shownCentre}).toString(),
+              QStringLiteral("Malá"));
+    // Without vessels the box was never filled and the save stored Null; with two of one name
+    // the save took the first.
+    const qint32 expected = c.inspector == personpage::Inspector::Untouched ? stored : (stored == twin ? inspector : twin);
+    EXPECT_EQ(chosen, expected);
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT id_revizaka FROM strediska WHERE id = ?"), {shownCentre}).toInt(), expected);
+    EXPECT_EQ(w->txtOsobazodp(0)->text(), QStringLiteral("Malá"));
+    EXPECT_EQ(personpage::idAt(w->cmbRevizak(), w->cmbRevizak()->currentIndex()), expected);
+}
+
+const PersonCase kPersonCases[] = {
+    {"centre_without_vessels", true, false, personpage::Inspector::Untouched},
+    {"second_of_one_name", false, true, personpage::Inspector::Untouched},
+    {"second_of_one_name_without_vessels", true, true, personpage::Inspector::Untouched},
+    {"user_picks_the_first_of_one_name", false, true, personpage::Inspector::PickOtherOfTheSameName},
+    {"user_picks_the_second_of_one_name", false, false, personpage::Inspector::PickOtherOfTheSameName},
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, RegisterPersonPage, ::testing::Combine(bothEngines(), ::testing::ValuesIn(kPersonCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<schema::Engine, PersonCase>>& info) {
+                             return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace
