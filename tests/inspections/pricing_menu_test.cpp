@@ -14,6 +14,19 @@ namespace {
 
 using PricingMenu = ReportListTest;
 
+// Where the user clicks: the row selector or a cell of a row of the list grid.
+QPoint selectorAt(data::DataGrid* grid, int row)
+{
+    const QHeaderView* selectors = grid->view()->verticalHeader();
+    return QPoint(selectors->width() / 2, selectors->sectionViewportPosition(row) + selectors->sectionSize(row) / 2);
+}
+
+QPoint cellAt(data::DataGrid* grid, int row)
+{
+    QTableView* view = grid->view();
+    return view->visualRect(view->model()->index(row, 1)).center();
+}
+
 TEST_P(PricingMenu, PricesTheListsSelectionAndReadsTheListAgainAfterTisk)
 {
     EXPECT_FALSE(main->inertItems().contains(QStringLiteral("mnuRevize_fakturace")));
@@ -56,30 +69,21 @@ TEST_P(PricingMenu, PricesTheListsSelectionAndReadsTheListAgainAfterTisk)
     EXPECT_EQ(stamped.count(QStringLiteral("00000")), 2);
 }
 
+// A click on a cell counted its row as selected, so the hint never showed after one.
 TEST_P(PricingMenu, WithoutSelectionAsksToSelectAReport)
 {
     report(QStringLiteral("R1"));
+    report(QStringLiteral("R2"));
     main->mnuTNSrevize_Click();
-    window()->grdRevize()->setSelBookmarks({});
+    data::DataGrid* grid = window()->grdRevize();
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, Qt::NoModifier, cellAt(grid, 1));
+    EXPECT_EQ(list()->currentViewRow(), 1);
     ScriptedDialogs dialogs;
     dialogs.answer(dialogs::vbOK);
     main->action(QStringLiteral("mnuRevize_fakturace"))->trigger();
     EXPECT_EQ(dialogs.messages(),
               QStringList{QStringLiteral("Kliknutím na ukazatel (černá šipka v prvním sloupci tabulky), vyberte alespoň jednu revizi")});
     EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol")), 0);
-}
-
-// Where the user clicks: the row selector or a cell of a row of the list grid.
-QPoint selectorAt(data::DataGrid* grid, int row)
-{
-    const QHeaderView* selectors = grid->view()->verticalHeader();
-    return QPoint(selectors->width() / 2, selectors->sectionViewportPosition(row) + selectors->sectionSize(row) / 2);
-}
-
-QPoint cellAt(data::DataGrid* grid, int row)
-{
-    QTableView* view = grid->view();
-    return view->visualRect(view->model()->index(row, 1)).center();
 }
 
 // A right-click outside the marked reports made its row the selection: the batch report then
@@ -118,23 +122,6 @@ TEST_P(PricingMenu, ARightClickOutsideTheMarkedReportsKeepsThemForBatchAndPricin
     std::sort(priced.begin(), priced.end());
     EXPECT_EQ(priced, (QList<qint32>{ids[0], ids[2]}));
     EXPECT_EQ(errorLog(), QString());
-}
-
-// A click on a cell counted its row as selected, so the hint never showed.
-TEST_P(PricingMenu, ACellClickSelectsNothing)
-{
-    report(QStringLiteral("R1"));
-    report(QStringLiteral("R2"));
-    main->mnuTNSrevize_Click();
-    data::DataGrid* grid = window()->grdRevize();
-    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, Qt::NoModifier, cellAt(grid, 1));
-    EXPECT_EQ(list()->currentViewRow(), 1);
-    ScriptedDialogs dialogs;
-    dialogs.answer(dialogs::vbOK);
-    main->action(QStringLiteral("mnuRevize_fakturace"))->trigger();
-    EXPECT_EQ(dialogs.messages(),
-              QStringList{QStringLiteral("Kliknutím na ukazatel (černá šipka v prvním sloupci tabulky), vyberte alespoň jednu revizi")});
-    EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PricingMenu, bothEngines(), engineTestName);

@@ -70,40 +70,13 @@ protected:
     }
 };
 
-// Row selectors that mark the current row with an arrow.
-class SelectorHeader : public QHeaderView {
-public:
-    explicit SelectorHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
-    bool markCurrent = false;
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
-    {
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        const auto* table = qobject_cast<const QTableView*>(parentWidget());
-        if (!markCurrent || !table || table->currentIndex().row() != logicalIndex)
-            return;
-        const int side = std::min(rect.width(), rect.height()) / 2;
-        const QPoint centre = rect.center();
-        const QPolygon arrow{QPoint(centre.x() - side / 2, centre.y() - side / 2),
-                             QPoint(centre.x() + side / 2, centre.y()),
-                             QPoint(centre.x() - side / 2, centre.y() + side / 2)};
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(palette().windowText());
-        painter->drawPolygon(arrow);
-        painter->restore();
-    }
-};
-
 }  // namespace
 
 struct DataGrid::Impl {
     DataGrid* q = nullptr;
     QLabel* caption = nullptr;
     GridView* view = nullptr;
-    SelectorHeader* selectors = nullptr;
+    QHeaderView* selectors = nullptr;
     QWidget* selectorViewport = nullptr;
     int selectorAnchor = -1;
     RecordsetModel* model = nullptr;
@@ -293,10 +266,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(
     d->caption->setAlignment(Qt::AlignCenter);
     d->caption->hide();
     d->view = new GridView(this);
-    d->selectors = new SelectorHeader(d->view);
-    d->selectors->setSectionsClickable(true);
-    d->selectors->setHighlightSections(true);
-    d->view->setVerticalHeader(d->selectors);
+    d->selectors = d->view->verticalHeader();
     d->model = new RecordsetModel(this);
     d->view->setModel(d->model);
     d->view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -324,7 +294,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(
     connect(d->view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 d->followView(current);
-                if (d->selectors->markCurrent)
+                if (d->view->selectorsOnly)
                     d->selectors->viewport()->update();
             });
     connect(d->view->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeadClick);
@@ -612,7 +582,7 @@ bool DataGrid::SelectsThroughSelectors() const
 void DataGrid::setSelectsThroughSelectors(bool only)
 {
     d->view->selectorsOnly = only;
-    d->selectors->markCurrent = only;
+    d->model->setCurrentRowMarked(only);
     if (only)
         d->view->selectionModel()->clearSelection();
 }

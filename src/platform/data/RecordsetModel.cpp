@@ -98,6 +98,11 @@ void RecordsetModel::setNewRowValues(const QVariantMap& values)
     newRowValues_ = values;
 }
 
+void RecordsetModel::setCurrentRowMarked(bool marked)
+{
+    currentRowMarked_ = marked;
+}
+
 void RecordsetModel::setNewRowSignalsOnly(bool only)
 {
     newRowSignalsOnly_ = only;
@@ -171,8 +176,10 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (role != Qt::DisplayRole)
         return {};
-    if (orientation == Qt::Vertical)
-        return QString();   // row selectors carry no numbers
+    if (orientation == Qt::Vertical) {   // row selectors carry no numbers
+        const bool current = currentRowMarked_ && recordset_ && section == recordset_->currentViewRow();
+        return current ? QStringLiteral("\u25B6") : QString();
+    }
     return shown_.value(section).caption;
 }
 

@@ -48,6 +48,8 @@ public:
     // Typing into the empty last line tells addNewStarted and stores nothing: the caller adds
     // its rows its own way.
     void setNewRowSignalsOnly(bool only);
+    // The row selector of the recordset's current row shows an arrow.
+    void setCurrentRowMarked(bool marked);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -80,6 +82,7 @@ private:
     bool editable_ = false;
     bool newRowLine_ = false;
     bool newRowSignalsOnly_ = false;
+    bool currentRowMarked_ = false;
     QVariantMap newRowValues_;
     QList<QMetaObject::Connection> connections_;
 };
