@@ -39,18 +39,20 @@ QString setupToolPath()
 }
 
 // The embedded engine can use the file: it opens read-write and holds our schema (never
-// creating it). The program's own connection checks the file right after.
+// creating it). The program's own connection checks the file right after; a file locked by
+// another program is left to it, so that the start waits for the lock once.
 bool embeddedFileUsable(const QString& path)
 {
     dbengine::ConnectionSettings probe;
     probe.serverName = QStringLiteral("(local)");
     probe.embeddedFile = path;
     probe.checkEmbeddedFile = false;
+    probe.lockWaitMs = 0;
     bool usable = true;
     try {
         dbengine::openConnection(kProbeConnection, probe);
-    } catch (const RuntimeError&) {
-        usable = false;
+    } catch (const RuntimeError& e) {
+        usable = e.number() == dbengine::errors::databaseInUse;
     }
     dbengine::closeConnection(kProbeConnection);
     return usable;
@@ -200,8 +202,9 @@ Outcome initialize(const Services& services)
         });
     if (started)
         return outcome;
-    // A database of a newer program version says so in its own words.
-    dialogs::MsgBox(number == schema::kNewerSchema ? reason : startupFailureMessage() + QStringLiteral("\r\n") + reason,
+    // A database of a newer program version, or one another program holds, says so in its own words.
+    const bool ownWords = number == schema::kNewerSchema || number == dbengine::errors::databaseInUse;
+    dialogs::MsgBox(ownWords ? reason : startupFailureMessage() + QStringLiteral("\r\n") + reason,
                     dialogs::vbCritical | dialogs::vbMsgBoxRight, QStringLiteral("Chyba komunikace"));
     return Outcome::MustEnd;
 }

@@ -301,8 +301,9 @@ QString ReportRecord::bezpVystroj() const
 QVariantList ReportRecord::archiveValues() const
 {
     QVariantList out{idTns};
+    // An empty value is stored as an empty text: a null text would be bound as Null.
     for (int c = DruhRevize; c < columnCount; ++c)
-        out << (c == BezpVystroj ? bezpVystroj() : values[c]);
+        out << (c == BezpVystroj ? bezpVystroj() : values[c].isNull() ? QStringLiteral("") : values[c]);
     return out;
 }
 

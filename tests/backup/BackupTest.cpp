@@ -217,6 +217,54 @@ TEST_P(BackupRestore, CancelInTheQuestionChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Engines, BackupRestore, bothEngines(), engineTestName);
 
+// Another program on the file (a process of its own): runs the statements, prints the first
+// value of each row, closes the file.
+QStringList runOtherProgram(const QString& file, const QStringList& statements)
+{
+    QProcess p;
+    p.start(QStringLiteral(REVIZE_SQLITE_PEER), QStringList{file} + statements);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+enum class LiveAction { Backup, Restore };
+std::string actionName(LiveAction a) { return a == LiveAction::Backup ? "Backup" : "Restore"; }
+void PrintTo(LiveAction a, std::ostream* os) { *os << actionName(a); }
+
+class OtherProgramAfterAction : public BackupFixture, public ::testing::WithParamInterface<LiveAction> {};
+
+// Reading the header of the open database with a descriptor of our own dropped the
+// connection's locks: another program that opened and closed the file then removed the
+// write-ahead log from under the connection, and its later writes were lost to everyone else.
+TEST_P(OtherProgramAfterAction, KeepsTheOpenConnectionsWriteAheadLog)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::SQLite, true);
+    prepare(t);
+    const QString file = t.sqliteFile();
+    const backup::Target tg = target(t);
+    ASSERT_NO_THROW(backup::backupDatabase(tg, backups_.path()));
+    if (GetParam() == LiveAction::Restore) {
+        deleteRow(t);
+        ASSERT_NO_THROW(backup::restoreDatabase(tg, backups_.path()));
+    }
+    ASSERT_TRUE(rowPresent(t.db()));
+
+    EXPECT_EQ(runOtherProgram(file, {QStringLiteral("SELECT count(*) FROM texty WHERE id = %1").arg(kRowId)}),
+              QStringList{QStringLiteral("1")});
+    EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral("-wal")));
+    EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral("-shm")));
+
+    const QString later = QStringLiteral("zapsáno potom");
+    execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (?, ?)"), {kRowId + 2, later});
+    EXPECT_EQ(runOtherProgram(file, {QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kRowId + 2),
+                                     QStringLiteral("PRAGMA integrity_check")}),
+              (QStringList{later, QStringLiteral("ok")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, OtherProgramAfterAction, ::testing::Values(LiveAction::Backup, LiveAction::Restore),
+                         [](const ::testing::TestParamInfo<LiveAction>& info) { return actionName(info.param); });
+
 // The safety copy of a damaged database failed its check, so a damaged database could not be restored.
 TEST_F(BackupFixture, DamagedDatabaseIsRestoredAndKeptInSafetyCopy)
 {
@@ -327,7 +375,8 @@ TEST(PostgresRestore, BackgroundSessionsDoNotCount)
 }
 
 // What a revize.dat that must be refused holds.
-enum class BadBackup { Garbage, Empty, Truncated, Foreign, OtherText, ForeignWithMarker, ColumnMissing };
+enum class BadBackup { Garbage, Empty, Truncated, Foreign, OtherText, ForeignWithMarker, ColumnMissing,
+                       ExtraTrigger, ExtraIndex, ExtraView, ExtraTable, ExtraRule };
 
 // A backup of another database of the same engine, written as revize.dat.
 void writeBackupOf(TestDatabase& source, const QString& path)
@@ -364,10 +413,41 @@ void makeForeignWithMarker(TestDatabase& db)
     }
 }
 
+// What a genuine backup gets added for a case of an object the schema does not have.
+QStringList extraObjectStatements(BadBackup kind, schema::Engine engine)
+{
+    const bool sqlite = engine == schema::Engine::SQLite;
+    switch (kind) {
+    case BadBackup::ExtraTrigger:
+        if (sqlite)
+            return {QStringLiteral("CREATE TRIGGER smaz_archiv AFTER INSERT ON provozovatel "
+                                   "BEGIN DELETE FROM revize_archiv; END")};
+        return {QStringLiteral("CREATE FUNCTION smaz_archiv() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$BEGIN DELETE FROM revize_archiv; RETURN NULL; END$$"),
+                QStringLiteral("CREATE TRIGGER smaz_archiv AFTER INSERT ON provozovatel "
+                               "FOR EACH STATEMENT EXECUTE FUNCTION smaz_archiv()")};
+    case BadBackup::ExtraIndex:
+        return {QStringLiteral("CREATE INDEX texty_navic ON texty (text)")};
+    case BadBackup::ExtraView:
+        return {QStringLiteral("CREATE VIEW pohled_navic AS SELECT id FROM texty")};
+    case BadBackup::ExtraTable:
+        return {QStringLiteral("CREATE TABLE tabulka_navic (id INTEGER)")};
+    case BadBackup::ExtraRule:   // SQLite has no rules and functions: a trigger does the same
+        if (sqlite)
+            return {QStringLiteral("CREATE TRIGGER pravidlo_navic BEFORE DELETE ON revize_archiv "
+                                   "BEGIN SELECT RAISE(IGNORE); END")};
+        return {QStringLiteral("CREATE FUNCTION funkce_navic() RETURNS integer LANGUAGE sql AS 'SELECT 1'"),
+                QStringLiteral("CREATE RULE pravidlo_navic AS ON DELETE TO revize_archiv DO INSTEAD NOTHING")};
+    default:
+        return {};
+    }
+}
+
 struct BadCase {
     const char* name;
     BadBackup kind;
     const char* reason = "";   // part of the refusal's reason
+    const char* postgresReason = nullptr;   // on PostgreSQL, where it differs
 };
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
@@ -428,6 +508,17 @@ protected:
             writeBackupOf(other, path);
             break;
         }
+        case BadBackup::ExtraTrigger:
+        case BadBackup::ExtraIndex:
+        case BadBackup::ExtraView:
+        case BadBackup::ExtraTable:
+        case BadBackup::ExtraRule: {
+            REVIZE_OPEN_TEST_DATABASE(other, engine(), true);
+            for (const QString& statement : extraObjectStatements(kind, engine()))
+                runOrFail(other.db(), statement);
+            writeBackupOf(other, path);
+            break;
+        }
         }
     }
 };
@@ -449,7 +540,9 @@ TEST_P(RefusedBackupCase, CurrentDataStaysAndUserIsTold)
     form.cmdRestore->click();
     ASSERT_EQ(dialogs.messages().size(), 2);
     EXPECT_TRUE(dialogs.messages().at(1).startsWith(kRestoreFailed)) << dialogs.messages().at(1).toStdString();
-    EXPECT_TRUE(dialogs.messages().at(1).contains(QString::fromUtf8(std::get<1>(GetParam()).reason)))
+    const BadCase& bad = std::get<1>(GetParam());
+    const char* reason = engine() == schema::Engine::PostgreSQL && bad.postgresReason ? bad.postgresReason : bad.reason;
+    EXPECT_TRUE(dialogs.messages().at(1).contains(QString::fromUtf8(reason)))
         << dialogs.messages().at(1).toStdString();
     EXPECT_FALSE(rowPresent(t.db()));
     QSqlQuery q(t.db());
@@ -463,6 +556,14 @@ const BadCase kBadCases[] = {
     {"foreign_text", BadBackup::OtherText},
     {"foreign_with_marker", BadBackup::ForeignWithMarker, "chybí: cenik"},
     {"column_missing", BadBackup::ColumnMissing, "chybí: texty.text"},
+    // A backup with objects of its own was restored, and they lived on.
+    {"extra_trigger", BadBackup::ExtraTrigger, "navíc: trigger smaz_archiv",
+     "navíc: funkce smaz_archiv, trigger smaz_archiv"},
+    {"extra_index", BadBackup::ExtraIndex, "navíc: index texty_navic"},
+    {"extra_view", BadBackup::ExtraView, "navíc: pohled pohled_navic"},
+    {"extra_table", BadBackup::ExtraTable, "navíc: tabulka tabulka_navic"},
+    {"extra_function_and_rule", BadBackup::ExtraRule, "navíc: trigger pravidlo_navic",
+     "navíc: funkce funkce_navic, pravidlo pravidlo_navic"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusedBackupCase,

@@ -186,6 +186,13 @@ TEST_P(ReportPrint, NullsPrintAndArchiveAsEmptyTexts)
     EXPECT_EQ(archived(QStringLiteral("lblTNSObjem")), QString());
     EXPECT_EQ(archived(QStringLiteral("lblTNSMaxPracPretlak")), QString());
     EXPECT_EQ(archived(QStringLiteral("lblTNSUmisteni")), QString());
+    // Stored as empty texts, not Null.
+    QStringList nullTexts;
+    for (const QString& column : schema::currentTables().value(QStringLiteral("revize_archiv")))
+        if (column != QLatin1String("id") && column != QLatin1String("datum_cas_archivace")
+            && valueOf(QStringLiteral("SELECT count(*) FROM revize_archiv WHERE %1 IS NULL").arg(column)).toInt() != 0)
+            nullTexts << column;
+    EXPECT_TRUE(nullTexts.isEmpty()) << nullTexts.join(u' ').toStdString();
 }
 
 struct Refusal {

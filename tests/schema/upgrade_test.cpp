@@ -73,6 +73,15 @@ void setVersion(const QSqlDatabase& db, Engine engine, int version)
         exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
 
+// The version the named upgrade step brings a database to; 0 when there is no such step.
+int stepVersion(const char* script)
+{
+    const auto& steps = schema::upgradeSteps();
+    const auto step = std::find_if(steps.begin(), steps.end(),
+                                   [script](const schema::UpgradeStep& s) { return qstrcmp(s.script, script) == 0; });
+    return step == steps.end() ? 0 : step->version;
+}
+
 QStringList companyRows(const QSqlDatabase& db)
 {
     QSqlQuery query(db);
@@ -255,12 +264,9 @@ TEST_P(UpgradeOnEngine, AnOlderDatabaseGetsTheStaffAndQuestionIndexes)
     EXPECT_EQ(lookupIndexes(db, engine), kLookupIndexes) << "a new database has them";
     for (const QString& index : kLookupIndexes)
         exec(db, QStringLiteral("DROP INDEX ") + index);
-    const auto& steps = schema::upgradeSteps();
-    const auto step = std::find_if(steps.begin(), steps.end(), [](const schema::UpgradeStep& s) {
-        return qstrcmp(s.script, "staff_and_question_indexes") == 0;
-    });
-    ASSERT_NE(step, steps.end());
-    setVersion(db, engine, step->version - 1);
+    const int version = stepVersion("staff_and_question_indexes");
+    ASSERT_GT(version, 0);
+    setVersion(db, engine, version - 1);
     EXPECT_TRUE(schema::upgrade(db));
     EXPECT_EQ(lookupIndexes(db, engine), kLookupIndexes);
     EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
@@ -327,6 +333,103 @@ TEST_P(UpgradeOnEngine, AFailingStepRollsEverythingBack)
     EXPECT_EQ(companyRows(db), QStringList{QStringLiteral("3|Zůstane|00009")});
 }
 
+// An archive row printed before empty values were stored as empty texts.
+TEST_P(UpgradeOnEngine, ArchiveNullTextsBecomeEmptyTexts)
+{
+    const Engine engine = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, engine, true);
+    QSqlDatabase db = t.db();
+    exec(db, QStringLiteral("INSERT INTO revize_archiv (prmidtns, druhrevize, lblnazevtns) VALUES (7, 'Vnitřní revize', NULL)"));
+    const int version = stepVersion("archive_empty_texts");
+    ASSERT_GT(version, 0);
+    setVersion(db, engine, version - 1);
+    EXPECT_TRUE(schema::upgrade(db));
+
+    QStringList nullTexts;
+    for (const QString& column : schema::currentTables().value(QStringLiteral("revize_archiv"))) {
+        if (column == QLatin1String("id") || column == QLatin1String("prmidtns") || column == QLatin1String("datum_cas_archivace"))
+            continue;
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM revize_archiv WHERE %1 IS NULL OR %1 <> %1").arg(column)));
+        ASSERT_TRUE(query.next());
+        if (query.value(0).toInt() != 0)
+            nullTexts << column;
+    }
+    EXPECT_TRUE(nullTexts.isEmpty()) << nullTexts.join(u' ').toStdString();
+    QSqlQuery kept(db);
+    ASSERT_TRUE(kept.exec(QStringLiteral("SELECT prmidtns, druhrevize, lblnazevtns, datum_cas_archivace FROM revize_archiv")));
+    ASSERT_TRUE(kept.next());
+    EXPECT_EQ(kept.value(0).toInt(), 7);
+    EXPECT_EQ(kept.value(1).toString(), QStringLiteral("Vnitřní revize"));
+    EXPECT_EQ(kept.value(2).toString(), QString());
+    EXPECT_FALSE(kept.value(3).isNull());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, UpgradeOnEngine, bothEngines(), engineTestName);
+
+// ---- the embedded file's journal after an upgrade or a start
+
+QString journalMode(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next() ? query.value(0).toString() : QString();
+}
+
+struct JournalCase {
+    const char* name;
+    bool version1;        // an older file that the connection upgrades
+    bool readByAnother;   // another connection reads while the program's connection opens
+    const char* modeThen;
+};
+
+void PrintTo(const JournalCase& c, std::ostream* os) { *os << c.name; }
+
+class JournalAfterOpen : public ::testing::TestWithParam<JournalCase> {};
+
+// A file upgraded from version 1 stayed in rollback-journal mode, so a save waited for every reader.
+TEST_P(JournalAfterOpen, TheProgramsConnectionSwitchesToWriteAheadLogging)
+{
+    const JournalCase& c = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, Engine::SQLite, true);
+    if (c.version1)
+        makeVersion1(t.db(), Engine::SQLite, {{1, "Firma", "00001"}});
+    ASSERT_EQ(journalMode(t.db()), QStringLiteral("wal"));
+    QSqlQuery toRollback(t.db());
+    ASSERT_TRUE(toRollback.exec(QStringLiteral("PRAGMA journal_mode = DELETE")) && toRollback.next());
+    ASSERT_EQ(toRollback.value(0).toString(), QStringLiteral("delete"));
+    toRollback.finish();
+
+    QSqlDatabase reader = t.openAnotherConnection();
+    QSqlQuery reading(reader);
+    if (c.readByAnother) {
+        exec(reader, QStringLiteral("BEGIN"));
+        ASSERT_TRUE(reading.exec(QStringLiteral("SELECT count(*) FROM texty")) && reading.next());
+    }
+    dbengine::ConnectionSettings settings;
+    settings.serverName = QStringLiteral("(local)");
+    settings.embeddedFile = t.sqliteFile();
+    {
+        QSqlDatabase db = dbengine::openConnection(QStringLiteral("upgrade_test_journal"), settings);
+        EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
+        EXPECT_EQ(journalMode(db), QString::fromLatin1(c.modeThen));
+    }
+    dbengine::closeConnection(QStringLiteral("upgrade_test_journal"));
+    if (!c.readByAnother)
+        return;
+    // The next start, with the file free, switches it.
+    reading.finish();
+    exec(reader, QStringLiteral("COMMIT"));
+    {
+        QSqlDatabase db = dbengine::openConnection(QStringLiteral("upgrade_test_journal"), settings);
+        EXPECT_EQ(journalMode(db), QStringLiteral("wal"));
+    }
+    dbengine::closeConnection(QStringLiteral("upgrade_test_journal"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, JournalAfterOpen,
+                         ::testing::Values(JournalCase{"version1_upgraded", true, false, "wal"},
+                                           JournalCase{"current_in_rollback_mode", false, false, "wal"},
+                                           JournalCase{"current_while_another_reads", false, true, "delete"}),
+                         [](const ::testing::TestParamInfo<JournalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

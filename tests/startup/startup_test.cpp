@@ -3,6 +3,7 @@
 #include "core/Module1.h"
 #include "core/Startup.h"
 #include "database/engine/Connection.h"
+#include "database/engine/SqliteFile.h"
 #include "database/schema/Schema.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -558,6 +560,62 @@ INSTANTIATE_TEST_SUITE_P(
                       HolderCase{"write_transaction",
                                  {QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("UPDATE firma SET ico = 'neuloženo'")},
                                  false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LockCase {
+    const char* name;
+    QStringList statements;   // what the other program runs and then holds
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+
+class LockedByAnotherProgram : public StartupFolder, public ::testing::WithParamInterface<LockCase> {};
+
+// Another program holding the file locked: the start waited for the lock twice and then
+// called the file damaged, which may lead a user to restore over good data.
+TEST_P(LockedByAnotherProgram, SaysTheDatabaseIsInUse)
+{
+    REVIZE_OPEN_TEST_DATABASE(database, schema::Engine::SQLite, true);
+    writeIniFor(database, QStringLiteral("(local)"));
+    const QString file = database.sqliteFile();
+    database.closeConnections();
+    QProcess holder;
+    holder.start(QStringLiteral(REVIZE_SQLITE_PEER), QStringList{QStringLiteral("--hold"), file} + GetParam().statements);
+    QByteArray said;
+    while (!said.endsWith("ready\n") && holder.waitForReadyRead(60000))
+        said += holder.readAllStandardOutput();
+    ASSERT_TRUE(said.endsWith("ready\n")) << holder.readAllStandardError().toStdString();
+
+    ScriptedDialogs script;
+    script.answer(dialogs::vbOK);
+    startup::Services services = fakeServices();
+    services.openConnection = [](const dbengine::ConnectionSettings& s) {
+        dbengine::ConnectionSettings shortWait = s;
+        shortWait.lockWaitMs = 200;
+        dbengine::openConnection(QStringLiteral("startup_test"), shortWait);
+    };
+    EXPECT_EQ(startup::initialize(services), startup::Outcome::MustEnd);
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(60000));
+    EXPECT_EQ(script.messages(), QStringList{dbengine::fileInUseMessage(file)});
+    EXPECT_TRUE(logFileText().contains(dbengine::fileInUseMessage(file))) << logFileText().toStdString();
+
+    // The file was sound all along.
+    dbengine::ConnectionSettings after;
+    after.serverName = QStringLiteral("(local)");
+    after.embeddedFile = file;
+    EXPECT_NO_THROW(dbengine::openConnection(QStringLiteral("startup_test"), after));
+    dbengine::closeConnection(QStringLiteral("startup_test"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, LockedByAnotherProgram,
+    ::testing::Values(LockCase{"exclusive_locking_mode",
+                               {QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"), QStringLiteral("BEGIN EXCLUSIVE"),
+                                QStringLiteral("SELECT count(*) FROM firma")}},
+                      LockCase{"exclusive_transaction_in_rollback_mode",
+                               {QStringLiteral("PRAGMA journal_mode = DELETE"), QStringLiteral("BEGIN EXCLUSIVE"),
+                                QStringLiteral("UPDATE firma SET ico = 'neuloženo'")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ReadOnlyCase {

@@ -2,6 +2,7 @@
 
 #include "core/Startup.h"
 #include "platform/Clock.h"
+#include "database/engine/SqliteFile.h"
 #include "database/schema/Schema.h"
 #include "platform/RuntimeError.h"
 
@@ -52,10 +53,14 @@ SqliteHandle openSqlite(const QString& path, int flags)
     return db;
 }
 
-bool hasSqliteHeader(const QString& path)
+// Read through SQLite only: the file may be the live database of this process's connection.
+void requireSqliteFile(const QString& path, const QString& notDatabase)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16);
+    const dbengine::SqliteFileState state = dbengine::sqliteFileState(path, kBusyTimeoutMs);
+    if (state == dbengine::SqliteFileState::Busy)
+        fail(dbengine::fileInUseMessage(path));
+    if (state != dbengine::SqliteFileState::Database)
+        fail(notDatabase);
 }
 
 // Whole database from one connection into another; one write transaction on the target,
@@ -228,8 +233,9 @@ void useWriteAheadLog(const QString& dataFile)
     withSqliteConnection(dataFile, QString(), [](QSqlDatabase& db) { schema::useWriteAheadLog(db); });
 }
 
-// The marker, a version this program knows, and every table and column of our schema.
-void checkSchemaOf(const QString& file, bool ours, int version, const QStringList& missing)
+// The marker, a version this program knows, every table and column of our schema, and
+// nothing the schema does not have.
+void checkSchemaOf(const QString& file, bool ours, int version, const QStringList& missing, const QStringList& extra)
 {
     if (!ours)
         fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize.").arg(file));
@@ -238,6 +244,9 @@ void checkSchemaOf(const QString& file, bool ours, int version, const QStringLis
     if (!missing.isEmpty())
         fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize, chybí: %2")
                  .arg(file, missing.mid(0, 10).join(QStringLiteral(", "))));
+    if (!extra.isEmpty())
+        fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize, navíc: %2")
+                 .arg(file, extra.mid(0, 10).join(QStringLiteral(", "))));
 }
 
 // --- PostgreSQL ---------------------------------------------------------------------------
@@ -338,6 +347,27 @@ schema::TableColumns dumpedTables(const QString& definitions)
         }
     }
     return tables;
+}
+
+// Tables, views, triggers, indexes, functions and rules of a dump's definitions.
+schema::SchemaObjects dumpedObjects(const QString& definitions)
+{
+    static const QRegularExpression create(QStringLiteral(
+        R"(^CREATE (?:OR REPLACE )?(?:UNIQUE )?(?:CONSTRAINT )?(MATERIALIZED VIEW|TABLE|VIEW|INDEX|TRIGGER|FUNCTION|PROCEDURE|AGGREGATE|RULE) )"
+        R"((?:ONLY )?(?:[^\s."]+\.)?("?)([^"\s(]+)\2)"));
+    static const QMap<QString, QString> kinds{
+        {QStringLiteral("TABLE"), schema::kObjectTable},        {QStringLiteral("VIEW"), schema::kObjectView},
+        {QStringLiteral("MATERIALIZED VIEW"), schema::kObjectView}, {QStringLiteral("INDEX"), schema::kObjectIndex},
+        {QStringLiteral("TRIGGER"), schema::kObjectTrigger},    {QStringLiteral("FUNCTION"), schema::kObjectFunction},
+        {QStringLiteral("PROCEDURE"), schema::kObjectFunction}, {QStringLiteral("AGGREGATE"), schema::kObjectFunction},
+        {QStringLiteral("RULE"), schema::kObjectRule}};
+    schema::SchemaObjects objects;
+    for (const QString& line : definitions.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = create.match(line);
+        if (m.hasMatch())
+            objects.insert(schema::schemaObject(kinds.value(m.captured(1)), m.captured(3)));
+    }
+    return objects;
 }
 
 // The wanted values of the first row that a data dump copies into table; empty when none.
@@ -486,8 +516,7 @@ QString restoreDatabase(const Target& target, const QString& folder)
 
 void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool createTarget)
 {
-    if (!hasSqliteHeader(fromFile))
-        fail(QStringLiteral("Soubor %1 není databáze.").arg(fromFile));
+    requireSqliteFile(fromFile, QStringLiteral("Soubor %1 není databáze.").arg(fromFile));
     SqliteHandle from = openSqlite(fromFile, SQLITE_OPEN_READONLY);
     const int flags = SQLITE_OPEN_READWRITE | (createTarget ? SQLITE_OPEN_CREATE : 0);
     SqliteHandle to = openSqlite(toFile, flags);
@@ -498,8 +527,7 @@ void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool creat
 
 void verifySqliteBackup(const QString& file)
 {
-    if (!hasSqliteHeader(file))
-        fail(QStringLiteral("Soubor %1 není záloha databáze.").arg(file));
+    requireSqliteFile(file, QStringLiteral("Soubor %1 není záloha databáze.").arg(file));
     {
         SqliteHandle db = openSqlite(file, SQLITE_OPEN_READONLY);
         const QString check = singleText(db.get(), "PRAGMA integrity_check");
@@ -509,12 +537,14 @@ void verifySqliteBackup(const QString& file)
     bool ours = false;
     int version = 0;
     QStringList missing;
+    QStringList extra;
     withSqliteConnection(file, QStringLiteral("QSQLITE_OPEN_READONLY"), [&](QSqlDatabase& db) {
         ours = schema::hasOurSchema(db);
         version = schema::storedSchemaVersion(db);
         missing = schema::missingTablesAndColumns(schema::currentTables(), schema::tablesOf(db));
+        extra = schema::extraObjects(schema::currentObjects(), schema::sqliteObjectsOf(db));
     });
-    checkSchemaOf(file, ours, version, missing);
+    checkSchemaOf(file, ours, version, missing, extra);
 }
 
 void verifyPostgresBackup(const QString& file)
@@ -538,7 +568,8 @@ void verifyPostgresBackup(const QString& file)
     const bool ours = markerRow.size() == 2 && markerRow.at(0) == QLatin1String(schema::kApplicationName)
                    && markerRow.at(1).toInt() > 0;
     checkSchemaOf(file, ours, ours ? markerRow.at(1).toInt() : 0,
-                  schema::missingTablesAndColumns(schema::currentTables(), dumpedTables(definitions.output)));
+                  schema::missingTablesAndColumns(schema::currentTables(), dumpedTables(definitions.output)),
+                  schema::extraObjects(schema::currentObjects(), dumpedObjects(definitions.output)));
 }
 
 int otherPostgresSessions(const Target& target)

@@ -1,6 +1,8 @@
 #include "Connection.h"
 
 #include "SqlFailure.h"
+#include "SqliteFile.h"
+#include "SqliteStatement.h"
 #include "database/schema/Upgrade.h"
 
 #include <QDateTime>
@@ -26,14 +28,6 @@ constexpr int kConnectTimeoutSeconds = 4;
     throw RuntimeError(number, why, kSource);
 }
 
-bool isSqliteFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return file.read(16) == QByteArray("SQLite format 3\0", 16);
-}
-
 // Every save needs the file, and the journal beside it needs the folder; asked of the file
 // system, without taking the database's write lock.
 QString whyNotWritable(const QFileInfo& file)
@@ -45,12 +39,48 @@ QString whyNotWritable(const QFileInfo& file)
     return {};
 }
 
-QSqlDatabase openEmbedded(const QString& name, const QString& path, bool quickCheck)
+// Nothing of the file is read but through the connection (see SqliteFile.h).
+void checkReadable(const QString& name, QSqlDatabase& db, const QString& path)
 {
+    QString why;
+    switch (sqliteFileState(sqliteHandle(db), &why)) {
+    case SqliteFileState::Database:
+        return;
+    case SqliteFileState::NotDatabase:
+        break;
+    case SqliteFileState::Busy:
+        db = QSqlDatabase();
+        failOpen(name, fileInUseMessage(path), errors::databaseInUse);
+    case SqliteFileState::Unreadable:
+        db = QSqlDatabase();
+        failOpen(name, QStringLiteral("Databázi %1 nelze otevřít: %2").arg(path, why));
+    }
+    db = QSqlDatabase();
+    failOpen(name, QStringLiteral("Soubor %1 není databáze.").arg(path));
+}
+
+void quickCheck(const QString& name, QSqlDatabase& db, const QString& path)
+{
+    QSqlQuery check(db);
+    if (check.exec(QStringLiteral("PRAGMA quick_check")) && check.next()
+        && check.value(0).toString() == QLatin1String("ok"))
+        return;
+    const bool busy = isSqliteBusyCode(check.lastError().nativeErrorCode().toInt());
+    check = QSqlQuery();
+    db = QSqlDatabase();
+    if (busy)
+        failOpen(name, fileInUseMessage(path), errors::databaseInUse);
+    failOpen(name, QStringLiteral("Databáze %1 je poškozená.").arg(path));
+}
+
+QSqlDatabase openEmbedded(const QString& name, const ConnectionSettings& s)
+{
+    const QString& path = s.embeddedFile;
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())
         failOpen(name, QStringLiteral("Soubor databáze %1 neexistuje.").arg(path));
-    if (!isSqliteFile(path))
+    // SQLite would take a file of no bytes for an empty database.
+    if (info.size() == 0)
         failOpen(name, QStringLiteral("Soubor %1 není databáze.").arg(path));
     const QString notWritable = whyNotWritable(info);
     if (!notWritable.isEmpty())
@@ -61,22 +91,16 @@ QSqlDatabase openEmbedded(const QString& name, const QString& path, bool quickCh
     QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
     url.setQuery(QStringLiteral("mode=rw"));
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kCommandTimeoutSeconds * 1000));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, s.lockWaitMs)));
     if (!db.open()) {
         const QString why = db.lastError().text();
         db = QSqlDatabase();
         failOpen(name, QStringLiteral("Databázi %1 nelze otevřít: %2").arg(path, why));
     }
+    checkReadable(name, db, path);
     prepareSqliteConnection(db);
-    if (!quickCheck)
-        return db;
-    QSqlQuery check(db);
-    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()
-        || check.value(0).toString() != QLatin1String("ok")) {
-        check = QSqlQuery();
-        db = QSqlDatabase();
-        failOpen(name, QStringLiteral("Databáze %1 je poškozená.").arg(path));
-    }
+    if (s.checkEmbeddedFile)
+        quickCheck(name, db, path);
     return db;
 }
 
@@ -150,8 +174,8 @@ void prepareSqliteConnection(QSqlDatabase& db)
 QSqlDatabase openConnection(const QString& connectionName, const ConnectionSettings& settings, bool requireSchema)
 {
     closeConnection(connectionName);
-    QSqlDatabase db = isEmbeddedServer(settings.serverName) ? openEmbedded(connectionName, settings.embeddedFile, settings.checkEmbeddedFile)
-                                                            : openServer(connectionName, settings);
+    const bool embedded = isEmbeddedServer(settings.serverName);
+    QSqlDatabase db = embedded ? openEmbedded(connectionName, settings) : openServer(connectionName, settings);
     if (requireSchema && !schema::hasOurSchema(db)) {
         db = QSqlDatabase();
         failOpen(connectionName, QStringLiteral("Databáze neobsahuje tabulky programu."));
@@ -164,6 +188,9 @@ QSqlDatabase openConnection(const QString& connectionName, const ConnectionSetti
             failOpen(connectionName, e.description(),
                      e.number() == schema::kNewerSchema ? schema::kNewerSchema : errors::openFailed);
         }
+        // A file that an upgrade could not switch while others used it.
+        if (embedded)
+            schema::tryWriteAheadLog(db);
     }
     return db;
 }

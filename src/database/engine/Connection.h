@@ -14,6 +14,7 @@ struct ConnectionSettings {
     QString userName;       // PostgreSQL user; empty: libpq's default user
     QString embeddedFile;   // path of the embedded SQLite file
     bool checkEmbeddedFile = true;   // PRAGMA quick_check on opening; once per start is enough
+    int lockWaitMs = kCommandTimeoutSeconds * 1000;   // the embedded file's busy time-out
 };
 
 bool isEmbeddedServer(const QString& serverName);
@@ -21,7 +22,8 @@ bool isEmbeddedServer(const QString& serverName);
 // Opens a Qt connection under connectionName (replacing one of that name). The embedded
 // file is opened read-write and never created: a missing file, a file that is no SQLite
 // database, one without our schema, or a file or folder that cannot be written is a failed
-// open; it waits for a lock up to the command time-out. PostgreSQL: host or host:port,
+// open; it waits for a lock up to lockWaitMs, and a file still locked by another program then
+// is a failed open with RuntimeError(errors::databaseInUse). PostgreSQL: host or host:port,
 // 4-second connect time-out, the command time-out as the statement time-out, no password
 // (libpq's own files only). With requireSchema an older schema is upgraded (schema::upgrade)
 // and a newer one is a failed open (RuntimeError(schema::kNewerSchema), its description the

@@ -211,26 +211,88 @@ bool useWriteAheadLog(QSqlDatabase& db)
         && query.value(0).toString() == QLatin1String("wal");
 }
 
+bool tryWriteAheadLog(QSqlDatabase& db)
+{
+    if (engineOf(db) != Engine::SQLite)
+        return false;
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next()
+        && query.value(0).toString() == QLatin1String("wal"))
+        return true;
+    if (!query.exec(QStringLiteral("PRAGMA busy_timeout")) || !query.next())
+        return false;
+    const int wait = query.value(0).toInt();
+    query.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    const bool switched = useWriteAheadLog(db);
+    query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(wait));
+    return switched;
+}
+
+namespace {
+
+// The schema script run on an empty in-memory database, read by what.
+template <typename Result>
+Result readReference(Result (*what)(const QSqlDatabase&))
+{
+    const QString name = QStringLiteral("revize_schema_reference_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    Result result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (!db.open())
+            fail(db.lastError().text());
+        for (const QString& statement : schemaStatements(Engine::SQLite))
+            run(db, statement);
+        result = what(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
+}  // namespace
+
 TableColumns currentTables()
 {
-    // Read back from the script itself, run on an empty in-memory database.
-    static const TableColumns tables = [] {
-        const QString name = QStringLiteral("revize_schema_reference_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
-        TableColumns result;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(QStringLiteral(":memory:"));
-            if (!db.open())
-                fail(db.lastError().text());
-            for (const QString& statement : schemaStatements(Engine::SQLite))
-                run(db, statement);
-            result = tablesOf(db);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        return result;
-    }();
+    static const TableColumns tables = readReference(&tablesOf);
     return tables;
+}
+
+SchemaObjects currentObjects()
+{
+    static const SchemaObjects objects = readReference(&sqliteObjectsOf);
+    return objects;
+}
+
+QString schemaObject(const QString& kind, const QString& name)
+{
+    return kind + QLatin1Char(' ') + name.toLower();
+}
+
+SchemaObjects sqliteObjectsOf(const QSqlDatabase& db)
+{
+    static const QMap<QString, QString> kinds{{QStringLiteral("table"), kObjectTable},
+                                              {QStringLiteral("view"), kObjectView},
+                                              {QStringLiteral("trigger"), kObjectTrigger},
+                                              {QStringLiteral("index"), kObjectIndex}};
+    SchemaObjects objects;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE substr(name, 1, 7) <> 'sqlite_'")))
+        fail(query.lastError().text());
+    while (query.next())
+        objects.insert(schemaObject(kinds.value(query.value(0).toString(), query.value(0).toString()),
+                                    query.value(1).toString()));
+    return objects;
+}
+
+QStringList extraObjects(const SchemaObjects& expected, const SchemaObjects& actual)
+{
+    QStringList extra;
+    for (const QString& object : actual)
+        if (!expected.contains(object))
+            extra << object;
+    extra.sort();
+    return extra;
 }
 
 TableColumns tablesOf(const QSqlDatabase& db)

@@ -27,8 +27,12 @@ void createSchema(QSqlDatabase& db);
 
 // Puts an embedded file into write-ahead logging: readers and one writer never block each
 // other. The switch needs the file to itself for a moment, so it is made when a file is
-// created, attached, restored or upgraded, not at every start. True when the file is in that mode.
+// created, attached, restored or upgraded. True when the file is in that mode.
 bool useWriteAheadLog(QSqlDatabase& db);
+
+// The same tried once without waiting for a lock, on a file not yet in that mode: a file that
+// others use at that moment stays as it is until a later open. Nothing on PostgreSQL.
+bool tryWriteAheadLog(QSqlDatabase& db);
 
 // True when the database carries our schema marker (any version).
 bool hasOurSchema(const QSqlDatabase& db);
@@ -45,6 +49,27 @@ TableColumns currentTables();
 
 // The tables and columns an open database holds (views and engine tables left out).
 TableColumns tablesOf(const QSqlDatabase& db);
+
+// Tables, views, triggers and indexes (on PostgreSQL also functions and rules), each as its
+// kind's Czech word and its lower-case name: "tabulka cenik", "trigger smaz". SQLite's own
+// objects (sqlite_sequence, sqlite_autoindex_...) are left out.
+using SchemaObjects = QSet<QString>;
+QString schemaObject(const QString& kind, const QString& name);
+inline const QString kObjectTable = QStringLiteral("tabulka");
+inline const QString kObjectView = QStringLiteral("pohled");
+inline const QString kObjectTrigger = QStringLiteral("trigger");
+inline const QString kObjectIndex = QStringLiteral("index");
+inline const QString kObjectFunction = QStringLiteral("funkce");
+inline const QString kObjectRule = QStringLiteral("pravidlo");
+
+// The objects of the current schema, as its script creates them.
+SchemaObjects currentObjects();
+
+// The objects an open SQLite database holds.
+SchemaObjects sqliteObjectsOf(const QSqlDatabase& db);
+
+// What the actual set holds beyond expected, sorted.
+QStringList extraObjects(const SchemaObjects& expected, const SchemaObjects& actual);
 
 // What of expected the actual set lacks: "table" for a missing table, "table.column" for a
 // missing column; sorted, empty when nothing is missing.

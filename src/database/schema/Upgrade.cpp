@@ -52,6 +52,7 @@ const std::vector<UpgradeStep>& upgradeSteps()
         {3, "library_seed", seedLibrary},
         {4, "due_list_computation"},
         {5, "staff_and_question_indexes"},
+        {6, "archive_empty_texts"},
     };
     return steps;
 }
@@ -181,6 +182,9 @@ bool upgrade(QSqlDatabase& db)
         db.rollback();
         fail(error);
     }
+    // A file from before write-ahead logging, or one restored in rollback mode.
+    if (changed)
+        tryWriteAheadLog(db);
     return changed;
 }
 

@@ -1,0 +1,57 @@
+#include "SqliteFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace dbengine {
+
+QString fileInUseMessage(const QString& path)
+{
+    return QStringLiteral("Databázi %1 právě používá jiný program. Zkuste to znovu, až ji přestane používat.").arg(path);
+}
+
+bool isSqliteBusyCode(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+SqliteFileState sqliteFileState(sqlite3* db, QString* why)
+{
+    if (!db)
+        return SqliteFileState::Unreadable;
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    if (why && rc != SQLITE_ROW)
+        *why = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_ROW)
+        return SqliteFileState::Database;
+    if ((rc & 0xff) == SQLITE_NOTADB)
+        return SqliteFileState::NotDatabase;
+    return isSqliteBusyCode(rc) ? SqliteFileState::Busy : SqliteFileState::Unreadable;
+}
+
+SqliteFileState sqliteFileState(const QString& path, int lockWaitMs)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return SqliteFileState::Unreadable;
+    if (info.size() == 0)
+        return SqliteFileState::NotDatabase;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    SqliteFileState state = SqliteFileState::Unreadable;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, lockWaitMs);
+        state = sqliteFileState(db);
+    }
+    sqlite3_close_v2(db);
+    return state;
+}
+
+}  // namespace dbengine

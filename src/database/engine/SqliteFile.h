@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+struct sqlite3;
+
+namespace dbengine {
+
+// What SQLite finds in a file. A file that a connection of this process may have open is read
+// through SQLite only: closing a descriptor of our own would drop every lock the process holds
+// on it, and another program could then take the write-ahead log away from under us.
+enum class SqliteFileState { Database, NotDatabase, Busy, Unreadable };
+
+// Reads the schema table on an open handle, waiting for a lock as long as the handle's busy
+// time-out allows; why gets SQLite's message when it is not a database.
+SqliteFileState sqliteFileState(sqlite3* db, QString* why = nullptr);
+
+// The same on a short read-only handle of its own. A file of no bytes is no database (SQLite
+// would take it for an empty one); a missing file is unreadable.
+SqliteFileState sqliteFileState(const QString& path, int lockWaitMs);
+
+// What the user is told of a file that another program keeps locked.
+QString fileInUseMessage(const QString& path);
+
+// True for SQLite's "busy" and "locked" result codes (extended codes included).
+bool isSqliteBusyCode(int code);
+
+}  // namespace dbengine
