@@ -125,7 +125,8 @@ QString embeddedFileProblem(const QString& path)
         if (check.isEmpty())
             problem = sqliteProblem(db, path);
         else if (check != QLatin1String("ok"))
-            problem = QStringLiteral("Databáze %1 je poškozená: %2").arg(path, QString(check).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            problem = QStringLiteral("Databáze %1 je poškozená: %2")
+                          .arg(path, QString(check).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         else if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
             problem = sqliteProblem(db, path);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

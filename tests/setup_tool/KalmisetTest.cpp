@@ -9,6 +9,7 @@
 #include "setup_tool/KalmisetModule.h"
 #include "setup_tool/Wizard.h"
 #include "setup_tool/frmKalmiset.h"
+#include "MenuAttach.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"
@@ -330,13 +331,8 @@ TEST_P(FailedAttach, SaysWhyOnTheSecondLine)
     GetParam().spoil(dataFile());
     if (HasFatalFailure())
         return;
-    ScriptedDialogs dialogs;
-    dialogs.answer(dialogs::vbOK);
-    kalmiset::Module1().bPrikazovyRadek = false;
-    kalmiset::PripojDatabazi();
-    ASSERT_EQ(dialogs.messages().size(), 1);
-    const QStringList lines = dialogs.messages().first().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 2) << dialogs.messages().first().toStdString();
+    const QStringList lines = menuAttachMessageLines();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lines.at(0), QStringLiteral("Selhalo připojení databáze. Možná je databáze REVIZE již připojena."));
     EXPECT_TRUE(lines.at(1).startsWith(QString::fromUtf8(GetParam().reason).replace(QStringLiteral("%1"), dataFile())))
         << lines.at(1).toStdString();

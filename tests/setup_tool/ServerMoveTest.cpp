@@ -6,6 +6,7 @@
 #include "platform/ProgramFolder.h"
 #include "setup_tool/DataTransfer.h"
 #include "setup_tool/KalmisetModule.h"
+#include "MenuAttach.h"
 #include "setup_tool/ServerDatabase.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -188,12 +189,7 @@ TEST_F(ServerMove, UserWithoutTheRightToCreateDatabasesIsToldTheStatement)
     EXPECT_TRUE(logText().contains(QStringLiteral("CREATE DATABASE ") + database_ + QStringLiteral(" OWNER ") + role_))
         << logText().toStdString();
 
-    ScriptedDialogs dialogs;
-    dialogs.answer(dialogs::vbOK);
-    kalmiset::Module1().bPrikazovyRadek = false;
-    kalmiset::PripojDatabazi();
-    ASSERT_EQ(dialogs.messages().size(), 1);
-    const QStringList lines = dialogs.messages().first().split(QLatin1Char('\n'));
+    const QStringList lines = menuAttachMessageLines();
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines.at(0), QStringLiteral("Selhalo připojení databáze. Možná je databáze REVIZE již připojena."));
     EXPECT_EQ(lines.at(1), QStringLiteral("Databázi %1 na serveru %2 nelze vytvořit: uživatel %3 nemá právo vytvářet databáze.")
