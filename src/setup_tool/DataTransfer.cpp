@@ -11,6 +11,9 @@
 #include "platform/DialogHooks.h"
 #include "platform/IniFile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -26,6 +29,8 @@ const QString kEmbeddedConnection = QStringLiteral("kalmiset_transfer_file");
 const QString kServerConnection = QStringLiteral("kalmiset_transfer_server");
 const QString kTitleText = QStringLiteral("Převod dat");
 
+const QString kNewFileConnection = QStringLiteral("kalmiset_transfer_new_file");
+
 struct TransferConnections {
     ~TransferConnections()
     {
@@ -33,6 +38,71 @@ struct TransferConnections {
         dbengine::closeConnection(kServerConnection);
     }
 };
+
+void removeDatabaseFile(const QString& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// A file made by this transfer goes again unless the transfer completed; declared before the
+// connections, so that they are closed first.
+struct CreatedFile {
+    QString path;
+    bool keep = false;
+    ~CreatedFile()
+    {
+        if (!path.isEmpty() && !keep)
+            removeDatabaseFile(path);
+    }
+};
+
+// A new database file with the current schema and seed rows, made under a work name and then
+// renamed, so that no half-made file stands at path.
+void createDatabaseFile(const QString& path)
+{
+    const QString work = path + QStringLiteral(".part");
+    removeDatabaseFile(work);
+    CreatedFile made{work};
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw AttachRefused(QStringLiteral("Složku %1 pro soubor databáze nelze vytvořit.").arg(QFileInfo(path).absolutePath()));
+    {
+        ConnectionGuard guard{kNewFileConnection};
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kNewFileConnection);
+        db.setDatabaseName(work);
+        if (!db.open())
+            throw AttachRefused(QStringLiteral("Soubor databáze %1 nelze vytvořit: %2").arg(path, db.lastError().text()));
+        schema::createSchema(db);
+    }
+    if (!QFile::rename(work, path))
+        throw AttachRefused(QStringLiteral("Soubor databáze %1 nelze vytvořit.").arg(path));
+    made.keep = true;
+}
+
+// What "PREVOD ZPET" needs of the file, told where the file cannot take the data.
+QString fileNeededText(const QString& path)
+{
+    return QStringLiteral("Data ze serveru lze převést jen do souboru databáze programu Revize, ve kterém nejsou žádní "
+                          "provozovatelé. Když soubor %1 neexistuje, program ho vytvoří.")
+        .arg(path);
+}
+
+// The embedded file that receives the server's data: made when it is missing.
+QSqlDatabase openTargetFile(const dbengine::ConnectionSettings& settings, CreatedFile& created)
+{
+    const QString path = settings.embeddedFile;
+    if (path.isEmpty())
+        throw AttachRefused(QStringLiteral("V souboru Revize.ini není v klíči Soubory/Databaze zadán soubor databáze."));
+    if (!QFileInfo::exists(path)) {
+        createDatabaseFile(path);
+        created.path = path;
+    }
+    try {
+        return dbengine::openConnection(kEmbeddedConnection, settings, true);
+    } catch (const RuntimeError& e) {
+        throw AttachRefused(e.description() + QLatin1Char('\n') + fileNeededText(path));
+    }
+}
 
 QString quoted(const QString& identifier) { return QLatin1Char('"') + identifier + QLatin1Char('"'); }
 
@@ -157,17 +227,21 @@ void transfer(TransferDirection direction)
         throw AttachRefused(QStringLiteral("V souboru Revize.ini není v klíči SQLServer/ServerName zadán server."));
     if (direction == TransferDirection::ToServer)
         prepareServerDatabase(server);
+    CreatedFile created;
     TransferConnections connections;
-    QSqlDatabase file = dbengine::openConnection(kEmbeddedConnection, configured(false), true);
-    QSqlDatabase onServer = dbengine::openConnection(kServerConnection, server, false);
+    QSqlDatabase onServer = openServerConnection(kServerConnection, server, false);
     if (!schema::hasOurSchema(onServer))
         throw AttachRefused(QStringLiteral("Databáze %1 na serveru %2 neobsahuje tabulky programu.")
                                 .arg(server.database, server.serverName.trimmed()));
     schema::upgrade(onServer);
-    if (direction == TransferDirection::ToServer)
+    if (direction == TransferDirection::ToServer) {
+        QSqlDatabase file = dbengine::openConnection(kEmbeddedConnection, configured(false), true);
         copyDatabase(file, onServer);
-    else
-        copyDatabase(onServer, file);
+        return;
+    }
+    QSqlDatabase file = openTargetFile(configured(false), created);
+    copyDatabase(onServer, file);
+    created.keep = true;
 }
 
 }  // namespace
@@ -213,6 +287,27 @@ bool PrevodDat(TransferDirection direction)
         dialogs::MsgBox(QStringLiteral("Převod dat se nezdařil, cílová databáze zůstala beze změny.\n") + reason,
                         dialogs::vbExclamation, kTitleText);
     return done;
+}
+
+std::optional<TransferDirection> transferDirection(const QString& command)
+{
+    static const QRegularExpression kCommand(QStringLiteral("^PREVOD(?:\\s+(ZPET|ZPĚT))?$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = kCommand.match(command);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.hasCaptured(1) ? TransferDirection::FromServer : TransferDirection::ToServer;
+}
+
+bool runTransferCommand(const QString& command)
+{
+    if (const std::optional<TransferDirection> direction = transferDirection(command))
+        return PrevodDat(*direction);
+    dialogs::MsgBox(QStringLiteral("Neznámý příkaz „%1“, data nebyla převedena.\n"
+                                   "Použijte PREVOD (ze souboru na server) nebo PREVOD ZPET (ze serveru do souboru).")
+                        .arg(command),
+                    dialogs::vbExclamation, kTitleText);
+    return false;
 }
 
 }  // namespace kalmiset

@@ -51,11 +51,6 @@ bool endAsked = false;
 
 int message(const QString& text, int style, const QString& title = kTitleText) { return dialogs::MsgBox(text, style, title); }
 
-// Closes the probe connection however the caller leaves.
-struct ProbeConnection {
-    ~ProbeConnection() { dbengine::closeConnection(kProbeConnection); }
-};
-
 dbengine::ConnectionSettings serverSettings(const QString& database)
 {
     dbengine::ConnectionSettings s;
@@ -69,67 +64,96 @@ dbengine::ConnectionSettings serverSettings(const QString& database)
 // may not use that. Raises RuntimeError when the server cannot be reached.
 bool serverAnswers()
 {
-    ProbeConnection probe;
+    ConnectionGuard probe{kProbeConnection};
     try {
-        QSqlDatabase db = dbengine::openConnection(kProbeConnection, serverSettings(QStringLiteral("postgres")), false);
+        QSqlDatabase db = openServerConnection(kProbeConnection, serverSettings(QStringLiteral("postgres")), false);
         return dbengine::connectionAnswers(db);
+    } catch (const LoginRefused&) {
+        throw;
     } catch (const RuntimeError& e) {
         if (!e.description().contains(QLatin1String("\"postgres\"")))
             throw;
     }
-    QSqlDatabase db = dbengine::openConnection(kProbeConnection, serverSettings(Module1().sDbName), false);
+    QSqlDatabase db = openServerConnection(kProbeConnection, serverSettings(Module1().sDbName), false);
     return dbengine::connectionAnswers(db);
 }
 
-QString singleText(sqlite3* db, const char* sql)
+// Why SQLite refused the file, in the user's words; the engine's own text follows the name.
+QString sqliteProblem(sqlite3* db, const QString& path)
+{
+    const QString detail = QString::fromUtf8(sqlite3_errmsg(db));
+    switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("Soubor %1 není databáze.").arg(path);
+    case SQLITE_CORRUPT:
+        return QStringLiteral("Databáze %1 je poškozená: %2").arg(path, detail);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("Databázi %1 právě používá jiný program.").arg(path);
+    default:
+        return QStringLiteral("Databázi %1 nelze použít: %2").arg(path, detail);
+    }
+}
+
+// The first row of the quick check: "ok" for a sound file; empty when the check did not run.
+QString quickCheck(sqlite3* db)
 {
     sqlite3_stmt* stmt = nullptr;
     QString result;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
         result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
     return result;
 }
 
-// The file opens read-write without being created, passes the quick check and takes a write lock.
-bool embeddedFileSound(const QString& path)
+// Empty when the file opens read-write without being created, passes the quick check and takes
+// a write lock; otherwise the reason.
+QString embeddedFileProblem(const QString& path)
 {
     if (!QFileInfo(path).isFile())
-        return false;
+        return QStringLiteral("Soubor databáze %1 neexistuje.").arg(path);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    bool sound = rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 0;
-    if (sound) {
+    QString problem;
+    if (rc != SQLITE_OK)
+        problem = sqliteProblem(db, path);
+    else if (sqlite3_db_readonly(db, "main") != 0)
+        problem = QStringLiteral("Do souboru databáze %1 nelze zapisovat.").arg(path);
+    if (problem.isEmpty()) {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        sound = singleText(db, "PRAGMA quick_check") == QLatin1String("ok")
-             && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        const QString check = quickCheck(db);
+        if (check.isEmpty())
+            problem = sqliteProblem(db, path);
+        else if (check != QLatin1String("ok"))
+            problem = QStringLiteral("Databáze %1 je poškozená: %2")
+                          .arg(path, QString(check).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        else if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            problem = sqliteProblem(db, path);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     sqlite3_close_v2(db);
-    return sound;
+    return problem;
 }
 
-bool attachEmbedded(const QString& dataFile)
+void attachEmbedded(const QString& dataFile)
 {
     const QString path = dataFilePath(dataFile);
-    if (!embeddedFileSound(path))
-        return false;
-    ProbeConnection probe;
+    const QString problem = embeddedFileProblem(path);
+    if (!problem.isEmpty())
+        throw RuntimeError(dbengine::errors::openFailed, problem, kTitleText);
+    ConnectionGuard probe{kProbeConnection};
     dbengine::ConnectionSettings s;
     s.serverName = Module1().sServerName;
     s.embeddedFile = path;
     QSqlDatabase db = dbengine::openConnection(kProbeConnection, s, true);
     schema::useWriteAheadLog(db);
-    return true;
 }
 
 // Raises on a failed attach; the reason is the error's description.
 void attach(const QString& name, const QString& dataFile)
 {
     if (dbengine::isEmbeddedServer(Module1().sServerName)) {
-        if (!attachEmbedded(dataFile))
-            throw RuntimeError(dbengine::errors::openFailed,
-                               QStringLiteral("Soubor databáze %1 nelze použít.").arg(dataFilePath(dataFile)), kTitleText);
+        attachEmbedded(dataFile);
         return;
     }
     prepareServerDatabase(serverSettings(name));
@@ -142,11 +166,9 @@ void reportFailedAttach(const RuntimeError& e)
     runHandled(QStringLiteral("Kalmiset.PripojDatabazi"), [&] { throw e; });
     if (Module1().bPrikazovyRadek)
         return;
-    QString text = QStringLiteral("Selhalo připojení databáze. Možná je databáze REVIZE již připojena.");
-    // A refusal and a newer program's database say why.
-    if (dynamic_cast<const AttachRefused*>(&e) || e.number() == schema::kNewerSchema)
-        text += QLatin1Char('\n') + e.description();
-    message(text, dialogs::vbOKOnly);
+    message(QStringLiteral("Selhalo připojení databáze. Možná je databáze REVIZE již připojena.") + QLatin1Char('\n')
+                + e.description(),
+            dialogs::vbOKOnly);
 }
 
 QPointer<frmKalmiset>& menuInstance()
@@ -235,6 +257,9 @@ bool StartSQLServer()
         if (!answers)
             message(QStringLiteral("Nelze spustit nebo se připojit k SQL Serveru."), dialogs::vbOKOnly);
         return answers;
+    } catch (const LoginRefused& e) {
+        message(e.description(), dialogs::vbOKOnly);
+        return false;
     } catch (const RuntimeError& e) {
         const QString number = (e.number() >= 0 ? QStringLiteral(" ") : QString()) + QString::number(e.number());
         message(QStringLiteral("SQL Server ") + m.sServerName + QStringLiteral(" se nepodařilo spustit.  ")
@@ -382,11 +407,8 @@ bool Main(const QString& commandLine)
         }
         return false;
     }
-    if (command.left(6).toUpper() == QLatin1String("PREVOD")) {
-        const bool back = command.mid(6).trimmed().toUpper() == QLatin1String("ZPET");
-        if (!PrevodDat(back ? TransferDirection::FromServer : TransferDirection::ToServer))
-            m.exitCode = 1;
-    }
+    if (command.left(6).toUpper() == QLatin1String("PREVOD") && !runTransferCommand(command))
+        m.exitCode = 1;
     return wizardShown();
 }
 

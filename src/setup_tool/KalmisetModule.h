@@ -29,7 +29,8 @@ inline constexpr char kTitle[] = "Kalmiset";
 struct ProgramEnd {};
 
 // Reads the command line and shows what it asks for. Besides the designed keywords,
-// "PREVOD" copies the embedded database onto the server and "PREVOD ZPET" back. True when a window is open and the
+// "PREVOD" copies the embedded database onto the server and "PREVOD ZPET" back; any other
+// word after "PREVOD" is refused with a message. True when a window is open and the
 // program goes on in the event loop; false when it has finished.
 bool Main(const QString& commandLine);
 

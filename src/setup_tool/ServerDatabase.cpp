@@ -16,24 +16,54 @@ const QString kAttachConnection = QStringLiteral("kalmiset_attach");
 const QString kSource = QStringLiteral("Kalmiset");
 const QString kInsufficientPrivilege = QStringLiteral("42501");
 
-// Closes a connection however the caller leaves.
-struct ConnectionGuard {
-    QString name;
-    ~ConnectionGuard() { dbengine::closeConnection(name); }
-};
+// The words of the server and its client library in a failed open's reason, on one line.
+QString serverWords(const QString& reason)
+{
+    static const QRegularExpression kAfterPrefix(QStringLiteral("se nelze připojit: (.*)$"),
+                                                 QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = kAfterPrefix.match(reason);
+    QString words = m.hasMatch() ? m.captured(1) : reason;
+    return words.replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
+}
+
+// The server's and the client library's texts for a login that was refused (SQLSTATE class 28).
+bool isLoginRefusal(const QString& words)
+{
+    static const QRegularExpression kRefusal(
+        QStringLiteral("authentication failed for user|no password supplied|no pg_hba\\.conf entry|"
+                       "pg_hba\\.conf rejects connection|role \".*\" does not exist|role \".*\" is not permitted to log in"));
+    return kRefusal.match(words).hasMatch();
+}
+
+QString loginRefusedText(const dbengine::ConnectionSettings& settings, const QString& words)
+{
+    const QString server = settings.serverName.trimmed();
+    const QString user = settings.userName.trimmed();
+    const QString who = user.isEmpty()
+        ? QStringLiteral("SQL Server %1 odmítl přihlášení uživatele systému: v souboru Revize.ini není zadán uživatel "
+                         "databáze.")
+              .arg(server)
+        : QStringLiteral("SQL Server %1 odmítl přihlášení uživatele %2.").arg(server, user);
+    return who + QLatin1Char('\n')
+         + QStringLiteral("Uživatele databáze zadejte v souboru Revize.ini v klíči SQLServer/UserName, jeho heslo v "
+                          "souboru ~/.pgpass.")
+         + QLatin1Char('\n') + words;
+}
 
 // The server's maintenance database, or template1 where the user may not use "postgres".
 QSqlDatabase openMaintenance(dbengine::ConnectionSettings settings)
 {
     settings.database = QStringLiteral("postgres");
     try {
-        return dbengine::openConnection(kMaintenanceConnection, settings, false);
+        return openServerConnection(kMaintenanceConnection, settings, false);
+    } catch (const LoginRefused&) {
+        throw;
     } catch (const RuntimeError& e) {
         if (!e.description().contains(QLatin1String("\"postgres\"")))
             throw;
     }
     settings.database = QStringLiteral("template1");
-    return dbengine::openConnection(kMaintenanceConnection, settings, false);
+    return openServerConnection(kMaintenanceConnection, settings, false);
 }
 
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
@@ -63,6 +93,19 @@ QString refusalText(const dbengine::ConnectionSettings& s, const QString& user)
 }  // namespace
 
 AttachRefused::AttachRefused(const QString& why) : RuntimeError(dbengine::errors::openFailed, why, kSource) {}
+
+QSqlDatabase openServerConnection(const QString& connectionName, const dbengine::ConnectionSettings& settings,
+                                  bool requireSchema)
+{
+    try {
+        return dbengine::openConnection(connectionName, settings, requireSchema);
+    } catch (const RuntimeError& e) {
+        const QString words = serverWords(e.description());
+        if (e.number() == dbengine::errors::openFailed && isLoginRefusal(words))
+            throw LoginRefused(loginRefusedText(settings, words));
+        throw;
+    }
+}
 
 bool isPlainIdentifier(const QString& name)
 {
@@ -108,7 +151,7 @@ void prepareServerDatabase(const dbengine::ConnectionSettings& settings)
 {
     ensureServerDatabase(settings);
     ConnectionGuard guard{kAttachConnection};
-    QSqlDatabase db = dbengine::openConnection(kAttachConnection, settings, false);
+    QSqlDatabase db = openServerConnection(kAttachConnection, settings, false);
     if (schema::hasOurSchema(db)) {
         schema::upgrade(db);
         return;

@@ -7,11 +7,29 @@
 // The database revize on a PostgreSQL server: made when it does not exist yet.
 namespace kalmiset {
 
+// Closes a connection however the caller leaves.
+struct ConnectionGuard {
+    QString name;
+    ~ConnectionGuard() { dbengine::closeConnection(name); }
+};
+
 // The reason why the database could not be made or used; its text is meant for the user.
 class AttachRefused : public RuntimeError {
 public:
     explicit AttachRefused(const QString& why);
 };
+
+// The server refused the login of the configured user (no such user, no or a wrong password,
+// not admitted by the server's rules): the text says so, names SQLServer/UserName in Revize.ini
+// and ~/.pgpass, and gives the server's own words on its last line.
+class LoginRefused : public AttachRefused {
+public:
+    using AttachRefused::AttachRefused;
+};
+
+// dbengine::openConnection on a server; a refused login raises LoginRefused.
+QSqlDatabase openServerConnection(const QString& connectionName, const dbengine::ConnectionSettings& settings,
+                                  bool requireSchema);
 
 // True for a name CREATE DATABASE takes as it is: a letter or "_", then letters, digits or "_".
 bool isPlainIdentifier(const QString& name);

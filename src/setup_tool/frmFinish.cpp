@@ -83,9 +83,9 @@ frmFinish::frmFinish(QWidget* parent) : WizardWindow(QStringLiteral("frmFinish")
     lblSlozka->setObjectName(QStringLiteral("lblSlozka"));
     Label5 = label(this, QStringLiteral("Chcete-li tyto parametry opravit, zvolte tlačítko zpět a znovu proveďte volbu."),
                    twips::rect(240, 2100, 5520, 495));
-    Label6 = label(this, QStringLiteral("Instalace MSDE trvá na běžném počítači zhruba 4 minuty."),
+    Label6 = label(this, QStringLiteral("Instalace MSDE trvá na běžném počítači několik sekund."),
                    twips::rect(240, 2760, 5520, 255));
-    Label7 = label(this, QStringLiteral("Po skončení instalace MSDE bude třeba restartovat počítač."),
+    Label7 = label(this, QStringLiteral("Po skončení instalace MSDE není třeba restartovat počítač."),
                    twips::rect(240, 3060, 5520, 255));
     cmdExit = new QPushButton(QStringLiteral("< &Zpět"), this);
     cmdExit->setGeometry(twips::rect(120, 3960, 1500, 435));
@@ -118,7 +118,7 @@ void frmFinish::cmdInstall_Click()
     const QString version = installedVersion();
     if (!version.isEmpty()) {
         const int answer = message(QStringLiteral("Na tomto počítači je již nainstalována verze ") + version
-                                       + QStringLiteral(" Microsoft SQL Server nebo SQL Server MSDE.") + QLatin1Char('\n')
+                                       + QStringLiteral(" databázového prostředí MSDE.") + QLatin1Char('\n')
                                        + QStringLiteral("Chcete přesto pokračovat v instalaci MSDE?"),
                                    dialogs::vbYesNo + dialogs::vbInformation, QStringLiteral("Nalezena instalace SQL"));
         if (answer != dialogs::vbYes) {

@@ -16,7 +16,7 @@ frmInstall::frmInstall(QWidget* parent) : WizardWindow(QStringLiteral("frmInstal
     Image1->setGeometry(twips::rect(240, 240, 480, 480));
     Label1 = new QLabel(QStringLiteral("Probíhá kopírování souborů MSDE..."), this);
     Label1->setGeometry(twips::rect(960, 240, 4320, 255));
-    Label2 = new QLabel(QStringLiteral("(kopírování trvá cca 4 min.)"), this);
+    Label2 = new QLabel(QStringLiteral("(kopírování trvá několik sekund)"), this);
     Label2->setGeometry(twips::rect(960, 540, 4320, 255));
     Animation1 = new QProgressBar(this);
     Animation1->setObjectName(QStringLiteral("Animation1"));

@@ -24,15 +24,15 @@ const Action kActions[8] = {
      "Ověří se základní požadavky pro instalaci MSDE: zda je k dispozici vestavěné databázové prostředí, a je-li "
      "nastaven síťový SQL Server, zda je nainstalován klient pro připojení k němu."},
     {"Instalace MSDE",
-     "Nainstaluje se databázové prostředí MSDE. Po úspěšné instalaci bude třeba restartovat počítač."},
+     "Nainstaluje se databázové prostředí MSDE. Po úspěšné instalaci není třeba restartovat počítač."},
     {"Test funkčnosti MSDE", "Otestuje správnou funkčnost databázového prostředí MSDE."},
     {"Připojení databáze aplikace Velun",
      "Připojí databázi Revize aplikace Velun. Vhodné zejména při problémech s instalací MSDE."},
     {"Obnova a zálohování dat aplikace Velun",
      "Obnoví databázi Revize ze záložního souboru nebo provede zálohu dat z aplikace Velun."},
     {"Odinstalování MSDE",
-     "Odinstaluje příslušné klíče z registru Windows. Vhodné zejména při problémech s instalací MSDE. Pro "
-     "korektní odinstalaci MSDE použijte volbu z nabídky Start."},
+     "Odinstaluje příslušné klíče z registru programu. Vhodné zejména při problémech s instalací MSDE. Pro "
+     "korektní odinstalaci MSDE smažte jeho složku."},
     {"Podpora",
      "Zobrazí se informace o nejčastějších problémech s provozem MSDE a možnostmi jejich řešení."},
 };

@@ -14,7 +14,7 @@ frmMSDE_Uninst::frmMSDE_Uninst(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Odinstalace MSDE z registrů"));
     setFixedSize(twips::toPixels(4680), twips::toPixels(2520));
 
-    Label1 = new QLabel(QStringLiteral("Tato procedura provede odstranění klíčů v registru Windows, které se týkají "
+    Label1 = new QLabel(QStringLiteral("Tato procedura provede odstranění klíčů v registru programu, které se týkají "
                                        "nainstalovaného prostředí MSDE."),
                         this);
     Label1->setObjectName(QStringLiteral("Label1"));

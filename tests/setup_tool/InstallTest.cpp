@@ -887,7 +887,7 @@ TEST_P(InstalledVersion, NoEndsWithoutRunning)
     step->cmdInstall->click();
     ASSERT_EQ(dialogs.messages(),
               QStringList{QStringLiteral("Na tomto počítači je již nainstalována verze ") + QString::fromUtf8(GetParam().shown)
-                          + QStringLiteral(" Microsoft SQL Server nebo SQL Server MSDE.\nChcete přesto pokračovat v "
+                          + QStringLiteral(" databázového prostředí MSDE.\nChcete přesto pokračovat v "
                                            "instalaci MSDE?")});
     EXPECT_EQ(dialogs.asked().first().style, 68);
     EXPECT_EQ(dialogs.asked().first().title, QStringLiteral("Nalezena instalace SQL"));

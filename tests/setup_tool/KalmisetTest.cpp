@@ -9,6 +9,7 @@
 #include "setup_tool/KalmisetModule.h"
 #include "setup_tool/Wizard.h"
 #include "setup_tool/frmKalmiset.h"
+#include "MenuAttach.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"
@@ -286,10 +287,85 @@ TEST_F(ProgramFolder, InteractiveAttachReportsFailure)
     kalmiset::Module1().bPrikazovyRadek = false;
     kalmiset::PripojDatabazi();
     ASSERT_EQ(dialogs.messages(),
-              QStringList{QStringLiteral("Selhalo připojení databáze. Možná je databáze REVIZE již připojena.")});
+              QStringList{QStringLiteral("Selhalo připojení databáze. Možná je databáze REVIZE již připojena.\n"
+                                         "Soubor databáze %1 neexistuje.")
+                              .arg(dataFile())});
     EXPECT_EQ(dialogs.asked().first().style, 0);
     EXPECT_EQ(dialogs.asked().first().title, QStringLiteral("Kalmiset"));
 }
+
+// Overwrites the page type of a table's first page: the header stays sound, the tree does not.
+void damageTable(const QString& path, const QString& table)
+{
+    const QString name = QStringLiteral("kalmiset_test_damage");
+    int root = 0;
+    int pageSize = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        root = scalarOf(db, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {table}).toInt();
+        pageSize = scalarOf(db, QStringLiteral("PRAGMA page_size")).toInt();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    ASSERT_GT(root, 1);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(qint64(root - 1) * pageSize));
+    ASSERT_EQ(f.write(QByteArray(16, '\x55')), 16);
+}
+
+struct FailedAttachCase {
+    const char* name;
+    void (*spoil)(const QString& path);
+    const char* reason;   // the second line, %1 the data file
+};
+void PrintTo(const FailedAttachCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedAttach : public ProgramFolder, public ::testing::WithParamInterface<FailedAttachCase> {};
+
+// A damaged file was called "perhaps attached already"; the reason went only to velunlog.txt.
+TEST_P(FailedAttach, SaysWhyOnTheSecondLine)
+{
+    GetParam().spoil(dataFile());
+    if (HasFatalFailure())
+        return;
+    const QStringList lines = menuAttachMessageLines();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.at(0), QStringLiteral("Selhalo připojení databáze. Možná je databáze REVIZE již připojena."));
+    EXPECT_TRUE(lines.at(1).startsWith(QString::fromUtf8(GetParam().reason).replace(QStringLiteral("%1"), dataFile())))
+        << lines.at(1).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FailedAttach,
+    ::testing::Values(
+        FailedAttachCase{"damaged_table", [](const QString& path) { damageTable(path, QStringLiteral("provozovatel")); },
+                         "Databáze %1 je poškozená: "},
+        FailedAttachCase{"damaged_header",
+                         [](const QString& path) {
+                             QFile f(path);
+                             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                             ASSERT_TRUE(f.seek(16));
+                             ASSERT_EQ(f.write(QByteArray(4, '\x7f')), 4);
+                         },
+                         "Soubor %1 není databáze."},
+        FailedAttachCase{"foreign_tables",
+                         [](const QString& path) {
+                             QFile::remove(path);
+                             const QString name = QStringLiteral("kalmiset_test_foreign");
+                             {
+                                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                                 db.setDatabaseName(path);
+                                 ASSERT_TRUE(db.open());
+                                 ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE cizi (a INTEGER)")));
+                                 db.close();
+                             }
+                             QSqlDatabase::removeDatabase(name);
+                         },
+                         "Databáze neobsahuje tabulky programu."}),
+    [](const ::testing::TestParamInfo<FailedAttachCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramFolder, TestOfEmbeddedEnginePasses)
 {
@@ -367,6 +443,73 @@ TEST_F(ServerFolder, InteractiveAttachAndTestAgainstServer)
                                                QStringLiteral("Podařilo se připojit k SQL Serveru - test proběhl úspěšně.")}));
 }
 
+// A server that refused the login was reported in the server's English, naming neither the
+// user's key nor the password file.
+struct LoginCase {
+    const char* name;
+    bool userInIni;   // false: UserName empty, libpq's default user (PGUSER here)
+    bool test;        // "Test funkčnosti MSDE"; otherwise the attach from the menu
+};
+void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedLogin : public ServerFolder, public ::testing::WithParamInterface<LoginCase> {
+protected:
+    void TearDown() override
+    {
+        if (hadPgUser_)
+            qputenv("PGUSER", pgUser_);
+        else
+            qunsetenv("PGUSER");
+        ServerFolder::TearDown();
+    }
+    QByteArray pgUser_ = qgetenv("PGUSER");
+    bool hadPgUser_ = qEnvironmentVariableIsSet("PGUSER");
+};
+
+TEST_P(RefusedLogin, SaysSoAndNamesWhereTheUserIsSet)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, false);
+    const QString user = QStringLiteral("kalmiset_neni_%1").arg(QCoreApplication::applicationPid());
+    setIni(kSqlServer, QStringLiteral("ServerName"), t.serverName());
+    setIni(kSqlServer, QStringLiteral("Database"), t.databaseName());
+    if (GetParam().userInIni) {
+        setIni(kSqlServer, QStringLiteral("UserName"), user);
+    } else {
+        setIni(kSqlServer, QStringLiteral("UserName"), QString());
+        qputenv("PGUSER", user.toUtf8());
+    }
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Module1().bPrikazovyRadek = false;
+    if (GetParam().test)
+        kalmiset::TestMSDE();
+    else
+        kalmiset::PripojDatabazi();
+    const QStringList m = dialogs.messages();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_EQ(m.at(1), GetParam().test ? QStringLiteral("Nepodařilo se připojit k SQL Serveru - test proběhl neúspěšně.")
+                                       : QStringLiteral("SQL Server se nepodařilo nastartovat."));
+    const QStringList lines = m.at(0).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << m.at(0).toStdString();
+    EXPECT_EQ(lines.at(0),
+              GetParam().userInIni
+                  ? QStringLiteral("SQL Server %1 odmítl přihlášení uživatele %2.").arg(t.serverName(), user)
+                  : QStringLiteral("SQL Server %1 odmítl přihlášení uživatele systému: v souboru Revize.ini není zadán "
+                                   "uživatel databáze.")
+                        .arg(t.serverName()));
+    EXPECT_EQ(lines.at(1), QStringLiteral("Uživatele databáze zadejte v souboru Revize.ini v klíči SQLServer/UserName, "
+                                          "jeho heslo v souboru ~/.pgpass."));
+    EXPECT_TRUE(lines.at(2).contains(QLatin1Char('"') + user + QLatin1Char('"'))) << lines.at(2).toStdString();
+    EXPECT_EQ(dialogs.asked().first().title, QStringLiteral("Kalmiset"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, RefusedLogin,
+                         ::testing::Values(LoginCase{"named_test", true, true}, LoginCase{"named_attach", true, false},
+                                           LoginCase{"default_test", false, true},
+                                           LoginCase{"default_attach", false, false}),
+                         [](const ::testing::TestParamInfo<LoginCase>& info) { return std::string(info.param.name); });
+
 // --- Menu -----------------------------------------------------------------------------------
 
 TEST_F(ProgramFolder, MenuStartsWithNothingSelected)
@@ -417,15 +560,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "Ověří se základní požadavky pro instalaci MSDE: zda je k dispozici vestavěné databázové prostředí, "
                    "a je-li nastaven síťový SQL Server, zda je nainstalován klient pro připojení k němu."},
         OptionCase{2, "Instalace MSDE",
-                   "Nainstaluje se databázové prostředí MSDE. Po úspěšné instalaci bude třeba restartovat počítač."},
+                   "Nainstaluje se databázové prostředí MSDE. Po úspěšné instalaci není třeba restartovat počítač."},
         OptionCase{3, "Test funkčnosti MSDE", "Otestuje správnou funkčnost databázového prostředí MSDE."},
         OptionCase{4, "Připojení databáze aplikace Velun",
                    "Připojí databázi Revize aplikace Velun. Vhodné zejména při problémech s instalací MSDE."},
         OptionCase{5, "Obnova a zálohování dat aplikace Velun",
                    "Obnoví databázi Revize ze záložního souboru nebo provede zálohu dat z aplikace Velun."},
         OptionCase{6, "Odinstalování MSDE",
-                   "Odinstaluje příslušné klíče z registru Windows. Vhodné zejména při problémech s instalací MSDE. "
-                   "Pro korektní odinstalaci MSDE použijte volbu z nabídky Start."},
+                   "Odinstaluje příslušné klíče z registru programu. Vhodné zejména při problémech s instalací MSDE. "
+                   "Pro korektní odinstalaci MSDE smažte jeho složku."},
         OptionCase{7, "Podpora",
                    "Zobrazí se informace o nejčastějších problémech s provozem MSDE a možnostmi jejich řešení."}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return "Option" + std::to_string(info.param.index); });
@@ -484,6 +627,21 @@ TEST_F(ProgramFolder, SupportOptionShowsNotesFromProgramFolder)
     EXPECT_EQ(notes->fileName(), QStringLiteral("Podpora_MSDE.rtf"));
     EXPECT_TRUE(notes->RichTextBox->toPlainText().contains(QStringLiteral("Obnova dat ze zálohy")));
     notes->close();
+}
+
+TEST_F(ProgramFolder, SupportNotesSayWhereTheDatabaseUserIsSet)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(REVIZE_TEST_DATA "/../resources/support/Podpora_MSDE.rtf"),
+                            folder_.file(QStringLiteral("Podpora_MSDE.rtf"))));
+    kalmiset::ZobrazPodporu();
+    frmPodpora* notes = kalmiset::supportForm();
+    const QString text = notes->RichTextBox->toPlainText();
+    notes->close();
+    const qsizetype at = text.indexOf(QStringLiteral("SQL Server odmítl přihlášení uživatele"));
+    ASSERT_GE(at, 0);
+    const QString paragraph = text.mid(at, text.indexOf(QLatin1Char('\n'), at) - at);
+    EXPECT_TRUE(paragraph.contains(QStringLiteral("Revize.ini do klíče SQLServer/UserName"))) << paragraph.toStdString();
+    EXPECT_TRUE(paragraph.contains(QStringLiteral("~/.pgpass")));
 }
 
 TEST_F(ProgramFolder, StornoAndCloseBoxEndTheProgram)

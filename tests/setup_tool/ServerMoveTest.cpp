@@ -6,6 +6,7 @@
 #include "platform/ProgramFolder.h"
 #include "setup_tool/DataTransfer.h"
 #include "setup_tool/KalmisetModule.h"
+#include "MenuAttach.h"
 #include "setup_tool/ServerDatabase.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -188,12 +189,7 @@ TEST_F(ServerMove, UserWithoutTheRightToCreateDatabasesIsToldTheStatement)
     EXPECT_TRUE(logText().contains(QStringLiteral("CREATE DATABASE ") + database_ + QStringLiteral(" OWNER ") + role_))
         << logText().toStdString();
 
-    ScriptedDialogs dialogs;
-    dialogs.answer(dialogs::vbOK);
-    kalmiset::Module1().bPrikazovyRadek = false;
-    kalmiset::PripojDatabazi();
-    ASSERT_EQ(dialogs.messages().size(), 1);
-    const QStringList lines = dialogs.messages().first().split(QLatin1Char('\n'));
+    const QStringList lines = menuAttachMessageLines();
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines.at(0), QStringLiteral("Selhalo připojení databáze. Možná je databáze REVIZE již připojena."));
     EXPECT_EQ(lines.at(1), QStringLiteral("Databázi %1 na serveru %2 nelze vytvořit: uživatel %3 nemá právo vytvářet databáze.")
@@ -384,6 +380,147 @@ TEST_F(ServerMove, FailureHalfWayLeavesTheTargetUnchanged)
     EXPECT_THROW(kalmiset::copyDatabase(file, server), RuntimeError);
     EXPECT_EQ(countsPerTable(server), before);
     EXPECT_EQ(scalarOf(server, QStringLiteral("SELECT count(*) FROM firma")).toInt(), before.value(QStringLiteral("firma")));
+}
+
+// --- The command's words -------------------------------------------------------------------
+
+qint64 operatorCount(const QSqlDatabase& db) { return scalarOf(db, QStringLiteral("SELECT count(*) FROM provozovatel")).toLongLong(); }
+
+enum class Moves { ToServer, Back, Nothing };
+
+struct WordCase {
+    const char* name;
+    const char* command;
+    Moves moves;
+};
+void PrintTo(const WordCase& c, std::ostream* os) { *os << '"' << c.command << '"'; }
+
+class TransferWords : public ServerMove, public ::testing::WithParamInterface<WordCase> {
+protected:
+    // The firm on the server; the file keeps its empty schema.
+    void fillServer()
+    {
+        kalmiset::prepareServerDatabase(serverSettings());
+        fillFirm(openServer());
+        dbengine::closeConnection(kServerConnection);
+    }
+};
+
+// "PREVOD ZPĚT", "PREVOD ZPET navic" and "PREVODXYZ" copied the file onto the server.
+TEST_P(TransferWords, ChooseTheDirectionOrMoveNothing)
+{
+    const WordCase& c = GetParam();
+    if (c.moves != Moves::Back) {
+        fillFirm(openFile());
+        dbengine::closeConnection(kFileConnection);
+    } else {
+        fillServer();
+    }
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    EXPECT_FALSE(kalmiset::Main(QString::fromUtf8(c.command)));
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().first().title, QStringLiteral("Převod dat"));
+    const qint64 inFile = operatorCount(openFile());
+    switch (c.moves) {
+    case Moves::ToServer:
+        EXPECT_EQ(dialogs.messages().first(), QStringLiteral("Data byla převedena na server."));
+        EXPECT_EQ(operatorCount(openServer()), inFile);
+        break;
+    case Moves::Back:
+        EXPECT_EQ(dialogs.messages().first(), QStringLiteral("Data byla převedena ze serveru do souboru."));
+        EXPECT_EQ(inFile, operatorCount(openServer()));
+        EXPECT_GT(inFile, 0);
+        break;
+    case Moves::Nothing:
+        EXPECT_EQ(dialogs.messages().first(),
+                  QStringLiteral("Neznámý příkaz „%1“, data nebyla převedena.\n"
+                                 "Použijte PREVOD (ze souboru na server) nebo PREVOD ZPET (ze serveru do souboru).")
+                      .arg(QString::fromUtf8(c.command).trimmed()));
+        EXPECT_EQ(dialogs.asked().first().style, dialogs::vbExclamation);
+        EXPECT_EQ(kalmiset::Module1().exitCode, 1);
+        EXPECT_EQ(inFile, 2);
+        EXPECT_FALSE(serverDatabaseExists());
+        return;
+    }
+    EXPECT_EQ(kalmiset::Module1().exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, TransferWords,
+    ::testing::Values(WordCase{"alone", "PREVOD", Moves::ToServer}, WordCase{"alone_lower", " prevod ", Moves::ToServer},
+                      WordCase{"back", "PREVOD ZPET", Moves::Back}, WordCase{"back_czech", "PREVOD ZPĚT", Moves::Back},
+                      WordCase{"back_czech_lower", "prevod zpět", Moves::Back},
+                      WordCase{"back_mixed_blanks", "Prevod  \tZpEt ", Moves::Back},
+                      WordCase{"extra_word", "PREVOD ZPET navic", Moves::Nothing},
+                      WordCase{"run_together", "PREVODXYZ", Moves::Nothing},
+                      WordCase{"back_run_together", "PREVODZPET", Moves::Nothing},
+                      WordCase{"other_word", "PREVOD TAM", Moves::Nothing},
+                      WordCase{"underscore", "PREVOD_ZPET", Moves::Nothing},
+                      WordCase{"back_misspelt", "PREVOD ZPETT", Moves::Nothing}),
+    [](const ::testing::TestParamInfo<WordCase>& info) { return std::string(info.param.name); });
+
+// "PREVOD ZPET" needed a file of the current schema and refused a missing one.
+TEST_F(TransferWords, BackIntoMissingFileMakesIt)
+{
+    fillServer();
+    ASSERT_TRUE(QDir(QFileInfo(dataFile()).absolutePath()).removeRecursively());
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(QStringLiteral("PREVOD ZPET"));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Data byla převedena ze serveru do souboru.")});
+    EXPECT_EQ(kalmiset::Module1().exitCode, 0);
+    QSqlDatabase file = openFile();
+    EXPECT_EQ(schema::storedSchemaVersion(file), schema::schemaVersion());
+    EXPECT_EQ(operatorCount(file), 2);
+    EXPECT_FALSE(QFileInfo::exists(dataFile() + QStringLiteral(".part")));
+}
+
+TEST_F(TransferWords, FailedMoveIntoMissingFileLeavesNoFile)
+{
+    fillServer();
+    {
+        // A centre without its operator: the server lets it in, the file refuses it.
+        QSqlDatabase server = openServer();
+        ASSERT_TRUE(QSqlQuery(server).exec(QStringLiteral("ALTER TABLE strediska DROP CONSTRAINT strediska_id_provozovatele_fkey")));
+        insertTestRow(server, QStringLiteral("strediska"), {{QStringLiteral("id_provozovatele"), 99999}});
+        dbengine::closeConnection(kServerConnection);
+    }
+    ASSERT_TRUE(QFile::remove(dataFile()));
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(QStringLiteral("PREVOD ZPET"));
+    EXPECT_EQ(kalmiset::Module1().exitCode, 1);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().first().startsWith(
+        QStringLiteral("Převod dat se nezdařil, cílová databáze zůstala beze změny.\n")));
+    EXPECT_TRUE(QDir(QFileInfo(dataFile()).absolutePath()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(TransferWords, BackIntoUnusableFileSaysWhatIsNeeded)
+{
+    fillServer();
+    QFile::remove(dataFile());
+    {
+        QFile f(dataFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no database here");
+    }
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(QStringLiteral("PREVOD ZPET"));
+    EXPECT_EQ(kalmiset::Module1().exitCode, 1);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    const QStringList lines = dialogs.messages().first().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << dialogs.messages().first().toStdString();
+    EXPECT_EQ(lines.at(0), QStringLiteral("Převod dat se nezdařil, cílová databáze zůstala beze změny."));
+    EXPECT_TRUE(lines.at(1).contains(dataFile())) << lines.at(1).toStdString();
+    EXPECT_EQ(lines.at(2), QStringLiteral("Data ze serveru lze převést jen do souboru databáze programu Revize, ve kterém "
+                                          "nejsou žádní provozovatelé. Když soubor %1 neexistuje, program ho vytvoří.")
+                               .arg(dataFile()));
+    QFile f(dataFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("no database here"));
 }
 
 }  // namespace
