@@ -13,7 +13,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QPushButton>
-#include <QSignalSpy>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -134,10 +134,9 @@ TEST_P(FileDialogLanguage, KindAndDateColumnsAreCzech)
         EXPECT_TRUE(files && view);
         if (!files || !view)
             return int(QDialog::Rejected);
-        QSignalSpy loaded(files, &QFileSystemModel::directoryLoaded);
+        // The model lists the folder in the background, parent folders first.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 20000));
         const QModelIndex root = view->rootIndex();
-        if (view->model()->rowCount(root) == 0)
-            EXPECT_TRUE(loaded.wait());
         for (int row = 0; row < view->model()->rowCount(root); ++row)
             for (int column = 0; column < 4; ++column)
                 shown << view->model()->index(row, column, root).data().toString();
