@@ -5,7 +5,6 @@
 
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
-#include "core/faces/ReportFaces.h"
 #include "platform/DateBox.h"
 #include "platform/DialogHooks.h"
 #include "platform/RuntimeError.h"
@@ -77,11 +76,8 @@ void deleteReport(qint64 id)
 bool printReport(qint64 id, const QString& operatorName)
 {
     const qint32 report = reportId(id);
-    faces::InspectionReportPrinter* printer = faces::inspectionReportPrinter();
-    if (!printer)
-        throw RuntimeError(catalogue::errors::notWritten, QStringLiteral("Tisk revizní zprávy není k dispozici."), kSource);
     Module1().nazev_provozovatele = operatorName;
-    if (!printer->Tisk_revizni_zpravy(report))
+    if (!reports::Tisk_revizni_zpravy(report))
         return false;
     markPrinted({report});
     return true;

@@ -9,7 +9,7 @@
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
 #include "database/procedures/NumberSeries.h"
-#include "masterdata/EditDialog.h"
+#include "core/EditDialog.h"
 #include "platform/Clock.h"
 #include "platform/CzechFormat.h"
 #include "platform/DateBox.h"

@@ -1,6 +1,6 @@
 #include "rptRevizeHromadna.h"
 
-#include "masterdata/DocumentLayout.h"
+#include "core/DocumentLayout.h"
 
 namespace inspections {
 

@@ -2,7 +2,7 @@
 
 #include "DecreeReports.h"
 #include "platform/report/RecordsetSnapshot.h"
-#include "StaffDates.h"
+#include "core/StaffDates.h"
 #include "StaffRecordReports.h"
 #include "core/catalogue/Catalogue.h"
 #include "database/procedures/NumberSeries.h"

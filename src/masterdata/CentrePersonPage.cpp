@@ -1,6 +1,6 @@
 #include "CentrePersonPage.h"
 
-#include "EditDialog.h"
+#include "core/EditDialog.h"
 #include "core/catalogue/Catalogue.h"
 #include "platform/DateBox.h"
 #include "platform/DialogHooks.h"

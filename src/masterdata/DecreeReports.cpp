@@ -1,6 +1,6 @@
 #include "DecreeReports.h"
 
-#include "DocumentLayout.h"
+#include "core/DocumentLayout.h"
 
 namespace masterdata {
 

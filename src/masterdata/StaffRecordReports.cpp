@@ -1,6 +1,6 @@
 #include "StaffRecordReports.h"
 
-#include "DocumentLayout.h"
+#include "core/DocumentLayout.h"
 
 namespace masterdata {
 

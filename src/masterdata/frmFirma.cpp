@@ -1,7 +1,7 @@
 #include "frmFirma.h"
 
-#include "EditDialog.h"
-#include "StaffDates.h"
+#include "core/EditDialog.h"
+#include "core/StaffDates.h"
 #include "core/ErrObject.h"
 #include "core/ErrorLog.h"
 #include "core/Module1.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "EditDialog.h"
+#include "core/EditDialog.h"
 
 // The contact person's edit dialog.
 class frmKontakty_Stredisko_edit : public masterdata::EditDialog {

@@ -1,6 +1,6 @@
 #include "frmObsluhy.h"
 
-#include "StaffDates.h"
+#include "core/StaffDates.h"
 #include "frmProvozovatele_new.h"
 #include "core/Module1.h"
 #include "core/faces/MasterdataFaces.h"

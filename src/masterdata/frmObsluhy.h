@@ -1,5 +1,5 @@
 #pragma once
-#include "EditDialog.h"
+#include "core/EditDialog.h"
 
 class QLineEdit;
 

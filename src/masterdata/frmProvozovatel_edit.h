@@ -1,5 +1,5 @@
 #pragma once
-#include "EditDialog.h"
+#include "core/EditDialog.h"
 
 // The operator's edit dialog.
 class frmProvozovatel_edit : public masterdata::EditDialog {

@@ -3,8 +3,8 @@
 #include "CentrePersonPage.h"
 
 #include "CentreDocuments.h"
-#include "EditDialog.h"
-#include "StaffDates.h"
+#include "core/EditDialog.h"
+#include "core/StaffDates.h"
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "EditDialog.h"
+#include "core/EditDialog.h"
 
 // The inspector's edit dialog. It is loaded afresh for every command.
 class frmRevizaci : public masterdata::EditDialog {

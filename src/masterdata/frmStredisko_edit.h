@@ -1,5 +1,5 @@
 #pragma once
-#include "EditDialog.h"
+#include "core/EditDialog.h"
 
 // The centre's edit dialog.
 class frmStredisko_edit : public masterdata::EditDialog {

@@ -10,7 +10,7 @@
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
-#include "masterdata/StaffDates.h"
+#include "core/StaffDates.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/Recordset.h"
 #include "platform/report/RecordsetSnapshot.h"

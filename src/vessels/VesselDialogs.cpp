@@ -4,7 +4,7 @@
 #include "VesselGrids.h"
 #include "frmTNS_new.h"
 #include "frmTNS_pruvodce.h"
-#include "masterdata/StaffDates.h"
+#include "core/StaffDates.h"
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"

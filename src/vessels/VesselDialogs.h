@@ -1,5 +1,5 @@
 #pragma once
-#include "masterdata/EditDialog.h"
+#include "core/EditDialog.h"
 
 #include <QStringList>
 

@@ -3,8 +3,8 @@
 #include "VesselGrids.h"
 
 #include "masterdata/CentrePersonPage.h"
-#include "masterdata/EditDialog.h"
-#include "masterdata/StaffDates.h"
+#include "core/EditDialog.h"
+#include "core/StaffDates.h"
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"

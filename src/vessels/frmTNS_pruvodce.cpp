@@ -8,7 +8,7 @@
 #include "core/faces/MasterdataFaces.h"
 #include "core/faces/ReportFaces.h"
 #include "core/mainwindow/frmMain.h"
-#include "masterdata/StaffDates.h"
+#include "core/StaffDates.h"
 #include "platform/FormActivation.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"

@@ -1,6 +1,6 @@
 #include "rptRevize_priprava_zavady.h"
 
-#include "masterdata/DocumentLayout.h"
+#include "core/DocumentLayout.h"
 
 namespace vessels {
 

@@ -1,6 +1,6 @@
 #include "rptTNS_seznam.h"
 
-#include "masterdata/DocumentLayout.h"
+#include "core/DocumentLayout.h"
 
 namespace vessels {
 

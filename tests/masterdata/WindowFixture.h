@@ -3,7 +3,7 @@
 
 #include "core/Module1.h"
 #include "core/mainwindow/frmMain.h"
-#include "masterdata/EditDialog.h"
+#include "core/EditDialog.h"
 #include "masterdata/MasterdataCommands.h"
 #include "masterdata/frmProvozovatele_new.h"
 #include "platform/data/DataGrid.h"

@@ -1,4 +1,4 @@
-#include "masterdata/StaffDates.h"
+#include "core/StaffDates.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "MasterdataFixture.h"
 
 #include "core/Module1.h"
-#include "masterdata/EditDialog.h"
+#include "core/EditDialog.h"
 #include "platform/data/Recordset.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #pragma once
 #include "platform/report/DataReport.h"
 
-// What the decree and the staff records share: body fonts, dotted lines, labels and a fresh
-// portrait report of a given width.
+// What the printed documents of several subsystems share: body fonts, dotted lines, labels
+// and a fresh portrait report of a given width.
 namespace masterdata::documents {
 
 inline const report::ReportFont kBody{QStringLiteral("Arial"), 10};
