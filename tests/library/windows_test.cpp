@@ -167,7 +167,11 @@ TEST_P(Examination, NavigationBouncesAtBothEnds)
     EXPECT_TRUE(e->cmdPredchozi()->isEnabled());
     const QString third = valueOf(QStringLiteral("SELECT otazka FROM testy_zkoušení WHERE cislo = 3")).toString();
     EXPECT_EQ(e->txtOtazka()->toPlainText(), third);
-    EXPECT_EQ(e->txt(0)->toPlainText(), third + QStringLiteral(" a"));
+    // The draw may take a seeded question, whose answers are its own texts.
+    const QString firstAnswer = valueOf(QStringLiteral("SELECT MIN(q.odpoved1) FROM testy_otázky q JOIN testy_zkoušení z "
+                                                       "ON z.otazka = q.otazka WHERE z.cislo = 3")).toString();
+    EXPECT_FALSE(firstAnswer.isEmpty());
+    EXPECT_EQ(e->txt(0)->toPlainText(), firstAnswer);
 }
 
 TEST_P(Examination, TheLastChoiceIsStoredAndShownAgain)
