@@ -1,5 +1,6 @@
 #include "TestDraw.h"
 
+#include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/WorkTableLock.h"
 #include "platform/RuntimeError.h"
@@ -42,16 +43,9 @@ void exec(QSqlDatabase& db, const QString& sql)
         throw dbengine::SqlFailure(q.lastError(), db, kSource);
 }
 
-QSqlQuery prepared(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
 {
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw dbengine::SqlFailure(q.lastError(), db, kSource);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw dbengine::SqlFailure(q.lastError(), db, kSource);
-    return q;
+    return dbengine::runPrepared(db, sql, values, kSource);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
+#include "core/forms/GridGuards.h"
 #include "core/mainwindow/frmMain.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
@@ -21,8 +22,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -46,24 +45,9 @@ QPointer<frmProvozovatele_new>& current()
     return window;
 }
 
-bool hasRows(const std::shared_ptr<data::Recordset>& rs)
-{
-    return rs && rs->isOpen() && rs->RecordCount() > 0;
-}
-
 bool hasCurrentRow(const std::shared_ptr<data::Recordset>& rs)
 {
     return rs && rs->isOpen() && !rs->Eof() && !rs->Bof();
-}
-
-// The application's active form is this window: no dialog is up, and among the main
-// window's children this one is active.
-bool isActiveForm(const QWidget* window)
-{
-    if (QApplication::activeModalWidget())
-        return false;
-    const auto* sub = qobject_cast<const QMdiSubWindow*>(window->parentWidget());
-    return !sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub;
 }
 
 }  // namespace
@@ -264,19 +248,6 @@ void frmProvozovatele_new::connectFocusColour(data::DataGrid* grid, int label)
     connect(grid, &data::DataGrid::LostFocus, this, [this, label] { Label3(label)->setStyleSheet(kIdle); });
 }
 
-void frmProvozovatele_new::setScrollBarsByRows(data::DataGrid* grid)
-{
-    const auto rs = grid->recordset();
-    grid->setScrollBars(rs && rs->isOpen() && rs->RecordCount() > 2 ? data::DataGrid::ScrollVertical
-                                                                      : data::DataGrid::ScrollNone);
-}
-
-bool frmProvozovatele_new::isActiveControl(const data::DataGrid* grid) const
-{
-    const QWidget* focus = focusWidget();
-    return focus && (focus == grid || focus == grid->view() || grid->isAncestorOf(focus));
-}
-
 std::shared_ptr<data::Recordset> frmProvozovatele_new::centres() const
 {
     return grdStrediska_->recordset();
@@ -314,7 +285,7 @@ void frmProvozovatele_new::rebindCentres()
     rebindingCentres_ = true;
     try {
         grdStrediska_->setDataMember(kStrediska);
-        setScrollBarsByRows(grdStrediska_);
+        gridguards::setScrollBarsByRows(grdStrediska_);
     } catch (...) {
         rebindingCentres_ = false;
         throw;
@@ -342,7 +313,7 @@ void frmProvozovatele_new::grdProvozovatele_zmena()
         DE1().run(kCenik, {Module1().aktualni_provozovatel});
         grdCenik_->setDataMember(kCenik);
 
-        if (!hasRows(centres()) && tabs_->SelectedItem() != 2)
+        if (!gridguards::isOpenWithRows(centres()) && tabs_->SelectedItem() != 2)
             novystroj_->raise();
         // The rebinding brings the first centre in, as a row change of the centres grid would.
         grdProvozovatele_strediska_RowColChange();
@@ -356,9 +327,10 @@ void frmProvozovatele_new::grdProvozovatele_strediska_RowColChange()
     runHandled(QStringLiteral("frmProvozovatele_new.grdProvozovatele_strediska_RowColChange(LastRow As Variant, "
                               "ByVal LastCol As Integer)"),
                [this] {
-                   if (!isActiveForm(this))
+                   if (!gridguards::isActiveForm(this))
                        return;
-                   if (!isActiveControl(grdStrediska_) && !isActiveControl(grdProvozovatele_))
+                   if (!gridguards::isActiveControl(this, grdStrediska_) &&
+                       !gridguards::isActiveControl(this, grdProvozovatele_))
                        return;
                    // A closed list (while it is run again) or an empty one is no centre: the
                    // pages keep the last centre.
@@ -394,7 +366,7 @@ void frmProvozovatele_new::grdProvozovatele_bezp_vystroj_aktualizuj()
         Zavri_recordset(kKontakty);
         DE1().run(kKontakty, {Module1().aktualni_stredisko});
         grdKontakty_->setDataMember(kKontakty);
-        setScrollBarsByRows(grdKontakty_);
+        gridguards::setScrollBarsByRows(grdKontakty_);
     });
 }
 
@@ -406,7 +378,7 @@ void frmProvozovatele_new::TabStrip1_Click()
     for (QFrame* page : pages_)
         page->hide();
     const int tab = tabs_->SelectedItem();
-    if (!hasRows(rs)) {
+    if (!gridguards::isOpenWithRows(rs)) {
         if (tab == 2) {
             pages_[1]->raise();
             pages_[1]->show();
@@ -472,7 +444,7 @@ void frmProvozovatele_new::grid_MouseUp(data::DataGrid* grid, Qt::MouseButton bu
     if (grid == grdProvozovatele_) {
         popup = QStringLiteral("mnuProvozovatel_editace");
     } else if (grid == grdStrediska_) {
-        if (!hasRows(grdProvozovatele_->recordset()))
+        if (!gridguards::isOpenWithRows(grdProvozovatele_->recordset()))
             return;
         popup = QStringLiteral("mnuStredisko_editace");
     } else if (grid == grdKontakty_) {
@@ -483,7 +455,7 @@ void frmProvozovatele_new::grid_MouseUp(data::DataGrid* grid, Qt::MouseButton bu
         Module1().editace_vzoroveho_ceniku = false;
         popup = QStringLiteral("mnuCenik_editace");
     }
-    main_->showPopup(popup, hasRows(grid->recordset()), globalPos);
+    main_->showPopup(popup, gridguards::isOpenWithRows(grid->recordset()), globalPos);
 }
 
 void frmProvozovatele_new::Command2_Click()
@@ -525,7 +497,7 @@ void frmProvozovatele_new::Command2_Click()
         rebindingCentres_ = true;
         try {
             grdStrediska_->setDataMember(kStrediska);
-            setScrollBarsByRows(grdStrediska_);
+            gridguards::setScrollBarsByRows(grdStrediska_);
             masterdata::restoreGridRow(grdStrediska_, Module1().ulozeny_radek.toInt());
         } catch (...) {
             rebindingCentres_ = false;

@@ -88,8 +88,6 @@ private:
     data::DataGrid* makeGrid(QWidget* parent, const QString& name, const QRect& twipRect);
     QLabel* makeCaption(QWidget* parent, int index, const QString& text, const QRect& twipRect);
     void connectFocusColour(data::DataGrid* grid, int label);
-    void setScrollBarsByRows(data::DataGrid* grid);
-    bool isActiveControl(const data::DataGrid* grid) const;
     void rebindCentres();
     void runStaff(const QVariant& keep = {});
     std::shared_ptr<data::Recordset> centres() const;

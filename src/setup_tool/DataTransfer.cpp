@@ -6,6 +6,7 @@
 #include "core/ErrObject.h"
 #include "core/ErrorLog.h"
 #include "database/engine/Connection.h"
+#include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
 #include "database/schema/Upgrade.h"
 #include "platform/DialogHooks.h"
@@ -108,15 +109,7 @@ QString quoted(const QString& identifier) { return QLatin1Char('"') + identifier
 
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw dbengine::SqlFailure(q.lastError(), db, kSource);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw dbengine::SqlFailure(q.lastError(), db, kSource);
-    return q;
+    return dbengine::runPrepared(db, sql, values, kSource);
 }
 
 qint64 rowCount(const QSqlDatabase& db, const QString& table)

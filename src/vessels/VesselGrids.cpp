@@ -50,11 +50,6 @@ QList<data::GridColumn> spaceColumns()
             {QStringLiteral("perioda_tlak"), QStringLiteral("perioda_tlak"), 0}};
 }
 
-bool isOpenWithRows(const std::shared_ptr<data::Recordset>& rs)
-{
-    return rs && rs->isOpen() && rs->RecordCount() > 0;
-}
-
 bool vesselDialogIsActive()
 {
     const QWidget* modal = QApplication::activeModalWidget();

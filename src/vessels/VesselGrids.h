@@ -1,4 +1,5 @@
 #pragma once
+#include "core/forms/GridGuards.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/RecordsetRows.h"
 
@@ -24,7 +25,7 @@ extern const QString kIdleCaption;
 extern const QString kFocusedCaption;
 
 using data::hasCurrentRow;
-bool isOpenWithRows(const std::shared_ptr<data::Recordset>& rs);
+using gridguards::isOpenWithRows;
 using data::moveToId;
 
 // The vessel dialog is up: a vessel change then waits.

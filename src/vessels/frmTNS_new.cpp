@@ -8,6 +8,7 @@
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
+#include "core/forms/GridGuards.h"
 #include "core/mainwindow/frmMain.h"
 #include "platform/CzechFormat.h"
 #include "platform/DialogHooks.h"
@@ -149,17 +150,6 @@ QPointer<frmTNS_new>& current()
 {
     static QPointer<frmTNS_new> window;
     return window;
-}
-
-// The application's active form is this window: no dialog is up, and among the main
-// window's children this one is active.
-bool isActiveForm(const QWidget* window)
-{
-    // A modal window is no other form when this one lies in it (the vessel picker).
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window->window())
-        return false;
-    const auto* sub = qobject_cast<const QMdiSubWindow*>(window->parentWidget());
-    return !sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub;
 }
 
 // A period box: a whole number of years, parsed by the program's number rule.
@@ -506,19 +496,6 @@ void frmTNS_new::runInto(const QString& command, qint32 argument, data::DataGrid
     vessels::runIntoGrid(command, argument, grid, rebinding_);
 }
 
-void frmTNS_new::setScrollBarsByRows(data::DataGrid* grid)
-{
-    const auto rs = grid->recordset();
-    grid->setScrollBars(rs && rs->isOpen() && rs->RecordCount() >= 3 ? data::DataGrid::ScrollVertical
-                                                                       : data::DataGrid::ScrollNone);
-}
-
-bool frmTNS_new::isActiveControl(const data::DataGrid* grid) const
-{
-    const QWidget* focus = focusWidget();
-    return focus && (focus == grid || focus == grid->view() || grid->isAncestorOf(focus));
-}
-
 void frmTNS_new::Form_Load()
 {
     runHandled(QStringLiteral("frmTNS_new.Form_Load()"), [this] {
@@ -640,7 +617,7 @@ void frmTNS_new::grdTNS_bezp_vystroj_aktualizuj()
             for (int i = 2; i <= kAccessories; ++i) {
                 const QString command = QString::fromLatin1(specOf(i).command);
                 runInto(command, spaceId_, grids_[i]);
-                setScrollBarsByRows(grids_[i]);
+                gridguards::setScrollBarsByRows(grids_[i]);
             }
             return;
         }
@@ -661,9 +638,9 @@ void frmTNS_new::grdTNS_prostory_RowColChange()
 {
     runHandled(QStringLiteral("frmTNS_new.grdTNS_prostory_RowColChange(LastRow As Variant, ByVal LastCol As Integer)"),
                [this] {
-                   if (!isActiveForm(this))
+                   if (!gridguards::isActiveForm(this))
                        return;
-                   if (!isActiveControl(grids_[kVessels]) && !isActiveControl(grids_[kSpaces]))
+                   if (!gridguards::isActiveControl(this, grids_[kVessels]) && !gridguards::isActiveControl(this, grids_[kSpaces]))
                        return;
                    const auto spaces = grids_[kSpaces]->recordset();
                    if (!spaces || !spaces->isOpen() || !listIsOwn(kSpaces))

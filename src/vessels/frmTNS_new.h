@@ -154,10 +154,8 @@ private:
     qint32 ownArgument(int gridIndex) const;
     bool listIsOwn(int gridIndex) const;   // the shared list holds the rows of this window's selection
     void holdOwnSpaces();
-    void setScrollBarsByRows(data::DataGrid* grid);
     void fillFromCentre(const std::shared_ptr<data::Recordset>& centre);
     void showPage(int tab);
-    bool isActiveControl(const data::DataGrid* grid) const;
     bool hasRows(int gridIndex) const;
     void showStatusFor(int gridIndex);
     QList<QVariant> shownDatesAndPeriods(const std::shared_ptr<data::Recordset>& spaces) const;

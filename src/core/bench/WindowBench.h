@@ -27,25 +27,37 @@ inline QSqlDatabase openEmbedded(const QString& file)
     return db;
 }
 
-inline int run(int argc, char** argv, const char* name, const std::function<void(QSqlDatabase&)>& create,
-               const std::function<void(QTextStream&)>& measure)
+// The start every window benchmark shares: an offscreen application with the Czech settings;
+// body's exit code is returned, a failure it throws is printed and gives 1.
+inline int start(int argc, char** argv, const std::function<int(QApplication&, QTextStream&)>& body)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     czech::applyRegionalSettings();
     QTextStream out(stdout);
-    const QStringList args = app.arguments().mid(1);
-    const bool creating = args.value(0) == QLatin1String("--create");
-    const QString file = creating ? args.value(1) : args.value(0);
-    if (file.isEmpty()) {
-        out << "usage: " << name << " [--create] FILE\n";
-        return 2;
-    }
-    if (creating && QFileInfo::exists(file)) {
-        out << file << " exists\n";
-        return 2;
-    }
     try {
+        return body(app, out);
+    } catch (const RuntimeError& e) {
+        out << "failed: " << e.description() << "\n";
+        return 1;
+    }
+}
+
+inline int run(int argc, char** argv, const char* name, const std::function<void(QSqlDatabase&)>& create,
+               const std::function<void(QTextStream&)>& measure)
+{
+    return start(argc, argv, [&](QApplication& app, QTextStream& out) {
+        const QStringList args = app.arguments().mid(1);
+        const bool creating = args.value(0) == QLatin1String("--create");
+        const QString file = creating ? args.value(1) : args.value(0);
+        if (file.isEmpty()) {
+            out << "usage: " << name << " [--create] FILE\n";
+            return 2;
+        }
+        if (creating && QFileInfo::exists(file)) {
+            out << file << " exists\n";
+            return 2;
+        }
         if (creating) {
             QSqlDatabase db = openEmbedded(file);
             create(db);
@@ -55,11 +67,8 @@ inline int run(int argc, char** argv, const char* name, const std::function<void
         DE1().open({QStringLiteral("(local)"), QString(), QString(), file});
         measure(out);
         DE1().close();
-    } catch (const RuntimeError& e) {
-        out << "failed: " << e.description() << "\n";
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 }  // namespace windowbench

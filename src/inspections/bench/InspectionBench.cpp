@@ -80,61 +80,56 @@ double median(QList<double> v)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    czech::applyRegionalSettings();
-    QTextStream out(stdout);
-    const QString file = app.arguments().value(1);
-    if (file.isEmpty() || QFileInfo::exists(file)) {
-        out << "usage: revize-bench-inspections NEW_FILE\n";
-        return 2;
-    }
-    try {
-        create(file);
-        DE1().open({QStringLiteral("(local)"), QString(), QString(), file});
-        dialogs::hooks().exec = [](QDialog*) { return 0; };
-        dialogs::hooks().message = [](const dialogs::MessageRequest&) { return 1; };
-        const auto list = DE1().run(QStringLiteral("sqlRevize_SQL"));
-        QList<double> opening, adding;
-        for (int i = 0; i < kRuns; ++i) {
-            const qint32 id = 1000 + 2000 * i;
-            list->MoveFirst();
-            list->Find(QStringLiteral("id = %1").arg(id));
-            Module1().aktualni_revize = id;
-            QElapsedTimer t;
-            t.start();
-            frmRevizeTNS_form_edit editor(frmRevizeTNS_form_edit::Mode::Edit);
-            editor.Form_Load();
-            opening << t.nsecsElapsed() / 1e6;
+    return windowbench::start(argc, argv, [](QApplication& app, QTextStream& out) {
+        const QString file = app.arguments().value(1);
+        if (file.isEmpty() || QFileInfo::exists(file)) {
+            out << "usage: revize-bench-inspections NEW_FILE\n";
+            return 2;
         }
-        for (int i = 0; i < kRuns; ++i) {
-            frmRevizeTNS_form_edit editor(frmRevizeTNS_form_edit::Mode::Add);
-            editor.Form_Load();
-            editor.cmbProvozovatel()->setText(QStringLiteral("Teplárna"));
-            editor.cmbStredisko()->setText(QStringLiteral("Sever"));
-            editor.cmbRevize_druh()->setText(QStringLiteral("Provozní revize"));
-            const auto vessels = DE1().recordset(QStringLiteral("sqlTNS_specifikace"));
-            vessels->MoveFirst();
-            vessels->Move(i);
-            editor.setVesselBoxes(QStringLiteral("Nádoba"), QString(), QString(), QString());
-            editor.aktualizuj_specifikaci_tns();
-            editor.aktualizuj_prostory_tns();
-            QElapsedTimer t;
-            t.start();
-            editor.Command1(0)->click();
-            adding << t.nsecsElapsed() / 1e6;
-            if (editor.ending() != frmRevizeTNS_form_edit::Ending::SavedAndNext)
-                throw RuntimeError(1, QStringLiteral("the report was not saved"));
+        {
+            create(file);
+            DE1().open({QStringLiteral("(local)"), QString(), QString(), file});
+            dialogs::hooks().exec = [](QDialog*) { return 0; };
+            dialogs::hooks().message = [](const dialogs::MessageRequest&) { return 1; };
+            const auto list = DE1().run(QStringLiteral("sqlRevize_SQL"));
+            QList<double> opening, adding;
+            for (int i = 0; i < kRuns; ++i) {
+                const qint32 id = 1000 + 2000 * i;
+                list->MoveFirst();
+                list->Find(QStringLiteral("id = %1").arg(id));
+                Module1().aktualni_revize = id;
+                QElapsedTimer t;
+                t.start();
+                frmRevizeTNS_form_edit editor(frmRevizeTNS_form_edit::Mode::Edit);
+                editor.Form_Load();
+                opening << t.nsecsElapsed() / 1e6;
+            }
+            for (int i = 0; i < kRuns; ++i) {
+                frmRevizeTNS_form_edit editor(frmRevizeTNS_form_edit::Mode::Add);
+                editor.Form_Load();
+                editor.cmbProvozovatel()->setText(QStringLiteral("Teplárna"));
+                editor.cmbStredisko()->setText(QStringLiteral("Sever"));
+                editor.cmbRevize_druh()->setText(QStringLiteral("Provozní revize"));
+                const auto vessels = DE1().recordset(QStringLiteral("sqlTNS_specifikace"));
+                vessels->MoveFirst();
+                vessels->Move(i);
+                editor.setVesselBoxes(QStringLiteral("Nádoba"), QString(), QString(), QString());
+                editor.aktualizuj_specifikaci_tns();
+                editor.aktualizuj_prostory_tns();
+                QElapsedTimer t;
+                t.start();
+                editor.Command1(0)->click();
+                adding << t.nsecsElapsed() / 1e6;
+                if (editor.ending() != frmRevizeTNS_form_edit::Ending::SavedAndNext)
+                    throw RuntimeError(1, QStringLiteral("the report was not saved"));
+            }
+            out << "reports: " << kReports << ", runs: " << kRuns << "\n";
+            out << "edit-mode opening: median " << median(opening) << " ms, max "
+                << *std::max_element(opening.begin(), opening.end()) << " ms\n";
+            out << "\"Přidat\" of a three-space report: median " << median(adding) << " ms, max "
+                << *std::max_element(adding.begin(), adding.end()) << " ms\n";
         }
-        out << "reports: " << kReports << ", runs: " << kRuns << "\n";
-        out << "edit-mode opening: median " << median(opening) << " ms, max "
-            << *std::max_element(opening.begin(), opening.end()) << " ms\n";
-        out << "\"Přidat\" of a three-space report: median " << median(adding) << " ms, max "
-            << *std::max_element(adding.begin(), adding.end()) << " ms\n";
-    } catch (const RuntimeError& e) {
-        out << "failed: " << e.description() << "\n";
-        return 1;
-    }
-    DE1().close();
-    return 0;
+        DE1().close();
+        return 0;
+    });
 }

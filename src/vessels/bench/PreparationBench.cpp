@@ -240,80 +240,75 @@ int runStep(const QString& step, const QString& pdf)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    czech::applyRegionalSettings();
-    QTextStream out(stdout);
-    const QString file = app.arguments().value(1);
-    if (file.isEmpty()) {
-        out << "usage: revize-bench-preparation FILE [defects | defects-floor | list]\n";
-        return 2;
-    }
-    try {
-        if (!QFileInfo::exists(file))
-            create(file);
-        DE1().open({QStringLiteral("(local)"), QString(), QString(), file});
-        const QString step = app.arguments().value(2);
-        const QString pdf = QDir::temp().filePath(QStringLiteral("revize-bench-preparation%1.pdf").arg(step));
-        if (!step.isEmpty()) {
-            out << step << ": " << runStep(step, pdf) << " pages\n";
+    return windowbench::start(argc, argv, [](QApplication& app, QTextStream& out) {
+        const QString file = app.arguments().value(1);
+        if (file.isEmpty()) {
+            out << "usage: revize-bench-preparation FILE [defects | defects-floor | list]\n";
+            return 2;
+        }
+        {
+            if (!QFileInfo::exists(file))
+                create(file);
+            DE1().open({QStringLiteral("(local)"), QString(), QString(), file});
+            const QString step = app.arguments().value(2);
+            const QString pdf = QDir::temp().filePath(QStringLiteral("revize-bench-preparation%1.pdf").arg(step));
+            if (!step.isEmpty()) {
+                out << step << ": " << runStep(step, pdf) << " pages\n";
+                DE1().close();
+                return 0;
+            }
+
+            QElapsedTimer timer;
+            timer.start();
+            const auto overview = DE1().run(QStringLiteral("sqlRevize_priprava"), {1});
+            const double runMs = timer.nsecsElapsed() / 1e6;
+            report::DataReport defects = vessels::rptRevize_priprava_zavady();
+            defects.setData(report::snapshotOf(overview.get()));
+            const double readMs = timer.nsecsElapsed() / 1e6;
+
+            const report::PageLayout pages = defects.layOut();
+            const double layoutMs = timer.nsecsElapsed() / 1e6 - readMs;
+            // Fonts and the PDF machinery warmed up once, so that neither side pays for it.
+            plainPdfMs(pages, pdf + QStringLiteral(".plain.pdf"));
+            timer.restart();
+            report::writePdf(pages, pdf);
+            const double drawMs = timer.nsecsElapsed() / 1e6;
+            const double engineMs = readMs + layoutMs + drawMs;
+            const double plainMs = plainPdfMs(pages, pdf + QStringLiteral(".plain.pdf"));
+            out << "  command " << runMs << " ms, copy " << readMs - runMs << " ms, lay out " << layoutMs << " ms, draw "
+                << drawMs << " ms\n";
+            out << "Tisk závad (" << kSpaces * kReportsPerSpace << " reports, " << kSpaces * kReportsPerSpace * kLines
+                << " lines): " << pages.pageCount() << " pages, " << engineMs << " ms (" << engineMs / pages.pageCount()
+                << " ms a page); plain QPdfWriter " << plainMs << " ms (" << plainMs / pages.pageCount()
+                << " ms a page); ratio " << engineMs / plainMs << "\n";
+
+            timer.restart();
+            const auto list = DE1().run(QStringLiteral("sqlTNS_specifikace_podle_osoby_zodp"), {kCentre});
+            report::DataReport vesselList = vessels::rptTNS_seznam();
+            vesselList.setData(report::snapshotOf(list.get()));
+            const report::PageLayout listPages = vesselList.layOut();
+            report::writePdf(listPages, pdf);
+            out << "vessel list (" << kVessels << " vessels): " << listPages.pageCount() << " pages, "
+                << timer.nsecsElapsed() / 1e6 << " ms\n";
+
+            benchdb::FirstCentreChooser chooser;
+            faces::setCentreChooser(&chooser);
+            auto* w = new frmTNS_pruvodce(nullptr);
+            w->Form_Load();
+            w->Timer1_Timer();
+            const int changes = 20;
+            timer.restart();
+            for (int i = 1; i <= changes; ++i) {
+                const auto vessels = w->grdTNS()->recordset();
+                // Every other change lands on the vessel with 300 reports.
+                vessels->setBookmark(vessels->bookmarkAt(i % 2 == 0 ? 0 : i * 37 % kVessels));
+                w->grdTNS_zmena();
+            }
+            out << "vessel change (three commands), mean of " << changes << ": " << timer.nsecsElapsed() / 1e6 / changes
+                << " ms\n";
+            delete w;
             DE1().close();
-            return 0;
         }
-
-        QElapsedTimer timer;
-        timer.start();
-        const auto overview = DE1().run(QStringLiteral("sqlRevize_priprava"), {1});
-        const double runMs = timer.nsecsElapsed() / 1e6;
-        report::DataReport defects = vessels::rptRevize_priprava_zavady();
-        defects.setData(report::snapshotOf(overview.get()));
-        const double readMs = timer.nsecsElapsed() / 1e6;
-
-        const report::PageLayout pages = defects.layOut();
-        const double layoutMs = timer.nsecsElapsed() / 1e6 - readMs;
-        // Fonts and the PDF machinery warmed up once, so that neither side pays for it.
-        plainPdfMs(pages, pdf + QStringLiteral(".plain.pdf"));
-        timer.restart();
-        report::writePdf(pages, pdf);
-        const double drawMs = timer.nsecsElapsed() / 1e6;
-        const double engineMs = readMs + layoutMs + drawMs;
-        const double plainMs = plainPdfMs(pages, pdf + QStringLiteral(".plain.pdf"));
-        out << "  command " << runMs << " ms, copy " << readMs - runMs << " ms, lay out " << layoutMs << " ms, draw "
-            << drawMs << " ms\n";
-        out << "Tisk závad (" << kSpaces * kReportsPerSpace << " reports, " << kSpaces * kReportsPerSpace * kLines
-            << " lines): " << pages.pageCount() << " pages, " << engineMs << " ms (" << engineMs / pages.pageCount()
-            << " ms a page); plain QPdfWriter " << plainMs << " ms (" << plainMs / pages.pageCount()
-            << " ms a page); ratio " << engineMs / plainMs << "\n";
-
-        timer.restart();
-        const auto list = DE1().run(QStringLiteral("sqlTNS_specifikace_podle_osoby_zodp"), {kCentre});
-        report::DataReport vesselList = vessels::rptTNS_seznam();
-        vesselList.setData(report::snapshotOf(list.get()));
-        const report::PageLayout listPages = vesselList.layOut();
-        report::writePdf(listPages, pdf);
-        out << "vessel list (" << kVessels << " vessels): " << listPages.pageCount() << " pages, "
-            << timer.nsecsElapsed() / 1e6 << " ms\n";
-
-        benchdb::FirstCentreChooser chooser;
-        faces::setCentreChooser(&chooser);
-        auto* w = new frmTNS_pruvodce(nullptr);
-        w->Form_Load();
-        w->Timer1_Timer();
-        const int changes = 20;
-        timer.restart();
-        for (int i = 1; i <= changes; ++i) {
-            const auto vessels = w->grdTNS()->recordset();
-            // Every other change lands on the vessel with 300 reports.
-            vessels->setBookmark(vessels->bookmarkAt(i % 2 == 0 ? 0 : i * 37 % kVessels));
-            w->grdTNS_zmena();
-        }
-        out << "vessel change (three commands), mean of " << changes << ": " << timer.nsecsElapsed() / 1e6 / changes
-            << " ms\n";
-        delete w;
-        DE1().close();
-    } catch (const RuntimeError& e) {
-        out << "failed: " << e.description() << "\n";
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }
