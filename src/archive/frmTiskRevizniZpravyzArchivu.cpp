@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -200,10 +199,7 @@ void frmTiskRevizniZpravyzArchivu::cmdTisk_Click()
 
 void frmTiskRevizniZpravyzArchivu::cmdStorno_Click()
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    forms::closeWindow(this);
 }
 
 QList<qint32> frmTiskRevizniZpravyzArchivu::selectedIds() const

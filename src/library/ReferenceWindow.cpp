@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 
 namespace library {
 
@@ -79,14 +78,6 @@ void sendTab(QWidget* window)
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
-}
-
-void closeChildWindow(QWidget* form)
-{
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
-        frame->close();
-    else
-        form->close();
 }
 
 }  // namespace library

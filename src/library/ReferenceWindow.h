@@ -30,7 +30,4 @@ void bindAnew(data::DataGrid* grid, const QString& command);
 // Sends a Tab keystroke to the window that holds the widget with the focus.
 void sendTab(QWidget* window);
 
-// Unloads a window; a child window goes together with its frame in the main window.
-void closeChildWindow(QWidget* form);
-
 }  // namespace library

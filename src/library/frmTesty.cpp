@@ -2,6 +2,7 @@
 
 #include "ReferenceWindow.h"
 #include "TestReports.h"
+#include "platform/FormActivation.h"
 #include "platform/report/RecordsetSnapshot.h"
 #include "frmTestyZkouseni.h"
 #include "core/ErrorLog.h"
@@ -210,6 +211,6 @@ void frmTesty::Command4_Click()
     logEscaped(QStringLiteral("frmTesty.Command4_Click()"), [this] {
         if (main_)
             frmTestyZkouseni::open(*main_);
-        library::closeChildWindow(this);
+        forms::closeWindow(this);
     });
 }

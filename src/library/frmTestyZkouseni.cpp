@@ -2,6 +2,7 @@
 
 #include "ReferenceWindow.h"
 #include "TestReports.h"
+#include "platform/FormActivation.h"
 #include "platform/report/RecordsetSnapshot.h"
 #include "core/ErrorLog.h"
 #include "core/catalogue/Catalogue.h"
@@ -188,7 +189,7 @@ void frmTestyZkouseni::cmdPredchozi_Click()
 void frmTestyZkouseni::cmdKonec_Click()
 {
     frmMain* main = main_;
-    library::closeChildWindow(this);
+    forms::closeWindow(this);
     if (main)
         frmTestyVyhodnoceni::open(*main);
 }
@@ -285,4 +286,4 @@ void frmTestyVyhodnoceni::cmdTisk_Click()
     });
 }
 
-void frmTestyVyhodnoceni::OKButton_Click() { library::closeChildWindow(this); }
+void frmTestyVyhodnoceni::OKButton_Click() { forms::closeWindow(this); }

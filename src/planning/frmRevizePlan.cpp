@@ -5,6 +5,7 @@
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/mainwindow/frmMain.h"
+#include "platform/FormActivation.h"
 #include "platform/Clock.h"
 #include "platform/CzechFormat.h"
 #include "platform/DialogHooks.h"
@@ -347,9 +348,5 @@ void frmRevizePlan::keyPressEvent(QKeyEvent* event)
 
 void frmRevizePlan::cmdStorno_Click()
 {
-    // The frame in the main window goes with the window.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
-        close();
+    forms::closeWindow(this);
 }

@@ -63,6 +63,14 @@ private:
 
 }  // namespace
 
+void closeWindow(QWidget* form)
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+        frame->close();
+    else
+        form->close();
+}
+
 void onActivate(QWidget* form, QMdiArea* area, std::function<void()> activate)
 {
     new ActivationWatch(form, area, std::move(activate));

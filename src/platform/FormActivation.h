@@ -13,4 +13,7 @@ namespace forms {
 // up. The watch ends with form.
 void onActivate(QWidget* form, QMdiArea* area, std::function<void()> activate);
 
+// Closes form with its frame when it is a child window of the main window, else form alone.
+void closeWindow(QWidget* form);
+
 }  // namespace forms
