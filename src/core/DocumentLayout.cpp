@@ -1,6 +1,6 @@
 #include "DocumentLayout.h"
 
-namespace masterdata::documents {
+namespace documents {
 
 report::ReportControl& text(report::ReportSection& s, const QString& name, int x, int y, int w, int h,
                             const QString& caption, const report::ReportFont& font)
@@ -46,4 +46,4 @@ void addVesselListBody(report::DataReport& r)
     text(rf, QStringLiteral("lblKonec"), 6917, 0, 1275, 255, QStringLiteral("Konec seznamu"), kTiny).setWordWrap(false);
 }
 
-}  // namespace masterdata::documents
+}  // namespace documents

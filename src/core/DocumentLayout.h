@@ -3,7 +3,7 @@
 
 // What the printed documents of several subsystems share: body fonts, dotted lines, labels
 // and a fresh portrait report of a given width.
-namespace masterdata::documents {
+namespace documents {
 
 inline const report::ReportFont kBody{QStringLiteral("Arial"), 10};
 inline const report::ReportFont kBold{QStringLiteral("Arial"), 10, true};
@@ -21,4 +21,4 @@ report::DataReport portraitReport(const QString& name, const QString& caption, i
 void addVesselColumnTitles(report::ReportSection& pageHeader, int top);
 void addVesselListBody(report::DataReport& r);
 
-}  // namespace masterdata::documents
+}  // namespace documents

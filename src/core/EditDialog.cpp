@@ -12,6 +12,7 @@
 #include "platform/data/DataCombo.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/RecordsetRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +22,7 @@
 #include <QPushButton>
 #include <cmath>
 
-namespace masterdata {
+namespace editdialog {
 
 namespace {
 
@@ -72,7 +73,7 @@ QString numberBoxText(const QVariant& value)
 {
     bool ok = false;
     const double number = value.toDouble(&ok);
-    return ok && !value.isNull() ? czech::formatNumber(number) : masterdata::boxText(value);
+    return ok && !value.isNull() ? czech::formatNumber(number) : staffdates::boxText(value);
 }
 
 bool isNumberRule(BoxRule rule)
@@ -84,9 +85,9 @@ bool isNumberRule(BoxRule rule)
 void fillBox(const EditBox& b, const QVariant& value)
 {
     if (b.rule == BoxRule::Flag && b.inverted)
-        setTextOf(b.box, flagOfText(masterdata::boxText(value)) ? QStringLiteral("0") : QStringLiteral("1"));
+        setTextOf(b.box, flagOfText(staffdates::boxText(value)) ? QStringLiteral("0") : QStringLiteral("1"));
     else
-        setTextOf(b.box, isNumberRule(b.rule) ? numberBoxText(value) : masterdata::boxText(value));
+        setTextOf(b.box, isNumberRule(b.rule) ? numberBoxText(value) : staffdates::boxText(value));
 }
 
 // Whether a save writes the box's column.
@@ -304,7 +305,7 @@ bool EditDialog::boxesAccepted()
             return refuse(b, QStringLiteral("V poli %1 není číslo.").arg(label));
         if (b.rule == BoxRule::LeadingNumber && b.wholeLimit > 0 && std::fabs(wholeValue(text)) > b.wholeLimit)
             return refuse(b, QStringLiteral("V poli \"%1\" musí být celé číslo od -%2 do %2.").arg(label).arg(b.wholeLimit));
-        if (b.date && !readDateBox(text).accepted)
+        if (b.date && !staffdates::readDateBox(text).accepted)
             return refuse(b, boxes::notADateMessage(label, text));
     }
     return true;
@@ -317,7 +318,7 @@ void EditDialog::writeBoxes(data::Recordset& rs, EditMode mode)
         if (!written(b, text))
             continue;
         if (b.date) {
-            rs.setField(b.column, readDateBox(text).value);
+            rs.setField(b.column, staffdates::readDateBox(text).value);
             continue;
         }
         switch (b.rule) {
@@ -367,7 +368,7 @@ void EditDialog::finish(EditMode mode)
     done(QDialog::Accepted);
     if (mode == EditMode::Add && record_.moveLastAfterAdd) {
         std::shared_ptr<data::Recordset> rs = DE1().recordset(record_.command);
-        if (rs && rs->isOpen() && rs->RecordCount() > 0)
+        if (data::isOpenWithRows(rs))
             rs->MoveLast();
     }
     if (record_.refresh)
@@ -484,4 +485,4 @@ void runEditCommand(const QString& identity, EditDialog& dialog, EditMode mode, 
     });
 }
 
-}  // namespace masterdata
+}  // namespace editdialog

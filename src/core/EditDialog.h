@@ -22,7 +22,7 @@ class Recordset;
 // command again, rebinds the grid and hides itself. A refused write is logged, leaves the
 // recordset with nothing pending, tells the user and keeps the dialog open; after a conflict
 // the boxes show the stored record.
-namespace masterdata {
+namespace editdialog {
 
 enum class EditMode { None, Add, Save, Delete };
 
@@ -157,4 +157,4 @@ Dialog& dialogInstance()
     return *form;
 }
 
-}  // namespace masterdata
+}  // namespace editdialog

@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 
-namespace masterdata {
+namespace staffdates {
 
 std::optional<QString> nextTrainingProposal(const QString& lastTraining)
 {
@@ -16,4 +16,4 @@ std::optional<QString> nextTrainingProposal(const QString& lastTraining)
     return czech::formatDate(last->addYears(3));
 }
 
-}  // namespace masterdata
+}  // namespace staffdates

@@ -7,7 +7,7 @@
 
 // The rules of the date boxes: read day.month.year, show without leading zeros, and the
 // proposal of the next training.
-namespace masterdata {
+namespace staffdates {
 
 // The date boxes read and show values as the platform's rule says.
 using boxes::DateBoxValue;
@@ -18,4 +18,4 @@ using boxes::readDateBox;
 // 28 February. Nothing when the text is no date.
 std::optional<QString> nextTrainingProposal(const QString& lastTraining);
 
-}  // namespace masterdata
+}  // namespace staffdates

@@ -7,6 +7,7 @@
 #include "database/procedures/NumberSeries.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/RecordsetRows.h"
 #include "platform/report/DataReport.h"
 #include "platform/report/RecordsetSnapshot.h"
 
@@ -117,7 +118,7 @@ void fillProtocol(report::DataReport& layout, qint32 protocolId)
     Zavri_recordset(kFirma);
     const auto firma = DE1().run(kFirma);
     QString ico;
-    if (firma && firma->isOpen() && firma->RecordCount() > 0) {
+    if (data::isOpenWithRows(firma)) {
         firma->MoveFirst();
         ico = firma->field(QStringLiteral("ico")).toString();
     }

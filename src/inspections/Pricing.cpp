@@ -3,6 +3,7 @@
 #include "core/catalogue/Catalogue.h"
 #include "platform/Rounding.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/RecordsetRows.h"
 
 #include <cmath>
 #include <limits>
@@ -14,8 +15,6 @@ namespace {
 const QString kBand = QStringLiteral("sqlFakturace_cena");
 const QString kBase = QStringLiteral("sqlFakturace_cena_max");
 const QString kSpaces = QStringLiteral("sqlRevize_prostory_podle_revize_fakturac");
-
-bool hasRow(const std::shared_ptr<data::Recordset>& rs) { return rs && rs->isOpen() && rs->RecordCount() > 0; }
 
 }  // namespace
 
@@ -55,7 +54,7 @@ std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume
         return std::nullopt;
     Zavri_recordset(kBand);
     const auto band = DE1().run(kBand, {*lookup, operatorId, kind});
-    if (!hasRow(band))
+    if (!data::isOpenWithRows(band))
         return std::nullopt;
     band->MoveFirst();
     const auto field = [&](const char* name) { return band->field(QString::fromLatin1(name)); };
@@ -67,7 +66,7 @@ std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume
     if (!b.koruny) {
         Zavri_recordset(kBase);
         const auto max = DE1().run(kBase, {operatorId, kind});
-        if (hasRow(max)) {
+        if (data::isOpenWithRows(max)) {
             max->MoveFirst();
             const QVariant amount = max->field(QStringLiteral("cena"));
             if (!amount.isNull())

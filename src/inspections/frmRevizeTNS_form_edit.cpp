@@ -738,7 +738,7 @@ bool frmRevizeTNS_form_edit::save(bool forPrint)
                 return;
             }
             logEscaped(QStringLiteral("FrmRevizeTNS_form_edit.Command1_Click(Index As Integer)"), [this] { showStoredReport(); });
-            dialogs::MsgBox(masterdata::failureMessage(masterdata::EditMode::Save, err.Number, err.Description),
+            dialogs::MsgBox(editdialog::failureMessage(editdialog::EditMode::Save, err.Number, err.Description),
                             dialogs::vbExclamation, windowTitle());
         });
     if (!stored)

@@ -9,6 +9,7 @@
 #include "platform/Twips.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/RecordsetRows.h"
 #include "platform/data/StatusBar.h"
 
 #include <QAction>
@@ -405,7 +406,7 @@ void frmRevizeTNS_form_new::grdRevize_MouseUp(Qt::MouseButton button, const QPoi
     // The commands of the popup act on the row the user sees.
     runPendingRowChange();
     const auto rs = list();
-    main_->showPopup(QStringLiteral("mnuRevize_editace"), rs && rs->isOpen() && rs->RecordCount() > 0, globalPos);
+    main_->showPopup(QStringLiteral("mnuRevize_editace"), data::isOpenWithRows(rs), globalPos);
 }
 
 QList<qint64> frmRevizeTNS_form_new::selectedReportIds() const

@@ -16,6 +16,7 @@
 #include "platform/Twips.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/RecordsetRows.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -208,7 +209,7 @@ void frmRevize_fakturace::Form_Load()
     runHandled(QStringLiteral("frmRevize_fakturace.Form_Load()"), [this] {
         Zavri_recordset(kFirma);
         const auto firma = DE1().run(kFirma);
-        if (firma && firma->isOpen() && firma->RecordCount() > 0) {
+        if (data::isOpenWithRows(firma)) {
             firma->MoveFirst();
             proposedNumber_ = firma->field(QStringLiteral("c_zjist_prot_pre1")).toString() +
                               procedures::counterText(firma->field(QStringLiteral("c_zjist_prot_post1")).toString());

@@ -34,7 +34,7 @@ const Pair kHeaderPairs[] = {
 
 report::DataReport rptRevizeHromadna()
 {
-    using namespace masterdata::documents;
+    using namespace documents;
     using report::SectionKind;
     const QString title = QStringLiteral("ZÁVADY Z  REVIZÍ A ZKOUŠEK TLAKOVÝCH NÁDOB STABILNÍCH");
     report::DataReport r = portraitReport(QStringLiteral("rptRevizeHromadna"), title, kWidth);

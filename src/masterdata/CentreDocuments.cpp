@@ -8,6 +8,7 @@
 #include "database/procedures/NumberSeries.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/RecordsetRows.h"
 #include "platform/report/ReportPreview.h"
 
 namespace masterdata {
@@ -18,16 +19,6 @@ const QString kStrediskoId = QStringLiteral("sqlStredisko_vyber_id");
 const QString kTNSOsobyZodp = QStringLiteral("sqlTNS_specifikace_podle_osoby_zodp");
 const QString kObsluhyId = QStringLiteral("sqlObsluhy_podle_id");
 const QString kProtokolUpdate = QStringLiteral("spObsluhy_protokol_update");
-
-bool hasRows(const std::shared_ptr<data::Recordset>& rs)
-{
-    return rs && rs->isOpen() && rs->RecordCount() > 0;
-}
-
-bool hasCurrentRow(const std::shared_ptr<data::Recordset>& rs)
-{
-    return rs && rs->isOpen() && !rs->Eof() && !rs->Bof();
-}
 
 std::shared_ptr<data::Recordset> memberRow(qint32 member)
 {
@@ -43,7 +34,7 @@ Previews printDecree(qint32 centreId)
     Zavri_recordset(kStrediskoId);
     const auto centre = DE1().run(kStrediskoId, {centreId});
     const auto vessels = DE1().run(kTNSOsobyZodp, {centreId});
-    if (!hasCurrentRow(centre))
+    if (!data::hasCurrentRow(centre))
         throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Není zadáno žádné středisko."),
                            QStringLiteral("masterdata"));
     // Annex 2 prints once over the company row, which is created when missing.
@@ -56,13 +47,13 @@ Previews printDecree(qint32 centreId)
     report::DataReport annex1 = rptJmen_dekret_osoby_zodp2();
     report::DataReport annex2 = rptJmen_dekret_osoby_zodp3();
     // A centre without vessels still gets its annex 1, headed from the centre row.
-    const bool anyVessel = hasRows(vessels);
+    const bool anyVessel = data::isOpenWithRows(vessels);
     const QVariant person = anyVessel ? vessels->rowAt(0).value(vessels->columnIndex(QStringLiteral("jmeno_prijmeni")))
                                       : centre->field(QStringLiteral("zodp_jmeno_prijmeni"));
     const QVariant function = anyVessel ? vessels->rowAt(0).value(vessels->columnIndex(QStringLiteral("rc")))
                                         : centre->field(QStringLiteral("rc"));
-    annex1.control(QStringLiteral("PageHeader"), QStringLiteral("Label3")).setCaption(boxText(person));
-    annex1.control(QStringLiteral("PageHeader"), QStringLiteral("Label7")).setCaption(boxText(function));
+    annex1.control(QStringLiteral("PageHeader"), QStringLiteral("Label3")).setCaption(staffdates::boxText(person));
+    annex1.control(QStringLiteral("PageHeader"), QStringLiteral("Label7")).setCaption(staffdates::boxText(function));
     decree.setData(report::snapshotOf(centre.get()));
     annex1.setData(report::snapshotOf(vessels.get()));
     annex2.setData(report::snapshotOf(firma.get()));
@@ -89,8 +80,8 @@ Previews printTrainingRecord(qint32 member)
 Previews printReexaminationRecord(qint32 member)
 {
     auto row = memberRow(member);
-    const QString previousNumber = boxText(row->field(QStringLiteral("protokol")));
-    const QString previousDate = boxText(row->field(QStringLiteral("posl_skoleni")));
+    const QString previousNumber = staffdates::boxText(row->field(QStringLiteral("protokol")));
+    const QString previousDate = staffdates::boxText(row->field(QStringLiteral("posl_skoleni")));
     DE1().run(kProtokolUpdate, {member});
     row = memberRow(member);
     report::DataReport record = rptObsluhytns_prezkouseni();

@@ -157,7 +157,7 @@ bool CentrePersonPage::store(data::Recordset& centre)
         return false;
     }
     for (int i = 0; i < 3; ++i)
-        centre.setField(QString::fromLatin1(kWritten[i]), masterdata::nonNull(boxes_[i]->text()));
+        centre.setField(QString::fromLatin1(kWritten[i]), editdialog::nonNull(boxes_[i]->text()));
     centre.setField(QStringLiteral("id_revizaka"), chosenInspector());
     try {
         centre.Update();

@@ -25,6 +25,8 @@
 
 namespace masterdata {
 
+using editdialog::EditMode;
+
 namespace {
 
 // The operators window takes in its operator and centres again after a change.
@@ -55,7 +57,7 @@ public:
 };
 
 // The inspector dialog is loaded afresh for each command.
-void runInspectorCommand(const QString& identity, masterdata::EditMode mode, const QString& caption)
+void runInspectorCommand(const QString& identity, editdialog::EditMode mode, const QString& caption)
 {
     frmRevizaci& dialog = frmRevizaci::instance();
     runEditCommand(identity, dialog, mode, caption);
@@ -63,7 +65,7 @@ void runInspectorCommand(const QString& identity, masterdata::EditMode mode, con
 }
 
 // The price dialog acts on the list the flag names.
-void runPriceCommand(const QString& identity, masterdata::EditMode mode, const QString& caption,
+void runPriceCommand(const QString& identity, editdialog::EditMode mode, const QString& caption,
                      const std::function<void()>& followUp = {})
 {
     frmCenik_edit& dialog = frmCenik_edit::instance();

@@ -26,7 +26,7 @@ constexpr int kPercentLimit = 32767;
 
 frmCenik_edit& frmCenik_edit::instance()
 {
-    return masterdata::dialogInstance<frmCenik_edit>();
+    return editdialog::dialogInstance<frmCenik_edit>();
 }
 
 frmCenik_edit::frmCenik_edit(QWidget* parent) : EditDialog(QStringLiteral("frmCenik_edit"), parent)
@@ -74,8 +74,8 @@ frmCenik_edit::frmCenik_edit(QWidget* parent) : EditDialog(QStringLiteral("frmCe
     grid->setColumnStretch(2, 1);
     grid->addLayout(makeButtons(), 6, 0, 1, 3);
 
-    using masterdata::BoxRule;
-    using masterdata::EditBox;
+    using editdialog::BoxRule;
+    using editdialog::EditBox;
     addBox({QStringLiteral("kod"), kod_, QStringLiteral("Kód:"), kCodeLength, true});
     addBox({QStringLiteral("ukon"), ukon_, QStringLiteral("Úkon:"), 50, true});
     // One reader for every number box: "," or "." as the point, whatever follows ignored.
@@ -100,7 +100,7 @@ frmCenik_edit::frmCenik_edit(QWidget* parent) : EditDialog(QStringLiteral("frmCe
 
     connect(kod_, &data::DataCombo::Change, this, [this] { txtKod_Change(); });
 
-    masterdata::EditRecord& r = record();
+    editdialog::EditRecord& r = record();
     r.handlerIdentity = QStringLiteral("frmCenik_edit.Command1_Click(Index As Integer)");
     r.restoreRow = true;
     r.moveLastAfterAdd = true;
@@ -109,7 +109,7 @@ frmCenik_edit::frmCenik_edit(QWidget* parent) : EditDialog(QStringLiteral("frmCe
 
 void frmCenik_edit::followListFlag()
 {
-    masterdata::EditRecord& r = record();
+    editdialog::EditRecord& r = record();
     if (Module1().editace_vzoroveho_ceniku) {
         r.command = kVzor;
         r.arguments = {};

@@ -9,7 +9,7 @@ class DataCombo;
 
 // The price item's edit dialog, over the template list or the current operator's list as
 // editace_vzoroveho_ceniku says.
-class frmCenik_edit : public masterdata::EditDialog {
+class frmCenik_edit : public editdialog::EditDialog {
     Q_OBJECT
 public:
     static frmCenik_edit& instance();

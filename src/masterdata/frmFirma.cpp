@@ -14,6 +14,7 @@
 #include "platform/Twips.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/RecordsetRows.h"
 #include "platform/data/TabStrip.h"
 
 #include <QFrame>
@@ -57,11 +58,6 @@ QPointer<frmFirma>& current()
 {
     static QPointer<frmFirma> window;
     return window;
-}
-
-bool hasRows(const std::shared_ptr<data::Recordset>& rs)
-{
-    return rs && rs->isOpen() && rs->RecordCount() > 0;
 }
 
 // A refused save leaves nothing pending in the shared recordset.
@@ -283,7 +279,7 @@ void frmFirma::Form_Load()
         procedures::Context company(DE1().connection());
         procedures::ensureCompanyRow(company);
         runAndBind(grdRevizaci_, kRevizaci);
-        if (hasRows(grdRevizaci_->recordset()))
+        if (data::isOpenWithRows(grdRevizaci_->recordset()))
             grdRevizaci_->recordset()->MoveFirst();
         runAndBind(grdCenik_, kCenikVzor);
         runAndBind(grdZavady_, kZavady);
@@ -315,7 +311,7 @@ void frmFirma::refill()
     const bool row = rs && rs->isOpen() && !rs->Eof();
     originals_.clear();
     for (int i = 0; i < kBoxes; ++i) {
-        boxes_[i]->setText(row ? masterdata::boxText(rs->field(columnOfBox(i))) : QString());
+        boxes_[i]->setText(row ? staffdates::boxText(rs->field(columnOfBox(i))) : QString());
         originals_.append(boxes_[i]->text());
     }
 }
@@ -343,11 +339,11 @@ void frmFirma::Command2_Click()
                                    QStringLiteral("frmFirma"));
             QStringList written = originals_;
             for (int i = 0; i < kBoxes; ++i) {
-                const QString text = masterdata::nonNull(boxes_[i]->text());
+                const QString text = editdialog::nonNull(boxes_[i]->text());
                 if (text == originals_.value(i))
                     continue;
                 // The shared recordset may have been read again since the refill.
-                if (masterdata::boxText(rs->field(columnOfBox(i))) != originals_.value(i)) {
+                if (staffdates::boxText(rs->field(columnOfBox(i))) != originals_.value(i)) {
                     conflict = true;
                     break;
                 }
@@ -364,7 +360,7 @@ void frmFirma::Command2_Click()
             if (conflict)
                 return;
             cancelPendingWrite();
-            dialogs::MsgBox(masterdata::failureMessage(masterdata::EditMode::Save, error.Number, error.Description),
+            dialogs::MsgBox(editdialog::failureMessage(editdialog::EditMode::Save, error.Number, error.Description),
                             dialogs::vbExclamation, windowTitle());
         });
     if (!conflict)
@@ -391,9 +387,9 @@ void frmFirma::grid_MouseUp(data::DataGrid* grid, Qt::MouseButton button, const 
         return;
     if (grid == grdCenik_) {
         Module1().editace_vzoroveho_ceniku = true;
-        main_->showPopup(QStringLiteral("mnuCenik_editace"), hasRows(grid->recordset()), globalPos);
+        main_->showPopup(QStringLiteral("mnuCenik_editace"), data::isOpenWithRows(grid->recordset()), globalPos);
     } else if (grid == grdRevizaci_) {
-        main_->showPopup(QStringLiteral("mnuRevizaci_editace"), hasRows(grid->recordset()), globalPos);
+        main_->showPopup(QStringLiteral("mnuRevizaci_editace"), data::isOpenWithRows(grid->recordset()), globalPos);
     }
 }
 

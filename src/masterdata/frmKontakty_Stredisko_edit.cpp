@@ -14,7 +14,7 @@
 
 frmKontakty_Stredisko_edit& frmKontakty_Stredisko_edit::instance()
 {
-    return masterdata::dialogInstance<frmKontakty_Stredisko_edit>();
+    return editdialog::dialogInstance<frmKontakty_Stredisko_edit>();
 }
 
 frmKontakty_Stredisko_edit::frmKontakty_Stredisko_edit(QWidget* parent)
@@ -41,7 +41,7 @@ frmKontakty_Stredisko_edit::frmKontakty_Stredisko_edit(QWidget* parent)
     }
     grid->addLayout(makeButtons(), row, 0, 1, 2);
 
-    masterdata::EditRecord& r = record();
+    editdialog::EditRecord& r = record();
     r.handlerIdentity = QStringLiteral("frmKontakty_Stredisko_edit.Command1_Click(Index As Integer)");
     r.command = QStringLiteral("sqlStrediska_kontakty");
     r.arguments = [] { return QVariantList{Module1().aktualni_stredisko}; };

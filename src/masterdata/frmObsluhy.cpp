@@ -19,7 +19,7 @@
 
 frmObsluhy& frmObsluhy::instance()
 {
-    return masterdata::dialogInstance<frmObsluhy>();
+    return editdialog::dialogInstance<frmObsluhy>();
 }
 
 frmObsluhy::frmObsluhy(QWidget* parent) : EditDialog(QStringLiteral("frmObsluhy"), parent)
@@ -62,7 +62,7 @@ frmObsluhy::frmObsluhy(QWidget* parent) : EditDialog(QStringLiteral("frmObsluhy"
 
     grid->addLayout(makeButtons(), row, 0, 1, 2);
 
-    masterdata::EditRecord& r = record();
+    editdialog::EditRecord& r = record();
     r.handlerIdentity = QStringLiteral("frmObsluhy.Command1_Click(Index As Integer)");
     r.command = QStringLiteral("sqlObsluhy_podle_strediska");
     r.arguments = [] { return QVariantList{Module1().aktualni_stredisko}; };
@@ -90,7 +90,7 @@ frmObsluhy::frmObsluhy(QWidget* parent) : EditDialog(QStringLiteral("frmObsluhy"
 
 void frmObsluhy::txtposl_skoleni_LostFocus()
 {
-    if (const auto proposal = masterdata::nextTrainingProposal(posl_skoleni_->text()))
+    if (const auto proposal = staffdates::nextTrainingProposal(posl_skoleni_->text()))
         pristi_skoleni_->setText(*proposal);
 }
 

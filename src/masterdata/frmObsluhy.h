@@ -4,7 +4,7 @@
 class QLineEdit;
 
 // The staff member's edit dialog, with the proposal of the next training.
-class frmObsluhy : public masterdata::EditDialog {
+class frmObsluhy : public editdialog::EditDialog {
     Q_OBJECT
 public:
     static frmObsluhy& instance();

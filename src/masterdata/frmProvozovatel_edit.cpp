@@ -28,7 +28,7 @@ QLineEdit* lineBox(QWidget* parent, const QString& name, int maxLength)
 
 frmProvozovatel_edit& frmProvozovatel_edit::instance()
 {
-    return masterdata::dialogInstance<frmProvozovatel_edit>();
+    return editdialog::dialogInstance<frmProvozovatel_edit>();
 }
 
 frmProvozovatel_edit::frmProvozovatel_edit(QWidget* parent)
@@ -71,7 +71,7 @@ frmProvozovatel_edit::frmProvozovatel_edit(QWidget* parent)
 
     grid->addLayout(makeButtons(), row, 0, 1, 3);
 
-    masterdata::EditRecord& r = record();
+    editdialog::EditRecord& r = record();
     r.handlerIdentity = QStringLiteral("frmProvozovatel_edit.Command1_Click(Index As Integer)");
     r.command = QStringLiteral("sqlProvozovatele");
     r.arguments = [] { return QVariantList(); };

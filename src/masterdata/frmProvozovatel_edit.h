@@ -2,7 +2,7 @@
 #include "core/EditDialog.h"
 
 // The operator's edit dialog.
-class frmProvozovatel_edit : public masterdata::EditDialog {
+class frmProvozovatel_edit : public editdialog::EditDialog {
     Q_OBJECT
 public:
     static frmProvozovatel_edit& instance();   // loaded on first use, hidden between uses

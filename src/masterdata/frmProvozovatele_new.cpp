@@ -15,6 +15,7 @@
 #include "platform/data/DataCombo.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/RecordsetRows.h"
 #include "platform/data/TabStrip.h"
 #include "platform/report/ReportPreview.h"
 
@@ -43,11 +44,6 @@ QPointer<frmProvozovatele_new>& current()
 {
     static QPointer<frmProvozovatele_new> window;
     return window;
-}
-
-bool hasCurrentRow(const std::shared_ptr<data::Recordset>& rs)
-{
-    return rs && rs->isOpen() && !rs->Eof() && !rs->Bof();
 }
 
 }  // namespace
@@ -300,7 +296,7 @@ void frmProvozovatele_new::grdProvozovatele_zmena()
             modal && modal->objectName() == QLatin1String("frmProvozovatel_edit"))
             return;
         const auto operators = grdProvozovatele_->recordset();
-        if (!hasCurrentRow(operators))
+        if (!data::hasCurrentRow(operators))
             return;
         operatorId_ = operators->field(QStringLiteral("id"));
         Module1().aktualni_provozovatel = operatorId_.toInt();
@@ -313,7 +309,7 @@ void frmProvozovatele_new::grdProvozovatele_zmena()
         DE1().run(kCenik, {Module1().aktualni_provozovatel});
         grdCenik_->setDataMember(kCenik);
 
-        if (!gridguards::isOpenWithRows(centres()) && tabs_->SelectedItem() != 2)
+        if (!data::isOpenWithRows(centres()) && tabs_->SelectedItem() != 2)
             novystroj_->raise();
         // The rebinding brings the first centre in, as a row change of the centres grid would.
         grdProvozovatele_strediska_RowColChange();
@@ -345,7 +341,7 @@ void frmProvozovatele_new::grdProvozovatele_bezp_vystroj_aktualizuj()
 {
     runHandled(QStringLiteral("frmProvozovatele_new.grdProvozovatele_bezp_vystroj_aktualizuj()"), [this] {
         const auto rs = centres();
-        if (!hasCurrentRow(rs)) {
+        if (!data::hasCurrentRow(rs)) {
             const int tab = tabs_->SelectedItem();
             if (tab == 1 || tab == 2) {
                 grdKontakty_->setDataMember(QString());
@@ -378,7 +374,7 @@ void frmProvozovatele_new::TabStrip1_Click()
     for (QFrame* page : pages_)
         page->hide();
     const int tab = tabs_->SelectedItem();
-    if (!gridguards::isOpenWithRows(rs)) {
+    if (!data::isOpenWithRows(rs)) {
         if (tab == 2) {
             pages_[1]->raise();
             pages_[1]->show();
@@ -420,7 +416,7 @@ void frmProvozovatele_new::runStaff(const QVariant& keep)
     const auto staff = DE1().run(kObsluhy, {Module1().aktualni_stredisko});
     grdObsluhy_->setDataMember(QString());
     grdObsluhy_->setDataMember(kObsluhy);
-    const int row = staff ? masterdata::viewRowOfKey(*staff, keep) : -1;
+    const int row = staff ? editdialog::viewRowOfKey(*staff, keep) : -1;
     if (row >= 0)
         staff->setBookmark(staff->bookmarkAt(row));
 }
@@ -444,7 +440,7 @@ void frmProvozovatele_new::grid_MouseUp(data::DataGrid* grid, Qt::MouseButton bu
     if (grid == grdProvozovatele_) {
         popup = QStringLiteral("mnuProvozovatel_editace");
     } else if (grid == grdStrediska_) {
-        if (!gridguards::isOpenWithRows(grdProvozovatele_->recordset()))
+        if (!data::isOpenWithRows(grdProvozovatele_->recordset()))
             return;
         popup = QStringLiteral("mnuStredisko_editace");
     } else if (grid == grdKontakty_) {
@@ -455,7 +451,7 @@ void frmProvozovatele_new::grid_MouseUp(data::DataGrid* grid, Qt::MouseButton bu
         Module1().editace_vzoroveho_ceniku = false;
         popup = QStringLiteral("mnuCenik_editace");
     }
-    main_->showPopup(popup, gridguards::isOpenWithRows(grid->recordset()), globalPos);
+    main_->showPopup(popup, data::isOpenWithRows(grid->recordset()), globalPos);
 }
 
 void frmProvozovatele_new::Command2_Click()
@@ -498,7 +494,7 @@ void frmProvozovatele_new::Command2_Click()
         try {
             grdStrediska_->setDataMember(kStrediska);
             gridguards::setScrollBarsByRows(grdStrediska_);
-            masterdata::restoreGridRow(grdStrediska_, Module1().ulozeny_radek.toInt());
+            editdialog::restoreGridRow(grdStrediska_, Module1().ulozeny_radek.toInt());
         } catch (...) {
             rebindingCentres_ = false;
             throw;
@@ -506,7 +502,7 @@ void frmProvozovatele_new::Command2_Click()
         rebindingCentres_ = false;
         // Refused: the page shows what is stored now.
         const auto again = centres();
-        if (!stored && hasCurrentRow(again) && again->field(QStringLiteral("id")).toLongLong() == centreId_.toLongLong())
+        if (!stored && data::hasCurrentRow(again) && again->field(QStringLiteral("id")).toLongLong() == centreId_.toLongLong())
             person_->fill(*again);
     });
 }

@@ -53,7 +53,7 @@ QString inspectorDeleteRefusal(const QVariant& inspector)
 
 frmRevizaci& frmRevizaci::instance()
 {
-    return masterdata::dialogInstance<frmRevizaci>();
+    return editdialog::dialogInstance<frmRevizaci>();
 }
 
 frmRevizaci::frmRevizaci(QWidget* parent) : EditDialog(QStringLiteral("frmRevizaci"), parent)
@@ -72,7 +72,7 @@ frmRevizaci::frmRevizaci(QWidget* parent) : EditDialog(QStringLiteral("frmReviza
     }
     grid->addLayout(makeButtons(), row, 0, 1, 2);
 
-    masterdata::EditRecord& r = record();
+    editdialog::EditRecord& r = record();
     r.handlerIdentity = QStringLiteral("frmRevizaci.Command1_Click(Index As Integer)");
     r.command = QStringLiteral("sqlRevizaci_SQL");
     r.grid = []() -> data::DataGrid* {

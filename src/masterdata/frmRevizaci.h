@@ -2,7 +2,7 @@
 #include "core/EditDialog.h"
 
 // The inspector's edit dialog. It is loaded afresh for every command.
-class frmRevizaci : public masterdata::EditDialog {
+class frmRevizaci : public editdialog::EditDialog {
     Q_OBJECT
 public:
     static frmRevizaci& instance();

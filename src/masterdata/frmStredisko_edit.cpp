@@ -16,7 +16,7 @@
 
 frmStredisko_edit& frmStredisko_edit::instance()
 {
-    return masterdata::dialogInstance<frmStredisko_edit>();
+    return editdialog::dialogInstance<frmStredisko_edit>();
 }
 
 frmStredisko_edit::frmStredisko_edit(QWidget* parent) : EditDialog(QStringLiteral("frmStredisko_edit"), parent)
@@ -47,7 +47,7 @@ frmStredisko_edit::frmStredisko_edit(QWidget* parent) : EditDialog(QStringLitera
 
     grid->addLayout(makeButtons(), 3, 0, 1, 3);
 
-    masterdata::EditRecord& r = record();
+    editdialog::EditRecord& r = record();
     r.handlerIdentity = QStringLiteral("frmStredisko_edit.Command1_Click(Index As Integer)");
     r.command = QStringLiteral("sqlStredisko_vyber");
     r.arguments = [] { return QVariantList{Module1().aktualni_provozovatel}; };

@@ -2,7 +2,7 @@
 #include "core/EditDialog.h"
 
 // The centre's edit dialog.
-class frmStredisko_edit : public masterdata::EditDialog {
+class frmStredisko_edit : public editdialog::EditDialog {
     Q_OBJECT
 public:
     static frmStredisko_edit& instance();

@@ -70,7 +70,7 @@ void mnuTNS_seznam_tisk_Click()
                                QStringLiteral("frmMain"));
         report::DataReport r = rptTNS_seznam();
         r.control(QStringLiteral("ReportHeader"), QStringLiteral("Label7"))
-            .setCaption(masterdata::boxText(header->field(QStringLiteral("provozovatel_stredisko"))));
+            .setCaption(staffdates::boxText(header->field(QStringLiteral("provozovatel_stredisko"))));
         r.setData(report::snapshotOf(vessels.get()));
         r.Show();
     });

@@ -29,8 +29,8 @@ namespace vessels {
 
 namespace {
 
-using masterdata::BoxRule;
-using masterdata::EditMode;
+using editdialog::BoxRule;
+using editdialog::EditMode;
 
 const QString kTNS = QStringLiteral("sqlTNS_specifikace");
 const QString kProstory = QStringLiteral("sqlTNS_prostory");
@@ -75,7 +75,7 @@ QString currentText(const QString& command, const char* column)
     const auto rs = DE1().recordset(command);
     if (!rs || !rs->isOpen() || rs->Eof() || rs->Bof())
         return QString();
-    return masterdata::boxText(rs->field(QString::fromLatin1(column)));
+    return staffdates::boxText(rs->field(QString::fromLatin1(column)));
 }
 
 // Hands the register's own selection on before a command reads it.
@@ -295,7 +295,7 @@ void refreshRegisterAfterPart(int gridIndex)
     const int partRow = w->grid(gridIndex)->Row();
     w->grdTNS()->Refresh();
     w->refreshKeepingSpace();
-    masterdata::restoreGridRow(w->grid(gridIndex), partRow);
+    editdialog::restoreGridRow(w->grid(gridIndex), partRow);
 }
 
 }  // namespace
@@ -320,7 +320,7 @@ VesselDialog::VesselDialog(const QString& formName, const QList<FieldSpec>& fiel
         label->setBuddy(control);
         grid->addWidget(label, row, 0, f.kind == FieldSpec::Plain ? Qt::AlignRight | Qt::AlignTop : Qt::AlignRight);
         grid->addWidget(control, row++, 1);
-        masterdata::EditBox box{QString::fromLatin1(f.column), control, QString::fromUtf8(f.label), f.cut, true};
+        editdialog::EditBox box{QString::fromLatin1(f.column), control, QString::fromUtf8(f.label), f.cut, true};
         box.rule = f.rule;
         box.unwrittenWhenEmpty = f.unwrittenWhenEmpty;
         box.keptWhenNull = f.keptWhenNull;
@@ -332,7 +332,7 @@ VesselDialog::VesselDialog(const QString& formName, const QList<FieldSpec>& fiel
 
 void VesselDialog::notFitted_Click()
 {
-    for (const masterdata::EditBox& b : boxes())
+    for (const editdialog::EditBox& b : boxes())
         setBoxText(b.column, notFittedValues_.value(b.column));
     Command1_Click(0);
 }
@@ -371,7 +371,7 @@ std::unique_ptr<VesselDialog> vesselDialog()
                          F{"mimo_provoz", "txtMimo_provoz", "Dlouhodobě mimo provoz:", F::Check, 0, {}, BoxRule::Flag},
                          F{"poznamka", "txtPoznamka", "Poznámky:", F::Plain}});
     d->resize(twips::toPixels(6500), twips::toPixels(5200));
-    masterdata::EditRecord& r = d->record();
+    editdialog::EditRecord& r = d->record();
     r.handlerIdentity = QStringLiteral("frmTNS_specifikace.Command1_Click(Index As Integer)");
     r.command = kTNS;
     r.arguments = [] { return QVariantList{Module1().aktualni_stredisko}; };
@@ -426,7 +426,7 @@ std::unique_ptr<VesselDialog> spaceDialog()
     QObject::connect(pressure, &QLineEdit::textChanged, dialog, [dialog](const QString& text) {
         dialog->setBoxText(QStringLiteral("tns_zkusebni_pretlak"), testPressureText(text));
     });
-    masterdata::EditRecord& r = d->record();
+    editdialog::EditRecord& r = d->record();
     r.handlerIdentity = QStringLiteral("frmTNS_prostor.Command1_Click(Index As Integer)");
     r.command = kProstory;
     r.arguments = [] { return QVariantList{Module1().aktualni_specifikace.toInt()}; };
@@ -470,7 +470,7 @@ void mnuTNS_nova_Click()
     takeRegisterSelection();
     auto d = vesselDialog();
     VesselDialog* dialog = d.get();
-    masterdata::runEditCommand(QStringLiteral("frmMain.mnuTNS_nova_Click()"), *d, EditMode::Add,
+    editdialog::runEditCommand(QStringLiteral("frmMain.mnuTNS_nova_Click()"), *d, EditMode::Add,
                                QStringLiteral("Nová TNS"), [dialog] {
                                    dialog->setBoxText(QStringLiteral("tns_nazev"), currentText(kTNS, "tns_nazev"));
                                });
@@ -480,7 +480,7 @@ void mnuTNS_opravit_Click()
 {
     takeRegisterSelection();
     auto d = vesselDialog();
-    masterdata::runEditCommand(QStringLiteral("frmMain.mnuTNS_opravit_Click()"), *d, EditMode::Save,
+    editdialog::runEditCommand(QStringLiteral("frmMain.mnuTNS_opravit_Click()"), *d, EditMode::Save,
                                QStringLiteral("Opravit údaje o TNS"));
 }
 
@@ -496,7 +496,7 @@ void mnuTNS_smazat_Click()
                 label->hide();
         }
     }
-    masterdata::runEditCommand(QStringLiteral("frmMain.mnuTNS_smazat_Click()"), *d, EditMode::Delete,
+    editdialog::runEditCommand(QStringLiteral("frmMain.mnuTNS_smazat_Click()"), *d, EditMode::Delete,
                                QStringLiteral("Smazat TNS"));
 }
 
@@ -513,7 +513,7 @@ void runSpaceCommand(const QString& identity, EditMode mode, const QString& capt
         auto d = spaceDialog();
         VesselDialog* dialog = d.get();
         const QString title = caption + currentText(kTNS, "tns_nazev");
-        masterdata::runEditCommand(identity, *d, mode, title, [dialog] {
+        editdialog::runEditCommand(identity, *d, mode, title, [dialog] {
             dialog->setBoxText(QStringLiteral("tns_nazev"), QStringLiteral("Plášť"));
             dialog->setBoxText(QStringLiteral("tns_vyr_cislo"), currentText(kTNS, "tns_vyr_cislo"));
             for (const char* column : {"tns_objem", "tns_max_prac_pretlak", "tns_zkusebni_pretlak", "tns_max_prac_teplota"})
@@ -564,7 +564,7 @@ void runPartCommand(int gridIndex, PartCommand command)
                                                 kind.notFittedCaption ? QString::fromUtf8(kind.notFittedCaption) : QString());
         d->resize(twips::toPixels(kind.clientTwips.width()), twips::toPixels(kind.clientTwips.height()));
         d->setNotFittedValues(kind.notFittedValues);
-        masterdata::EditRecord& r = d->record();
+        editdialog::EditRecord& r = d->record();
         r.handlerIdentity = QString::fromLatin1(kind.form) + QStringLiteral(".Command1_Click(Index As Integer)");
         r.command = commandName;
         r.arguments = [] { return QVariantList{Module1().aktualni_prostor}; };
@@ -585,7 +585,8 @@ void runPartCommand(int gridIndex, PartCommand command)
             dialog->notFitted()->setChecked(false);
             dialog->notFitted()->setVisible(mode == EditMode::Add);
         }
-        masterdata::runEditCommand(identity, *dialog, mode, partCaption(kind.captions[action]), [&kind, dialog, commandName] {
+        const QString caption = partCaption(kind.captions[action]);
+        editdialog::runEditCommand(identity, *dialog, mode, caption, [&kind, dialog, commandName] {
             if (Je_zaznam(commandName)) {
                 // A new part starts from the typical values of the part selected in the grid.
                 dialog->fillFromCurrentRow();

@@ -19,13 +19,13 @@ struct FieldSpec {
     enum Kind { Line, Combo, Plain, Check } kind = Line;
     int maxLength = 0;     // typing limit; 0: none
     QStringList items;     // a combo's offered values
-    masterdata::BoxRule rule = masterdata::BoxRule::Text;
+    editdialog::BoxRule rule = editdialog::BoxRule::Text;
     int cut = 0;           // characters written; 0: the whole text
     bool unwrittenWhenEmpty = false;
     bool keptWhenNull = false;
 };
 
-class VesselDialog : public masterdata::EditDialog {
+class VesselDialog : public editdialog::EditDialog {
     Q_OBJECT
 public:
     VesselDialog(const QString& formName, const QList<FieldSpec>& fields, const QString& notFittedCaption = {},

@@ -25,7 +25,7 @@ extern const QString kIdleCaption;
 extern const QString kFocusedCaption;
 
 using data::hasCurrentRow;
-using gridguards::isOpenWithRows;
+using data::isOpenWithRows;
 using data::moveToId;
 
 // The vessel dialog is up: a vessel change then waits.

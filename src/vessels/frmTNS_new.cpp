@@ -552,7 +552,7 @@ void frmTNS_new::fillFromCentre(const std::shared_ptr<data::Recordset>& centre)
     operatorId_ = centre->field(QStringLiteral("id_provozovatele")).toInt();
     Module1().aktualni_provozovatel = operatorId_;
     const QString blanks = QStringLiteral("   ");
-    Label3(8)->setText(blanks + masterdata::boxText(centre->field(QStringLiteral("provozovatel_stredisko"))) + blanks);
+    Label3(8)->setText(blanks + staffdates::boxText(centre->field(QStringLiteral("provozovatel_stredisko"))) + blanks);
     person_->fill(*centre);
 }
 
@@ -690,9 +690,9 @@ void frmTNS_new::Aktualizuj_zkousky()
         datesSpaceId_ = row ? spaces->field(QStringLiteral("id")).toInt() : 0;
         datesShown_ = row ? shownDatesAndPeriods(spaces) : QList<QVariant>();
         for (int i = 0; i < 6; ++i)
-            dates_[i]->setText(row ? masterdata::boxText(datesShown_[i]) : QString());
+            dates_[i]->setText(row ? staffdates::boxText(datesShown_[i]) : QString());
         for (int i = 0; i < 4; ++i)
-            periods_[i]->setText(row ? masterdata::boxText(datesShown_[6 + i]) : QString());
+            periods_[i]->setText(row ? staffdates::boxText(datesShown_[6 + i]) : QString());
     });
 }
 
@@ -746,7 +746,7 @@ void frmTNS_new::Command1_Click()
             if (date)
                 spaces->setField(QString::fromLatin1(kDateColumns[i]), *date);
             else
-                dates_[i]->setText(masterdata::boxText(datesShown_[i]));
+                dates_[i]->setText(staffdates::boxText(datesShown_[i]));
         }
         for (int i = 0; i < 4; ++i) {
             if (periods[i])

@@ -46,7 +46,7 @@ QPointer<frmTNS_pruvodce>& current()
 // A caption prefix followed by a value; a Null value leaves the prefix alone.
 QString prefixed(const QString& prefix, const QVariant& value)
 {
-    return value.isNull() ? prefix : prefix + masterdata::boxText(value);
+    return value.isNull() ? prefix : prefix + staffdates::boxText(value);
 }
 
 // The id of the grid's current row, 0 for none.
@@ -236,7 +236,8 @@ void frmTNS_pruvodce::showCentreHeader()
         return;
     operatorId_ = centre->field(QStringLiteral("id_provozovatele")).toInt();
     Module1().aktualni_provozovatel = operatorId_;
-    Label3(8)->setText(kBlanks + masterdata::boxText(centre->field(QStringLiteral("provozovatel_stredisko"))) + kBlanks);
+    const QVariant names = centre->field(QStringLiteral("provozovatel_stredisko"));
+    Label3(8)->setText(kBlanks + staffdates::boxText(names) + kBlanks);
 }
 
 void frmTNS_pruvodce::Form_Load()
@@ -464,7 +465,7 @@ void frmTNS_pruvodce::Command2_Click()
         r.control(header, QStringLiteral("Label8"))
             .setCaption(prefixed(QStringLiteral("Evidenční č.: "), vessels->field(QStringLiteral("tns_evidencni_cislo"))));
         r.control(header, QStringLiteral("Label9"))
-            .setCaption(masterdata::boxText(centre->field(QStringLiteral("provozovatel_stredisko"))));
+            .setCaption(staffdates::boxText(centre->field(QStringLiteral("provozovatel_stredisko"))));
         r.setData(report::snapshotOf(overview.get()));
         preview_ = r.Show();
     });
@@ -478,7 +479,7 @@ void frmTNS_pruvodce::Command1_Click()
         if (!hasCurrentRow(reports))
             throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Není vybrána žádná revizní zpráva."),
                                QStringLiteral("frmTNS_pruvodce"));
-        Module1().nazev_provozovatele = masterdata::boxText(reports->field(QStringLiteral("provozovatel_nazev")));
+        Module1().nazev_provozovatele = staffdates::boxText(reports->field(QStringLiteral("provozovatel_nazev")));
         // Ids are 32-bit: every report prints, however high its id.
         const qint32 id = reports->field(QStringLiteral("ID")).toInt();
         if (faces::InspectionReportPrinter* printer = faces::inspectionReportPrinter())

@@ -6,7 +6,7 @@ namespace vessels {
 
 report::DataReport rptRevize_priprava_zavady()
 {
-    using namespace masterdata::documents;
+    using namespace documents;
     using report::SectionKind;
     constexpr int kWidth = 9600;
     report::DataReport r = portraitReport(QStringLiteral("rptRevize_priprava_zavady"),

@@ -6,7 +6,7 @@ namespace vessels {
 
 report::DataReport rptTNS_seznam()
 {
-    using namespace masterdata::documents;
+    using namespace documents;
     using report::SectionKind;
     report::DataReport r = portraitReport(QStringLiteral("rptTNS_seznam"), QStringLiteral("Seznam TNS ve středisku"), 8565);
     report::ReportSection& rh = r.addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"), 1020);

@@ -75,7 +75,7 @@ protected:
     static std::function<int(QDialog*)> press(int button, QMap<QString, QString> boxes = {})
     {
         return [button, boxes](QDialog* d) {
-            auto* dialog = qobject_cast<masterdata::EditDialog*>(d);
+            auto* dialog = qobject_cast<editdialog::EditDialog*>(d);
             if (!dialog) {
                 ADD_FAILURE() << "not an edit dialog";
                 return 0;

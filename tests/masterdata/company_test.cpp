@@ -349,7 +349,7 @@ TEST_P(PriceItemTest, BoxesAreReadByOneRuleOnBothLists)
     list->MoveLast();
     QString shownPrice;
     dialogs.answerExec([&](QDialog* d) {
-        auto* dialog = qobject_cast<masterdata::EditDialog*>(d);
+        auto* dialog = qobject_cast<editdialog::EditDialog*>(d);
         shownPrice = dialog->boxText(QStringLiteral("cena"));
         dialog->setBoxText(QStringLiteral("cena"), QString());
         dialog->setBoxText(QStringLiteral("koruny"), QStringLiteral("0"));

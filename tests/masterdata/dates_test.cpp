@@ -3,9 +3,9 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
-using masterdata::boxText;
-using masterdata::nextTrainingProposal;
-using masterdata::readDateBox;
+using staffdates::boxText;
+using staffdates::nextTrainingProposal;
+using staffdates::readDateBox;
 
 namespace {
 

@@ -83,7 +83,7 @@ TEST_P(EditDialogs, OperatorWithCentresIsNotDeletedTheUserIsToldAndTheFailureIsL
     bool stayedOpen = false;
     dialogs.answerExec([&](QDialog* d) {
         d->setVisible(true);
-        static_cast<masterdata::EditDialog*>(d)->Command1_Click(0);
+        static_cast<editdialog::EditDialog*>(d)->Command1_Click(0);
         stayedOpen = d->isVisible();
         d->hide();
         return 0;
@@ -105,7 +105,7 @@ TEST_P(EditDialogs, EditedOperatorIsCutAndNullColumnsShowEmpty)
     openWindow();
     QString shownAddress = QStringLiteral("x");
     dialogs.answerExec([&](QDialog* d) {
-        auto* dialog = static_cast<masterdata::EditDialog*>(d);
+        auto* dialog = static_cast<editdialog::EditDialog*>(d);
         shownAddress = dialog->boxText(QStringLiteral("adresa"));
         dialog->setBoxText(QStringLiteral("nazev"), QString(60, QLatin1Char('N')));
         dialog->Command1_Click(0);
@@ -353,7 +353,7 @@ TEST_P(RefusedWrites, KeepTheDialogWithTheMessageAndTheNextWriteStores)
     bool stayedOpen = false, closedAfter = false;
     QString shownAfterFailure;
     dialogs.answerExec([&](QDialog* d) {
-        auto* dialog = static_cast<masterdata::EditDialog*>(d);
+        auto* dialog = static_cast<editdialog::EditDialog*>(d);
         dialog->setVisible(true);
         dialog->setBoxText(column, QStringLiteral("Můj"));
         if (refused() == Refused::Conflict)
@@ -601,7 +601,7 @@ TEST_P(ReopenedDialogs, TypingGoesIntoTheFirstBoxEveryTime)
     QStringList typed;
     const auto typeThenPress = [&](int button) {
         return [&, button](QDialog* d) {
-            auto* dialog = static_cast<masterdata::EditDialog*>(d);
+            auto* dialog = static_cast<editdialog::EditDialog*>(d);
             dialog->show();
             QApplication::setActiveWindow(dialog);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Abc"));

@@ -16,25 +16,26 @@ namespace {
 const QString kPrices = QStringLiteral("sqlCenik_podle_provozovatele");
 
 // A record dialog over an operator's price items with every kind of box.
-class PriceBoxes : public masterdata::EditDialog {
+class PriceBoxes : public editdialog::EditDialog {
 public:
     explicit PriceBoxes(qint32 operatorId) : EditDialog(QStringLiteral("PriceBoxes"))
     {
         kod->setEditable(true);
         addBox({QStringLiteral("kod"), kod, QStringLiteral("Kód:"), 10, true});
-        masterdata::EditBox volume{QStringLiteral("objem_min"), objem, QStringLiteral("Objem od:")};
-        volume.rule = masterdata::BoxRule::LeadingNumber;
+        editdialog::EditBox volume{QStringLiteral("objem_min"), objem, QStringLiteral("Objem od:")};
+        volume.rule = editdialog::BoxRule::LeadingNumber;
         addBox(volume);
-        masterdata::EditBox price{QStringLiteral("cena"), cena, QStringLiteral("Základní sazba:")};
-        price.rule = masterdata::BoxRule::LeadingNumber;
+        editdialog::EditBox price{QStringLiteral("cena"), cena, QStringLiteral("Základní sazba:")};
+        price.rule = editdialog::BoxRule::LeadingNumber;
         price.unwrittenWhenEmpty = true;
         addBox(price);
-        masterdata::EditBox tick{QStringLiteral("koruny"), procenta};
-        tick.rule = masterdata::BoxRule::Flag;
+        editdialog::EditBox tick{QStringLiteral("koruny"), procenta};
+        tick.rule = editdialog::BoxRule::Flag;
         tick.inverted = true;
         addBox(tick);
-        masterdata::EditBox percent{QStringLiteral("cena_procenta"), txtProcenta, QStringLiteral("% ze základní sazby")};
-        percent.rule = masterdata::BoxRule::LeadingNumber;
+        editdialog::EditBox percent{QStringLiteral("cena_procenta"), txtProcenta,
+                                    QStringLiteral("% ze základní sazby")};
+        percent.rule = editdialog::BoxRule::LeadingNumber;
         percent.wholeLimit = 32767;
         percent.enabledBy = procenta;
         addBox(percent);
@@ -76,7 +77,7 @@ protected:
     }
     void addItem(const QString& code, const QString& volume, const QString& price, bool percent, const QString& rate)
     {
-        dialog->setMode(masterdata::EditMode::Add);
+        dialog->setMode(editdialog::EditMode::Add);
         dialog->clearBoxes();
         dialog->kod->setEditText(code);
         dialog->objem->setText(volume);
@@ -135,7 +136,7 @@ TEST_P(EditBoxes, ClearedTickAndEmptyPriceKeepTheStoredValues)
 {
     addItem(QStringLiteral("K1"), QStringLiteral("1"), QStringLiteral("800"), true, QStringLiteral("40"));
     DE1().run(kPrices, {op});
-    dialog->setMode(masterdata::EditMode::Save);
+    dialog->setMode(editdialog::EditMode::Save);
     dialog->fillFromCurrentRow();
     dialog->cena->clear();
     dialog->procenta->setChecked(false);

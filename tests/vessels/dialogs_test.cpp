@@ -25,7 +25,7 @@ protected:
             for (auto it = boxes.cbegin(); it != boxes.cend(); ++it)
                 dialog->setBoxText(it.key(), it.value());
             shown.clear();
-            for (const masterdata::EditBox& b : dialog->boxes())
+            for (const editdialog::EditBox& b : dialog->boxes())
                 shown.insert(b.column, dialog->boxText(b.column));
             if (tickNotFitted)
                 dialog->notFitted()->click();

@@ -384,7 +384,7 @@ TEST_P(PreparationWindow, StaffDialogFollowsTheRegisterAlone)
     openPreparation();
     EXPECT_FALSE(Module1().otevrena_TNS);
     dialogs.answerExec([](QDialog* d) {
-        auto* dialog = qobject_cast<masterdata::EditDialog*>(d);
+        auto* dialog = qobject_cast<editdialog::EditDialog*>(d);
         dialog->setBoxText(QStringLiteral("prijmeni"), QStringLiteral("Procházka"));
         dialog->Command1_Click(0);
         return 1;

@@ -24,11 +24,6 @@ bool isActiveControl(const QWidget* form, const data::DataGrid* grid)
     return focus && (focus == grid || focus == grid->view() || grid->isAncestorOf(focus));
 }
 
-bool isOpenWithRows(const std::shared_ptr<data::Recordset>& rs)
-{
-    return rs && rs->isOpen() && rs->RecordCount() > 0;
-}
-
 void setScrollBarsByRows(data::DataGrid* grid)
 {
     const auto rs = grid->recordset();

@@ -17,9 +17,6 @@ bool isActiveForm(const QWidget* window);
 // The focus of form lies on grid (its view or a child).
 bool isActiveControl(const QWidget* form, const data::DataGrid* grid);
 
-// The list is open and has a row.
-bool isOpenWithRows(const std::shared_ptr<data::Recordset>& rs);
-
 // A vertical scroll bar from three rows on, else none.
 void setScrollBarsByRows(data::DataGrid* grid);
 

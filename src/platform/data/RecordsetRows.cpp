@@ -9,6 +9,11 @@ bool hasCurrentRow(const std::shared_ptr<Recordset>& rs)
     return rs && rs->isOpen() && !rs->Eof() && !rs->Bof() && rs->currentViewRow() >= 0;
 }
 
+bool isOpenWithRows(const std::shared_ptr<Recordset>& rs)
+{
+    return rs && rs->isOpen() && rs->RecordCount() > 0;
+}
+
 bool moveToId(Recordset& rs, const QVariant& id)
 {
     const int idColumn = rs.columnIndex(QStringLiteral("id"));
