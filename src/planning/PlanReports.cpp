@@ -182,15 +182,22 @@ ReportSection& addOneLinePlan(DataReport& r, const Table& t, const QList<Column>
     return ph;
 }
 
-// ---- long-term plan: vessel line, then blocks of four cells a year
-
-const QList<Column>& vesselColumnsLongTerm()
+// The vessel's own columns, first in the annual and the long-term plan by centre.
+const QList<Column>& vesselColumns()
 {
     static const QList<Column> columns{
         {"Poř.č.", "porcis", 142, 540, Bold},           {"Umístění", "umisteni", 709, 1440, Bold},
         {"Název", "prostory_nazev", 2196, 1773, Bold}, {"Výr.č.", "vyr_cis", 4111, 1440, Bold},
         {"Rok výr.", "rok_vyr", 5528, 850, Bold},       {"Tlak", "tlak", 6377, 779, Bold},
-        {"Objem", "objem", 7297, 779, Bold},            {"Teplota", "teplota", 8217, 850, Bold},
+        {"Objem", "objem", 7297, 779, Bold},            {"Teplota", "teplota", 8217, 850, Bold}};
+    return columns;
+}
+
+// ---- long-term plan: vessel line, then blocks of four cells a year
+
+const QList<Column>& vesselColumnsLongTerm()
+{
+    static const QList<Column> columns = vesselColumns() + QList<Column>{
         {"Výchozí", "vychozi", 9209, 850, Bold},        {"1.TZ", "1tz", 10342, 921, Bold}};
     return columns;
 }
@@ -263,15 +270,7 @@ DataReport rptRevizePlanR()
 {
     DataReport r = planReport(QStringLiteral("rptRevizePlanR"), QStringLiteral("Sestava"), 14670);
     addTitle(r, 495, QStringLiteral("PLÁN REVIZÍ PRO ROK"), "lblRok1", 9071, 1410, QStringLiteral("1997"));
-    const QList<Column> columns{
-        {"Poř.č.", "porcis", 142, 540, Bold},
-        {"Umístění", "umisteni", 709, 1440, Bold},
-        {"Název", "prostory_nazev", 2196, 1773, Bold},
-        {"Výr.č.", "vyr_cis", 4111, 1440, Bold},
-        {"Rok výr.", "rok_vyr", 5528, 850, Bold},
-        {"Tlak", "tlak", 6377, 779, Bold},
-        {"Objem", "objem", 7297, 779, Bold},
-        {"Teplota", "teplota", 8217, 850, Bold},
+    const QList<Column> columns = vesselColumns() + QList<Column>{
         {"Provozní", "r1p", 9565, 570, Grows, 9426, 800},
         {"Vnitřní", "r1v", 10628, 555, Grows, 10630, 600},
         {"Zkouška těsnosti", "r1zt", 12260, 570, Grows, 11339, 1500},

@@ -38,12 +38,22 @@ constexpr int kColD = 7250;
 constexpr int kValueWidthD = 1700;
 constexpr int kCheckDateWidth = 1710;
 
+// What a layout does beyond its numbers, as flags of Anchors::options.
+enum Option {
+    CheckDates = 1,
+    FullWidthTitle = 2,     // the title spans the report (too long for 8190)
+    FullWidthCitation = 4,
+    AccessoriesPlaceholder = 8,
+};
+
 // Where the blocks of one layout stand (twips from the top of their section), and its texts.
 struct Anchors {
     const char* name;
+    int options;
     const char* title;
+    const char* caption;  // nullptr: the title
     const char* citation;
-    const char* caption;
+    const char* notesHeading;
     int headerHeight;
     int firmTop;
     int titleTop;
@@ -56,14 +66,11 @@ struct Anchors {
     int footerHeight;
     int dottedRow;
     int signatureRow;
-    bool checkDates = false;
-    int headingRise = 131;   // heading top above its rule
-    int firstRowGap = 76;    // first row below the rule
-    bool fullWidthTitle = false;     // the title spans the report (too long for 8190)
-    bool fullWidthCitation = false;
-    const char* notesHeading = "Poznámky:";
-    int mmFittedX = 2002;
-    bool accessoriesPlaceholder = false;
+    int headingRise;   // heading top above its rule
+    int firstRowGap;   // first row below the rule
+    int mmFittedX;
+
+    bool has(Option o) const { return (options & o) != 0; }
 };
 
 // The customer's band in place of the title, and what it moves.
@@ -146,7 +153,7 @@ public:
     DataReport build()
     {
         DataReport r(band_ ? text(a_.name) + QStringLiteral("_Harvel") : text(a_.name));
-        r.setCaption(text(a_.caption));
+        r.setCaption(text(a_.caption ? a_.caption : a_.title));
         r.setReportWidth(width_);
         r.setFont(kRegular);
         r.setUpPage(QPageLayout::Portrait);
@@ -190,12 +197,12 @@ private:
 
     void title(ReportSection& s)
     {
-        const int x = a_.fullWidthTitle ? 0 : 416;
-        const int w = a_.fullWidthTitle ? 8995 : 8190;
+        const int x = a_.has(FullWidthTitle) ? 0 : 416;
+        const int w = a_.has(FullWidthTitle) ? 8995 : 8190;
         label(s, QStringLiteral("lblNadpis"), x, a_.titleTop, w, 345, text(a_.title), kTitleFont)
             .setAlignment(Qt::AlignHCenter);
-        label(s, QStringLiteral("lblCitace"), a_.fullWidthCitation ? 0 : 471, a_.titleTop + 350,
-              a_.fullWidthCitation ? 8995 : 7935, 285, text(a_.citation), kCitationFont)
+        label(s, QStringLiteral("lblCitace"), a_.has(FullWidthCitation) ? 0 : 471, a_.titleTop + 350,
+              a_.has(FullWidthCitation) ? 8995 : 7935, 285, text(a_.citation), kCitationFont)
             .setAlignment(Qt::AlignHCenter);
     }
 
@@ -294,7 +301,7 @@ private:
             valueRow(s, y, right, b.rightCaptionWidth, kColD, kValueWidthD, kColC);
             y += kRowPitch;
         }
-        if (a_.checkDates && b.checkDate.name) {
+        if (a_.has(CheckDates) && b.checkDate.name) {
             valueRow(s, y - kRowPitch + kCheckDateBelow, b.checkDate, b.rightCaptionWidth, kColD, kCheckDateWidth, kColC,
                      kCheckDateHeight);
         }
@@ -315,7 +322,7 @@ private:
             label(s, QStringLiteral("lblPrislusenstviNeosazeno"), 2002, top - a_.headingRise, 1000, kHeadingHeight, QString(), kBold)
                 .setBackColor(Qt::white);
             label(s, QStringLiteral("lblPrislusenstvi"), kColA, top + 184, 8190, kRowHeight,
-                  a_.accessoriesPlaceholder ? kPlaceholder : QString())
+                  a_.has(AccessoriesPlaceholder) ? kPlaceholder : QString())
                 .setCanGrow(true);
         }
         rule(s, QStringLiteral("linKonec"), below(a_.lastRule), width_);
@@ -363,76 +370,51 @@ private:
     int shift_;
 };
 
-Anchors vychozi4()
-{
-    Anchors a{"rptRevizeVychozi4", "ZPRÁVA O VÝCHOZÍ REVIZI TLAKOVÉ NÁDOBY STABILNÍ",
-              "(revize provedená dle ČSN 69 0012 čl. 90)", "ZPRÁVA O VÝCHOZÍ REVIZI TLAKOVÉ NÁDOBY STABILNÍ",
-              9410, 76, 1059, 1749, 2930, 3061, 4271, 5290, 6008, 6801, 7594, 8058, 8656, 9109, 9185, 1856, 1058, 1285};
-    return a;
-}
-
-Anchors provozni4()
-{
-    Anchors a{"rptRevizeProvozni4", "ZPRÁVA O PROVOZNÍ REVIZI TLAKOVÉ NÁDOBY STABILNÍ",
-              "(revize provedená dle ČSN 69 0012 čl. 92)", "ZPRÁVA O PROVOZNÍ REVIZI TLAKOVÉ NÁDOBY STABILNÍ",
-              8194, 38, 1021, 1711, 2930, 3061, 4233, 5214, 5932, 6725, 0, 0, 7440, 7893, 7969, 1766, 1022, 1249};
-    a.fullWidthTitle = true;
-    a.checkDates = true;
-    a.headingRise = 152;
-    a.firstRowGap = 38;
-    return a;
-}
-
-Anchors prvniProvozni()
-{
-    Anchors a{"rptRevizePrvniProvozni", "ZPRÁVA O 1. PROVOZNÍ REVIZI TLAKOVÉ NÁDOBY STABILNÍ",
-              "(revize provedena v rozsahu dle ČSN 69 0012 čl. 92)", "ZPRÁVA O 1.PROVOZNÍ REVIZI TLAKOVÉ NÁDOBY STABILNÍ",
-              8235, 38, 1021, 1711, 2930, 3061, 4309, 5252, 5970, 6763, 0, 0, 7478, 7931, 8007, 2051, 1173, 1362};
-    a.accessoriesPlaceholder = true;
-    a.fullWidthTitle = true;
-    return a;
-}
-
-Anchors stavebni2()
-{
-    Anchors a{"rptRevizeStavebni2", "ZPRÁVA O STAVEBNÍ ZKOUŠCE TLAKOVÉ NÁDOBY STABILNÍ",
-              "(zkouška provedena v rozsahu dle vyhl.ČÚBP č.18/79 Sb. a ČSN 69 0010 část 7.1.)",
-              "ZPRÁVA O STAVEBNÍ ZKOUŠCE TLAKOVÉ NÁDOBY STABILNÍ",
-              4563, 38, 1021, 1711, 2968, 3099, 0, 0, 0, 0, 0, 0, 0, 4262, 4338, 1931, 982, 1209};
-    a.fullWidthTitle = true;
-    return a;
-}
-
-Anchors tesnost()
-{
-    Anchors a{"rptRevizeTesnost", "ZPRÁVA O ZKOUŠCE TĚSNOSTI TLAKOVÉ NÁDOBY STABILNÍ",
-              "(revize provedena v rozsahu dle ČSN 69 0012 čl. 114)", "ZPRÁVA O ZKOUŠCE TĚSNOSTI TLAKOVÉ NÁDOBY STABILNÍ",
-              5432, 38, 1021, 1711, 2930, 3061, 4233, 0, 0, 0, 0, 0, 0, 5132, 5207, 2790, 1324, 1551};
-    a.mmFittedX = 1739;
-    a.fullWidthTitle = true;
-    return a;
-}
-
-Anchors tlak()
-{
-    Anchors a{"rptRevizeTlak", "ZPRÁVA O  TLAKOVÉ ZKOUŠCE TLAKOVÉ NÁDOBY STABILNÍ",
-              "(revize provedena  dle vyhl. ČÚBP č.18/79 Sb., ČSN 69 0010 část 7.1. a  ČSN 69 0012 čl.117)",
-              "ZPRÁVA O TLAKOVÉ ZKOUŠCE A VNITŘNÍ REVIZI TLAKOVÉ NÁDOBY STABILNÍ",
-              5432, 38, 1021, 1711, 2930, 3061, 4233, 0, 0, 0, 0, 0, 0, 5132, 5207, 1991, 944, 1171};
-    a.mmFittedX = 1739;
-    a.fullWidthTitle = true;
-    a.fullWidthCitation = true;
-    return a;
-}
-
-Anchors vnitrni()
-{
-    Anchors a{"rptRevizeVnitrni", "ZPRÁVA O VNITŘNÍ  REVIZI TLAKOVÉ NÁDOBY STABILNÍ",
-              "(revize provedena v rozsahu dle ČSN 69 0012 čl. 104)", "ZPRÁVA O VNITŘNÍ REVIZI TLAKOVÉ NÁDOBY STABILNÍ",
-              4560, 38, 1021, 1711, 2930, 3061, 0, 0, 0, 0, 0, 0, 0, 4231, 4306, 2141, 982, 1209};
-    a.notesHeading = "Poznámka:";
-    return a;
-}
+// One record per layout, line by line: report name, options; title, caption; citation, notes heading;
+// header height, firm, title, captions, vessel heading, vessel rule, rules MM TM PV HM UA OA accessories, last rule,
+// findings heading; footer height, dotted row, signature row, heading rise, first row gap, MM fitted x.
+const Anchors kVychozi4{
+    "rptRevizeVychozi4", 0,
+    "ZPRÁVA O VÝCHOZÍ REVIZI TLAKOVÉ NÁDOBY STABILNÍ", nullptr,
+    "(revize provedená dle ČSN 69 0012 čl. 90)", "Poznámky:",
+    9410, 76, 1059, 1749, 2930, 3061, 4271, 5290, 6008, 6801, 7594, 8058, 8656, 9109, 9185,
+    1856, 1058, 1285, 131, 76, 2002};
+const Anchors kProvozni4{
+    "rptRevizeProvozni4", CheckDates | FullWidthTitle,
+    "ZPRÁVA O PROVOZNÍ REVIZI TLAKOVÉ NÁDOBY STABILNÍ", nullptr,
+    "(revize provedená dle ČSN 69 0012 čl. 92)", "Poznámky:",
+    8194, 38, 1021, 1711, 2930, 3061, 4233, 5214, 5932, 6725, 0, 0, 7440, 7893, 7969,
+    1766, 1022, 1249, 152, 38, 2002};
+const Anchors kPrvniProvozni{
+    "rptRevizePrvniProvozni", FullWidthTitle | AccessoriesPlaceholder,
+    "ZPRÁVA O 1. PROVOZNÍ REVIZI TLAKOVÉ NÁDOBY STABILNÍ", "ZPRÁVA O 1.PROVOZNÍ REVIZI TLAKOVÉ NÁDOBY STABILNÍ",
+    "(revize provedena v rozsahu dle ČSN 69 0012 čl. 92)", "Poznámky:",
+    8235, 38, 1021, 1711, 2930, 3061, 4309, 5252, 5970, 6763, 0, 0, 7478, 7931, 8007,
+    2051, 1173, 1362, 131, 76, 2002};
+const Anchors kStavebni2{
+    "rptRevizeStavebni2", FullWidthTitle,
+    "ZPRÁVA O STAVEBNÍ ZKOUŠCE TLAKOVÉ NÁDOBY STABILNÍ", nullptr,
+    "(zkouška provedena v rozsahu dle vyhl.ČÚBP č.18/79 Sb. a ČSN 69 0010 část 7.1.)", "Poznámky:",
+    4563, 38, 1021, 1711, 2968, 3099, 0, 0, 0, 0, 0, 0, 0, 4262, 4338,
+    1931, 982, 1209, 131, 76, 2002};
+const Anchors kTesnost{
+    "rptRevizeTesnost", FullWidthTitle,
+    "ZPRÁVA O ZKOUŠCE TĚSNOSTI TLAKOVÉ NÁDOBY STABILNÍ", nullptr,
+    "(revize provedena v rozsahu dle ČSN 69 0012 čl. 114)", "Poznámky:",
+    5432, 38, 1021, 1711, 2930, 3061, 4233, 0, 0, 0, 0, 0, 0, 5132, 5207,
+    2790, 1324, 1551, 131, 76, 1739};
+const Anchors kTlak{
+    "rptRevizeTlak", FullWidthTitle | FullWidthCitation,
+    "ZPRÁVA O  TLAKOVÉ ZKOUŠCE TLAKOVÉ NÁDOBY STABILNÍ", "ZPRÁVA O TLAKOVÉ ZKOUŠCE A VNITŘNÍ REVIZI TLAKOVÉ NÁDOBY STABILNÍ",
+    "(revize provedena  dle vyhl. ČÚBP č.18/79 Sb., ČSN 69 0010 část 7.1. a  ČSN 69 0012 čl.117)", "Poznámky:",
+    5432, 38, 1021, 1711, 2930, 3061, 4233, 0, 0, 0, 0, 0, 0, 5132, 5207,
+    1991, 944, 1171, 131, 76, 1739};
+const Anchors kVnitrni{
+    "rptRevizeVnitrni", 0,
+    "ZPRÁVA O VNITŘNÍ  REVIZI TLAKOVÉ NÁDOBY STABILNÍ", "ZPRÁVA O VNITŘNÍ REVIZI TLAKOVÉ NÁDOBY STABILNÍ",
+    "(revize provedena v rozsahu dle ČSN 69 0012 čl. 104)", "Poznámka:",
+    4560, 38, 1021, 1711, 2930, 3061, 0, 0, 0, 0, 0, 0, 0, 4231, 4306,
+    2141, 982, 1209, 131, 76, 2002};
 
 DataReport standard(const Anchors& a) { return LayoutBuilder(a, nullptr).build(); }
 
@@ -440,33 +422,33 @@ DataReport customer(const Anchors& a, const CustomerBand& band) { return LayoutB
 
 }  // namespace
 
-DataReport rptRevizeVychozi4() { return standard(vychozi4()); }
+DataReport rptRevizeVychozi4() { return standard(kVychozi4); }
 DataReport rptRevizeProvozni4()
 {
-    DataReport r = standard(provozni4());
+    DataReport r = standard(kProvozni4);
     r.control(QStringLiteral("ReportHeader"), QStringLiteral("lblDatumKontrolyHM")).setVisible(false);
     return r;
 }
-DataReport rptRevizePrvniProvozni() { return standard(prvniProvozni()); }
-DataReport rptRevizeStavebni2() { return standard(stavebni2()); }
-DataReport rptRevizeTesnost() { return standard(tesnost()); }
-DataReport rptRevizeTlak() { return standard(tlak()); }
-DataReport rptRevizeVnitrni() { return standard(vnitrni()); }
+DataReport rptRevizePrvniProvozni() { return standard(kPrvniProvozni); }
+DataReport rptRevizeStavebni2() { return standard(kStavebni2); }
+DataReport rptRevizeTesnost() { return standard(kTesnost); }
+DataReport rptRevizeTlak() { return standard(kTlak); }
+DataReport rptRevizeVnitrni() { return standard(kVnitrni); }
 
-DataReport rptRevizeVychozi4_Harvel() { return customer(vychozi4(), {kStandardWidth, 1400, "ZPRÁVA O VÝCHOZÍ REVIZI"}); }
+DataReport rptRevizeVychozi4_Harvel() { return customer(kVychozi4, {kStandardWidth, 1400, "ZPRÁVA O VÝCHOZÍ REVIZI"}); }
 DataReport rptRevizeProvozni4_Harvel()
 {
-    DataReport r = customer(provozni4(), {kStandardWidth, 1400, "ZPRÁVA O PROVOZNÍ REVIZI", true});
+    DataReport r = customer(kProvozni4, {kStandardWidth, 1400, "ZPRÁVA O PROVOZNÍ REVIZI", true});
     r.control(QStringLiteral("ReportHeader"), QStringLiteral("lblDatumKontrolyHM")).setVisible(false);
     return r;
 }
 DataReport rptRevizePrvniProvozni_Harvel()
 {
-    return customer(prvniProvozni(), {kStandardWidth, 1400, "ZPRÁVA O 1. PROVOZNÍ REVIZI"});
+    return customer(kPrvniProvozni, {kStandardWidth, 1400, "ZPRÁVA O 1. PROVOZNÍ REVIZI"});
 }
-DataReport rptRevizeStavebni2_Harvel() { return customer(stavebni2(), {9120, 1512, "ZPRÁVA O STAVEBNÍ ZKOUŠCE"}); }
-DataReport rptRevizeTesnost_Harvel() { return customer(tesnost(), {kStandardWidth, 1400, "ZPRÁVA O ZKOUŠCE TĚSNOSTI"}); }
-DataReport rptRevizeTlak_Harvel() { return customer(tlak(), {9031, 1213, "ZPRÁVA O TLAKOVÉ ZKOUŠCE"}); }
-DataReport rptRevizeVnitrni_Harvel() { return customer(vnitrni(), {9031, 1230, "ZPRÁVA O VNITŘNÍ REVIZI"}); }
+DataReport rptRevizeStavebni2_Harvel() { return customer(kStavebni2, {9120, 1512, "ZPRÁVA O STAVEBNÍ ZKOUŠCE"}); }
+DataReport rptRevizeTesnost_Harvel() { return customer(kTesnost, {kStandardWidth, 1400, "ZPRÁVA O ZKOUŠCE TĚSNOSTI"}); }
+DataReport rptRevizeTlak_Harvel() { return customer(kTlak, {9031, 1213, "ZPRÁVA O TLAKOVÉ ZKOUŠCE"}); }
+DataReport rptRevizeVnitrni_Harvel() { return customer(kVnitrni, {9031, 1230, "ZPRÁVA O VNITŘNÍ REVIZI"}); }
 
 }  // namespace reports
