@@ -176,6 +176,21 @@ QStringList seedStatements(const QString& table)
     return splitStatements(readSchemaResource(QStringLiteral(":/schema/sql/seed/%1.sql").arg(table)));
 }
 
+void runAndCommit(QSqlDatabase& db, const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const QString error = db.lastError().text();
+        db.rollback();
+        fail(error);
+    }
+}
+
 void createSchema(QSqlDatabase& db)
 {
     if (!db.isOpen())
@@ -189,17 +204,7 @@ void createSchema(QSqlDatabase& db)
 
     if (!db.transaction())
         fail(db.lastError().text());
-    try {
-        createInTransaction(db, engine);
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit()) {
-        const QString error = db.lastError().text();
-        db.rollback();
-        fail(error);
-    }
+    runAndCommit(db, [&] { createInTransaction(db, engine); });
     if (engine == Engine::SQLite)
         useWriteAheadLog(db);
 }

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The schema of the database revize and its seed rows, on SQLite and PostgreSQL.
 namespace schema {
@@ -24,6 +25,10 @@ Engine engineOf(const QSqlDatabase& db);
 // SQLite: also sets PRAGMA application_id and user_version, and turns foreign keys on.
 // Throws RuntimeError (kSchemaError) and leaves the database as it was on failure.
 void createSchema(QSqlDatabase& db);
+
+// Runs work in the transaction db has open and commits it; a failure of either rolls the
+// transaction back and is raised again, a refused commit as RuntimeError (kSchemaError).
+void runAndCommit(QSqlDatabase& db, const std::function<void()>& work);
 
 // Puts an embedded file into write-ahead logging: readers and one writer never block each
 // other. The switch needs the file to itself for a moment, so it is made when a file is

@@ -113,6 +113,17 @@ void applyStep(QSqlDatabase& db, Engine engine, const UpgradeStep& step)
                        kSource);
 }
 
+// The version the database carries; none, or a newer program's, is refused.
+int upgradableVersion(const QSqlDatabase& db)
+{
+    const int stored = storedSchemaVersion(db);
+    if (stored == 0)
+        fail(QStringLiteral("Databáze neobsahuje tabulky programu."));
+    if (stored > schemaVersion())
+        failNewer(stored);
+    return stored;
+}
+
 // Begins the upgrade's transaction holding the schema lock: other workstations wait here.
 void beginLocked(QSqlDatabase& db, Engine engine)
 {
@@ -140,11 +151,7 @@ void writeVersion(QSqlDatabase& db, Engine engine, int version)
 // Inside the locked transaction: the steps from the version stored now.
 bool upgradeLocked(QSqlDatabase& db, Engine engine)
 {
-    const int stored = storedSchemaVersion(db);
-    if (stored == 0)
-        fail(QStringLiteral("Databáze neobsahuje tabulky programu."));
-    if (stored > schemaVersion())
-        failNewer(stored);
+    const int stored = upgradableVersion(db);
     if (stored == schemaVersion())
         return false;
     for (const UpgradeStep& step : upgradeSteps())
@@ -161,27 +168,12 @@ bool upgrade(QSqlDatabase& db)
     if (!db.isOpen())
         fail(QStringLiteral("The database is not open"));
     const Engine engine = engineOf(db);
-    const int stored = storedSchemaVersion(db);
-    if (stored == 0)
-        fail(QStringLiteral("Databáze neobsahuje tabulky programu."));
-    if (stored > schemaVersion())
-        failNewer(stored);
-    if (stored == schemaVersion())
+    if (upgradableVersion(db) == schemaVersion())
         return false;
 
     beginLocked(db, engine);
     bool changed = false;
-    try {
-        changed = upgradeLocked(db, engine);
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit()) {
-        const QString error = db.lastError().text();
-        db.rollback();
-        fail(error);
-    }
+    runAndCommit(db, [&] { changed = upgradeLocked(db, engine); });
     // A file from before write-ahead logging, or one restored in rollback mode.
     if (changed)
         tryWriteAheadLog(db);
