@@ -8,7 +8,6 @@
 #include "archive/ArchiveWorkbook.h"
 #include "archive/frmTiskRevizniZpravyzArchivu.h"
 #include "core/bench/WindowBench.h"
-#include "database/schema/Schema.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "reports/ReportRecord.h"
@@ -24,37 +23,36 @@ constexpr int kRows = 50000;
 
 void create(QSqlDatabase& db)
 {
-    schema::createSchema(db);
-    QStringList columns, marks;
-    for (int c = 0; c < reports::columnCount; ++c) {
-        columns << reports::columnName(reports::Column(c));
-        marks << QStringLiteral("?");
-    }
-    QSqlQuery(db).exec(QStringLiteral("BEGIN"));
-    QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("INSERT INTO revize_archiv (%1, datum_cas_archivace) VALUES (%2, ?)")
-                       .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
-        throw RuntimeError(1, q.lastError().text());
-    const QString findings = QStringLiteral("\r\n 1) Koroze na plášti nádoby u spodního hrdla, nutno sledovat.").repeated(6);
-    const QDateTime start(QDate(2010, 1, 1), QTime(8, 0));
-    for (int r = 1; r <= kRows; ++r) {
-        for (int c = 0; c < reports::columnCount; ++c)
-            q.bindValue(c, QStringLiteral("%1 %2").arg(reports::columnName(reports::Column(c)).mid(3)).arg(r % 977));
-        q.bindValue(reports::prmIDTNS, r);
-        q.bindValue(reports::DruhRevize, QStringLiteral("Provozní revize"));
-        q.bindValue(reports::lblRevizeCislo, QString::number(r));
-        q.bindValue(reports::lblRevizeDne, czech::formatDate(start.date().addDays(r % 5000)));
-        q.bindValue(reports::lblTNSObjem, QString::number(r % 2000));
-        q.bindValue(reports::lblMMPrumPouzdra, QStringLiteral(" 100"));
-        q.bindValue(reports::lblZjistenyStav, findings);
-        q.bindValue(reports::lblDoporuceni, findings.left(200));
-        q.bindValue(reports::lblDatumKontrolyMM, QStringLiteral("1.3.2026"));
-        q.bindValue(reports::BezpVystroj, QStringLiteral("1101001"));
-        q.bindValue(reports::columnCount, start.addSecs(qint64(r) * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        if (!q.exec())
+    windowbench::fill(db, [&] {
+        QStringList columns, marks;
+        for (int c = 0; c < reports::columnCount; ++c) {
+            columns << reports::columnName(reports::Column(c));
+            marks << QStringLiteral("?");
+        }
+        QSqlQuery q(db);
+        if (!q.prepare(QStringLiteral("INSERT INTO revize_archiv (%1, datum_cas_archivace) VALUES (%2, ?)")
+                           .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
             throw RuntimeError(1, q.lastError().text());
-    }
-    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+        const QString findings = QStringLiteral("\r\n 1) Koroze na plášti nádoby u spodního hrdla, nutno sledovat.").repeated(6);
+        const QDateTime start(QDate(2010, 1, 1), QTime(8, 0));
+        for (int r = 1; r <= kRows; ++r) {
+            for (int c = 0; c < reports::columnCount; ++c)
+                q.bindValue(c, QStringLiteral("%1 %2").arg(reports::columnName(reports::Column(c)).mid(3)).arg(r % 977));
+            q.bindValue(reports::prmIDTNS, r);
+            q.bindValue(reports::DruhRevize, QStringLiteral("Provozní revize"));
+            q.bindValue(reports::lblRevizeCislo, QString::number(r));
+            q.bindValue(reports::lblRevizeDne, czech::formatDate(start.date().addDays(r % 5000)));
+            q.bindValue(reports::lblTNSObjem, QString::number(r % 2000));
+            q.bindValue(reports::lblMMPrumPouzdra, QStringLiteral(" 100"));
+            q.bindValue(reports::lblZjistenyStav, findings);
+            q.bindValue(reports::lblDoporuceni, findings.left(200));
+            q.bindValue(reports::lblDatumKontrolyMM, QStringLiteral("1.3.2026"));
+            q.bindValue(reports::BezpVystroj, QStringLiteral("1101001"));
+            q.bindValue(reports::columnCount, start.addSecs(qint64(r) * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            if (!q.exec())
+                throw RuntimeError(1, q.lastError().text());
+        }
+    });
 }
 
 // Runs one export of ids to FILE's folder and prints its time.

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/catalogue/Catalogue.h"
 #include "database/engine/Connection.h"
+#include "database/schema/Schema.h"
 #include "platform/CzechFormat.h"
 #include "platform/RuntimeError.h"
 
@@ -8,9 +9,12 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTextStream>
 
+#include <algorithm>
 #include <functional>
+#include <type_traits>
 
 // What the window benchmarks share: "NAME --create FILE" builds an embedded database,
 // "NAME FILE" opens it through the catalogue and runs the measurement offscreen.
@@ -27,12 +31,46 @@ inline QSqlDatabase openEmbedded(const QString& file)
     return db;
 }
 
+// A benchmark's database as "bench": a file as openEmbedded opens it, or pg:HOST:PORT:USER:DATABASE.
+inline QSqlDatabase openTarget(const QString& target)
+{
+    if (!target.startsWith(QLatin1String("pg:")))
+        return openEmbedded(target);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
+    const QStringList parts = target.mid(3).split(QLatin1Char(':'));
+    db.setHostName(parts.value(0));
+    db.setPort(parts.value(1).toInt());
+    db.setUserName(parts.value(2));
+    db.setDatabaseName(parts.value(3));
+    if (!db.open())
+        throw RuntimeError(1, db.lastError().text());
+    return db;
+}
+
+// Creates the schema in a new benchmark database and writes its rows in one transaction.
+inline void fill(QSqlDatabase& db, const std::function<void()>& rows)
+{
+    schema::createSchema(db);
+    QSqlQuery(db).exec(QStringLiteral("BEGIN"));
+    rows();
+    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+}
+
+// Prints a measurement's median and longest of its repeated times.
+inline void report(QTextStream& out, const char* what, QList<double> times)
+{
+    std::sort(times.begin(), times.end());
+    out << what << ": median " << times.at(times.size() / 2) << " ms, max " << times.last() << " ms\n";
+}
+
 // The start every window benchmark shares: an offscreen application with the Czech settings;
 // body's exit code is returned, a failure it throws is printed and gives 1.
-inline int start(int argc, char** argv, const std::function<int(QApplication&, QTextStream&)>& body)
+// A benchmark without windows starts a QCoreApplication, which keeps its memory figures lean.
+template <class App = QApplication>
+int start(int argc, char** argv, const std::type_identity_t<std::function<int(App&, QTextStream&)>>& body)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    App app(argc, argv);
     czech::applyRegionalSettings();
     QTextStream out(stdout);
     try {

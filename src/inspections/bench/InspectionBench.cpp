@@ -7,7 +7,6 @@
 #include "core/bench/WindowBench.h"
 #include "core/catalogue/Catalogue.h"
 #include "database/engine/Connection.h"
-#include "database/schema/Schema.h"
 #include "platform/CzechFormat.h"
 #include "platform/DialogHooks.h"
 #include "platform/RuntimeError.h"
@@ -22,7 +21,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
-#include <algorithm>
 
 namespace {
 
@@ -44,36 +42,29 @@ void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
 void create(const QString& file)
 {
     QSqlDatabase db = windowbench::openEmbedded(file);
-    schema::createSchema(db);
-    QSqlQuery(db).exec(QStringLiteral("BEGIN"));
-    exec(db, QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (1, 'Teplárna')"));
-    exec(db, QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (1, 1, 'Sever')"));
-    exec(db, QStringLiteral("INSERT INTO revizaci (id, prijmeni, jmeno) VALUES (1, 'Dvořák', 'Karel')"));
-    exec(db, QStringLiteral("INSERT INTO firma (id, cr_firma_pre, cr_firma_post) VALUES (1, 'RZ', '00001') "
-                            "ON CONFLICT (id) DO UPDATE SET cr_firma_pre = 'RZ', cr_firma_post = '00001'"));
-    for (int v = 1; v <= kVessels; ++v) {
-        exec(db, QStringLiteral("INSERT INTO tns_specifikace (id, id_strediska, tns_nazev) VALUES (?, 1, ?)"),
-             {v, QStringLiteral("Nádoba %1").arg(v)});
-        for (int s = 0; s < 3; ++s)
-            exec(db, QStringLiteral("INSERT INTO tns_prostory (id, id_tns, tns_nazev) VALUES (?, ?, ?)"),
-                 {3 * (v - 1) + s + 1, v, QStringLiteral("Prostor %1").arg(s + 1)});
-    }
-    for (int r = 1; r <= kReports; ++r) {
-        const int space = (r % (3 * kVessels)) + 1;
-        exec(db, QStringLiteral("INSERT INTO revize (id, cislo, dne, druh, provedl, id_tns) "
-                                "VALUES (?, ?, '2025-06-01', 'Provozní revize', 1, ?)"),
-             {r, QStringLiteral("R%1").arg(r), space});
-        exec(db, QStringLiteral("INSERT INTO revize_prostory (id_revize, id_tns) VALUES (?, ?)"), {r, space});
-        exec(db, QStringLiteral("INSERT INTO revize_stav (id_revize, cislo, stav) VALUES (?, 1, 'Bez závad')"), {r});
-    }
-    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+    windowbench::fill(db, [&] {
+        exec(db, QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (1, 'Teplárna')"));
+        exec(db, QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (1, 1, 'Sever')"));
+        exec(db, QStringLiteral("INSERT INTO revizaci (id, prijmeni, jmeno) VALUES (1, 'Dvořák', 'Karel')"));
+        exec(db, QStringLiteral("INSERT INTO firma (id, cr_firma_pre, cr_firma_post) VALUES (1, 'RZ', '00001') "
+                                "ON CONFLICT (id) DO UPDATE SET cr_firma_pre = 'RZ', cr_firma_post = '00001'"));
+        for (int v = 1; v <= kVessels; ++v) {
+            exec(db, QStringLiteral("INSERT INTO tns_specifikace (id, id_strediska, tns_nazev) VALUES (?, 1, ?)"),
+                 {v, QStringLiteral("Nádoba %1").arg(v)});
+            for (int s = 0; s < 3; ++s)
+                exec(db, QStringLiteral("INSERT INTO tns_prostory (id, id_tns, tns_nazev) VALUES (?, ?, ?)"),
+                     {3 * (v - 1) + s + 1, v, QStringLiteral("Prostor %1").arg(s + 1)});
+        }
+        for (int r = 1; r <= kReports; ++r) {
+            const int space = (r % (3 * kVessels)) + 1;
+            exec(db, QStringLiteral("INSERT INTO revize (id, cislo, dne, druh, provedl, id_tns) "
+                                    "VALUES (?, ?, '2025-06-01', 'Provozní revize', 1, ?)"),
+                 {r, QStringLiteral("R%1").arg(r), space});
+            exec(db, QStringLiteral("INSERT INTO revize_prostory (id_revize, id_tns) VALUES (?, ?)"), {r, space});
+            exec(db, QStringLiteral("INSERT INTO revize_stav (id_revize, cislo, stav) VALUES (?, 1, 'Bez závad')"), {r});
+        }
+    });
     db.close();
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
 }
 
 }  // namespace
@@ -124,10 +115,8 @@ int main(int argc, char** argv)
                     throw RuntimeError(1, QStringLiteral("the report was not saved"));
             }
             out << "reports: " << kReports << ", runs: " << kRuns << "\n";
-            out << "edit-mode opening: median " << median(opening) << " ms, max "
-                << *std::max_element(opening.begin(), opening.end()) << " ms\n";
-            out << "\"Přidat\" of a three-space report: median " << median(adding) << " ms, max "
-                << *std::max_element(adding.begin(), adding.end()) << " ms\n";
+            windowbench::report(out, "edit-mode opening", opening);
+            windowbench::report(out, "\"Přidat\" of a three-space report", adding);
         }
         DE1().close();
         return 0;

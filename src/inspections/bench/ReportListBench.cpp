@@ -5,7 +5,6 @@
 //   revize-bench-report-list FILE            opens the list and prints the times
 #include "core/bench/WindowBench.h"
 #include "core/mainwindow/frmMain.h"
-#include "database/schema/Schema.h"
 #include "inspections/InspectionCommands.h"
 #include "inspections/ReportList.h"
 #include "inspections/frmRevizeTNS_form_new.h"
@@ -17,12 +16,12 @@
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <algorithm>
 
 namespace {
 
 using benchdb::prepared;
 using benchdb::run;
+using windowbench::report;
 
 constexpr int kReports = 50000;
 constexpr int kOperators = 50;
@@ -32,52 +31,45 @@ constexpr int kRuns = 10;
 
 void create(QSqlDatabase& db)
 {
-    schema::createSchema(db);
-    QSqlQuery(db).exec(QStringLiteral("BEGIN"));
-    QSqlQuery op = prepared(db, "INSERT INTO provozovatel (id, nazev) VALUES (?, ?)");
-    QSqlQuery centre = prepared(db, "INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (?, ?, ?)");
-    for (int o = 1; o <= kOperators; ++o) {
-        // Names in another order than the ids, so that the sort has work to do.
-        run(op, {o, QStringLiteral("Provozovatel %1").arg((o * 37) % kOperators, 3, 10, QLatin1Char('0'))});
-        for (int c = 1; c <= kCentresPerOperator; ++c) {
-            const int id = (o - 1) * kCentresPerOperator + c;
-            run(centre, {id, o, QStringLiteral("Středisko %1").arg(id)});
+    windowbench::fill(db, [&] {
+        QSqlQuery op = prepared(db, "INSERT INTO provozovatel (id, nazev) VALUES (?, ?)");
+        QSqlQuery centre = prepared(db, "INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (?, ?, ?)");
+        for (int o = 1; o <= kOperators; ++o) {
+            // Names in another order than the ids, so that the sort has work to do.
+            run(op, {o, QStringLiteral("Provozovatel %1").arg((o * 37) % kOperators, 3, 10, QLatin1Char('0'))});
+            for (int c = 1; c <= kCentresPerOperator; ++c) {
+                const int id = (o - 1) * kCentresPerOperator + c;
+                run(centre, {id, o, QStringLiteral("Středisko %1").arg(id)});
+            }
         }
-    }
-    QSqlQuery inspector = prepared(db, "INSERT INTO revizaci (id, prijmeni, jmeno) VALUES (1, 'Dvořák', 'Karel')");
-    run(inspector, {});
-    QSqlQuery vessel = prepared(db, "INSERT INTO tns_specifikace (id, id_strediska, tns_nazev, tns_evidencni_cislo, "
-                                    "tns_vyr_cislo, vyrobce, umisteni) VALUES (?, ?, ?, ?, ?, 'Kovo', 'kotelna')");
-    QSqlQuery space = prepared(db, "INSERT INTO tns_prostory (id, id_tns, tns_nazev, tns_vyr_cislo, tns_objem) "
-                                   "VALUES (?, ?, ?, ?, 250)");
-    for (int v = 1; v <= kVessels; ++v) {
-        run(vessel, {v, (v % (kOperators * kCentresPerOperator)) + 1, QStringLiteral("Nádoba %1").arg(v),
-                     QStringLiteral("EV-%1").arg(v), QStringLiteral("V%1").arg(v)});
-        for (int s = 0; s < 3; ++s)
-            run(space, {3 * (v - 1) + s + 1, v, QStringLiteral("Prostor %1").arg(s + 1), QStringLiteral("S%1").arg(s)});
-    }
-    QSqlQuery report = prepared(db, "INSERT INTO revize (id, cislo, dne, druh, provedl, id_tns, fakturovano, vytistena) "
-                                    "VALUES (?, ?, '2025-06-01', 'Provozní revize', 1, ?, ?, ?)");
-    QSqlQuery link = prepared(db, "INSERT INTO revize_prostory (id_revize, id_tns) VALUES (?, ?)");
-    for (int r = 1; r <= kReports; ++r) {
-        const int firstSpace = 3 * (r % kVessels) + 1;
-        run(report, {r, QStringLiteral("RZ%1").arg(r, 5, 10, QLatin1Char('0')), firstSpace, r % 3 == 0 ? 0 : 1,
-                     r % 2});
-        for (int s = 0; s < 1 + r % 3; ++s)
-            run(link, {r, firstSpace + s});
-    }
-    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+        QSqlQuery inspector = prepared(db, "INSERT INTO revizaci (id, prijmeni, jmeno) VALUES (1, 'Dvořák', 'Karel')");
+        run(inspector, {});
+        QSqlQuery vessel = prepared(db, "INSERT INTO tns_specifikace (id, id_strediska, tns_nazev, tns_evidencni_cislo, "
+                                        "tns_vyr_cislo, vyrobce, umisteni) VALUES (?, ?, ?, ?, ?, 'Kovo', 'kotelna')");
+        QSqlQuery space = prepared(db, "INSERT INTO tns_prostory (id, id_tns, tns_nazev, tns_vyr_cislo, tns_objem) "
+                                       "VALUES (?, ?, ?, ?, 250)");
+        for (int v = 1; v <= kVessels; ++v) {
+            run(vessel, {v, (v % (kOperators * kCentresPerOperator)) + 1, QStringLiteral("Nádoba %1").arg(v),
+                         QStringLiteral("EV-%1").arg(v), QStringLiteral("V%1").arg(v)});
+            for (int s = 0; s < 3; ++s)
+                run(space, {3 * (v - 1) + s + 1, v, QStringLiteral("Prostor %1").arg(s + 1), QStringLiteral("S%1").arg(s)});
+        }
+        QSqlQuery report = prepared(db, "INSERT INTO revize (id, cislo, dne, druh, provedl, id_tns, fakturovano, vytistena) "
+                                        "VALUES (?, ?, '2025-06-01', 'Provozní revize', 1, ?, ?, ?)");
+        QSqlQuery link = prepared(db, "INSERT INTO revize_prostory (id_revize, id_tns) VALUES (?, ?)");
+        for (int r = 1; r <= kReports; ++r) {
+            const int firstSpace = 3 * (r % kVessels) + 1;
+            run(report, {r, QStringLiteral("RZ%1").arg(r, 5, 10, QLatin1Char('0')), firstSpace, r % 3 == 0 ? 0 : 1,
+                         r % 2});
+            for (int s = 0; s < 1 + r % 3; ++s)
+                run(link, {r, firstSpace + s});
+        }
+    });
 }
 
 double ms(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-void report(QTextStream& out, const char* what, QList<double> times)
-{
-    std::sort(times.begin(), times.end());
-    out << what << ": median " << times.at(times.size() / 2) << " ms, max " << times.last() << " ms\n";
 }
 
 void measure(QTextStream& out)

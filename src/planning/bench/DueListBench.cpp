@@ -6,10 +6,9 @@
 // DB is a file, or pg:HOST:PORT:USER:DATABASE. Time whole processes, the rebuild paired with its floor.
 #include "DueRegister.h"
 #include "planning/DueListRebuild.h"
-#include "database/engine/Connection.h"
+#include "core/bench/WindowBench.h"
 #include "platform/RuntimeError.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -53,27 +52,6 @@ int replaceWithSameRows(QSqlDatabase& db, bool server)
     return rows;
 }
 
-QSqlDatabase open(const QString& target)
-{
-    const bool server = target.startsWith(QLatin1String("pg:"));
-    QSqlDatabase db = QSqlDatabase::addDatabase(server ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
-                                                QStringLiteral("bench"));
-    if (server) {
-        const QStringList parts = target.mid(3).split(QLatin1Char(':'));
-        db.setHostName(parts.value(0));
-        db.setPort(parts.value(1).toInt());
-        db.setUserName(parts.value(2));
-        db.setDatabaseName(parts.value(3));
-    } else {
-        db.setDatabaseName(target);
-    }
-    if (!db.open())
-        throw RuntimeError(1, db.lastError().text());
-    if (!server)
-        dbengine::prepareSqliteConnection(db);
-    return db;
-}
-
 long peakResidentKiB()
 {
     rusage usage{};
@@ -85,25 +63,23 @@ long peakResidentKiB()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QStringList args = app.arguments().mid(1);
-    const bool creating = args.value(0) == QLatin1String("--create");
-    const bool flooring = args.value(0) == QLatin1String("--floor");
-    if (creating || flooring)
-        args.removeFirst();
-    const QString target = args.value(0);
-    if (target.isEmpty()) {
-        out << "usage: revize-bench-duelist [--create DB [SPACES] | --floor DB | DB]\n";
-        return 2;
-    }
-    const bool server = target.startsWith(QLatin1String("pg:"));
-    if (creating && !server && QFileInfo::exists(target)) {
-        out << target << " exists\n";
-        return 2;
-    }
-    try {
-        QSqlDatabase db = open(target);
+    return windowbench::start<QCoreApplication>(argc, argv, [](QCoreApplication& app, QTextStream& out) {
+        QStringList args = app.arguments().mid(1);
+        const bool creating = args.value(0) == QLatin1String("--create");
+        const bool flooring = args.value(0) == QLatin1String("--floor");
+        if (creating || flooring)
+            args.removeFirst();
+        const QString target = args.value(0);
+        if (target.isEmpty()) {
+            out << "usage: revize-bench-duelist [--create DB [SPACES] | --floor DB | DB]\n";
+            return 2;
+        }
+        const bool server = target.startsWith(QLatin1String("pg:"));
+        if (creating && !server && QFileInfo::exists(target)) {
+            out << target << " exists\n";
+            return 2;
+        }
+        QSqlDatabase db = windowbench::openTarget(target);
         if (creating) {
             duebench::createRegister(db, args.value(1, QStringLiteral("10000")).toInt());
             out << "created " << target << "\n";
@@ -121,9 +97,6 @@ int main(int argc, char** argv)
         }
         out << (flooring ? "floor: " : "rebuild: ") << rows << " rows in " << timer.nsecsElapsed() / 1e6
             << " ms, peak resident " << peakResidentKiB() / 1024 << " MiB\n";
-    } catch (const RuntimeError& e) {
-        out << "failed: " << e.description() << "\n";
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

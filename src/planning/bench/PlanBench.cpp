@@ -3,11 +3,10 @@
 //   revize-bench-plan FILE                        SQLite file (built first when missing)
 //   revize-bench-plan --postgres HOST:PORT DB     an empty PostgreSQL database (built first)
 #include "planning/PlanComputation.h"
+#include "core/bench/WindowBench.h"
 #include "database/engine/Connection.h"
-#include "database/schema/Schema.h"
 #include "platform/RuntimeError.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -36,52 +35,49 @@ void run(QSqlQuery& q, const QVariantList& values)
 // inspection of a random periodic kind.
 void create(QSqlDatabase& db)
 {
-    schema::createSchema(db);
-    db.transaction();
-    QSqlQuery op(db), centre(db), vessel(db), space(db), revize(db), link(db);
-    op.prepare(QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (1, 'Provozovatel')"));
-    run(op, {});
-    centre.prepare(QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (1, 1, 'Středisko')"));
-    run(centre, {});
-    vessel.prepare(QStringLiteral("INSERT INTO tns_specifikace (id, id_strediska, tns_evidencni_cislo, tns_nazev, "
-                                  "tns_vyr_cislo) VALUES (?, 1, ?, 'Vzdušník', ?)"));
-    space.prepare(QStringLiteral("INSERT INTO tns_prostory (id, id_tns, tns_nazev, tns_max_prac_pretlak, tns_objem, "
-                                 "datum_provozni, perioda_provoz, datum_vnitrni, perioda_vnitrni, "
-                                 "datum_zkouska_tesnosti, perioda_tesnost, datum_tlakova_zkouska, perioda_tlak) "
-                                 "VALUES (?, ?, ?, 1.6, 250, ?, 1, ?, 5, ?, 5, ?, 9)"));
-    revize.prepare(QStringLiteral("INSERT INTO revize (id, dne, druh, vytistena, fakturovano, id_tns) "
-                                  "VALUES (?, ?, ?, 1, 0, ?)"));
-    link.prepare(QStringLiteral("INSERT INTO revize_prostory (id_revize, id_tns) VALUES (?, ?)"));
-    QRandomGenerator random(2004);
-    const auto someDate = [&](int year) { return QDate(year, 1, 1).addDays(int(random.bounded(365))); };
-    int spaceId = 0, revizeId = 0;
-    for (int v = 1; v <= kVessels; ++v) {
-        run(vessel, {v, QStringLiteral("EV-%1").arg(v, 6, 10, QLatin1Char('0')), QStringLiteral("V%1").arg(v)});
-        for (int s = 0; s < kSpacesPerVessel; ++s) {
-            run(space, {++spaceId, v, s == 0 ? QStringLiteral("plášť") : QStringLiteral("svazek"), someDate(2000),
-                        someDate(1999), someDate(2001), someDate(1996)});
-            for (int y = kFirstYear - 2; y < kFirstYear + 3; ++y) {
-                run(revize, {++revizeId, someDate(y), kKinds.at(int(random.bounded(4))), spaceId});
-                run(link, {revizeId, spaceId});
+    windowbench::fill(db, [&] {
+        QSqlQuery op(db), centre(db), vessel(db), space(db), revize(db), link(db);
+        op.prepare(QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (1, 'Provozovatel')"));
+        run(op, {});
+        centre.prepare(QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (1, 1, 'Středisko')"));
+        run(centre, {});
+        vessel.prepare(QStringLiteral("INSERT INTO tns_specifikace (id, id_strediska, tns_evidencni_cislo, tns_nazev, "
+                                      "tns_vyr_cislo) VALUES (?, 1, ?, 'Vzdušník', ?)"));
+        space.prepare(QStringLiteral("INSERT INTO tns_prostory (id, id_tns, tns_nazev, tns_max_prac_pretlak, tns_objem, "
+                                     "datum_provozni, perioda_provoz, datum_vnitrni, perioda_vnitrni, "
+                                     "datum_zkouska_tesnosti, perioda_tesnost, datum_tlakova_zkouska, perioda_tlak) "
+                                     "VALUES (?, ?, ?, 1.6, 250, ?, 1, ?, 5, ?, 5, ?, 9)"));
+        revize.prepare(QStringLiteral("INSERT INTO revize (id, dne, druh, vytistena, fakturovano, id_tns) "
+                                      "VALUES (?, ?, ?, 1, 0, ?)"));
+        link.prepare(QStringLiteral("INSERT INTO revize_prostory (id_revize, id_tns) VALUES (?, ?)"));
+        QRandomGenerator random(2004);
+        const auto someDate = [&](int year) { return QDate(year, 1, 1).addDays(int(random.bounded(365))); };
+        int spaceId = 0, revizeId = 0;
+        for (int v = 1; v <= kVessels; ++v) {
+            run(vessel, {v, QStringLiteral("EV-%1").arg(v, 6, 10, QLatin1Char('0')), QStringLiteral("V%1").arg(v)});
+            for (int s = 0; s < kSpacesPerVessel; ++s) {
+                run(space, {++spaceId, v, s == 0 ? QStringLiteral("plášť") : QStringLiteral("svazek"), someDate(2000),
+                            someDate(1999), someDate(2001), someDate(1996)});
+                for (int y = kFirstYear - 2; y < kFirstYear + 3; ++y) {
+                    run(revize, {++revizeId, someDate(y), kKinds.at(int(random.bounded(4))), spaceId});
+                    run(link, {revizeId, spaceId});
+                }
             }
         }
-    }
-    db.commit();
+    });
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    const QStringList args = app.arguments().mid(1);
-    const bool postgres = args.value(0) == QLatin1String("--postgres");
-    if (args.isEmpty() || (postgres && args.size() < 3)) {
-        out << "usage: revize-bench-plan FILE | --postgres HOST:PORT DATABASE\n";
-        return 2;
-    }
-    try {
+    return windowbench::start<QCoreApplication>(argc, argv, [](QCoreApplication& app, QTextStream& out) {
+        const QStringList args = app.arguments().mid(1);
+        const bool postgres = args.value(0) == QLatin1String("--postgres");
+        if (args.isEmpty() || (postgres && args.size() < 3)) {
+            out << "usage: revize-bench-plan FILE | --postgres HOST:PORT DATABASE\n";
+            return 2;
+        }
         dbengine::ConnectionSettings settings;
         bool fresh = false;
         if (postgres) {
@@ -91,9 +87,7 @@ int main(int argc, char** argv)
             settings.embeddedFile = args.at(0);
             fresh = !QFileInfo::exists(settings.embeddedFile);
             if (fresh) {
-                QSqlDatabase make = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
-                make.setDatabaseName(settings.embeddedFile);
-                make.open();
+                QSqlDatabase make = windowbench::openEmbedded(settings.embeddedFile);
                 create(make);
                 make.close();
             }
@@ -113,9 +107,6 @@ int main(int argc, char** argv)
         const int rows = planning::rebuildPlan(db, request);
         out << "long-term plan: " << rows << " rows computed and written in " << timer.nsecsElapsed() / 1e6
             << " ms\n";
-    } catch (const RuntimeError& e) {
-        out << "failed: " << e.description() << "\n";
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

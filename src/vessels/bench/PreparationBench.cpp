@@ -19,7 +19,6 @@
 #include "core/catalogue/Catalogue.h"
 #include "core/faces/MasterdataFaces.h"
 #include "database/engine/Connection.h"
-#include "database/schema/Schema.h"
 #include "platform/CzechFormat.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/DataGrid.h"
@@ -55,38 +54,37 @@ constexpr int kCentre = 1;
 void create(const QString& file)
 {
     QSqlDatabase db = windowbench::openEmbedded(file);
-    schema::createSchema(db);
-    QSqlQuery(db).exec(QStringLiteral("BEGIN"));
-    QSqlQuery fixed = prepared(db, "INSERT INTO provozovatel (id, nazev) VALUES (1, 'Teplárna')");
-    run(fixed, {});
-    fixed = prepared(db, "INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (1, 1, 'Sever')");
-    run(fixed, {});
-    fixed = prepared(db, "INSERT INTO revizaci (id, prijmeni, jmeno) VALUES (1, 'Kovář', 'Jan')");
-    run(fixed, {});
-    QSqlQuery vessel = prepared(db, "INSERT INTO tns_specifikace (id, id_strediska, tns_evidencni_cislo, tns_nazev, "
-                                    "umisteni, tns_vyr_cislo) VALUES (?, 1, ?, 'Vzdušník', 'kotelna', ?)");
-    QSqlQuery space = prepared(db, "INSERT INTO tns_prostory (id, id_tns, tns_nazev, tns_vyr_cislo, tns_objem) "
-                                   "VALUES (?, ?, 'plášť', 'P-1', 250)");
-    QSqlQuery report = prepared(db, "INSERT INTO revize (id, cislo, dne, druh, provedl, id_tns) "
-                                    "VALUES (?, ?, ?, 'Provozní revize', 1, ?)");
-    QSqlQuery covered = prepared(db, "INSERT INTO revize_prostory (id_revize, id_tns) VALUES (?, ?)");
-    QSqlQuery line = prepared(db, "INSERT INTO revize_stav (id_revize, cislo, stav) VALUES (?, ?, ?)");
-    int spaceId = 0;
-    int reportId = 0;
-    for (int v = 1; v <= kVessels; ++v) {
-        run(vessel, {v, QStringLiteral("EV-%1").arg(v), QStringLiteral("V%1").arg(v)});
-        for (int s = 0; s < (v == 1 ? kSpaces : 1); ++s) {
-            run(space, {++spaceId, v});
-            for (int r = 0; v == 1 && r < kReportsPerSpace; ++r) {
-                run(report, {++reportId, QStringLiteral("R-%1").arg(reportId, 5, 10, QLatin1Char('0')),
-                             QDate(2000, 1, 1).addDays(reportId * 10), spaceId});
-                run(covered, {reportId, spaceId});
-                for (int l = 1; l <= kLines; ++l)
-                    run(line, {reportId, l, QStringLiteral("Zjištěná závada číslo %1 na tlakovém prostoru.").arg(l)});
+    windowbench::fill(db, [&] {
+        QSqlQuery fixed = prepared(db, "INSERT INTO provozovatel (id, nazev) VALUES (1, 'Teplárna')");
+        run(fixed, {});
+        fixed = prepared(db, "INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (1, 1, 'Sever')");
+        run(fixed, {});
+        fixed = prepared(db, "INSERT INTO revizaci (id, prijmeni, jmeno) VALUES (1, 'Kovář', 'Jan')");
+        run(fixed, {});
+        QSqlQuery vessel = prepared(db, "INSERT INTO tns_specifikace (id, id_strediska, tns_evidencni_cislo, tns_nazev, "
+                                        "umisteni, tns_vyr_cislo) VALUES (?, 1, ?, 'Vzdušník', 'kotelna', ?)");
+        QSqlQuery space = prepared(db, "INSERT INTO tns_prostory (id, id_tns, tns_nazev, tns_vyr_cislo, tns_objem) "
+                                       "VALUES (?, ?, 'plášť', 'P-1', 250)");
+        QSqlQuery report = prepared(db, "INSERT INTO revize (id, cislo, dne, druh, provedl, id_tns) "
+                                        "VALUES (?, ?, ?, 'Provozní revize', 1, ?)");
+        QSqlQuery covered = prepared(db, "INSERT INTO revize_prostory (id_revize, id_tns) VALUES (?, ?)");
+        QSqlQuery line = prepared(db, "INSERT INTO revize_stav (id_revize, cislo, stav) VALUES (?, ?, ?)");
+        int spaceId = 0;
+        int reportId = 0;
+        for (int v = 1; v <= kVessels; ++v) {
+            run(vessel, {v, QStringLiteral("EV-%1").arg(v), QStringLiteral("V%1").arg(v)});
+            for (int s = 0; s < (v == 1 ? kSpaces : 1); ++s) {
+                run(space, {++spaceId, v});
+                for (int r = 0; v == 1 && r < kReportsPerSpace; ++r) {
+                    run(report, {++reportId, QStringLiteral("R-%1").arg(reportId, 5, 10, QLatin1Char('0')),
+                                 QDate(2000, 1, 1).addDays(reportId * 10), spaceId});
+                    run(covered, {reportId, spaceId});
+                    for (int l = 1; l <= kLines; ++l)
+                        run(line, {reportId, l, QStringLiteral("Zjištěná závada číslo %1 na tlakovém prostoru.").arg(l)});
+                }
             }
         }
-    }
-    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+    });
     db.close();
 }
 

@@ -9,7 +9,6 @@
 #include "core/catalogue/Catalogue.h"
 #include "core/faces/MasterdataFaces.h"
 #include "database/engine/Connection.h"
-#include "database/schema/Schema.h"
 #include "platform/CzechFormat.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/DataGrid.h"
@@ -34,37 +33,36 @@ constexpr int kSpacesPerVessel = 3;
 
 void create(QSqlDatabase& db)
 {
-    schema::createSchema(db);
-    QSqlQuery(db).exec(QStringLiteral("BEGIN"));
-    QSqlQuery op = prepared(db, "INSERT INTO provozovatel (id, nazev) VALUES (1, 'Teplárna')");
-    run(op, {});
-    QSqlQuery centre = prepared(db, "INSERT INTO strediska (id, id_provozovatele, nazev, prijmeni, jmeno, rc) "
-                                    "VALUES (1, 1, 'Sever', 'Nováková', 'Jana', 'energetička')");
-    run(centre, {});
-    QSqlQuery vessel = prepared(db, "INSERT INTO tns_specifikace (id, id_strediska, tns_evidencni_cislo, tns_nazev, "
-                                    "umisteni, tns_vyr_cislo) VALUES (?, 1, ?, 'Vzdušník', 'kotelna', ?)");
-    QSqlQuery space = prepared(db, "INSERT INTO tns_prostory (id, id_tns, tns_nazev, tns_objem, datum_provozni, "
-                                   "perioda_provoz, perioda_vnitrni, perioda_tesnost, perioda_tlak) "
-                                   "VALUES (?, ?, 'plášť', 250, '2024-03-05', 1, 5, 5, 9)");
-    QSqlQuery parts[] = {
-        prepared(db, "INSERT INTO manometr (id_tns, man_vyr_cislo, man_trida_presnosti) VALUES (?, 'M', 1.6)"),
-        prepared(db, "INSERT INTO teplomer (id_tns, tepl_vyr_cislo_typ) VALUES (?, 'T')"),
-        prepared(db, "INSERT INTO pojventil (id_tns, pojvent_vyr_cislo) VALUES (?, 'P')"),
-        prepared(db, "INSERT INTO hladinomer (id_tns, hladmer_vyr_cis_typ) VALUES (?, 'H')"),
-        prepared(db, "INSERT INTO uzavarm (id_tns, uzavarm_dn) VALUES (?, '50')"),
-        prepared(db, "INSERT INTO odkalarm (id_tns, odkalarm_dn) VALUES (?, '15')"),
-        prepared(db, "INSERT INTO tns_prislusenstvi (id_tns, nazev) VALUES (?, 'Plošina')"),
-    };
-    int spaceId = 0;
-    for (int v = 1; v <= kVessels; ++v) {
-        run(vessel, {v, QStringLiteral("EV-%1").arg(v), QStringLiteral("V%1").arg(v)});
-        for (int s = 0; s < kSpacesPerVessel; ++s) {
-            run(space, {++spaceId, v});
-            for (QSqlQuery& part : parts)
-                run(part, {spaceId});
+    windowbench::fill(db, [&] {
+        QSqlQuery op = prepared(db, "INSERT INTO provozovatel (id, nazev) VALUES (1, 'Teplárna')");
+        run(op, {});
+        QSqlQuery centre = prepared(db, "INSERT INTO strediska (id, id_provozovatele, nazev, prijmeni, jmeno, rc) "
+                                        "VALUES (1, 1, 'Sever', 'Nováková', 'Jana', 'energetička')");
+        run(centre, {});
+        QSqlQuery vessel = prepared(db, "INSERT INTO tns_specifikace (id, id_strediska, tns_evidencni_cislo, tns_nazev, "
+                                        "umisteni, tns_vyr_cislo) VALUES (?, 1, ?, 'Vzdušník', 'kotelna', ?)");
+        QSqlQuery space = prepared(db, "INSERT INTO tns_prostory (id, id_tns, tns_nazev, tns_objem, datum_provozni, "
+                                       "perioda_provoz, perioda_vnitrni, perioda_tesnost, perioda_tlak) "
+                                       "VALUES (?, ?, 'plášť', 250, '2024-03-05', 1, 5, 5, 9)");
+        QSqlQuery parts[] = {
+            prepared(db, "INSERT INTO manometr (id_tns, man_vyr_cislo, man_trida_presnosti) VALUES (?, 'M', 1.6)"),
+            prepared(db, "INSERT INTO teplomer (id_tns, tepl_vyr_cislo_typ) VALUES (?, 'T')"),
+            prepared(db, "INSERT INTO pojventil (id_tns, pojvent_vyr_cislo) VALUES (?, 'P')"),
+            prepared(db, "INSERT INTO hladinomer (id_tns, hladmer_vyr_cis_typ) VALUES (?, 'H')"),
+            prepared(db, "INSERT INTO uzavarm (id_tns, uzavarm_dn) VALUES (?, '50')"),
+            prepared(db, "INSERT INTO odkalarm (id_tns, odkalarm_dn) VALUES (?, '15')"),
+            prepared(db, "INSERT INTO tns_prislusenstvi (id_tns, nazev) VALUES (?, 'Plošina')"),
+        };
+        int spaceId = 0;
+        for (int v = 1; v <= kVessels; ++v) {
+            run(vessel, {v, QStringLiteral("EV-%1").arg(v), QStringLiteral("V%1").arg(v)});
+            for (int s = 0; s < kSpacesPerVessel; ++s) {
+                run(space, {++spaceId, v});
+                for (QSqlQuery& part : parts)
+                    run(part, {spaceId});
+            }
         }
-    }
-    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+    });
 }
 
 }  // namespace
