@@ -47,6 +47,24 @@ inline QSqlDatabase openTarget(const QString& target)
     return db;
 }
 
+// A prepared statement for a benchmark's fill.
+inline QSqlQuery prepared(QSqlDatabase& db, const char* sql)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(QString::fromUtf8(sql)))
+        throw RuntimeError(1, q.lastError().text());
+    return q;
+}
+
+// Binds values in order to a prepared statement and runs it.
+inline void runBound(QSqlQuery& q, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        throw RuntimeError(1, q.lastError().text());
+}
+
 // Creates the schema in a new benchmark database and writes its rows in one transaction.
 inline void fill(QSqlDatabase& db, const std::function<void()>& rows)
 {

@@ -19,8 +19,8 @@
 
 namespace {
 
-using benchdb::prepared;
-using benchdb::run;
+using windowbench::prepared;
+using windowbench::runBound;
 using windowbench::report;
 
 constexpr int kReports = 50000;
@@ -36,33 +36,34 @@ void create(QSqlDatabase& db)
         QSqlQuery centre = prepared(db, "INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (?, ?, ?)");
         for (int o = 1; o <= kOperators; ++o) {
             // Names in another order than the ids, so that the sort has work to do.
-            run(op, {o, QStringLiteral("Provozovatel %1").arg((o * 37) % kOperators, 3, 10, QLatin1Char('0'))});
+            runBound(op, {o, QStringLiteral("Provozovatel %1").arg((o * 37) % kOperators, 3, 10, QLatin1Char('0'))});
             for (int c = 1; c <= kCentresPerOperator; ++c) {
                 const int id = (o - 1) * kCentresPerOperator + c;
-                run(centre, {id, o, QStringLiteral("Středisko %1").arg(id)});
+                runBound(centre, {id, o, QStringLiteral("Středisko %1").arg(id)});
             }
         }
         QSqlQuery inspector = prepared(db, "INSERT INTO revizaci (id, prijmeni, jmeno) VALUES (1, 'Dvořák', 'Karel')");
-        run(inspector, {});
+        runBound(inspector, {});
         QSqlQuery vessel = prepared(db, "INSERT INTO tns_specifikace (id, id_strediska, tns_nazev, tns_evidencni_cislo, "
                                         "tns_vyr_cislo, vyrobce, umisteni) VALUES (?, ?, ?, ?, ?, 'Kovo', 'kotelna')");
         QSqlQuery space = prepared(db, "INSERT INTO tns_prostory (id, id_tns, tns_nazev, tns_vyr_cislo, tns_objem) "
                                        "VALUES (?, ?, ?, ?, 250)");
         for (int v = 1; v <= kVessels; ++v) {
-            run(vessel, {v, (v % (kOperators * kCentresPerOperator)) + 1, QStringLiteral("Nádoba %1").arg(v),
-                         QStringLiteral("EV-%1").arg(v), QStringLiteral("V%1").arg(v)});
+            runBound(vessel, {v, (v % (kOperators * kCentresPerOperator)) + 1, QStringLiteral("Nádoba %1").arg(v),
+                              QStringLiteral("EV-%1").arg(v), QStringLiteral("V%1").arg(v)});
             for (int s = 0; s < 3; ++s)
-                run(space, {3 * (v - 1) + s + 1, v, QStringLiteral("Prostor %1").arg(s + 1), QStringLiteral("S%1").arg(s)});
+                runBound(space,
+                         {3 * (v - 1) + s + 1, v, QStringLiteral("Prostor %1").arg(s + 1), QStringLiteral("S%1").arg(s)});
         }
         QSqlQuery report = prepared(db, "INSERT INTO revize (id, cislo, dne, druh, provedl, id_tns, fakturovano, vytistena) "
                                         "VALUES (?, ?, '2025-06-01', 'Provozní revize', 1, ?, ?, ?)");
         QSqlQuery link = prepared(db, "INSERT INTO revize_prostory (id_revize, id_tns) VALUES (?, ?)");
         for (int r = 1; r <= kReports; ++r) {
             const int firstSpace = 3 * (r % kVessels) + 1;
-            run(report, {r, QStringLiteral("RZ%1").arg(r, 5, 10, QLatin1Char('0')), firstSpace, r % 3 == 0 ? 0 : 1,
-                         r % 2});
+            runBound(report, {r, QStringLiteral("RZ%1").arg(r, 5, 10, QLatin1Char('0')), firstSpace, r % 3 == 0 ? 0 : 1,
+                              r % 2});
             for (int s = 0; s < 1 + r % 3; ++s)
-                run(link, {r, firstSpace + s});
+                runBound(link, {r, firstSpace + s});
         }
     });
 }

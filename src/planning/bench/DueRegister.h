@@ -1,11 +1,9 @@
 #pragma once
 #include "core/bench/WindowBench.h"
-#include "platform/RuntimeError.h"
 
 #include <QDate>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 
 // The register the due-list benchmarks share: 25 operators of 4 centres, vessels of two
@@ -17,13 +15,7 @@ constexpr int kOperators = 25;
 constexpr int kCentresPerOperator = 4;
 constexpr int kSpacesPerVessel = 2;
 
-inline void runBound(QSqlQuery& q, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw RuntimeError(1, q.lastError().text());
-}
+using windowbench::runBound;
 
 inline QVariant lastDate(QRandomGenerator& random)
 {

@@ -5,13 +5,11 @@
 #include "planning/PlanComputation.h"
 #include "core/bench/WindowBench.h"
 #include "database/engine/Connection.h"
-#include "platform/RuntimeError.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
 
@@ -23,13 +21,7 @@ constexpr int kFirstYear = 2004;
 const QStringList kKinds{QStringLiteral("Provozní revize"), QStringLiteral("Vnitřní revize"),
                          QStringLiteral("Zkouška těsnosti"), QStringLiteral("Tlaková zkouška")};
 
-void run(QSqlQuery& q, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw RuntimeError(1, q.lastError().text());
-}
+using windowbench::runBound;
 
 // One operator, one centre; each space inspected once a year for five years, each
 // inspection of a random periodic kind.
@@ -38,9 +30,9 @@ void create(QSqlDatabase& db)
     windowbench::fill(db, [&] {
         QSqlQuery op(db), centre(db), vessel(db), space(db), revize(db), link(db);
         op.prepare(QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (1, 'Provozovatel')"));
-        run(op, {});
+        runBound(op, {});
         centre.prepare(QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (1, 1, 'Středisko')"));
-        run(centre, {});
+        runBound(centre, {});
         vessel.prepare(QStringLiteral("INSERT INTO tns_specifikace (id, id_strediska, tns_evidencni_cislo, tns_nazev, "
                                       "tns_vyr_cislo) VALUES (?, 1, ?, 'Vzdušník', ?)"));
         space.prepare(QStringLiteral("INSERT INTO tns_prostory (id, id_tns, tns_nazev, tns_max_prac_pretlak, tns_objem, "
@@ -54,13 +46,14 @@ void create(QSqlDatabase& db)
         const auto someDate = [&](int year) { return QDate(year, 1, 1).addDays(int(random.bounded(365))); };
         int spaceId = 0, revizeId = 0;
         for (int v = 1; v <= kVessels; ++v) {
-            run(vessel, {v, QStringLiteral("EV-%1").arg(v, 6, 10, QLatin1Char('0')), QStringLiteral("V%1").arg(v)});
+            const QString number = QStringLiteral("EV-%1").arg(v, 6, 10, QLatin1Char('0'));
+            runBound(vessel, {v, number, QStringLiteral("V%1").arg(v)});
             for (int s = 0; s < kSpacesPerVessel; ++s) {
-                run(space, {++spaceId, v, s == 0 ? QStringLiteral("plášť") : QStringLiteral("svazek"), someDate(2000),
-                            someDate(1999), someDate(2001), someDate(1996)});
+                const QString name = s == 0 ? QStringLiteral("plášť") : QStringLiteral("svazek");
+                runBound(space, {++spaceId, v, name, someDate(2000), someDate(1999), someDate(2001), someDate(1996)});
                 for (int y = kFirstYear - 2; y < kFirstYear + 3; ++y) {
-                    run(revize, {++revizeId, someDate(y), kKinds.at(int(random.bounded(4))), spaceId});
-                    run(link, {revizeId, spaceId});
+                    runBound(revize, {++revizeId, someDate(y), kKinds.at(int(random.bounded(4))), spaceId});
+                    runBound(link, {revizeId, spaceId});
                 }
             }
         }

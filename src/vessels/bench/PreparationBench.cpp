@@ -41,8 +41,8 @@
 
 namespace {
 
-using benchdb::prepared;
-using benchdb::run;
+using windowbench::prepared;
+using windowbench::runBound;
 
 constexpr int kVessels = 1000;
 constexpr int kSpaces = 3;
@@ -56,11 +56,11 @@ void create(const QString& file)
     QSqlDatabase db = windowbench::openEmbedded(file);
     windowbench::fill(db, [&] {
         QSqlQuery fixed = prepared(db, "INSERT INTO provozovatel (id, nazev) VALUES (1, 'Teplárna')");
-        run(fixed, {});
+        runBound(fixed, {});
         fixed = prepared(db, "INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (1, 1, 'Sever')");
-        run(fixed, {});
+        runBound(fixed, {});
         fixed = prepared(db, "INSERT INTO revizaci (id, prijmeni, jmeno) VALUES (1, 'Kovář', 'Jan')");
-        run(fixed, {});
+        runBound(fixed, {});
         QSqlQuery vessel = prepared(db, "INSERT INTO tns_specifikace (id, id_strediska, tns_evidencni_cislo, tns_nazev, "
                                         "umisteni, tns_vyr_cislo) VALUES (?, 1, ?, 'Vzdušník', 'kotelna', ?)");
         QSqlQuery space = prepared(db, "INSERT INTO tns_prostory (id, id_tns, tns_nazev, tns_vyr_cislo, tns_objem) "
@@ -72,15 +72,17 @@ void create(const QString& file)
         int spaceId = 0;
         int reportId = 0;
         for (int v = 1; v <= kVessels; ++v) {
-            run(vessel, {v, QStringLiteral("EV-%1").arg(v), QStringLiteral("V%1").arg(v)});
+            runBound(vessel, {v, QStringLiteral("EV-%1").arg(v), QStringLiteral("V%1").arg(v)});
             for (int s = 0; s < (v == 1 ? kSpaces : 1); ++s) {
-                run(space, {++spaceId, v});
+                runBound(space, {++spaceId, v});
                 for (int r = 0; v == 1 && r < kReportsPerSpace; ++r) {
-                    run(report, {++reportId, QStringLiteral("R-%1").arg(reportId, 5, 10, QLatin1Char('0')),
-                                 QDate(2000, 1, 1).addDays(reportId * 10), spaceId});
-                    run(covered, {reportId, spaceId});
-                    for (int l = 1; l <= kLines; ++l)
-                        run(line, {reportId, l, QStringLiteral("Zjištěná závada číslo %1 na tlakovém prostoru.").arg(l)});
+                    runBound(report, {++reportId, QStringLiteral("R-%1").arg(reportId, 5, 10, QLatin1Char('0')),
+                                      QDate(2000, 1, 1).addDays(reportId * 10), spaceId});
+                    runBound(covered, {reportId, spaceId});
+                    for (int l = 1; l <= kLines; ++l) {
+                        const QString finding = QStringLiteral("Zjištěná závada číslo %1 na tlakovém prostoru.").arg(l);
+                        runBound(line, {reportId, l, finding});
+                    }
                 }
             }
         }
@@ -133,7 +135,7 @@ public:
                                    "FROM tns_prostory p LEFT JOIN revize_prostory rp ON rp.id_tns = p.id "
                                    "LEFT JOIN revize r ON r.id = rp.id_revize LEFT JOIN revize_stav s ON s.id_revize = r.id "
                                    "WHERE p.id_tns = ? ORDER BY p.id, r.cislo DESC NULLS LAST, r.id, s.cislo NULLS FIRST, s.id");
-        run(q, {vessel});
+        runBound(q, {vessel});
         painter_.drawRect(QRect(kLeft, y_, 9600, 1380));
         put(120, 90, QStringLiteral("Závady na TNS:"), title_);
         put(120, 510, QStringLiteral("Výr. č.:"), body_);

@@ -25,8 +25,8 @@
 
 namespace {
 
-using benchdb::prepared;
-using benchdb::run;
+using windowbench::prepared;
+using windowbench::runBound;
 
 constexpr int kVessels = 1000;
 constexpr int kSpacesPerVessel = 3;
@@ -35,10 +35,10 @@ void create(QSqlDatabase& db)
 {
     windowbench::fill(db, [&] {
         QSqlQuery op = prepared(db, "INSERT INTO provozovatel (id, nazev) VALUES (1, 'Teplárna')");
-        run(op, {});
+        runBound(op, {});
         QSqlQuery centre = prepared(db, "INSERT INTO strediska (id, id_provozovatele, nazev, prijmeni, jmeno, rc) "
                                         "VALUES (1, 1, 'Sever', 'Nováková', 'Jana', 'energetička')");
-        run(centre, {});
+        runBound(centre, {});
         QSqlQuery vessel = prepared(db, "INSERT INTO tns_specifikace (id, id_strediska, tns_evidencni_cislo, tns_nazev, "
                                         "umisteni, tns_vyr_cislo) VALUES (?, 1, ?, 'Vzdušník', 'kotelna', ?)");
         QSqlQuery space = prepared(db, "INSERT INTO tns_prostory (id, id_tns, tns_nazev, tns_objem, datum_provozni, "
@@ -55,11 +55,11 @@ void create(QSqlDatabase& db)
         };
         int spaceId = 0;
         for (int v = 1; v <= kVessels; ++v) {
-            run(vessel, {v, QStringLiteral("EV-%1").arg(v), QStringLiteral("V%1").arg(v)});
+            runBound(vessel, {v, QStringLiteral("EV-%1").arg(v), QStringLiteral("V%1").arg(v)});
             for (int s = 0; s < kSpacesPerVessel; ++s) {
-                run(space, {++spaceId, v});
+                runBound(space, {++spaceId, v});
                 for (QSqlQuery& part : parts)
-                    run(part, {spaceId});
+                    runBound(part, {spaceId});
             }
         }
     });
