@@ -46,11 +46,6 @@ private:
 
 }  // namespace
 
-QRect twipRect(int left, int top, int width, int height)
-{
-    return QRect(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width), twips::toPixels(height));
-}
-
 QLabel* captionLabel(QWidget* parent, const char* name, const QString& caption, const QRect& rect)
 {
     auto* label = new QLabel(caption, parent);

@@ -11,11 +11,9 @@ class DataCombo;
 class DataGrid;
 }
 
-// What the windows of the knowledge base share: twip places, the combo's Validate on leaving
-// it, Enter in it, binding a grid anew to its command, and closing a child window.
+// What the windows of the knowledge base share: caption labels, the combo's Validate on leaving
+// it, Enter in it, binding a grid anew to its command, and a Tab keystroke.
 namespace library {
-
-QRect twipRect(int left, int top, int width, int height);
 
 // A caption label at its design place, widened when the caption needs more room.
 QLabel* captionLabel(QWidget* parent, const char* name, const QString& caption, const QRect& rect);

@@ -37,7 +37,6 @@ library::ImportLimits& limits()
 
 frmImportTestu::frmImportTestu(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
-    using library::twipRect;
     setObjectName(QStringLiteral("frmImportTestu"));
     setWindowTitle(QStringLiteral("Import testových otázek do databáze"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -46,28 +45,28 @@ frmImportTestu::frmImportTestu(QWidget* parent) : QWidget(parent, Qt::Dialog | Q
 
     auto* frame = new QGroupBox(QStringLiteral("Zdroj: "), this);
     frame->setObjectName(QStringLiteral("Frame1"));
-    frame->setGeometry(twipRect(120, 120, 4335, 1575));
+    frame->setGeometry(twips::rect(120, 120, 4335, 1575));
     optInet_ = new QRadioButton(QStringLiteral("&Internet "), frame);
     optInet_->setObjectName(QStringLiteral("optInet"));
-    optInet_->setGeometry(twipRect(360, 360, 855, 255));
+    optInet_->setGeometry(twips::rect(360, 360, 855, 255));
     optInet_->setChecked(true);
     optDisketa_ = new QRadioButton(QStringLiteral("&Disketa"), frame);
     optDisketa_->setObjectName(QStringLiteral("optDisketa"));
-    optDisketa_->setGeometry(twipRect(360, 840, 1095, 375));
+    optDisketa_->setGeometry(twips::rect(360, 840, 1095, 375));
     optDisketa_->installEventFilter(this);
     cmdProchazet_ = new QPushButton(QStringLiteral("&Procházet"), frame);
     cmdProchazet_->setObjectName(QStringLiteral("cmdProchazet"));
-    cmdProchazet_->setGeometry(twipRect(2400, 840, 1095, 375));
+    cmdProchazet_->setGeometry(twips::rect(2400, 840, 1095, 375));
     cmdProchazet_->setEnabled(false);
     lblSoubor_ = new QLabel(this);
     lblSoubor_->setObjectName(QStringLiteral("lblSoubor"));
-    lblSoubor_->setGeometry(twipRect(1080, 1920, 3615, 255));
+    lblSoubor_->setGeometry(twips::rect(1080, 1920, 3615, 255));
     lblZprava_ = new QLabel(QStringLiteral("   "), this);
     lblZprava_->setObjectName(QStringLiteral("lblZprava"));
-    lblZprava_->setGeometry(twipRect(120, 2400, 4935, 255));
+    lblZprava_->setGeometry(twips::rect(120, 2400, 4935, 255));
     command1_ = new QPushButton(QStringLiteral("&Import"), this);
     command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setGeometry(twipRect(3960, 2760, 1215, 495));
+    command1_->setGeometry(twips::rect(3960, 2760, 1215, 495));
     setTabOrder(command1_, optInet_);
     command1_->setFocus();
 

@@ -45,7 +45,6 @@ QString joinedAmendments(const QStringList& amendments)
 
 frmTechnicke_normy::frmTechnicke_normy(QWidget* parent) : QWidget(parent)
 {
-    using library::twipRect;
     setObjectName(QStringLiteral("frmTechnicke_normy"));
     setWindowTitle(QStringLiteral("Technické normy"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -53,33 +52,33 @@ frmTechnicke_normy::frmTechnicke_normy(QWidget* parent) : QWidget(parent)
 
     grdNormy_ = new data::DataGrid(this);
     grdNormy_->setObjectName(QStringLiteral("grdNormy"));
-    grdNormy_->setGeometry(twipRect(120, 720, 12330, 2175));
+    grdNormy_->setGeometry(twips::rect(120, 720, 12330, 2175));
     grdNormy_->setSource(&DE1());
     grdNormy_->setColumns({{QStringLiteral("Číslo EU"), QStringLiteral("cislo_eu_cele"), 1530},
                            {QStringLiteral("Číslo ČSN"), QStringLiteral("cislo_csn_cele"), 1620},
                            {QStringLiteral("Název"), QStringLiteral("nazev"), 7545},
                            {QStringLiteral("Účinnost"), QStringLiteral("ucinnost_cela"), 1110}});
-    library::captionLabel(this, "Label1", QStringLiteral("Skupina:"), twipRect(120, 120, 630, 195));
-    library::captionLabel(this, "Label2", QStringLiteral("Změny:"), twipRect(120, 3120, 525, 195));
-    library::captionLabel(this, "Label3", QStringLiteral("Harmonizace:"), twipRect(120, 3960, 975, 195));
-    library::captionLabel(this, "Label4", QStringLiteral("Komentáře:"), twipRect(120, 5400, 825, 195));
+    library::captionLabel(this, "Label1", QStringLiteral("Skupina:"), twips::rect(120, 120, 630, 195));
+    library::captionLabel(this, "Label2", QStringLiteral("Změny:"), twips::rect(120, 3120, 525, 195));
+    library::captionLabel(this, "Label3", QStringLiteral("Harmonizace:"), twips::rect(120, 3960, 975, 195));
+    library::captionLabel(this, "Label4", QStringLiteral("Komentáře:"), twips::rect(120, 5400, 825, 195));
     grdHarmonizace_ = new data::DataGrid(this);
     grdHarmonizace_->setObjectName(QStringLiteral("grdHarmonizace"));
-    grdHarmonizace_->setGeometry(twipRect(1320, 3960, 6855, 1335));
+    grdHarmonizace_->setGeometry(twips::rect(1320, 3960, 6855, 1335));
     grdHarmonizace_->setSource(&DE1());
     grdHarmonizace_->setColumns({{QStringLiteral("Číslo"), QStringLiteral("cislo_narizeni"), 960},
                                  {QStringLiteral("Rok"), QStringLiteral("rok"), 615},
                                  {QStringLiteral("Název nařízení"), QStringLiteral("nazev_narizeni"), 4950}});
     txtKomentare_ = new QPlainTextEdit(this);
     txtKomentare_->setObjectName(QStringLiteral("txtKomentare"));
-    txtKomentare_->setGeometry(twipRect(1320, 5400, 6855, 975));
-    lblZmeny_ = library::captionLabel(this, "lblZmeny", QStringLiteral("žádné"), twipRect(720, 3120, 7335, 615));
+    txtKomentare_->setGeometry(twips::rect(1320, 5400, 6855, 975));
+    lblZmeny_ = library::captionLabel(this, "lblZmeny", QStringLiteral("žádné"), twips::rect(720, 3120, 7335, 615));
     lblZmeny_->setWordWrap(true);
     lblZmeny_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     cboSkupina_ = new data::DataCombo(this);
     cboSkupina_->setObjectName(QStringLiteral("cboSkupina"));
-    cboSkupina_->setGeometry(twipRect(840, 120, 2415, 315));
-    lblPopis_ = library::captionLabel(this, "lblPopis", QString(), twipRect(3480, 120, 7605, 555));
+    cboSkupina_->setGeometry(twips::rect(840, 120, 2415, 315));
+    lblPopis_ = library::captionLabel(this, "lblPopis", QString(), twips::rect(3480, 120, 7605, 555));
     lblPopis_->setWordWrap(true);
     lblPopis_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setTabOrder(grdNormy_, grdHarmonizace_);

@@ -41,11 +41,6 @@ library::RandomSource& randomSource()
     return random;
 }
 
-QRect twipRect(int left, int top, int width, int height)
-{
-    return QRect(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width), twips::toPixels(height));
-}
-
 // A report of the test, over the work table read afresh.
 void showRefreshed(report::DataReport r)
 {
@@ -66,44 +61,44 @@ frmTesty::frmTesty(frmMain* main, QWidget* parent) : QWidget(parent), main_(main
 
     auto* frame = new QGroupBox(QStringLiteral(" Zařazení: "), this);
     frame->setObjectName(QStringLiteral("Frame1"));
-    frame->setGeometry(twipRect(120, 60, 2535, 1095));
+    frame->setGeometry(twips::rect(120, 60, 2535, 1095));
     option1_ = new QRadioButton(QStringLiteral("Revizní technik"), frame);
     option1_->setObjectName(QStringLiteral("Option1"));
-    option1_->setGeometry(twipRect(240, 300, 2175, 315));
+    option1_->setGeometry(twips::rect(240, 300, 2175, 315));
     option2_ = new QRadioButton(QStringLiteral("Obsluha"), frame);
     option2_->setObjectName(QStringLiteral("Option2"));
-    option2_->setGeometry(twipRect(240, 660, 2175, 315));
+    option2_->setGeometry(twips::rect(240, 660, 2175, 315));
     option1_->setChecked(true);
 
     auto* lblOkruh = new QLabel(QStringLiteral("Okruh:"), this);
     lblOkruh->setObjectName(QStringLiteral("lblOkruh"));
-    lblOkruh->setGeometry(twipRect(120, 1455, 735, 255));
+    lblOkruh->setGeometry(twips::rect(120, 1455, 735, 255));
     cmbOkruhy_ = new data::DataCombo(this);
     cmbOkruhy_->setObjectName(QStringLiteral("cmbOkruhy"));
-    cmbOkruhy_->setGeometry(twipRect(960, 1395, 3135, 315));
+    cmbOkruhy_->setGeometry(twips::rect(960, 1395, 3135, 315));
     cmbOkruhy_->setSource(&DE1());
     cmbOkruhy_->setListField(QStringLiteral("popis"));
     cmbOkruhy_->setBoundColumn(QStringLiteral("id"));
 
     auto* label1 = new QLabel(QStringLiteral("Počet otázek"), this);
     label1->setObjectName(QStringLiteral("Label1"));
-    label1->setGeometry(twipRect(120, 2055, 1095, 255));
+    label1->setGeometry(twips::rect(120, 2055, 1095, 255));
     txtPocOtazek_ = new QLineEdit(kDefaultCount, this);
     txtPocOtazek_->setObjectName(QStringLiteral("txtPocOtazek"));
-    txtPocOtazek_->setGeometry(twipRect(1320, 1995, 615, 315));
+    txtPocOtazek_->setGeometry(twips::rect(1320, 1995, 615, 315));
 
     command1_ = new QPushButton(QStringLiteral("&Výběr otázek"), this);
     command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setGeometry(twipRect(2160, 1935, 1935, 435));
+    command1_->setGeometry(twips::rect(2160, 1935, 1935, 435));
     command2_ = new QPushButton(QStringLiteral("Tisk &otázek"), this);
     command2_->setObjectName(QStringLiteral("Command2"));
-    command2_->setGeometry(twipRect(4320, 180, 1275, 495));
+    command2_->setGeometry(twips::rect(4320, 180, 1275, 495));
     command3_ = new QPushButton(QStringLiteral("Tisk o&dpovědí"), this);
     command3_->setObjectName(QStringLiteral("Command3"));
-    command3_->setGeometry(twipRect(4320, 840, 1275, 495));
+    command3_->setGeometry(twips::rect(4320, 840, 1275, 495));
     command4_ = new QPushButton(QStringLiteral("&Zkoušení"), this);
     command4_->setObjectName(QStringLiteral("Command4"));
-    command4_->setGeometry(twipRect(4320, 1500, 1275, 495));
+    command4_->setGeometry(twips::rect(4320, 1500, 1275, 495));
     for (QPushButton* b : {command2_, command3_, command4_})
         b->setEnabled(false);
     setTabOrder(txtPocOtazek_, command1_);

@@ -33,11 +33,6 @@ QPointer<frmTestyZkouseni>& loadedExamination()
     return form;
 }
 
-QRect twipRect(int left, int top, int width, int height)
-{
-    return QRect(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width), twips::toPixels(height));
-}
-
 QTextEdit* readOnlyBox(QWidget* parent, const QString& name, const QRect& rect)
 {
     auto* box = new QTextEdit(parent);
@@ -62,30 +57,30 @@ frmTestyZkouseni::frmTestyZkouseni(frmMain* main, QWidget* parent) : QWidget(par
     setAttribute(Qt::WA_DeleteOnClose);
     resize(twips::toPixels(8910), twips::toPixels(5685));
 
-    txtOtazka_ = readOnlyBox(this, QStringLiteral("txtOtazka"), twipRect(120, 120, 6615, 975));
+    txtOtazka_ = readOnlyBox(this, QStringLiteral("txtOtazka"), twips::rect(120, 120, 6615, 975));
     auto* frame = new QGroupBox(QStringLiteral("Odpovědi"), this);
     frame->setObjectName(QStringLiteral("Frame1"));
-    frame->setGeometry(twipRect(120, 1200, 6615, 3975));
+    frame->setGeometry(twips::rect(120, 1200, 6615, 3975));
     for (int i = 0; i < 3; ++i) {
         opt_[i] = new QRadioButton(QStringLiteral("&%1)").arg(QLatin1String(kLetters[i])), frame);
         opt_[i]->setObjectName(QStringLiteral("opt%1").arg(i + 1));
         opt_[i]->setAutoExclusive(false);   // all three are clear on an unanswered question
-        opt_[i]->setGeometry(twipRect(120, 360 + 1200 * i, 1095, 375));
-        txt_[i] = readOnlyBox(frame, QStringLiteral("txt%1").arg(i + 1), twipRect(1320, 240 + 1200 * i, 5175, 1095));
+        opt_[i]->setGeometry(twips::rect(120, 360 + 1200 * i, 1095, 375));
+        txt_[i] = readOnlyBox(frame, QStringLiteral("txt%1").arg(i + 1), twips::rect(1320, 240 + 1200 * i, 5175, 1095));
         connect(opt_[i], &QRadioButton::clicked, this, [this, i] { opt_Click(i); });
     }
     cmdPredchozi_ = new QPushButton(QStringLiteral("&Předchozí"), this);
     cmdPredchozi_->setObjectName(QStringLiteral("cmdPredchozi"));
-    cmdPredchozi_->setGeometry(twipRect(6960, 120, 1815, 495));
+    cmdPredchozi_->setGeometry(twips::rect(6960, 120, 1815, 495));
     cmdDalsi_ = new QPushButton(QStringLiteral("&Další"), this);
     cmdDalsi_->setObjectName(QStringLiteral("cmdDalsi"));
-    cmdDalsi_->setGeometry(twipRect(6960, 720, 1815, 495));
+    cmdDalsi_->setGeometry(twips::rect(6960, 720, 1815, 495));
     lblPozice_ = new QLabel(this);
     lblPozice_->setObjectName(QStringLiteral("lblPozice"));
-    lblPozice_->setGeometry(twipRect(6960, 1440, 1815, 255));
+    lblPozice_->setGeometry(twips::rect(6960, 1440, 1815, 255));
     cmdKonec_ = new QPushButton(QStringLiteral("&Konec a vyhodnocení"), this);
     cmdKonec_->setObjectName(QStringLiteral("cmdKonec"));
-    cmdKonec_->setGeometry(twipRect(6960, 4680, 1815, 495));
+    cmdKonec_->setGeometry(twips::rect(6960, 4680, 1815, 495));
 
     connect(cmdPredchozi_, &QPushButton::clicked, this, &frmTestyZkouseni::cmdPredchozi_Click);
     connect(cmdDalsi_, &QPushButton::clicked, this, &frmTestyZkouseni::cmdDalsi_Click);
@@ -219,12 +214,12 @@ frmTestyVyhodnoceni::frmTestyVyhodnoceni(QWidget* parent) : QWidget(parent)
     const auto row = [this](const char* labelName, const QString& caption, const char* boxName, int top) {
         auto* label = new QLabel(caption, this);
         label->setObjectName(QString::fromLatin1(labelName));
-        label->setGeometry(twipRect(120, top + 45, 1575, 255));
+        label->setGeometry(twips::rect(120, top + 45, 1575, 255));
         auto* box = new QLabel(QStringLiteral("0"), this);
         box->setObjectName(QString::fromLatin1(boxName));
         box->setFrameShape(QFrame::StyledPanel);
         box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        box->setGeometry(twipRect(1800, top, 735, 315));
+        box->setGeometry(twips::rect(1800, top, 735, 315));
         return box;
     };
     txtCelkem_ = row("Label4", QStringLiteral("Počet otázek:"), "txtCelkem", 120);
@@ -235,17 +230,17 @@ frmTestyVyhodnoceni::frmTestyVyhodnoceni(QWidget* parent) : QWidget(parent)
     QFont bold = label2->font();
     bold.setBold(true);
     label2->setFont(bold);
-    label2->setGeometry(twipRect(120, 1500, 2535, 255));
+    label2->setGeometry(twips::rect(120, 1500, 2535, 255));
     lblHodnoceni_ = new QLabel(this);
     lblHodnoceni_->setObjectName(QStringLiteral("lblHodnoceni"));
     lblHodnoceni_->setWordWrap(true);
-    lblHodnoceni_->setGeometry(twipRect(120, 1860, 4725, 825));
+    lblHodnoceni_->setGeometry(twips::rect(120, 1860, 4725, 825));
     okButton_ = new QPushButton(QStringLiteral("&OK"), this);
     okButton_->setObjectName(QStringLiteral("OKButton"));
     cmdTisk_ = new QPushButton(QStringLiteral("&Tisk"), this);
     cmdTisk_->setObjectName(QStringLiteral("cmdTisk"));
-    cmdTisk_->setGeometry(twipRect(3720, 600, 1095, 375));
-    okButton_->setGeometry(twipRect(3720, 1080, 1095, 375));
+    cmdTisk_->setGeometry(twips::rect(3720, 600, 1095, 375));
+    okButton_->setGeometry(twips::rect(3720, 1080, 1095, 375));
     setTabOrder(okButton_, cmdTisk_);
     okButton_->setFocus();
 

@@ -38,24 +38,24 @@ QPointer<frmZakony>& loaded()
 
 frmZakony::frmZakony(QWidget* parent) : QWidget(parent)
 {
-    using library::twipRect;
     setObjectName(QStringLiteral("frmZakony"));
     setWindowTitle(QStringLiteral("Právní předpisy"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(twips::toPixels(11745), twips::toPixels(8010));
     pageFile_ = programfolder::file(QStringLiteral("zakon.htm"));
 
-    library::captionLabel(this, "Label1", QStringLiteral("Kategorie, vyhledávání:"), twipRect(120, 120, 1680, 195));
+    library::captionLabel(this, "Label1", QStringLiteral("Kategorie, vyhledávání:"),
+                          twips::rect(120, 120, 1680, 195));
     cboRozcleneni_ = new data::DataCombo(this);
     cboRozcleneni_->setObjectName(QStringLiteral("cboRozcleneni"));
-    cboRozcleneni_->setGeometry(twipRect(1920, 120, 4935, 315));
+    cboRozcleneni_->setGeometry(twips::rect(1920, 120, 4935, 315));
     web1_ = new QTextBrowser(this);
     web1_->setObjectName(QStringLiteral("Web1"));
     web1_->setOpenLinks(false);
-    web1_->setGeometry(twipRect(120, 2880, 11535, 5055));
+    web1_->setGeometry(twips::rect(120, 2880, 11535, 5055));
     grdZakony_ = new data::DataGrid(this);
     grdZakony_->setObjectName(QStringLiteral("grdZakony"));
-    grdZakony_->setGeometry(twipRect(120, 600, 11535, 1935));
+    grdZakony_->setGeometry(twips::rect(120, 600, 11535, 1935));
     grdZakony_->setSource(&DE1());
     grdZakony_->setColumns({{QString(), QStringLiteral("Nadpis"), 11205}});
     lblStav_ = new QLabel(this);
@@ -63,7 +63,7 @@ frmZakony::frmZakony(QWidget* parent) : QWidget(parent)
     QFont bold = lblStav_->font();
     bold.setBold(true);
     lblStav_->setFont(bold);
-    lblStav_->setGeometry(twipRect(120, 2580, 3495, 195));
+    lblStav_->setGeometry(twips::rect(120, 2580, 3495, 195));
     setTabOrder(cboRozcleneni_, web1_);
     setTabOrder(web1_, grdZakony_);
 

@@ -9,12 +9,6 @@
 
 namespace {
 
-QRect twipRect(int left, int top, int width, int height)
-{
-    using twips::toPixels;
-    return QRect(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
-}
-
 }  // namespace
 
 const char* const frmAbout::kConditionsOfUse =
@@ -40,34 +34,34 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFi
     auto* picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
     picIcon->setPixmap(QPixmap(QStringLiteral(":/desktop/02_evidence.png")));
-    picIcon->setGeometry(twipRect(240, 240, 480, 480));
+    picIcon->setGeometry(twips::rect(240, 240, 480, 480));
 
     auto* name = new QLabel(QStringLiteral("VELUN TZ"), this);
     name->setObjectName(QStringLiteral("Label2_0"));
-    name->setGeometry(twipRect(1035, 360, 4140, 195));
+    name->setGeometry(twips::rect(1035, 360, 4140, 195));
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
 
     auto* purpose = new QLabel(QStringLiteral("Informační systém pro revizní techniky tlakových zařízení"), this);
     purpose->setObjectName(QStringLiteral("Label2_1"));
-    purpose->setGeometry(twipRect(1035, 630, 4140, 255));
+    purpose->setGeometry(twips::rect(1035, 630, 4140, 255));
     purpose->resize(qMax(purpose->width(), purpose->sizeHint().width()), purpose->height());
 
     lblVersion_ = new QLabel(QStringLiteral("Verze"), this);
     lblVersion_->setObjectName(QStringLiteral("lblVersion"));
-    lblVersion_->setGeometry(twipRect(1035, 900, 4095, 225));
+    lblVersion_->setGeometry(twips::rect(1035, 900, 4095, 225));
 
     Text1_ = new QPlainTextEdit(this);
     Text1_->setObjectName(QStringLiteral("Text1"));
-    Text1_->setGeometry(twipRect(1035, 1170, 4155, 1725));
+    Text1_->setGeometry(twips::rect(1035, 1170, 4155, 1725));
     Text1_->setPlainText(QString::fromUtf8(kConditionsOfUse));
     Text1_->setReadOnly(true);
     Text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     cmdOK_ = new QPushButton(QStringLiteral("OK"), this);
     cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK_->setGeometry(twipRect(4455, 3015, 795, 345));
+    cmdOK_->setGeometry(twips::rect(4455, 3015, 795, 345));
     cmdOK_->setDefault(true);
     cmdOK_->setAutoDefault(true);
     // Esc rejects the dialog, Enter presses the default button: both unload it.

@@ -79,15 +79,10 @@ const ButtonDesign kButtons[16] = {
 
 const int kTabOrder[16] = {5, 13, 12, 11, 10, 9, 8, 7, 6, 4, 3, 2, 1, 0, 14, 15};
 
-QRect twipRect(int left, int top, int width, int height)
-{
-    return QRect(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
-}
-
 QLabel* titleLabel(QWidget* parent, const QString& text)
 {
     auto* label = new QLabel(text, parent);
-    label->setGeometry(twipRect(0, 0, 8900, 270));
+    label->setGeometry(twips::rect(0, 0, 8900, 270));
     label->setAutoFillBackground(true);
     QPalette pal = label->palette();
     pal.setColor(QPalette::Window, QColor(128, 128, 255));
@@ -187,7 +182,7 @@ void frmPlocha::buildControls()
 
     Picture1_ = new QWidget(this);
     Picture1_->setObjectName(QStringLiteral("Picture1"));
-    Picture1_->setGeometry(twipRect(0, 0, 3030, 6900));
+    Picture1_->setGeometry(twips::rect(0, 0, 3030, 6900));
     for (int i = 0; i < 16; ++i) {
         const ButtonDesign& b = kButtons[i];
         auto* button = new QToolButton(Picture1_);
@@ -199,7 +194,7 @@ void frmPlocha::buildControls()
                                                                           : Qt::ToolButtonTextUnderIcon);
         if (b.toolTip)
             button->setToolTip(QString::fromUtf8(b.toolTip));
-        button->setGeometry(twipRect(b.rightColumn ? kLeftColumnWidth : 0, (b.row - 1) * kButtonHeight,
+        button->setGeometry(twips::rect(b.rightColumn ? kLeftColumnWidth : 0, (b.row - 1) * kButtonHeight,
                                      b.rightColumn ? kRightColumnWidth : kLeftColumnWidth, kButtonHeight));
         button->setMouseTracking(true);
         button->installEventFilter(this);
@@ -211,11 +206,11 @@ void frmPlocha::buildControls()
 
     Picture2_ = new QWidget(this);
     Picture2_->setObjectName(QStringLiteral("Picture2"));
-    Picture2_->setGeometry(twipRect(3060, 0, 8745, kPicture2Height));
+    Picture2_->setGeometry(twips::rect(3060, 0, 8745, kPicture2Height));
     lblRevize_[0] = titleLabel(Picture2_, QStringLiteral("Seznam revizí k provedení do jednoho měsíce"));
     grdSeznam_ = new data::DataGrid(Picture2_);
     grdSeznam_->setObjectName(QStringLiteral("grdSeznam"));
-    grdSeznam_->setGeometry(twipRect(0, 260, 8700, 2254));
+    grdSeznam_->setGeometry(twips::rect(0, 260, 8700, 2254));
     grdSeznam_->setSource(&DE1());
     grdSeznam_->installEventFilter(this);
     grdSeznam_->setColumns({{QStringLiteral("Měsíc"), QStringLiteral("Mesic"), 750},
@@ -228,16 +223,16 @@ void frmPlocha::buildControls()
     connect(grdSeznam_, &data::DataGrid::HeadClick, this, &frmPlocha::grdSeznam_HeadClick);
     brwPrevodnik_ = new QTextBrowser(Picture2_);
     brwPrevodnik_->setObjectName(QStringLiteral("brwPrevodnik"));
-    brwPrevodnik_->setGeometry(twipRect(0, 0, 8745, 6059));
+    brwPrevodnik_->setGeometry(twips::rect(0, 0, 8745, 6059));
     brwPrevodnik_->setOpenLinks(true);
 
     Picture5_ = new QWidget(this);
     Picture5_->setObjectName(QStringLiteral("Picture5"));
-    Picture5_->setGeometry(twipRect(3060, 2610, 8745, 1680));
+    Picture5_->setGeometry(twips::rect(3060, 2610, 8745, 1680));
     lblRevize_[1] = titleLabel(Picture5_, QStringLiteral("Obsluhy k přezkoušení do šesti měsíců"));
     DataGrid1_ = new data::DataGrid(Picture5_);
     DataGrid1_->setObjectName(QStringLiteral("DataGrid1"));
-    DataGrid1_->setGeometry(twipRect(0, 260, 8700, 1380));
+    DataGrid1_->setGeometry(twips::rect(0, 260, 8700, 1380));
     DataGrid1_->setSource(&DE1());
     DataGrid1_->setColumns({{QStringLiteral("Příjmení"), QStringLiteral("prijmeni"), 1600},
                             {QStringLiteral("Jméno"), QStringLiteral("jmeno"), 1300},
@@ -247,7 +242,7 @@ void frmPlocha::buildControls()
     connect(DataGrid1_, &data::DataGrid::HeadClick, this, &frmPlocha::DataGrid1_HeadClick);
     lblStavNouze_ = new QLabel(QStringLiteral("STAV NOUZE"), Picture5_);
     lblStavNouze_->setObjectName(QStringLiteral("lblStavNouze"));
-    lblStavNouze_->setGeometry(twipRect(7245, 0, 1455, 250));
+    lblStavNouze_->setGeometry(twips::rect(7245, 0, 1455, 250));
     QFont emergency = lblStavNouze_->font();
     emergency.setBold(true);
     emergency.setPointSizeF(9.75);
@@ -259,14 +254,14 @@ void frmPlocha::buildControls()
 
     Picture3_ = new QWidget(this);
     Picture3_->setObjectName(QStringLiteral("Picture3"));
-    Picture3_->setGeometry(twipRect(3060, 4320, 8745, 2580));
+    Picture3_->setGeometry(twips::rect(3060, 4320, 8745, 2580));
     Picture3_->setAutoFillBackground(true);
     QPalette white = Picture3_->palette();
     white.setColor(QPalette::Window, Qt::white);
     Picture3_->setPalette(white);
     RichTextBox1_ = new QTextEdit(Picture3_);
     RichTextBox1_->setObjectName(QStringLiteral("RichTextBox1"));
-    RichTextBox1_->setGeometry(twipRect(105, 0, 8595, 2520));
+    RichTextBox1_->setGeometry(twips::rect(105, 0, 8595, 2520));
     RichTextBox1_->setReadOnly(true);
     RichTextBox1_->setFrameShape(QFrame::NoFrame);
 

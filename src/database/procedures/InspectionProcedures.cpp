@@ -64,11 +64,6 @@ const QString kRevizeSQL2 = QStringLiteral(
     "LEFT JOIN revizaci rv ON rv.id = r.provedl "
     "ORDER BY r.id");
 
-Procedure selectWithId(const QString& sql)
-{
-    return [sql](Context& c, const QVariantList& a) -> std::optional<Result> { return c.select(sql, {intArg(a, 0)}); };
-}
-
 Procedure selectAll(const QString& sql)
 {
     return [sql](Context& c, const QVariantList&) -> std::optional<Result> { return c.select(sql); };

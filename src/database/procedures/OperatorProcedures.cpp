@@ -80,11 +80,6 @@ const QString kCenikPodleProvozovatele = QStringLiteral(
     "SELECT id, kod, ukon, objem_min, objem_max, cena, koruny, id_provozovatel, cena_procenta "
     "FROM cenik WHERE id_provozovatel = ? ORDER BY id");
 
-Procedure selectWithId(const QString& sql)
-{
-    return [sql](Context& c, const QVariantList& a) -> std::optional<Result> { return c.select(sql, {intArg(a, 0)}); };
-}
-
 // Commands that another part of the program owns: a body of theirs, registered before or
 // after this one, is the one that stays.
 void registerUnlessPresent(const QString& name, Access access, Procedure body)

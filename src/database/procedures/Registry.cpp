@@ -212,4 +212,9 @@ QString textArg(const QVariantList& args, int index)
     return index < args.size() && !args.at(index).isNull() ? args.at(index).toString() : QString();
 }
 
+Procedure selectWithId(const QString& sql)
+{
+    return [sql](Context& c, const QVariantList& a) -> std::optional<Result> { return c.select(sql, {intArg(a, 0)}); };
+}
+
 }  // namespace procedures

@@ -81,6 +81,9 @@ bool inTransactionScope(const QSqlDatabase& db);
 qint32 intArg(const QVariantList& args, int index);
 QString textArg(const QVariantList& args, int index);
 
+// A body that selects sql with the first argument as its one parameter, an id.
+Procedure selectWithId(const QString& sql);
+
 // Called once by the registry: every source file of procedures adds its bodies here.
 void registerAllProcedures();
 

@@ -96,11 +96,6 @@ bool vesselAndCentreExist(Context& c, qint32 vessel, qint32 centre)
     return c.scalar(kVesselExists, {vessel}).toInt() > 0 && c.scalar(kCentreExists, {centre}).toInt() > 0;
 }
 
-Procedure selectWithId(const QString& sql)
-{
-    return [sql](Context& c, const QVariantList& a) -> std::optional<Result> { return c.select(sql, {intArg(a, 0)}); };
-}
-
 }  // namespace
 
 void registerVesselProcedures()

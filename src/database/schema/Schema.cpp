@@ -60,13 +60,6 @@ QString replaceEngineTokens(QString script, Engine engine)
 
 namespace {
 
-void run(QSqlDatabase& db, const QString& statement)
-{
-    QSqlQuery query(db);
-    if (!query.exec(statement))
-        fail(QStringLiteral("%1\n%2").arg(query.lastError().text(), statement.left(200)));
-}
-
 // Number of tables and views the database already holds (ours or anyone's).
 int userTableCount(const QSqlDatabase& db)
 {
@@ -122,10 +115,10 @@ void createInTransaction(QSqlDatabase& db, Engine engine)
 {
     // Seed texts carry RTF backslashes, which must stay literal whatever the server's default.
     if (engine == Engine::PostgreSQL)
-        run(db, QStringLiteral("SET LOCAL standard_conforming_strings = on"));
+        runStatement(db, QStringLiteral("SET LOCAL standard_conforming_strings = on"));
 
     for (const QString& statement : schemaStatements(engine))
-        run(db, statement);
+        runStatement(db, statement);
 
     QSqlQuery marker(db);
     marker.prepare(QStringLiteral("INSERT INTO schema_info (id, application, version) VALUES (1, ?, ?)"));
@@ -136,13 +129,13 @@ void createInTransaction(QSqlDatabase& db, Engine engine)
 
     if (engine == Engine::SQLite) {
         // PRAGMA takes no bound values; both numbers are our own constants.
-        run(db, QStringLiteral("PRAGMA application_id = %1").arg(kSqliteApplicationId));
-        run(db, QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion()));
+        runStatement(db, QStringLiteral("PRAGMA application_id = %1").arg(kSqliteApplicationId));
+        runStatement(db, QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion()));
     }
 
     for (const QString& table : seedTables())
         for (const QString& statement : seedStatements(table))
-            run(db, statement);
+            runStatement(db, statement);
 }
 
 }  // namespace
@@ -176,6 +169,13 @@ QStringList seedStatements(const QString& table)
     return splitStatements(readSchemaResource(QStringLiteral(":/schema/sql/seed/%1.sql").arg(table)));
 }
 
+void runStatement(QSqlDatabase& db, const QString& statement)
+{
+    QSqlQuery query(db);
+    if (!query.exec(statement))
+        fail(QStringLiteral("%1\n%2").arg(query.lastError().text(), statement.left(200)));
+}
+
 void runAndCommit(QSqlDatabase& db, const std::function<void()>& work)
 {
     try {
@@ -200,7 +200,7 @@ void createSchema(QSqlDatabase& db)
         fail(QStringLiteral("The database already holds tables; the schema is created only in an empty database"));
 
     if (engine == Engine::SQLite)
-        run(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+        runStatement(db, QStringLiteral("PRAGMA foreign_keys = ON"));
 
     if (!db.transaction())
         fail(db.lastError().text());
@@ -247,7 +247,7 @@ Result readReference(Result (*what)(const QSqlDatabase&))
         if (!db.open())
             fail(db.lastError().text());
         for (const QString& statement : schemaStatements(Engine::SQLite))
-            run(db, statement);
+            runStatement(db, statement);
         result = what(db);
         db.close();
     }

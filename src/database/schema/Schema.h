@@ -26,6 +26,9 @@ Engine engineOf(const QSqlDatabase& db);
 // Throws RuntimeError (kSchemaError) and leaves the database as it was on failure.
 void createSchema(QSqlDatabase& db);
 
+// Runs one statement of a script; a refusal raises RuntimeError (kSchemaError) with its start.
+void runStatement(QSqlDatabase& db, const QString& statement);
+
 // Runs work in the transaction db has open and commits it; a failure of either rolls the
 // transaction back and is raised again, a refused commit as RuntimeError (kSchemaError).
 void runAndCommit(QSqlDatabase& db, const std::function<void()>& work);

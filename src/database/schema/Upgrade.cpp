@@ -76,13 +76,6 @@ void failStep(const QString& description)
     fail(description);
 }
 
-void run(QSqlDatabase& db, const QString& statement)
-{
-    QSqlQuery query(db);
-    if (!query.exec(statement))
-        fail(QStringLiteral("%1\n%2").arg(query.lastError().text(), statement.left(200)));
-}
-
 QString stepScript(Engine engine, const QString& name)
 {
     const QString variant = QStringLiteral(":/schema/sql/upgrade/%1.%2.sql")
@@ -99,7 +92,7 @@ void applyStep(QSqlDatabase& db, Engine engine, const UpgradeStep& step)
         return;
     }
     for (const QString& statement : splitStatements(replaceEngineTokens(stepScript(engine, QString::fromLatin1(step.script)), engine)))
-        run(db, statement);
+        runStatement(db, statement);
 }
 
 [[noreturn]] void failNewer(int stored)
@@ -128,13 +121,13 @@ int upgradableVersion(const QSqlDatabase& db)
 void beginLocked(QSqlDatabase& db, Engine engine)
 {
     if (engine == Engine::SQLite) {
-        run(db, QStringLiteral("BEGIN IMMEDIATE"));
+        runStatement(db, QStringLiteral("BEGIN IMMEDIATE"));
         return;
     }
     if (!db.transaction())
         fail(db.lastError().text());
-    run(db, QStringLiteral("LOCK TABLE schema_info IN EXCLUSIVE MODE"));
-    run(db, QStringLiteral("SET LOCAL standard_conforming_strings = on"));
+    runStatement(db, QStringLiteral("LOCK TABLE schema_info IN EXCLUSIVE MODE"));
+    runStatement(db, QStringLiteral("SET LOCAL standard_conforming_strings = on"));
 }
 
 void writeVersion(QSqlDatabase& db, Engine engine, int version)
@@ -145,7 +138,7 @@ void writeVersion(QSqlDatabase& db, Engine engine, int version)
     if (!query.exec())
         fail(query.lastError().text());
     if (engine == Engine::SQLite)
-        run(db, QStringLiteral("PRAGMA user_version = %1").arg(version));  // our own number
+        runStatement(db, QStringLiteral("PRAGMA user_version = %1").arg(version));  // our own number
 }
 
 // Inside the locked transaction: the steps from the version stored now.
