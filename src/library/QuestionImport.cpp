@@ -17,7 +17,6 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
