@@ -1,6 +1,7 @@
 #include "QuestionImport.h"
 
 #include "core/Common.h"
+#include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteStatement.h"
 #include "platform/RuntimeError.h"
@@ -16,7 +17,6 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
@@ -93,18 +93,15 @@ QString overTextLimit(const ImportLimits& limits)
     }
 }
 
+// A forward-only query of the question file; a refusal says why the file cannot be read.
 QSqlQuery forwardQuery(const QSqlDatabase& file, const QString& sql, const QVariantList& values,
                        const ImportLimits& limits)
 {
-    QSqlQuery q(file);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        refuseRead(q.lastError(), limits);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        refuseRead(q.lastError(), limits);
-    return q;
+    try {
+        return dbengine::runPrepared(file, sql, values, kSource);
+    } catch (const dbengine::SqlFailure& e) {
+        refuseRead(e.sqlError(), limits);
+    }
 }
 
 // What a schema object is when it is not an ordinary table or index; empty otherwise.

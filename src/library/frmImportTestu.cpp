@@ -1,6 +1,5 @@
 #include "frmImportTestu.h"
 
-#include "ReferenceWindow.h"
 #include "core/ErrObject.h"
 #include "core/ErrorLog.h"
 #include "core/catalogue/Catalogue.h"

@@ -1,6 +1,5 @@
 #include "frmTesty.h"
 
-#include "ReferenceWindow.h"
 #include "TestReports.h"
 #include "platform/FormActivation.h"
 #include "platform/report/RecordsetSnapshot.h"

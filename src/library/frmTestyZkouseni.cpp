@@ -1,6 +1,5 @@
 #include "frmTestyZkouseni.h"
 
-#include "ReferenceWindow.h"
 #include "TestReports.h"
 #include "platform/FormActivation.h"
 #include "platform/report/RecordsetSnapshot.h"

@@ -146,7 +146,8 @@ TEST_P(PlanOrderNumbers, PrintWholeInTheirColumnNeverOverThePlace)
     r.exportPdf(pdf);
     const QString text = reporttest::pdfText(pdf, 1);
     for (const QString& number : c.numbers)
-        EXPECT_TRUE(text.contains(number) || c.wraps) << number.toStdString() << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(number) || (c.wraps && number.size() > 10)) << number.toStdString() << "\n"
+                                                                              << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
