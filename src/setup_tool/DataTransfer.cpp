@@ -8,6 +8,7 @@
 #include "database/engine/Connection.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqliteFile.h"
 #include "database/schema/Upgrade.h"
 #include "platform/DialogHooks.h"
 #include "platform/IniFile.h"
@@ -40,12 +41,6 @@ struct TransferConnections {
     }
 };
 
-void removeDatabaseFile(const QString& path)
-{
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
-}
-
 // A file made by this transfer goes again unless the transfer completed; declared before the
 // connections, so that they are closed first.
 struct CreatedFile {
@@ -54,7 +49,7 @@ struct CreatedFile {
     ~CreatedFile()
     {
         if (!path.isEmpty() && !keep)
-            removeDatabaseFile(path);
+            dbengine::removeSqliteFile(path);
     }
 };
 
@@ -63,7 +58,7 @@ struct CreatedFile {
 void createDatabaseFile(const QString& path)
 {
     const QString work = path + QStringLiteral(".part");
-    removeDatabaseFile(work);
+    dbengine::removeSqliteFile(work);
     CreatedFile made{work};
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw AttachRefused(QStringLiteral("Složku %1 pro soubor databáze nelze vytvořit.").arg(QFileInfo(path).absolutePath()));

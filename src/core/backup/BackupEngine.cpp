@@ -98,15 +98,6 @@ QString singleText(sqlite3* db, const char* sql)
 
 const QString kScratchSuffix = QStringLiteral(".tmp");
 constexpr int kStaleScratchSeconds = 60 * 60;
-const QStringList kSqliteSidecars = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
-
-void removeWithSidecars(const QString& path)
-{
-    QFile::remove(path);
-    for (const QString& sidecar : kSqliteSidecars)
-        QFile::remove(path + sidecar);
-}
-
 // A hidden scratch file beside the file it becomes, locked while it is written, so that the
 // clean-up of another backup or restore leaves it alone. Removed unless it was put in place.
 class ScratchFile {
@@ -125,7 +116,7 @@ public:
     ~ScratchFile()
     {
         if (!placed_)
-            removeWithSidecars(path_);
+            dbengine::removeSqliteFile(path_);
         ::close(fd_);
     }
 
@@ -617,7 +608,7 @@ void removeStaleScratchFiles(const QString& folder, const QString& stem)
             continue;
         // A scratch file that is being written is locked by its writer.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            removeWithSidecars(info.absoluteFilePath());
+            dbengine::removeSqliteFile(info.absoluteFilePath());
         ::close(fd);
     }
 }

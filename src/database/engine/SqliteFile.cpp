@@ -54,4 +54,10 @@ SqliteFileState sqliteFileState(const QString& path, int lockWaitMs)
     return state;
 }
 
+void removeSqliteFile(const QString& path)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
 }  // namespace dbengine

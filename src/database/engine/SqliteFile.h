@@ -21,6 +21,9 @@ SqliteFileState sqliteFileState(const QString& path, int lockWaitMs);
 // What the user is told of a file that another program keeps locked.
 QString fileInUseMessage(const QString& path);
 
+// Removes an embedded database file with its journal, write-ahead log and shared memory.
+void removeSqliteFile(const QString& path);
+
 // True for SQLite's "busy" and "locked" result codes (extended codes included).
 bool isSqliteBusyCode(int code);
 
