@@ -75,6 +75,16 @@ QList<qint32> coveredSpaces(qint32 id)
     return spaces;
 }
 
+// The report as the current row of sqlRevize_kratka_podle_id and its links hold it.
+StoredReport storedFrom(const data::Recordset& row, qint32 id)
+{
+    StoredReport stored;
+    for (const QString& column : storedColumns())
+        stored.columns << row.field(column);
+    stored.spaces = coveredSpaces(id);
+    return stored;
+}
+
 // A no-op write: on PostgreSQL it holds the row until the save ends (SQLite holds the whole file).
 void lockReport(procedures::Context& context, qint32 id)
 {
@@ -149,11 +159,7 @@ std::optional<StoredReport> storedReport(qint32 id)
     const auto row = freshRun(kRow, {id});
     if (!row || row->Eof())
         return std::nullopt;
-    StoredReport stored;
-    for (const QString& column : storedColumns())
-        stored.columns << row->field(column);
-    stored.spaces = coveredSpaces(id);
-    return stored;
+    return storedFrom(*row, id);
 }
 
 std::optional<SpaceOwner> ownerOfSpace(qint32 space)
@@ -210,13 +216,10 @@ SaveOutcome saveInspection(const InspectionEntry& e)
             }
         }
         lockReport(context, e.id);
-        if (e.filledFrom) {
-            const std::optional<StoredReport> now = storedReport(e.id);
-            if (now && *now != *e.filledFrom)
-                throw RuntimeError(data::errors::rowConflict,
-                                   QStringLiteral("Revizní zprávu mezitím změnil jiný uživatel."), kSource);
-        }
         const auto row = reportRow(e.id);
+        if (e.filledFrom && storedFrom(*row, e.id) != *e.filledFrom)
+            throw RuntimeError(data::errors::rowConflict, QStringLiteral("Revizní zprávu mezitím změnil jiný uživatel."),
+                               kSource);
         const QVariant typed = boxes::readDateBox(e.date).value;
         const QDate date = typed.isNull() ? row->field(QStringLiteral("dne")).toDate() : typed.toDate();
         writeRow(*row, e, outcome.number, typed.isNull() ? QDate() : date);

@@ -34,7 +34,6 @@ public:
     QPushButton* Command1() const { return store_; }
     QPushButton* Command2() const { return remove_; }
 
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -4,12 +4,12 @@
 #include "PickLists.h"
 #include "frmFoto_editace.h"
 #include "frmFotodokumentace.h"
+#include "core/EditDialog.h"
 #include "core/ErrObject.h"
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
 #include "database/procedures/NumberSeries.h"
-#include "core/EditDialog.h"
 #include "platform/Clock.h"
 #include "platform/CzechFormat.h"
 #include "platform/DateBox.h"
@@ -413,17 +413,21 @@ void frmRevizeTNS_form_edit::loadEdit()
         showVessel(text(list, "provozovatel_nazev"), text(list, "nazev_strediska"),
                    list->field(QStringLiteral("specifikace_id")).toInt());
     }
-    // The report's own space, not the vessel's first.
+    if (showCoveredSpaces(space) == 1)
+        oneSpace_->setChecked(true);
+}
+
+// The report's own space in the space list (not the vessel's first) and the spaces it covers in
+// the grid; how many it covers.
+int frmRevizeTNS_form_edit::showCoveredSpaces(qint32 space)
+{
     if (space != 0)
         moveSpaceListTo(space);
     Zavri_recordset(kCovered);
     const auto covered = DE1().run(kCovered, {reportId_});
-    {
-        spaceGrid_->setDataMember(QString());
-        spaceGrid_->setDataMember(kCovered);
-    }
-    if (covered->RecordCount() == 1)
-        oneSpace_->setChecked(true);
+    spaceGrid_->setDataMember(QString());
+    spaceGrid_->setDataMember(kCovered);
+    return covered->RecordCount();
 }
 
 // The boxes of the row current in sqlRevize_kratka_podle_id.
@@ -466,13 +470,8 @@ void frmRevizeTNS_form_edit::showStoredReport()
     if (space != 0 && !vesselSpaces_.contains(space))
         if (const std::optional<inspections::SpaceOwner> owner = inspections::ownerOfSpace(space))
             showVessel(owner->operatorName, owner->centreName, owner->vessel);
-    if (space != 0)
-        moveSpaceListTo(space);
+    showCoveredSpaces(space);
     oneSpace_->setChecked(filledFrom_->spaces.size() == 1);
-    Zavri_recordset(kCovered);
-    DE1().run(kCovered, {reportId_});
-    spaceGrid_->setDataMember(QString());
-    spaceGrid_->setDataMember(kCovered);
 }
 
 // The list read again for the report and its grid bound afresh.

@@ -113,6 +113,7 @@ private:
     void fillRowBoxes();
     void showVessel(const QString& operatorName, const QString& centreName, qint32 vessel);
     void showStoredReport();
+    int showCoveredSpaces(qint32 space);
     void bindLists();
     void rerunList(int list);
     void clearVessel();

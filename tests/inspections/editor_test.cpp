@@ -277,6 +277,7 @@ TEST_P(EditorConflictTest, ReportChangedByAnotherWorkstationIsShownNotOverwritte
     ScriptedDialogs dialogs;
     Editor e(Editor::Mode::Edit);
     e.Form_Load();
+    e.show();
     ASSERT_EQ(e.Text1(14)->text(), QStringLiteral("RZ00050"));
     ASSERT_FALSE(e.chkRevize_1_prostor()->isChecked());
     e.Text1(15)->selectAll();
@@ -290,6 +291,7 @@ TEST_P(EditorConflictTest, ReportChangedByAnotherWorkstationIsShownNotOverwritte
     e.Command1(0)->click();
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Záznam mezitím změnil jiný uživatel. Zobrazuji uložené hodnoty.")});
     EXPECT_EQ(e.ending(), Editor::Ending::Closed) << "the editor stays open";
+    EXPECT_TRUE(e.isVisible()) << "the editor stays open";
     // Nothing of this save is stored, no stamp either.
     EXPECT_EQ(valueOf(QStringLiteral("SELECT cislo FROM revize WHERE id = ?"), {id}).toString(), QStringLiteral("RZ00060"));
     EXPECT_EQ(count(QStringLiteral("revize_prostory"), QStringLiteral("id_revize = ?"), {id}), 1);
@@ -310,6 +312,7 @@ TEST_P(EditorConflictTest, ReportChangedByAnotherWorkstationIsShownNotOverwritte
     e.Command1(0)->click();
     EXPECT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(e.ending(), Editor::Ending::Saved);
+    EXPECT_FALSE(e.isVisible());
     EXPECT_EQ(valueOf(QStringLiteral("SELECT dne FROM revize WHERE id = ?"), {id}).toDate(), QDate(2026, 3, 13));
     EXPECT_EQ(valueOf(QStringLiteral("SELECT datum_vnitrni FROM tns_prostory WHERE id = ?"), {spaces_[1]}).toDate(),
               QDate(2026, 3, 13));

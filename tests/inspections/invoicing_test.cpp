@@ -103,6 +103,15 @@ protected:
         return out;
     }
 
+    // The protocol filled into this layout and printed to a PDF named after the layout; its path.
+    QString printedProtocol(report::DataReport layout, qint32 protocol)
+    {
+        inspections::fillProtocol(layout, protocol);
+        const QString pdf = folder.file(layout.name() + QStringLiteral(".pdf"));
+        layout.exportPdf(pdf);
+        return pdf;
+    }
+
     QList<qint64> selection() const { return {reports_.begin(), reports_.end()}; }
 
     void selectRow(frmRevize_fakturace& w, qint32 report)
@@ -430,11 +439,7 @@ TEST_P(InvoicingWindowTest, PreviewReadsOurProtocolByIdOrderedByEvidenceNumber)
         evid << items->value(row, QStringLiteral("evid_cislo_tns")).toString();
     EXPECT_EQ(evid, (QStringList{QStringLiteral("EV-1"), QStringLiteral("EV-2"), QStringLiteral("EV-3"), QStringLiteral("EV-3")}));
 
-    report::DataReport zp = inspections::rptZjistovaci_protokol_report();
-    inspections::fillProtocol(zp, ours);
-    const QString pdf = folder.file(QStringLiteral("zp.pdf"));
-    zp.exportPdf(pdf);
-    const QString text = reporttest::pdfLayoutText(pdf);
+    const QString text = reporttest::pdfLayoutText(printedProtocol(inspections::rptZjistovaci_protokol_report(), ours));
     EXPECT_TRUE(text.contains(QStringLiteral("ZJIŠŤOVACÍ PROTOKOL"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("IČO: 12345678")));
     EXPECT_TRUE(text.contains(QStringLiteral("Cena celkem bez DPH [Kč]: 6700"))) << text.toStdString();
@@ -444,11 +449,8 @@ TEST_P(InvoicingWindowTest, PreviewReadsOurProtocolByIdOrderedByEvidenceNumber)
     EXPECT_TRUE(text.contains(QStringLiteral("P2 Provozní revize - velké EV-1 Vzdušník A S-1 RZ-001 5200")))
         << text.toStdString();
 
-    report::DataReport pp = inspections::rptZjistovaci_protokol_report_predavaci();
-    inspections::fillProtocol(pp, ours);
-    const QString pdf2 = folder.file(QStringLiteral("pp.pdf"));
-    pp.exportPdf(pdf2);
-    const QString text2 = reporttest::pdfLayoutText(pdf2);
+    const QString text2
+        = reporttest::pdfLayoutText(printedProtocol(inspections::rptZjistovaci_protokol_report_predavaci(), ours));
     EXPECT_TRUE(text2.contains(QStringLiteral("PŘEDÁVACÍ PROTOKOL"))) << text2.toStdString();
     EXPECT_FALSE(text2.contains(QStringLiteral("5200")));
     EXPECT_FALSE(text2.contains(QStringLiteral("ZP00017")));
@@ -468,11 +470,8 @@ TEST_P(InvoicingWindowTest, FiftyItemsRunOverTwoPages)
     w.Command1_Click(0);
     ASSERT_NE(w.storedProtocol(), 0);
     for (auto make : {&inspections::rptZjistovaci_protokol_report, &inspections::rptZjistovaci_protokol_report_predavaci}) {
-        report::DataReport r = make();
-        inspections::fillProtocol(r, w.storedProtocol());
-        const QString pdf = folder.file(r.name() + QStringLiteral(".pdf"));
-        r.exportPdf(pdf);
-        EXPECT_EQ(reporttest::pdfPageCount(pdf), 2) << r.name().toStdString();
+        const QString pdf = printedProtocol(make(), w.storedProtocol());
+        EXPECT_EQ(reporttest::pdfPageCount(pdf), 2) << pdf.toStdString();
         // The page footer closes every page.
         EXPECT_TRUE(reporttest::pdfLayoutText(pdf, 1).contains(QStringLiteral("Dodavatel:")));
         EXPECT_TRUE(reporttest::pdfLayoutText(pdf, 2).contains(QStringLiteral("Dodavatel:")));
@@ -527,10 +526,7 @@ TEST_P(InvoicingWindowTest, ReportWithoutSpaceIsAnItemAtZero)
               1);
     EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol_revize"), QStringLiteral("cislo_rev_zpravy = ' -' AND cena = 0")), 1);
 
-    report::DataReport zp = inspections::rptZjistovaci_protokol_report();
-    inspections::fillProtocol(zp, id);
-    const QString pdf = folder.file(QStringLiteral("zp.pdf"));
-    zp.exportPdf(pdf);
+    const QString pdf = printedProtocol(inspections::rptZjistovaci_protokol_report(), id);
     const QString text = reporttest::pdfLayoutText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Provozovatel: Teplárna Brno"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("- - - - RZ-000 0"))) << text.toStdString();
