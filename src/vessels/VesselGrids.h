@@ -1,5 +1,4 @@
 #pragma once
-#include "core/forms/GridGuards.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/RecordsetRows.h"
 

@@ -3,7 +3,6 @@
 #include "VesselGrids.h"
 
 #include "masterdata/CentrePersonPage.h"
-#include "core/EditDialog.h"
 #include "core/StaffDates.h"
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
@@ -14,7 +13,6 @@
 #include "platform/DialogHooks.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
-#include "platform/data/DataCombo.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/StatusBar.h"

@@ -19,8 +19,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
