@@ -82,8 +82,9 @@ TEST_P(PickerLayout, EveryGridOfThePageShowsWhole)
         const QRect rect(grid->mapTo(&picker, QPoint(0, 0)), grid->size());
         // The level-gauge and shut-off grids lay below the window's edge, others were cut.
         EXPECT_TRUE(visible.contains(rect)) << grid->objectName().toStdString();
-        if (index >= 2)
+        if (index >= 2) {
             EXPECT_TRUE(pageRect.contains(rect)) << grid->objectName().toStdString();
+        }
         EXPECT_TRUE(grid->isVisible()) << grid->objectName().toStdString();
         expectColumnsWhole(grid);
     }
@@ -114,9 +115,10 @@ TEST_P(RegisterColumns, EveryHeadingShowsWhole)
     for (int index : QList<int>{frmTNS_new::kVessels, frmTNS_new::kSpaces} + c.grids) {
         data::DataGrid* grid = w->grid(index);
         const QFrame* page = w->Frame2(c.tab - 1);
-        if (index >= 2)
+        if (index >= 2) {
             EXPECT_TRUE(QRect(QPoint(0, 0), page->size()).contains(grid->geometry().translated(grid->parentWidget()->mapTo(page, QPoint(0, 0)))))
                 << grid->objectName().toStdString();
+        }
         expectColumnsWhole(grid);
     }
 }
