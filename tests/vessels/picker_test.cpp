@@ -11,13 +11,6 @@
 
 namespace {
 
-class NoEditor : public faces::VesselPickerTarget {
-public:
-    void setVesselBoxes(const QString&, const QString&, const QString&, const QString&) override {}
-    void aktualizuj_specifikaci_tns() override {}
-    void aktualizuj_prostory_tns() override {}
-};
-
 // The width a heading needs to show unclipped: its text between the section's two margins.
 int headingWidth(const QHeaderView* header, const QString& text)
 {
