@@ -17,8 +17,8 @@
 namespace {
 
 const QString kRevizaci = QStringLiteral("sqlRevizaci");
+// The centre's columns the page shows and writes: the three boxes, then the inspector.
 const char* const kColumns[] = {"prijmeni", "jmeno", "rc", "id_revizaka"};
-const char* const kWritten[] = {"Prijmeni", "Jmeno", "rc"};
 
 bool sameValue(const QVariant& a, const QVariant& b)
 {
@@ -157,8 +157,8 @@ bool CentrePersonPage::store(data::Recordset& centre)
         return false;
     }
     for (int i = 0; i < 3; ++i)
-        centre.setField(QString::fromLatin1(kWritten[i]), editdialog::nonNull(boxes_[i]->text()));
-    centre.setField(QStringLiteral("id_revizaka"), chosenInspector());
+        centre.setField(QString::fromLatin1(kColumns[i]), editdialog::nonNull(boxes_[i]->text()));
+    centre.setField(QString::fromLatin1(kColumns[3]), chosenInspector());
     try {
         centre.Update();
     } catch (const RuntimeError& e) {

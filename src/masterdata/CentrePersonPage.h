@@ -28,9 +28,6 @@ public:
     // user changed what the page shows meanwhile: then says so and stores nothing (false).
     bool store(data::Recordset& centre);
 
-    // The inspector a save stores: the one shown, unless the user changed the box.
-    QVariant chosenInspector() const;
-
     QLineEdit* txtOsobazodp(int index) const { return boxes_.at(index); }
     data::DataCombo* cmbRevizak() const { return cmbRevizak_; }
     QPushButton* btnJmendekret() const { return btnJmendekret_; }
@@ -39,6 +36,8 @@ public:
 private:
     QList<QVariant> storedValues(const data::Recordset& centre) const;
     QVariant inspectorAt(int index) const;
+    // The inspector a save stores: the one shown, unless the user changed the box.
+    QVariant chosenInspector() const;
 
     QList<QLineEdit*> boxes_;
     data::DataCombo* cmbRevizak_ = nullptr;

@@ -4,7 +4,6 @@
 
 #include "CentreDocuments.h"
 #include "core/EditDialog.h"
-#include "core/StaffDates.h"
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
@@ -12,7 +11,6 @@
 #include "core/mainwindow/frmMain.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
-#include "platform/data/DataCombo.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/RecordsetRows.h"
@@ -22,7 +20,6 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>

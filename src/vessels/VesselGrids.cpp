@@ -78,6 +78,15 @@ void runIntoGrid(const QString& command, qint32 argument, data::DataGrid* grid, 
     rebindGrid(grid, command, rebinding);
 }
 
+void runIntoGridAt(const QString& command, qint32 argument, data::DataGrid* grid, const QVariant& id, int& rebinding)
+{
+    RebindGuard guard(rebinding);
+    runIntoGrid(command, argument, grid, rebinding);
+    const auto list = grid->recordset();
+    if (list && list->isOpen() && !moveToId(*list, id) && list->RecordCount() > 0)
+        list->MoveFirst();
+}
+
 bool listRunFor(const QString& command, qint32 argument)
 {
     const auto rs = DE1().recordset(command);

@@ -1,5 +1,4 @@
 #pragma once
-#include "core/forms/GridGuards.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/RecordsetRows.h"
 
@@ -44,6 +43,8 @@ CommandWindow commandWindow();
 // meanwhile, so that the grid's row changes are not taken for the user's.
 void rebindGrid(data::DataGrid* grid, const QString& command, int& rebinding);
 void runIntoGrid(const QString& command, qint32 argument, data::DataGrid* grid, int& rebinding);
+// The same, then stands on the row of id, or on the first when the list no longer has it.
+void runIntoGridAt(const QString& command, qint32 argument, data::DataGrid* grid, const QVariant& id, int& rebinding);
 // The shared list is open and was last run for this one argument.
 bool listRunFor(const QString& command, qint32 argument);
 // Binds the grid to the list of the argument (run again when another window ran it for others)

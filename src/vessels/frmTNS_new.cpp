@@ -3,7 +3,6 @@
 #include "VesselGrids.h"
 
 #include "masterdata/CentrePersonPage.h"
-#include "core/EditDialog.h"
 #include "core/StaffDates.h"
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
@@ -14,7 +13,6 @@
 #include "platform/DialogHooks.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
-#include "platform/data/DataCombo.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/StatusBar.h"
@@ -874,14 +872,8 @@ void frmTNS_new::showCentre(qint32 centre)
 {
     centreId_ = centre;
     Module1().aktualni_stredisko = centre;
-    runInto(kTNS, centre, grids_[kVessels]);
-    {
-        // Back on the vessel shown, when the centre lists it (its own centre, or a moved vessel).
-        RebindGuard guard(rebinding_);
-        const auto list = grids_[kVessels]->recordset();
-        if (list && list->isOpen() && !moveToId(*list, vesselId_) && list->RecordCount() > 0)
-            list->MoveFirst();
-    }
+    // Back on the vessel shown, when the centre lists it (its own centre, or a moved vessel).
+    vessels::runIntoGridAt(kTNS, centre, grids_[kVessels], vesselId_, rebinding_);
     grids_[kVessels]->Refresh();
     grdTNS_RowColChange();
 }

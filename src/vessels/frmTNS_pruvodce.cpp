@@ -19,8 +19,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -220,15 +218,6 @@ void frmTNS_pruvodce::holdOwnList(data::DataGrid* grid, qint32 argument, const Q
     vessels::holdOwnList(grid, command, argument, id, rebinding_);
 }
 
-void frmTNS_pruvodce::readAgain(data::DataGrid* grid, const QString& command, const QVariant& id)
-{
-    RebindGuard guard(rebinding_);
-    runInto(command, vesselId_, grid);
-    const auto list = grid->recordset();
-    if (!moveToId(*list, id) && list->RecordCount() > 0)
-        list->MoveFirst();
-}
-
 void frmTNS_pruvodce::showCentreHeader()
 {
     const auto centre = readCentre(centreId_);
@@ -271,22 +260,16 @@ void frmTNS_pruvodce::Form_Activate()
             return;
         // The own centre's vessels read again, back on the vessel shown.
         const qint32 shown = vesselId_;
-        {
-            RebindGuard guard(rebinding_);
-            runInto(kTNS, centreId_, grdTNS_);
-            const auto list = grdTNS_->recordset();
-            if (!moveToId(*list, shown) && list->RecordCount() > 0)
-                list->MoveFirst();
-        }
+        runIntoGridAt(kTNS, centreId_, grdTNS_, shown, rebinding_);
         const auto list = grdTNS_->recordset();
         if (!hasCurrentRow(list) || list->field(QStringLiteral("id")).toInt() != shown) {
             grdTNS_zmena();
         } else if (vesselId_ != 0) {
             // Its spaces and reports read again too: they may have changed elsewhere meanwhile.
-            readAgain(grdProstory_, kProstory, spaceId_);
+            runIntoGridAt(kProstory, vesselId_, grdProstory_, spaceId_, rebinding_);
             applySpaceWidthRule(grdProstory_);
             spaceId_ = currentIdOf(grdProstory_);
-            readAgain(grdRevize_, kRevize, reportId_);
+            runIntoGridAt(kRevize, vesselId_, grdRevize_, reportId_, rebinding_);
             reportId_ = currentIdOf(grdRevize_);
             command1_->setEnabled(isOpenWithRows(grdRevize_->recordset()));
             command2_->setEnabled(command1_->isEnabled());
@@ -378,13 +361,7 @@ void frmTNS_pruvodce::showOwnCentreAgain()
     Module1().aktualni_stredisko = centreId_;
     if (strediskoNevybrano_)
         return;
-    {
-        RebindGuard guard(rebinding_);
-        runInto(kTNS, centreId_, grdTNS_);
-        const auto list = grdTNS_->recordset();
-        if (!moveToId(*list, vesselId_) && list->RecordCount() > 0)
-            list->MoveFirst();
-    }
+    runIntoGridAt(kTNS, centreId_, grdTNS_, vesselId_, rebinding_);
     grdTNS_->Refresh();
     grdTNS_zmena();
 }

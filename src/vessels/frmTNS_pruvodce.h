@@ -77,8 +77,6 @@ private:
     void rebind(data::DataGrid* grid, const QString& command);
     bool listIsOwn(const QString& command, qint32 argument) const;
     void holdOwnList(data::DataGrid* grid, qint32 argument, const QVariant& id);
-    // Runs the vessel's list again and stands on the row of id, else on the first.
-    void readAgain(data::DataGrid* grid, const QString& command, const QVariant& id);
     void showCentreHeader();
     void clearVessel();
 

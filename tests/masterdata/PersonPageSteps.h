@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <gtest/gtest.h>
 
 // What the user does on the responsible-person page, with real keys and clicks.
 namespace personpage {
@@ -45,5 +46,28 @@ inline qint32 editAndSave(CentrePersonPage& page, const QString& surname, Inspec
     QTest::mouseClick(page.Command2(), Qt::LeftButton);
     return chosen;
 }
+
+// A fixture over Base (a MasterdataBase whose window shows the page) for a centre whose
+// inspector shares the name "Kovář Jan" with another, first or twin.
+template <class Base>
+class On : public Base {
+protected:
+    // Retypes the surname as "Malá", treats the inspector box as asked and saves the page of the
+    // centre; checks that the surname and the inspector meant (the stored one, or the other of
+    // the name when the user picked it) were stored. Returns that inspector.
+    qint32 saveAndCheck(CentrePersonPage& page, qint32 centre, Inspector inspector, qint32 stored, qint32 first,
+                        qint32 twin)
+    {
+        const qint32 chosen = editAndSave(page, QStringLiteral("Malá"), inspector);
+        EXPECT_TRUE(this->errorLog().isEmpty()) << this->errorLog().toStdString();
+        EXPECT_EQ(this->valueOf(QStringLiteral("SELECT prijmeni FROM strediska WHERE id = ?"), {centre}).toString(),
+                  QStringLiteral("Malá"));
+        const qint32 expected = inspector == Inspector::Untouched ? stored : (stored == twin ? first : twin);
+        EXPECT_EQ(chosen, expected);
+        EXPECT_EQ(this->valueOf(QStringLiteral("SELECT id_revizaka FROM strediska WHERE id = ?"), {centre}).toInt(),
+                  expected);
+        return expected;
+    }
+};
 
 }  // namespace personpage

@@ -603,7 +603,7 @@ struct OperatorsPersonCase {
     personpage::Inspector inspector;
 };
 
-class OperatorsPersonPage : public OperatorsWindowOn<MasterdataBase>,
+class OperatorsPersonPage : public personpage::On<OperatorsWindowOn<MasterdataBase>>,
                             public ::testing::WithParamInterface<std::tuple<schema::Engine, OperatorsPersonCase>> {
 protected:
     schema::Engine engine() const override { return std::get<0>(GetParam()); }
@@ -623,14 +623,8 @@ TEST_P(OperatorsPersonPage, SavingKeepsTheStoredInspectorUnlessTheUserChoseAnoth
     ASSERT_EQ(Module1().aktualni_stredisko, shown);
     EXPECT_EQ(w->cmbRevizak()->Text(), QStringLiteral("Kovář Jan"));
 
-    const qint32 chosen = personpage::editAndSave(*w->personPage(), QStringLiteral("Malá"), c.inspector);
-    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
-    EXPECT_EQ(valueOf(QStringLiteral("SELECT prijmeni FROM strediska WHERE id = ?"), {shown}).toString(),
-              QStringLiteral("Malá"));
     // With two inspectors of one name the save reassigned the centre to the first.
-    const qint32 expected = c.inspector == personpage::Inspector::Untouched ? stored : (stored == twin ? first : twin);
-    EXPECT_EQ(chosen, expected);
-    EXPECT_EQ(valueOf(QStringLiteral("SELECT id_revizaka FROM strediska WHERE id = ?"), {shown}).toInt(), expected);
+    saveAndCheck(*w->personPage(), shown, c.inspector, stored, first, twin);
 }
 
 const OperatorsPersonCase kOperatorsPersonCases[] = {

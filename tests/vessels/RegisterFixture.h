@@ -3,6 +3,7 @@
 #include "VesselRows.h"
 
 #include "core/Module1.h"
+#include "core/faces/InspectionFaces.h"
 #include "core/faces/MasterdataFaces.h"
 #include "core/mainwindow/frmMain.h"
 #include "masterdata/MasterdataCommands.h"
@@ -28,6 +29,14 @@ protected:
     public:
         void chooseCentre() override { Module1().aktualni_stredisko = centre; }
         qint32 centre = 0;
+    };
+
+    // The editor's boxes the vessel picker would fill; the tests only keep the picker open.
+    class NoEditor : public faces::VesselPickerTarget {
+    public:
+        void setVesselBoxes(const QString&, const QString&, const QString&, const QString&) override {}
+        void aktualizuj_specifikaci_tns() override {}
+        void aktualizuj_prostory_tns() override {}
     };
 
     void SetUp() override

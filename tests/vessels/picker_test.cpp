@@ -11,13 +11,6 @@
 
 namespace {
 
-class NoEditor : public faces::VesselPickerTarget {
-public:
-    void setVesselBoxes(const QString&, const QString&, const QString&, const QString&) override {}
-    void aktualizuj_specifikaci_tns() override {}
-    void aktualizuj_prostory_tns() override {}
-};
-
 // The width a heading needs to show unclipped: its text between the section's two margins.
 int headingWidth(const QHeaderView* header, const QString& text)
 {
@@ -82,8 +75,9 @@ TEST_P(PickerLayout, EveryGridOfThePageShowsWhole)
         const QRect rect(grid->mapTo(&picker, QPoint(0, 0)), grid->size());
         // The level-gauge and shut-off grids lay below the window's edge, others were cut.
         EXPECT_TRUE(visible.contains(rect)) << grid->objectName().toStdString();
-        if (index >= 2)
+        if (index >= 2) {
             EXPECT_TRUE(pageRect.contains(rect)) << grid->objectName().toStdString();
+        }
         EXPECT_TRUE(grid->isVisible()) << grid->objectName().toStdString();
         expectColumnsWhole(grid);
     }
@@ -114,9 +108,10 @@ TEST_P(RegisterColumns, EveryHeadingShowsWhole)
     for (int index : QList<int>{frmTNS_new::kVessels, frmTNS_new::kSpaces} + c.grids) {
         data::DataGrid* grid = w->grid(index);
         const QFrame* page = w->Frame2(c.tab - 1);
-        if (index >= 2)
+        if (index >= 2) {
             EXPECT_TRUE(QRect(QPoint(0, 0), page->size()).contains(grid->geometry().translated(grid->parentWidget()->mapTo(page, QPoint(0, 0)))))
                 << grid->objectName().toStdString();
+        }
         expectColumnsWhole(grid);
     }
 }

@@ -364,7 +364,7 @@ struct PersonCase {
     personpage::Inspector inspector;
 };
 
-class RegisterPersonPage : public RegisterWindowTest,
+class RegisterPersonPage : public personpage::On<RegisterWindowTest>,
                            public ::testing::WithParamInterface<std::tuple<schema::Engine, PersonCase>> {
 protected:
     schema::Engine engine() const override { return std::get<0>(GetParam()); }
@@ -384,15 +384,9 @@ TEST_P(RegisterPersonPage, SavingKeepsTheStoredInspectorUnlessTheUserChoseAnothe
     settle(w);
     EXPECT_EQ(w->cmbRevizak()->Text(), QStringLiteral("Kovář Jan"));
 
-    const qint32 chosen = personpage::editAndSave(*w->personPage(), QStringLiteral("Malá"), c.inspector);
-    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
-    EXPECT_EQ(valueOf(QStringLiteral("SELECT prijmeni FROM strediska WHERE id = ?"), {shownCentre}).toString(),
-              QStringLiteral("Malá"));
     // Without vessels the box was never filled and the save stored Null; with two of one name
     // the save took the first.
-    const qint32 expected = c.inspector == personpage::Inspector::Untouched ? stored : (stored == twin ? inspector : twin);
-    EXPECT_EQ(chosen, expected);
-    EXPECT_EQ(valueOf(QStringLiteral("SELECT id_revizaka FROM strediska WHERE id = ?"), {shownCentre}).toInt(), expected);
+    const qint32 expected = saveAndCheck(*w->personPage(), shownCentre, c.inspector, stored, inspector, twin);
     EXPECT_EQ(w->txtOsobazodp(0)->text(), QStringLiteral("Malá"));
     EXPECT_EQ(personpage::idAt(w->cmbRevizak(), w->cmbRevizak()->currentIndex()), expected);
 }

@@ -36,6 +36,20 @@ void pickJih(VesselTransferWizard* wizard)
     wizard->cmbStrediska()->setText(QStringLiteral("Jih"));
 }
 
+// Drives the next wizard: picks Jih, lets meanwhile happen, then presses "OK".
+void answerOkOnJih(ScriptedDialogs& dialogs, std::function<void()> meanwhile)
+{
+    dialogs.answerExec([meanwhile](QDialog* d) {
+        auto* wizard = qobject_cast<VesselTransferWizard*>(d);
+        if (!wizard)
+            return 0;
+        pickJih(wizard);
+        meanwhile();
+        wizard->btnOk_Click();
+        return 1;
+    });
+}
+
 class TransferWizard : public RegisterWindowTest, public ::testing::WithParamInterface<std::tuple<schema::Engine, WizardCase>> {
 protected:
     schema::Engine engine() const override { return std::get<0>(GetParam()); }
@@ -110,14 +124,6 @@ INSTANTIATE_TEST_SUITE_P(Engines, TransferWizard, ::testing::Combine(bothEngines
                              return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
-// The editor's boxes the picker would fill; the tests only keep the picker open.
-class NoEditor : public faces::VesselPickerTarget {
-public:
-    void setVesselBoxes(const QString&, const QString&, const QString&, const QString&) override {}
-    void aktualizuj_specifikaci_tns() override {}
-    void aktualizuj_prostory_tns() override {}
-};
-
 // Another window that follows the shared vessel list, open on one of the two centres.
 enum class Other { Preparation, Picker };
 
@@ -174,15 +180,7 @@ TEST_P(TransferBesideOtherWindows, ActsOnTheRegistersOwnVessel)
     selectRow(w->grdTNS(), 1);
     settle(w);
     ASSERT_EQ(w->vessel(), vesselB);
-    dialogs.answerExec([&](QDialog* d) {
-        auto* wizard = qobject_cast<VesselTransferWizard*>(d);
-        if (!wizard)
-            return 0;
-        pickJih(wizard);
-        runOtherWindowsDelay();
-        wizard->btnOk_Click();
-        return 1;
-    });
+    answerOkOnJih(dialogs, [this] { runOtherWindowsDelay(); });
     pressKey(w->grdTNS(), c.move ? Qt::Key_F6 : Qt::Key_F5);
     EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'|').toStdString();
@@ -231,16 +229,8 @@ TEST_P(TransferOfAVanishedVessel, SaysSoAndStaysOnItsCentre)
     selectRow(w->grdTNS(), 2);
     settle(w);
     ASSERT_EQ(w->vessel(), empty);
-    dialogs.answerExec([&](QDialog* d) {
-        auto* wizard = qobject_cast<VesselTransferWizard*>(d);
-        if (!wizard)
-            return 0;
-        pickJih(wizard);
-        // Another workstation deletes the vessel meanwhile.
-        execute(QStringLiteral("DELETE FROM tns_specifikace WHERE id = ?"), {empty});
-        wizard->btnOk_Click();
-        return 1;
-    });
+    // Another workstation deletes the vessel meanwhile.
+    answerOkOnJih(dialogs, [&] { execute(QStringLiteral("DELETE FROM tns_specifikace WHERE id = ?"), {empty}); });
     dialogs.answer(1);
     pressKey(w->grdTNS(), move ? Qt::Key_F6 : Qt::Key_F5);
     EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
