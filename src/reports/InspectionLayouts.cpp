@@ -67,7 +67,7 @@ struct Anchors {
     int dottedRow;
     int signatureRow;
     int headingRise;   // heading top above its rule
-    int firstRowGap;   // first row below the rule
+    int firstRowGap;   // first row of an equipment block below its rule
     int mmFittedX;
 
     bool has(Option o) const { return (options & o) != 0; }
