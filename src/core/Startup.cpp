@@ -187,8 +187,9 @@ Outcome initialize(const Services& services)
                 return;
             }
             checkConfigurationFile();
-            checkDataFilePath(Cti_INI(kSqlServer, QStringLiteral("ServerName"), QString()));
-            if (Cti_INI(kSqlServer, QStringLiteral("ServerName"), QString()) == QLatin1String("(local)"))
+            const QString serverName = Cti_INI(kSqlServer, QStringLiteral("ServerName"), QString());
+            checkDataFilePath(serverName);
+            if (serverName == QLatin1String("(local)"))
                 Spust_SQL_Server();
             services.openConnection(connectionSettings());
             Module1().oprava_revize = false;

@@ -43,6 +43,27 @@ QString runFileDialog(QFileDialog* dialog)
     return dialog->selectedFiles().constFirst();
 }
 
+// Qt's own file dialog of that kind for the request; the caller owns it.
+QFileDialog* makeFileDialog(const FileRequest& r, FileDialogKind kind)
+{
+    auto* dialog = new QFileDialog(r.owner, r.title, r.startPath, kind == FileDialogKind::Folder ? QString() : r.filter);
+    // The desktop's own dialog would speak the machine's language.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setProxyModel(new CzechDateColumn(dialog));
+    switch (kind) {
+    case FileDialogKind::Open: dialog->setFileMode(QFileDialog::ExistingFile); break;
+    case FileDialogKind::Save:
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
+        break;
+    case FileDialogKind::Folder:
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    return dialog;
+}
+
 QMessageBox::StandardButton toStandard(Result r)
 {
     switch (r) {
@@ -116,26 +137,6 @@ StyleParts describeStyle(int style)
     p.defaultButton = p.buttons.at(qMin(index, int(p.buttons.size()) - 1));
     p.rightAligned = (style & vbMsgBoxRight) != 0;
     return p;
-}
-
-QFileDialog* makeFileDialog(const FileRequest& r, FileDialogKind kind)
-{
-    auto* dialog = new QFileDialog(r.owner, r.title, r.startPath, kind == FileDialogKind::Folder ? QString() : r.filter);
-    // The desktop's own dialog would speak the machine's language.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setProxyModel(new CzechDateColumn(dialog));
-    switch (kind) {
-    case FileDialogKind::Open: dialog->setFileMode(QFileDialog::ExistingFile); break;
-    case FileDialogKind::Save:
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
-        break;
-    case FileDialogKind::Folder:
-        dialog->setFileMode(QFileDialog::Directory);
-        dialog->setOption(QFileDialog::ShowDirsOnly);
-        break;
-    }
-    return dialog;
 }
 
 Hooks defaultHooks()

@@ -6,7 +6,6 @@
 #include <optional>
 
 class QDialog;
-class QFileDialog;
 class QPrinter;
 class QWidget;
 
@@ -66,10 +65,9 @@ struct Hooks {
 };
 
 Hooks& hooks();
-// The default hooks show the dialog made here through execModal: Qt's own dialog, not the
+// The file dialogs of the default hooks, shown through execModal: Qt's own dialog, not the
 // desktop's, in Czech with the program's date form.
 enum class FileDialogKind { Open, Save, Folder };
-QFileDialog* makeFileDialog(const FileRequest& request, FileDialogKind kind);
 Hooks defaultHooks();
 void restoreDefaultHooks();
 

@@ -1,10 +1,8 @@
 #pragma once
-#include <memory>
 
 class QWidget;
 namespace data {
 class DataGrid;
-class Recordset;
 }  // namespace data
 
 // The checks a window with master and detail grids makes before it takes a row change for the user's.

@@ -7,10 +7,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-namespace {
-
-}  // namespace
-
 const char* const frmAbout::kConditionsOfUse =
     "Podmínky používání\n"
     "Program smíte používat na počítačích, pro které jste získali licenci. Nesmíte jej dále "

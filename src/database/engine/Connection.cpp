@@ -43,19 +43,14 @@ QString whyNotWritable(const QFileInfo& file)
 void checkReadable(const QString& name, QSqlDatabase& db, const QString& path)
 {
     QString why;
-    switch (sqliteFileState(sqliteHandle(db), &why)) {
-    case SqliteFileState::Database:
+    const SqliteFileState state = sqliteFileState(sqliteHandle(db), &why);
+    if (state == SqliteFileState::Database)
         return;
-    case SqliteFileState::NotDatabase:
-        break;
-    case SqliteFileState::Busy:
-        db = QSqlDatabase();
-        failOpen(name, fileInUseMessage(path), errors::databaseInUse);
-    case SqliteFileState::Unreadable:
-        db = QSqlDatabase();
-        failOpen(name, QStringLiteral("Databázi %1 nelze otevřít: %2").arg(path, why));
-    }
     db = QSqlDatabase();
+    if (state == SqliteFileState::Busy)
+        failOpen(name, fileInUseMessage(path), errors::databaseInUse);
+    if (state == SqliteFileState::Unreadable)
+        failOpen(name, QStringLiteral("Databázi %1 nelze otevřít: %2").arg(path, why));
     failOpen(name, QStringLiteral("Soubor %1 není databáze.").arg(path));
 }
 

@@ -77,7 +77,6 @@ struct DataGrid::Impl {
     QLabel* caption = nullptr;
     GridView* view = nullptr;
     QHeaderView* selectors = nullptr;
-    QWidget* selectorViewport = nullptr;
     int selectorAnchor = -1;
     RecordsetModel* model = nullptr;
     RecordsetSource* source = nullptr;
@@ -284,8 +283,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(
     setFocusProxy(d->view);
     d->view->installEventFilter(this);
     d->view->viewport()->installEventFilter(this);
-    d->selectorViewport = d->selectors->viewport();
-    d->selectorViewport->installEventFilter(this);
+    d->selectors->viewport()->installEventFilter(this);
 
     connect(d->model, &QAbstractItemModel::modelReset, this, [this] { d->applyWidths(); });
     connect(d->model, &RecordsetModel::writeFailed, this, &DataGrid::Error);
@@ -305,7 +303,7 @@ DataGrid::~DataGrid()
 {
     d->syncing = true;
     QObject::disconnect(d->currentConnection);
-    d->selectorViewport->removeEventFilter(this);
+    d->selectors->viewport()->removeEventFilter(this);
     d->view->viewport()->removeEventFilter(this);
     d->view->removeEventFilter(this);
     delete d->view;
@@ -605,7 +603,7 @@ RecordsetModel* DataGrid::model() const
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == d->selectorViewport && d->view->selectorsOnly) {
+    if (watched == d->selectors->viewport() && d->view->selectorsOnly) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
