@@ -6,6 +6,7 @@
 #include "core/mainwindow/frmMain.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
+#include "support/GridPoints.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -74,17 +75,13 @@ protected:
     // Where the cell of the row of id in a column is, on the grid's viewport.
     static QPoint cellOf(frmTiskRevizniZpravyzArchivu* w, qint32 id, int column)
     {
-        QTableView* view = w->grdSeznam()->view();
-        const int row = int(idsInView(w).indexOf(id));
-        return view->visualRect(view->model()->index(row, column)).center();
+        return gridpoints::cell(w->grdSeznam(), int(idsInView(w).indexOf(id)), column);
     }
 
     // Where the row selector of the row of id is, on the selectors' viewport.
     static QPoint selectorOf(frmTiskRevizniZpravyzArchivu* w, qint32 id)
     {
-        const QHeaderView* selectors = w->grdSeznam()->view()->verticalHeader();
-        const int row = int(idsInView(w).indexOf(id));
-        return QPoint(selectors->width() / 2, selectors->sectionViewportPosition(row) + selectors->sectionSize(row) / 2);
+        return gridpoints::selector(w->grdSeznam(), int(idsInView(w).indexOf(id)));
     }
 
     // Selects the rows of these ids as the user would, with a click and Ctrl-clicks on their

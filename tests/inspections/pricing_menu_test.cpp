@@ -1,6 +1,7 @@
 #include "ReportListFixture.h"
 
 #include "inspections/frmRevize_fakturace.h"
+#include "support/GridPoints.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -13,19 +14,6 @@
 namespace {
 
 using PricingMenu = ReportListTest;
-
-// Where the user clicks: the row selector or a cell of a row of the list grid.
-QPoint selectorAt(data::DataGrid* grid, int row)
-{
-    const QHeaderView* selectors = grid->view()->verticalHeader();
-    return QPoint(selectors->width() / 2, selectors->sectionViewportPosition(row) + selectors->sectionSize(row) / 2);
-}
-
-QPoint cellAt(data::DataGrid* grid, int row)
-{
-    QTableView* view = grid->view();
-    return view->visualRect(view->model()->index(row, 1)).center();
-}
 
 TEST_P(PricingMenu, PricesTheListsSelectionAndReadsTheListAgainAfterTisk)
 {
@@ -76,7 +64,7 @@ TEST_P(PricingMenu, WithoutSelectionAsksToSelectAReport)
     report(QStringLiteral("R2"));
     main->mnuTNSrevize_Click();
     data::DataGrid* grid = window()->grdRevize();
-    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, Qt::NoModifier, cellAt(grid, 1));
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, Qt::NoModifier, gridpoints::cell(grid, 1, 1));
     EXPECT_EQ(list()->currentViewRow(), 1);
     ScriptedDialogs dialogs;
     dialogs.answer(dialogs::vbOK);
@@ -97,9 +85,9 @@ TEST_P(PricingMenu, ARightClickOutsideTheMarkedReportsKeepsThemForBatchAndPricin
     main->mnuTNSrevize_Click();
     data::DataGrid* grid = window()->grdRevize();
     QWidget* selectors = grid->view()->verticalHeader()->viewport();
-    QTest::mouseClick(selectors, Qt::LeftButton, Qt::NoModifier, selectorAt(grid, 0));
-    QTest::mouseClick(selectors, Qt::LeftButton, Qt::ControlModifier, selectorAt(grid, 2));
-    QTest::mouseClick(grid->view()->viewport(), Qt::RightButton, Qt::NoModifier, cellAt(grid, 3));
+    QTest::mouseClick(selectors, Qt::LeftButton, Qt::NoModifier, gridpoints::selector(grid, 0));
+    QTest::mouseClick(selectors, Qt::LeftButton, Qt::ControlModifier, gridpoints::selector(grid, 2));
+    QTest::mouseClick(grid->view()->viewport(), Qt::RightButton, Qt::NoModifier, gridpoints::cell(grid, 3, 1));
     main->menu(QStringLiteral("mnuRevize_editace"))->hide();
     EXPECT_EQ(currentId(), ids[3]);   // the single-report commands act on the row clicked
     EXPECT_EQ(window()->selectedReportIds(), (QList<qint64>{ids[0], ids[2]}));

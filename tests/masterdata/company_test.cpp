@@ -9,6 +9,7 @@
 #include "platform/data/DataCombo.h"
 #include "platform/data/RecordsetModel.h"
 #include "platform/data/TabStrip.h"
+#include "support/GridPoints.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -624,8 +625,7 @@ protected:
 
     static void clickCell(data::DataGrid* grid, int row, int column)
     {
-        QTableView* view = grid->view();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(grid->model()->index(row, column)).center());
+        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, gridpoints::cell(grid, row, column));
     }
 
     // Clicks the empty last line and types: the first key opens the cell's box.

@@ -4,6 +4,7 @@
 
 #include "core/faces/ReportFaces.h"
 #include "platform/report/ReportRenderer.h"
+#include "support/GridPoints.h"
 #include "vessels/VesselDialogs.h"
 #include "vessels/frmTNS_pruvodce.h"
 
@@ -319,8 +320,7 @@ TEST_P(PreparationWindow, EveryReturnReadsTheReportsAgainOnTheSameVesselAndRepor
     settle(w);
     QTableView* reports = w->grdRevize()->view();
     ASSERT_EQ(reports->model()->rowCount(), 2);
-    QTest::mouseClick(reports->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      reports->visualRect(reports->model()->index(1, 0)).center());
+    QTest::mouseClick(reports->viewport(), Qt::LeftButton, Qt::NoModifier, gridpoints::cell(w->grdRevize(), 1, 0));
     ASSERT_EQ(w->grdRevize()->recordset()->field(QStringLiteral("ID")).toInt(), older);
     QApplication::setActiveWindow(main.get());
     QCoreApplication::processEvents();

@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/data/DataGrid.h"
+
+#include <QHeaderView>
+#include <QPoint>
+#include <QTableView>
+
+// Where the user clicks on a data grid: a row's selector or one of its cells.
+namespace gridpoints {
+
+// The middle of the row's selector, on the selectors' viewport.
+inline QPoint selector(data::DataGrid* grid, int row)
+{
+    const QHeaderView* selectors = grid->view()->verticalHeader();
+    return QPoint(selectors->width() / 2, selectors->sectionViewportPosition(row) + selectors->sectionSize(row) / 2);
+}
+
+// The middle of the cell, on the grid's viewport.
+inline QPoint cell(data::DataGrid* grid, int row, int column)
+{
+    QTableView* view = grid->view();
+    return view->visualRect(view->model()->index(row, column)).center();
+}
+
+}  // namespace gridpoints
