@@ -365,6 +365,64 @@ TEST_P(UpgradeOnEngine, ArchiveNullTextsBecomeEmptyTexts)
     EXPECT_FALSE(kept.value(3).isNull());
 }
 
+// Each earlier version's own script, brought up by the steps, gives the current schema.
+TEST_P(UpgradeOnEngine, EveryEarlierSchemaUpgradesToTheCurrentOne)
+{
+    const Engine engine = GetParam();
+    for (int version = 1; version <= schema::schemaVersion(); ++version) {
+        SCOPED_TRACE(version);
+        REVIZE_OPEN_TEST_DATABASE(t, engine, false);
+        QSqlDatabase db = t.db();
+        ASSERT_TRUE(db.transaction());
+        schema::createSchemaOfVersion(db, version);
+        ASSERT_TRUE(db.commit());
+        EXPECT_EQ(schema::storedSchemaVersion(db), version);
+        EXPECT_EQ(scalarOf(db, QStringLiteral("SELECT COUNT(*) FROM texty")).toInt(), 0) << "no seed rows";
+        EXPECT_EQ(schema::upgrade(db), version < schema::schemaVersion());
+        EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
+        EXPECT_EQ(schema::missingTablesAndColumns(schema::currentTables(), schema::tablesOf(db)), QStringList());
+        EXPECT_EQ(schema::missingTablesAndColumns(schema::tablesOf(db), schema::currentTables()), QStringList());
+        if (engine == Engine::SQLite)
+            EXPECT_EQ(schema::extraObjects(schema::currentObjects(), schema::sqliteObjectsOf(db))
+                          + schema::extraObjects(schema::sqliteObjectsOf(db), schema::currentObjects()),
+                      QStringList());
+        EXPECT_FALSE(tryExec(db, QStringLiteral("INSERT INTO firma (id, nazev) VALUES (2, 'Druhá')")));
+    }
+}
+
+// The versions whose steps added tables lack them in their own schema.
+TEST(SchemaOfVersion, EarlierVersionsLackTheTablesTheirStepsAdded)
+{
+    EXPECT_FALSE(schema::tablesOfVersion(1).contains(QStringLiteral("revizeneprovedene_vypocet")));
+    EXPECT_FALSE(schema::tablesOfVersion(3).contains(QStringLiteral("revizeneprovedene_vypocet")));
+    EXPECT_TRUE(schema::tablesOfVersion(4).contains(QStringLiteral("revizeneprovedene_vypocet")));
+    EXPECT_EQ(schema::tablesOfVersion(schema::schemaVersion()), schema::currentTables());
+    EXPECT_THROW(schema::tablesOfVersion(0), RuntimeError);
+    EXPECT_THROW(schema::tablesOfVersion(schema::schemaVersion() + 1), RuntimeError);
+}
+
+TEST(SchemaOfVersion, TheLoadOrderPutsEveryTableAfterTheTablesItReferences)
+{
+    for (int version = 1; version <= schema::schemaVersion(); ++version) {
+        SCOPED_TRACE(version);
+        const QStringList order = schema::tableLoadOrder(version);
+        QStringList tables = schema::tablesOfVersion(version).keys();
+        QStringList sorted = order;
+        sorted.sort();
+        tables.sort();
+        EXPECT_EQ(sorted, tables);
+        // A few references of the schema, each checked in both directions of the order.
+        const QList<QPair<QString, QString>> parentChild{
+            {QStringLiteral("provozovatel"), QStringLiteral("strediska")},
+            {QStringLiteral("strediska"), QStringLiteral("obsluhy")},
+            {QStringLiteral("tns_prostory"), QStringLiteral("revize")}, {QStringLiteral("revize"), QStringLiteral("revize_stav")}};
+        for (const auto& [parent, child] : parentChild) {
+            ASSERT_TRUE(order.contains(parent) && order.contains(child)) << child.toStdString();
+            EXPECT_LT(order.indexOf(parent), order.indexOf(child)) << parent.toStdString();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, UpgradeOnEngine, bothEngines(), engineTestName);
 
 // ---- the embedded file's journal after an upgrade or a start

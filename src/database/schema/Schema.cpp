@@ -111,31 +111,56 @@ std::optional<int> readMarker(const QSqlDatabase& db)
     return version;
 }
 
-void createInTransaction(QSqlDatabase& db, Engine engine)
+// The marker of version and, on SQLite, the file's own numbers; both are our constants.
+void writeMarker(QSqlDatabase& db, Engine engine, int version)
 {
-    // Seed texts carry RTF backslashes, which must stay literal whatever the server's default.
-    if (engine == Engine::PostgreSQL)
-        runStatement(db, QStringLiteral("SET LOCAL standard_conforming_strings = on"));
-
-    for (const QString& statement : schemaStatements(engine))
-        runStatement(db, statement);
-
     QSqlQuery marker(db);
     marker.prepare(QStringLiteral("INSERT INTO schema_info (id, application, version) VALUES (1, ?, ?)"));
     marker.addBindValue(QString::fromLatin1(kApplicationName));
-    marker.addBindValue(schemaVersion());
+    marker.addBindValue(version);
     if (!marker.exec())
         fail(marker.lastError().text());
 
     if (engine == Engine::SQLite) {
-        // PRAGMA takes no bound values; both numbers are our own constants.
         runStatement(db, QStringLiteral("PRAGMA application_id = %1").arg(kSqliteApplicationId));
-        runStatement(db, QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion()));
+        runStatement(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
     }
+}
+
+// Seed texts carry RTF backslashes, which must stay literal whatever the server's default.
+void keepBackslashes(QSqlDatabase& db, Engine engine)
+{
+    if (engine == Engine::PostgreSQL)
+        runStatement(db, QStringLiteral("SET LOCAL standard_conforming_strings = on"));
+}
+
+void createInTransaction(QSqlDatabase& db, Engine engine)
+{
+    keepBackslashes(db, engine);
+    for (const QString& statement : schemaStatements(engine))
+        runStatement(db, statement);
+    writeMarker(db, engine, schemaVersion());
 
     for (const QString& table : seedTables())
         for (const QString& statement : seedStatements(table))
             runStatement(db, statement);
+}
+
+// The script each version created; a version whose step changed only rows shares the
+// script of the version before it.
+QString schemaResourceOfVersion(int version)
+{
+    static const QMap<int, QString> scripts{{1, QStringLiteral(":/schema/sql/versions/schema_1.sql")},
+                                            {2, QStringLiteral(":/schema/sql/versions/schema_2.sql")},
+                                            {3, QStringLiteral(":/schema/sql/versions/schema_2.sql")},
+                                            {4, QStringLiteral(":/schema/sql/versions/schema_4.sql")},
+                                            {5, QStringLiteral(":/schema/sql/schema.sql")}};
+    if (version == schemaVersion())
+        return QStringLiteral(":/schema/sql/schema.sql");
+    const auto found = scripts.constFind(version);
+    if (found == scripts.cend() || version > schemaVersion())
+        fail(QStringLiteral("Unknown schema version %1").arg(version));
+    return *found;
 }
 
 }  // namespace
@@ -152,7 +177,21 @@ Engine engineOf(const QSqlDatabase& db)
 
 QStringList schemaStatements(Engine engine)
 {
-    return splitStatements(replaceEngineTokens(readSchemaResource(QStringLiteral(":/schema/sql/schema.sql")), engine));
+    return schemaStatementsOfVersion(engine, schemaVersion());
+}
+
+QStringList schemaStatementsOfVersion(Engine engine, int version)
+{
+    return splitStatements(replaceEngineTokens(readSchemaResource(schemaResourceOfVersion(version)), engine));
+}
+
+void createSchemaOfVersion(QSqlDatabase& db, int version)
+{
+    const Engine engine = engineOf(db);
+    keepBackslashes(db, engine);
+    for (const QString& statement : schemaStatementsOfVersion(engine, version))
+        runStatement(db, statement);
+    writeMarker(db, engine, version);
 }
 
 QStringList seedTables()
@@ -235,9 +274,9 @@ bool tryWriteAheadLog(QSqlDatabase& db)
 
 namespace {
 
-// The schema script run on an empty in-memory database, read by what.
+// A version's schema script run on an empty in-memory database, read by what.
 template <typename Result>
-Result readReference(Result (*what)(const QSqlDatabase&))
+Result readReference(int version, Result (*what)(const QSqlDatabase&))
 {
     const QString name = QStringLiteral("revize_schema_reference_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
     Result result;
@@ -246,7 +285,7 @@ Result readReference(Result (*what)(const QSqlDatabase&))
         db.setDatabaseName(QStringLiteral(":memory:"));
         if (!db.open())
             fail(db.lastError().text());
-        for (const QString& statement : schemaStatements(Engine::SQLite))
+        for (const QString& statement : schemaStatementsOfVersion(Engine::SQLite, version))
             runStatement(db, statement);
         result = what(db);
         db.close();
@@ -259,13 +298,64 @@ Result readReference(Result (*what)(const QSqlDatabase&))
 
 TableColumns currentTables()
 {
-    static const TableColumns tables = readReference(&tablesOf);
+    static const TableColumns tables = readReference(schemaVersion(), &tablesOf);
     return tables;
+}
+
+TableColumns tablesOfVersion(int version)
+{
+    return version == schemaVersion() ? currentTables() : readReference(version, &tablesOf);
+}
+
+namespace {
+
+// Each table with the other tables it references.
+using TableReferences = QMap<QString, QSet<QString>>;
+
+TableReferences referencesOf(const QSqlDatabase& db)
+{
+    TableReferences references;
+    for (const QString& table : tablesOf(db).keys()) {
+        QSet<QString>& parents = references[table];
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("SELECT \"table\" FROM pragma_foreign_key_list('%1')").arg(table)))
+            fail(query.lastError().text());
+        while (query.next()) {
+            const QString parent = query.value(0).toString().toLower();
+            if (parent != table)
+                parents.insert(parent);
+        }
+    }
+    return references;
+}
+
+}  // namespace
+
+QStringList tableLoadOrder(int version)
+{
+    TableReferences pending = readReference(version, &referencesOf);
+    QStringList order;
+    while (!pending.isEmpty()) {
+        QStringList ready;
+        for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+            bool parentsDone = true;
+            for (const QString& parent : it.value())
+                parentsDone = parentsDone && !pending.contains(parent);
+            if (parentsDone)
+                ready << it.key();
+        }
+        if (ready.isEmpty())
+            fail(QStringLiteral("Tables reference each other in a circle: %1").arg(pending.keys().join(QStringLiteral(", "))));
+        for (const QString& table : ready)
+            pending.remove(table);
+        order << ready;
+    }
+    return order;
 }
 
 SchemaObjects currentObjects()
 {
-    static const SchemaObjects objects = readReference(&sqliteObjectsOf);
+    static const SchemaObjects objects = readReference(schemaVersion(), &sqliteObjectsOf);
     return objects;
 }
 

@@ -86,6 +86,22 @@ QStringList missingTablesAndColumns(const TableColumns& expected, const TableCol
 // The schema script for an engine, tokens replaced, split into statements.
 QStringList schemaStatements(Engine engine);
 
+// The same for the schema an earlier version of the program created (1 … schemaVersion()),
+// kept as it was so that a backup of that version is read into its own tables.
+QStringList schemaStatementsOfVersion(Engine engine, int version);
+
+// The tables and columns of that version's schema.
+TableColumns tablesOfVersion(int version);
+
+// That version's tables, each after every table it references: the order in which rows can
+// be copied in with every reference checked at once.
+QStringList tableLoadOrder(int version);
+
+// Creates that version's tables, indexes and marker (schema_info, on SQLite also
+// application_id and user_version) without seed rows, in the transaction the caller has
+// open on an empty database. Rows copied in afterwards, the upgrade steps bring it up.
+void createSchemaOfVersion(QSqlDatabase& db, int version);
+
 // Seed tables in the order their files are applied (file sql/seed/<table>.sql).
 QStringList seedTables();
 QStringList seedStatements(const QString& table);

@@ -46,7 +46,8 @@ void seedLibrary(QSqlDatabase& db, Engine)
 const std::vector<UpgradeStep>& upgradeSteps()
 {
     // Add a step: one line here, the script under sql/upgrade/ (listed in revize_schema.qrc)
-    // and the same change in sql/schema.sql.
+    // and the same change in sql/schema.sql. A step that changes tables first keeps the
+    // script it changes under sql/versions/ for the versions that still point at it.
     static const std::vector<UpgradeStep> steps = {
         {2, "firma_key"},
         {3, "library_seed", seedLibrary},
