@@ -42,7 +42,7 @@ enum class BoxRule {
 struct EditBox {
     QString column;
     QWidget* box = nullptr;       // QLineEdit, QPlainTextEdit, a QComboBox (its text) or a QCheckBox
-    QString label;                // named in a refusal
+    QString label{};              // named in a refusal
     int cut = 0;                  // characters kept when saved; 0: no cut
     bool cutWhenAdding = false;   // the cut applies to "Přidat" too, not only to "Uložit"
     bool date = false;            // saved by the date rule

@@ -182,12 +182,6 @@ bool isNewItem(const Row& r, const char* idField, qint64 previous)
     return !r.isNull(idField) && r.id(idField) != previous;
 }
 
-void appendJoined(ReportRecord& z, const Row& r, std::initializer_list<VesselField> fields)
-{
-    for (const VesselField& f : fields)
-        z[f.column] = joined(z[f.column], r.orElse(f.field, kDash));
-}
-
 void followingRow(ReportRecord& z, const Row& r, const PreviousIds& p)
 {
     if (r.id("id_tns") != p.space) {

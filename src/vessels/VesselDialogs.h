@@ -18,7 +18,7 @@ struct FieldSpec {
     const char* label;
     enum Kind { Line, Combo, Plain, Check } kind = Line;
     int maxLength = 0;     // typing limit; 0: none
-    QStringList items;     // a combo's offered values
+    QStringList items{};   // a combo's offered values
     editdialog::BoxRule rule = editdialog::BoxRule::Text;
     int cut = 0;           // characters written; 0: the whole text
     bool unwrittenWhenEmpty = false;

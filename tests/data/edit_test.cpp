@@ -77,8 +77,9 @@ TEST_P(RecordsetRefused, RaisesDropsThePendingRowAndTheNextWriteGoesThrough)
     EXPECT_EQ(rs.RecordCount(), 3);
     EXPECT_EQ(rs.field("id").toInt(), 2);
     EXPECT_EQ(rs.field("nazev").toString(), "row 2");
-    if (GetParam().add)
+    if (GetParam().add) {
         EXPECT_GE(resets.count(), 2);   // the added row came and went in the bound views
+    }
 
     writer->refuse = false;
     rs.AddNew();

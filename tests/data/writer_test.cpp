@@ -188,8 +188,9 @@ TEST_P(SqliteConflict, RaisesAndOverwritesNothing)
     } else {
         EXPECT_FALSE(stored.isValid());
     }
-    if (GetParam().raises != 0)
+    if (GetParam().raises != 0) {
         EXPECT_EQ(rs->field("id").toInt(), 1);   // the row stays current in this recordset
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

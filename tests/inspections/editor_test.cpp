@@ -338,8 +338,9 @@ TEST_P(EditorTest, SaveAndPrintMarksOnlyWhenThePreviewOpened)
         inspections::addReports();
         const QVariant printed = valueOf(QStringLiteral("SELECT vytistena FROM revize WHERE druh = ?"), {QString::fromUtf8(kind)});
         EXPECT_EQ(printed.toInt(), printable ? 1 : 0) << kind;
-        if (!printable)
+        if (!printable) {
             EXPECT_TRUE(dialogs.messages().value(0).startsWith(QStringLiteral("Revizní zprávu nelze vytisknout: ")));
+        }
         EXPECT_EQ(dialogs.remaining(), 0);
     }
 }
@@ -396,9 +397,10 @@ TEST_P(EditorTest, EveryLabelShowsItsWholeText)
             continue;
         EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
         for (const QWidget* sibling : label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (sibling != label && !qobject_cast<const QLabel*>(sibling) && sibling->isVisibleTo(&e))
+            if (sibling != label && !qobject_cast<const QLabel*>(sibling) && sibling->isVisibleTo(&e)) {
                 EXPECT_FALSE(sibling->geometry().intersects(label->geometry()))
                     << label->text().toStdString() << " under " << sibling->objectName().toStdString();
+            }
     }
 }
 

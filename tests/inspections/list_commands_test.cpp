@@ -64,8 +64,9 @@ TEST_P(ReportListCommands, DeleteAsksThenStandsOnTheRowBefore)
         EXPECT_EQ(count(QStringLiteral("revize")), c.reportsAfter);
         EXPECT_EQ(list()->RecordCount(), c.reportsAfter);
         EXPECT_EQ(currentRow(), c.rowAfter);
-        if (c.answer == dialogs::vbYes && c.row > 1)
+        if (c.answer == dialogs::vbYes && c.row > 1) {
             EXPECT_EQ(currentId(), before);
+        }
     }
     EXPECT_EQ(count(QStringLiteral("revize_prostory")), 3);
     EXPECT_EQ(errorLog(), QString());

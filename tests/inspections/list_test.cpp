@@ -402,8 +402,9 @@ TEST_P(ReportList, Screenshots)
             p.drawPixmap(main->mapFromGlobal(popup->pos()), popup->grab());
         }
         EXPECT_FALSE(picture.isNull());
-        if (!dir.isEmpty())
+        if (!dir.isEmpty()) {
             EXPECT_TRUE(picture.save(QDir(dir).filePath(name)));
+        }
     };
     moveToRow(2);
     window()->runPendingRowChange();

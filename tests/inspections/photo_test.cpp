@@ -195,8 +195,9 @@ TEST_P(PhotoTest, OnlyAPictureReplacesThePhotoAndEveryRefusalIsTold)
         if (d.File1()->findItems(QFileInfo(chosen).fileName(), Qt::MatchExactly).isEmpty())
             d.File1()->addItem(QFileInfo(chosen).fileName());
         d.File1()->setCurrentItem(d.File1()->findItems(QFileInfo(chosen).fileName(), Qt::MatchExactly).first());
-        if (QByteArray(c.name) == "vanished")
+        if (QByteArray(c.name) == "vanished") {
             ASSERT_TRUE(QFile::remove(chosen));
+        }
         d.Command1()->click();
         const QString message = !c.message ? QString()
                                 : QByteArray(c.message) == "not a picture" ? kNotAPicture

@@ -27,8 +27,9 @@ TEST_P(BandPriceTest, PricesByBandBaseAndVolume)
     const PriceCase& c = GetParam();
     const std::optional<double> price = inspections::pricing::bandPrice(c.band, c.base, c.volume);
     ASSERT_EQ(price.has_value(), c.price.has_value());
-    if (price)
+    if (price) {
         EXPECT_DOUBLE_EQ(*price, *c.price);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -120,10 +120,12 @@ TEST_P(TestWindow, DrawCases)
         EXPECT_EQ(count(QStringLiteral("testy_zkoušení")), c.drawn);
         EXPECT_EQ(count(QStringLiteral("testy_zkoušení"), QStringLiteral("vybrana = ''")), c.drawn);
         EXPECT_EQ(DE1().recordset(QStringLiteral("Testy_zkoušení"))->RecordCount(), c.drawn) << "reopened";
-        if (QString::fromUtf8(c.circuit) == QStringLiteral("Revize a zkoušky (ukázka)"))
+        if (QString::fromUtf8(c.circuit) == QStringLiteral("Revize a zkoušky (ukázka)")) {
             EXPECT_EQ(count(QStringLiteral("testy_zkoušení"), QStringLiteral("okruh <> 3")), 0);
-        if (c.staff)
+        }
+        if (c.staff) {
             EXPECT_EQ(count(QStringLiteral("testy_zkoušení"), QStringLiteral("otazka NOT IN (SELECT otazka FROM testy_otázky WHERE obsluha = 1)")), 0);
+        }
         // Back to the earlier test for the next case.
         execute(QStringLiteral("DELETE FROM testy_zkoušení"));
         library::drawTest(db(), {Audience::Inspectors, false, 0, 2}, library::clockSeededRandom());

@@ -336,11 +336,13 @@ TEST_P(PriceItemTest, BoxesAreReadByOneRuleOnBothLists)
     EXPECT_DOUBLE_EQ(item[0].toDouble(), c().storedVolume);
     EXPECT_DOUBLE_EQ(item[1].toDouble(), 12500);
     EXPECT_EQ(item[2].toInt(), c().percent ? 0 : 1);
-    if (c().percent)
+    if (c().percent) {
         EXPECT_EQ(item[3].toInt(), c().storedPercent);
+    }
     EXPECT_EQ(item[4].isNull(), c().templateList);
-    if (!c().templateList)
+    if (!c().templateList) {
         EXPECT_EQ(item[4].toInt(), op);
+    }
 
     // Edit: the price shows as typed, an empty price box keeps the price, a cleared tick keeps
     // the percentage, and the item stays in its list whatever operator is current now.
@@ -364,8 +366,9 @@ TEST_P(PriceItemTest, BoxesAreReadByOneRuleOnBothLists)
     EXPECT_EQ(edited[1].toInt(), 1);
     EXPECT_EQ(edited[2].toInt(), item[3].toInt());
     EXPECT_EQ(edited[3].isNull(), c().templateList);
-    if (!c().templateList)
+    if (!c().templateList) {
         EXPECT_EQ(edited[3].toInt(), op);
+    }
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
     EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
 }

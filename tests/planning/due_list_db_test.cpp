@@ -542,8 +542,9 @@ TEST_P(DueListDb, UpgradeAddsTheChoicesTableOnce)
     QSqlQuery q(db);
     ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE revizeneprovedene_vypocet")));
     ASSERT_TRUE(q.exec(QStringLiteral("UPDATE schema_info SET version = 3")));
-    if (GetParam() == Engine::SQLite)
+    if (GetParam() == Engine::SQLite) {
         ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version = 3")));
+    }
 
     ASSERT_TRUE(schema::upgrade(db));
     EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());

@@ -76,8 +76,9 @@ TEST_P(PlanLayout, LandscapeA4CentredWithItsColumnsAndTitle)
     const int pages = reporttest::pdfPageCount(pdf);
     EXPECT_GE(pages, 2);
     const QString first = reporttest::pdfText(pdf, 1).simplified();
-    if (*c.title)
+    if (*c.title) {
         EXPECT_TRUE(first.contains(QString::fromUtf8(c.title))) << first.toStdString();
+    }
     for (const QString& caption : c.captions)
         EXPECT_TRUE(first.contains(caption)) << caption.toStdString();
     const QString last = reporttest::pdfText(pdf, pages).simplified();

@@ -384,8 +384,9 @@ TEST_P(CustomerLayout, TheBandTakesThePlaceOfTheTitle)
     EXPECT_EQ(r->name(), QString::fromLatin1(c.layout));
     EXPECT_EQ(r->reportWidth(), c.width);
     EXPECT_EQ(r->pageSetup().leftMargin, c.leftMargin);
-    if (c.header)
+    if (c.header) {
         EXPECT_EQ(r->section(QStringLiteral("ReportHeader")).height(), c.header);
+    }
     const auto standard = filledReport(sample::realisticRecord(QString::fromUtf8(c.kind)), QStringLiteral("Teplárna HARVEL"),
                                        LayoutChoice::StandardOnly);
     EXPECT_EQ(r->caption(), standard->caption());

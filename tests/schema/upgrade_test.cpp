@@ -382,10 +382,11 @@ TEST_P(UpgradeOnEngine, EveryEarlierSchemaUpgradesToTheCurrentOne)
         EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
         EXPECT_EQ(schema::missingTablesAndColumns(schema::currentTables(), schema::tablesOf(db)), QStringList());
         EXPECT_EQ(schema::missingTablesAndColumns(schema::tablesOf(db), schema::currentTables()), QStringList());
-        if (engine == Engine::SQLite)
+        if (engine == Engine::SQLite) {
             EXPECT_EQ(schema::extraObjects(schema::currentObjects(), schema::sqliteObjectsOf(db))
                           + schema::extraObjects(schema::sqliteObjectsOf(db), schema::currentObjects()),
                       QStringList());
+        }
         EXPECT_FALSE(tryExec(db, QStringLiteral("INSERT INTO firma (id, nazev) VALUES (2, 'Druhá')")));
     }
 }

@@ -877,9 +877,10 @@ TEST_P(InstalledVersion, NoEndsWithoutRunning)
 {
     ASSERT_TRUE(store().setString(RegistryStore::LocalMachine, kVersionKey, QStringLiteral("CurrentVersion"),
                                   QString::fromUtf8(GetParam().current)));
-    if (GetParam().servicePack)
+    if (GetParam().servicePack) {
         ASSERT_TRUE(store().setString(RegistryStore::LocalMachine, kVersionKey, QStringLiteral("CSDVersion"),
                                       QString::fromUtf8(GetParam().servicePack)));
+    }
     fakeSetup("exit 0\n");
     kalmiset::frmFinish* step = reachFinish();
     ScriptedDialogs dialogs;

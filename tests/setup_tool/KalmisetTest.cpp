@@ -679,8 +679,9 @@ protected:
     int run(const QStringList& args)
     {
         const QString exe = folder_.file(QStringLiteral("Kalmiset"));
-        if (!QFile::exists(exe))
+        if (!QFile::exists(exe)) {
             EXPECT_TRUE(QFile::copy(QStringLiteral(KALMISET_EXE), exe));
+        }
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -98,8 +98,9 @@ TEST_P(TransferWizard, MovesOrCopiesAndTheRegisterShowsTheRightCentre)
     ASSERT_GT(vessels->RecordCount(), 0);
     for (int row = 0; row < vessels->RecordCount(); ++row)
         EXPECT_EQ(vessels->valueAt(row, vessels->columnIndex(QStringLiteral("id_strediska"))).toInt(), shown);
-    if (c.transferred && c.move)
+    if (c.transferred && c.move) {
         EXPECT_EQ(Module1().aktualni_specifikace.toInt(), vesselB);
+    }
     if (!c.transferred) {
         // Closed by the close box, the register listed Jih under its own header and F4 edited
         // the vessel selected before.

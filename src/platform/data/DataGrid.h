@@ -20,9 +20,9 @@ struct GridColumn {
     QString field;
     int width = -1;   // twips; 0 hides the column, -1 keeps the default width
     Qt::Alignment alignment = {};   // empty: numbers right, the rest left
-    QString trueText, falseText;    // a truth value shown as these texts, Null as nothing; empty: as it is
+    QString trueText{}, falseText{};   // a truth value shown as these texts, Null as nothing; empty: as it is
     bool readOnly = false;          // not edited even when the grid allows updates
-    QString wholeNumberRefusal;     // takes only whole numbers; other text raises Error with this text
+    QString wholeNumberRefusal{};   // takes only whole numbers; other text raises Error with this text
     bool cellButton = false;        // a button at the cell's right edge raises ButtonClick
 };
 

@@ -15,10 +15,10 @@ struct ModelColumn {
     QString field;
     QString caption;
     Qt::Alignment alignment = {};   // empty: numbers right, the rest left
-    QString trueText, falseText;    // a truth value's texts (any number but 0 is true); empty: the value
+    QString trueText{}, falseText{};   // a truth value's texts (any number but 0 is true); empty: the value
     bool readOnly = false;          // never edited in a view
     // Takes only whole numbers (an empty cell stores Null); other text is refused with this message.
-    QString wholeNumberRefusal;
+    QString wholeNumberRefusal{};
 };
 
 // Lets any Qt view show the rows in view of a recordset (filter and sort applied).

@@ -1,0 +1,17 @@
+# Fails when the target "program" would compile a test or a benchmark, or not the programs.
+execute_process(COMMAND ${NINJA} -C ${BUILD_DIR} -t commands program
+                OUTPUT_VARIABLE commands RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ninja -t commands program failed (${rc})")
+endif()
+string(REGEX MATCHALL "[^ ]*/(tests|bench)/[^ ]*\\.cpp" extra "${commands}")
+if(extra)
+  list(REMOVE_DUPLICATES extra)
+  message(FATAL_ERROR "The program's build compiles: ${extra}")
+endif()
+foreach(source app/Revize.cpp app/Kalmiset.cpp)
+  string(FIND "${commands}" "${source}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "The program's build does not compile ${source}")
+  endif()
+endforeach()
