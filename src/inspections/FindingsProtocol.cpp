@@ -1,5 +1,6 @@
 #include "FindingsProtocol.h"
 
+#include "InspectionRecord.h"
 #include "rptZjistovaci_protokol_report.h"
 #include "rptZjistovaci_protokol_report_predavaci.h"
 #include "core/catalogue/Catalogue.h"
@@ -58,21 +59,30 @@ bool sameStored(const QVariant& a, const QVariant& b)
     return numberA && numberB ? x == y : a.toString() == b.toString();
 }
 
-// Under the company-row lock: reports another workstation priced meanwhile refuse the protocol.
-void refuseInvoicedMeanwhile(procedures::Context& context, const QList<ProtocolItem>& items)
+[[noreturn]] void refuse(const QString& message, const QStringList& reports)
 {
-    QStringList taken;
+    throw RuntimeError(data::errors::rowConflict, message.arg(reports.join(QStringLiteral(", "))),
+                       QStringLiteral("frmRevize_fakturace"));
+}
+
+// Under the company-row lock, each report's row held until the protocol is stored: reports
+// another workstation deleted or priced meanwhile refuse the protocol.
+void refuseChangedMeanwhile(procedures::Context& context, const QList<ProtocolItem>& items)
+{
+    QStringList deleted, taken;
     for (const ProtocolItem& item : items) {
-        const procedures::Result now = context.select(kSeen, {item.report});
-        if (now.rows.isEmpty())
+        if (!lockReport(context, item.report)) {
+            deleted << item.cislo;
             continue;
+        }
+        const procedures::Result now = context.select(kSeen, {item.report});
         if (!sameStored(now.rows.first().value(0), item.seenProtocol) || !sameStored(now.rows.first().value(1), item.seenPrice))
             taken << item.cislo;
     }
+    if (!deleted.isEmpty())
+        refuse(QStringLiteral("Zprávy %1 mezitím smazal jiný uživatel."), deleted);
     if (!taken.isEmpty())
-        throw RuntimeError(data::errors::rowConflict,
-                           QStringLiteral("Zprávy %1 mezitím fakturoval jiný uživatel.").arg(taken.join(QStringLiteral(", "))),
-                           QStringLiteral("frmRevize_fakturace"));
+        refuse(QStringLiteral("Zprávy %1 mezitím fakturoval jiný uživatel."), taken);
 }
 
 }  // namespace
@@ -89,7 +99,7 @@ StoredProtocol storeProtocol(const ProtocolDraft& draft)
     DE1().inTransaction([&](procedures::Context& context) {
         // Issued first: the counter advances once and the company row is locked before anything is read.
         const QString issued = issueUnusedNumber(context);
-        refuseInvoicedMeanwhile(context, draft.items);
+        refuseChangedMeanwhile(context, draft.items);
         stored.number = draft.numberTyped ? draft.number : issued;
         for (const ProtocolItem& item : draft.items)
             call(context, QStringLiteral("spRevize_cena_update"),

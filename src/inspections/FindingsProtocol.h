@@ -45,9 +45,10 @@ struct StoredProtocol {
 // Stores prices on the reports, the header, the items and one number of the findings series in
 // one transaction; the company row is locked first. An untouched box takes the issued number
 // (one stored already is skipped to the next); a typed number stored already is refused with
-// "Protokol s tímto číslem již existuje.". A report whose protocol number or price changed since
-// the window read it refuses the whole protocol with data::errors::rowConflict ("Zprávy …
-// mezitím fakturoval jiný uživatel."). Raises on any failure, leaving everything as it was.
+// "Protokol s tímto číslem již existuje.". A report deleted since the window read it, or one whose
+// protocol number or price changed, refuses the whole protocol with data::errors::rowConflict
+// ("Zprávy … mezitím smazal jiný uživatel.", "Zprávy … mezitím fakturoval jiný uživatel.").
+// Raises on any failure, leaving everything as it was.
 StoredProtocol storeProtocol(const ProtocolDraft& draft);
 
 // The text of an item: " -" for a missing value.

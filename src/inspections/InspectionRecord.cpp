@@ -30,6 +30,8 @@ const QString kSource = QStringLiteral("FrmRevizeTNS_form_edit");
 const QString kOwnerOfSpace = QStringLiteral(
     "SELECT o.nazev, s.nazev, v.id FROM tns_prostory p JOIN tns_specifikace v ON v.id = p.id_tns "
     "JOIN strediska s ON s.id = v.id_strediska JOIN provozovatel o ON o.id = s.id_provozovatele WHERE p.id = ?");
+const QString kLockSpace = QStringLiteral("UPDATE tns_prostory SET id_tns = id_tns WHERE id = ?");
+const QString kVesselExists = QStringLiteral("SELECT COUNT(*) FROM tns_specifikace WHERE id = ?");
 constexpr int kPathFileAccess = 75;
 
 std::shared_ptr<data::Recordset> freshRun(const QString& command, const QVariantList& args)
@@ -85,10 +87,23 @@ StoredReport storedFrom(const data::Recordset& row, qint32 id)
     return stored;
 }
 
-// A no-op write: on PostgreSQL it holds the row until the save ends (SQLite holds the whole file).
-void lockReport(procedures::Context& context, qint32 id)
+// The spaces the save names, held like the report's row, so that nobody deletes them before the
+// save ends; one deleted meanwhile refuses the save in words, not by the engine's foreign key.
+void lockSpaces(procedures::Context& context, const InspectionEntry& e)
 {
-    context.execute(QStringLiteral("UPDATE revize SET cislo = cislo WHERE id = ?"), {id});
+    QList<qint32> spaces = e.spaces;
+    if (e.space != 0 && !spaces.contains(e.space))
+        spaces << e.space;
+    for (qint32 space : spaces) {
+        if (context.execute(kLockSpace, {space}) > 0)
+            continue;
+        const bool vesselGone = context.scalar(kVesselExists, {e.vessel}).toInt() == 0;
+        throw RuntimeError(kVesselDeleted,
+                           vesselGone ? QStringLiteral("TNS mezitím smazal jiný uživatel, revizní zprávu nelze uložit.")
+                                      : QStringLiteral("Tlakový prostor TNS mezitím smazal jiný uživatel, "
+                                                       "revizní zprávu nelze uložit."),
+                           kSource);
+    }
 }
 
 // Decoded to fit the box: a camera photo decoded whole may exceed Qt's allocation limit.
@@ -152,6 +167,11 @@ const QStringList& storedColumns()
                                                    QStringLiteral("dne"), QStringLiteral("provedl"), QStringLiteral("druh")}
                                        + checkDateColumns();
     return columns;
+}
+
+bool lockReport(procedures::Context& context, qint32 id)
+{
+    return context.execute(QStringLiteral("UPDATE revize SET cislo = cislo WHERE id = ?"), {id}) > 0;
 }
 
 std::optional<StoredReport> storedReport(qint32 id)
@@ -222,6 +242,7 @@ SaveOutcome saveInspection(const InspectionEntry& e)
                                kSource);
         const QVariant typed = boxes::readDateBox(e.date).value;
         const QDate date = typed.isNull() ? row->field(QStringLiteral("dne")).toDate() : typed.toDate();
+        lockSpaces(context, e);
         writeRow(*row, e, outcome.number, typed.isNull() ? QDate() : date);
         replaceLinks(e.id, e.spaces);
         for (qint32 space : e.spaces)

@@ -6,6 +6,10 @@
 #include <QVariant>
 #include <optional>
 
+namespace procedures {
+class Context;
+}
+
 // The inspection record as the editor stores it: the provisional row of a new report, the
 // save of the row with its covered spaces, check dates, stamps and number, and the cancel.
 namespace inspections {
@@ -49,6 +53,7 @@ struct InspectionEntry {
     bool invoiced = false;
     bool printed = false;
     QStringList checkDates;       // the four boxes, as checkDateLabels()
+    qint32 vessel = 0;            // the vessel of the spaces
     qint32 space = 0;             // the space the report names
     QList<qint32> spaces;         // the spaces it covers
     // What the boxes were filled from; a save that finds another state writes nothing.
@@ -67,10 +72,19 @@ std::optional<QString> saveRefusal(const InspectionEntry& entry, const QStringLi
 // The names of the kinds of inspection (sqlRevize_druh).
 QStringList inspectionKinds();
 
+// The number a save raises when another user deleted its vessel or one of its spaces meanwhile;
+// the description is the message for the user.
+constexpr int kVesselDeleted = 3024;
+
 // Stores the row, its covered spaces and the stamps on them in one transaction; in add mode
 // the report number is issued inside it. A report another user changed since the editor was
-// filled raises data::errors::rowConflict. Raises on any failure, leaving everything as it was.
+// filled raises data::errors::rowConflict, a vessel or space deleted meanwhile kVesselDeleted.
+// Raises on any failure, leaving everything as it was.
 SaveOutcome saveInspection(const InspectionEntry& entry);
+
+// A no-op write that holds the report's row until the transaction ends (on SQLite the write
+// holds the whole file); false when the report is gone.
+bool lockReport(procedures::Context& context, qint32 id);
 
 // A new provisional report dated today; its id.
 qint32 createProvisional();

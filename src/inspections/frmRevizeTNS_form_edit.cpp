@@ -719,6 +719,7 @@ bool frmRevizeTNS_form_edit::save(bool forPrint)
     e.printed = printed_->isChecked();
     for (QLineEdit* b : checkDates_)
         e.checkDates << b->text();
+    e.vessel = vesselId_;
     e.space = spaceId_;
     e.spaces = coveredSpaces();
     e.filledFrom = filledFrom_;
@@ -732,6 +733,10 @@ bool frmRevizeTNS_form_edit::save(bool forPrint)
         QStringLiteral("FrmRevizeTNS_form_edit.Command1_Click(Index As Integer)"),
         [&] { outcome = inspections::saveInspection(e); },
         [this](const ErrObject& err) {
+            if (err.Number == inspections::kVesselDeleted) {
+                dialogs::MsgBox(err.Description, dialogs::vbExclamation);
+                return;
+            }
             if (err.Number != data::errors::rowConflict) {
                 dialogs::MsgBox(QStringLiteral("Revizní zprávu se nepodařilo uložit: ") + err.Description, dialogs::vbCritical);
                 return;

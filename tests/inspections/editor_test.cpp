@@ -319,6 +319,45 @@ TEST_P(EditorConflictTest, ReportChangedByAnotherWorkstationIsShownNotOverwritte
     EXPECT_EQ(count(QStringLiteral("revize_prostory"), QStringLiteral("id_revize = ?"), {id}), 1);
 }
 
+// A vessel or space deleted at another workstation before "Uložit" showed the engine's English
+// foreign-key error.
+TEST_P(EditorConflictTest, VesselDeletedMeanwhileIsToldAndNothingIsStored)
+{
+    // One of the covered spaces first, then the whole vessel.
+    const struct {
+        QString deletion;
+        qint32 id;
+        QString message;
+    } cases[] = {{QStringLiteral("DELETE FROM tns_prostory WHERE id = ?"), spaces_[2],
+                  QStringLiteral("Tlakový prostor TNS mezitím smazal jiný uživatel, revizní zprávu nelze uložit.")},
+                 {QStringLiteral("DELETE FROM tns_specifikace WHERE id = ?"), vessel_,
+                  QStringLiteral("TNS mezitím smazal jiný uživatel, revizní zprávu nelze uložit.")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deletion.toStdString());
+        ScriptedDialogs dialogs;
+        Editor e(Editor::Mode::Add);
+        e.Form_Load();
+        e.show();
+        queuePicker(dialogs);
+        chooseVessel(e);
+        ASSERT_FALSE(e.coveredSpaces().isEmpty());
+        // The other workstation deletes it through its own connection.
+        execute(c.deletion, {c.id});
+        dialogs.answer(dialogs::vbOK);
+        e.Command1(0)->click();
+        EXPECT_EQ(dialogs.messages(), QStringList{c.message});
+        EXPECT_EQ(e.ending(), Editor::Ending::Closed) << "the editor stays open";
+        EXPECT_TRUE(e.isVisible()) << "the editor stays open";
+        EXPECT_EQ(count(QStringLiteral("revize"), QStringLiteral("cislo IS NULL AND id_tns IS NULL")), 1);
+        EXPECT_EQ(count(QStringLiteral("revize_prostory")), 0);
+        EXPECT_EQ(count(QStringLiteral("tns_prostory"), QStringLiteral("datum_provozni IS NOT NULL")), 0);
+        EXPECT_EQ(counter(), QStringLiteral("00099"));
+        dialogs.answer(dialogs::vbOK);
+        e.Command1(1)->click();
+        EXPECT_EQ(reports(), 0);
+    }
+}
+
 // The list marked a report printed before anything was shown.
 TEST_P(EditorTest, SaveAndPrintMarksOnlyWhenThePreviewOpened)
 {

@@ -573,6 +573,36 @@ TEST_P(InvoicingWindowTest, ReportsInvoicedMeanwhileRefuseTheProtocolAndAreRepri
     EXPECT_NE(w.storedProtocol(), 0);
 }
 
+// A report deleted at another workstation was passed over and the protocol stored without a word.
+TEST_P(InvoicingWindowTest, ReportsDeletedMeanwhileRefuseTheProtocolAndLeaveTheSelection)
+{
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    ASSERT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 6700 Kč"));
+    // The other workstation deletes two of them through its own connection.
+    for (qint32 gone : {reports_[1], reports_[3]})
+        execute(QStringLiteral("DELETE FROM revize WHERE id = ?"), {gone});
+    const QString before = stored();
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    w.Command1_Click(0);
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Zprávy RZ-002, RZ-004 mezitím smazal jiný uživatel.")});
+    EXPECT_EQ(w.storedProtocol(), 0);
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol")), 0);
+    // The window read the selection again: what is left, priced.
+    const auto rs = w.grdRevize()->recordset();
+    ASSERT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(rs->valueAt(1, rs->columnIndex(QStringLiteral("cislo"))).toString(), QStringLiteral("RZ-003"));
+    EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 5200 Kč"));
+    ScriptedDialogs again;
+    w.Command1_Click(0);
+    EXPECT_TRUE(again.messages().isEmpty()) << again.messages().join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(w.storedProtocol(), 0);
+    EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol_revize"), QStringLiteral("cislo_zjist_prot = 'ZP00017'")), 2);
+    EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol_revize"), QStringLiteral("cislo_rev_zpravy IN ('RZ-002', 'RZ-004')")), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, InvoicingWindowTest, bothEngines(), engineTestName);
 
 }  // namespace
