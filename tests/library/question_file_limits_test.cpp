@@ -24,7 +24,7 @@ QByteArray interiorPage(quint32 child)
 {
     QByteArray page(kPage, '\0');
     constexpr int cell = kPage - 5;               // child page number and the key, rowid 1
-    constexpr int cells = (cell - 12) / 2;
+    constexpr int cells = (kPage - 8) / 6;        // as many as SQLite takes on a page
     page[0] = 0x05;
     qToBigEndian<quint16>(cells, page.data() + 3);
     qToBigEndian<quint16>(cell, page.data() + 5);
@@ -36,8 +36,8 @@ QByteArray interiorPage(quint32 child)
     return page;
 }
 
-// A bank whose one question is reached through two levels of such pages, some four million
-// times; a blob before its texts makes every reading of the row walk the blob's overflow chain.
+// A bank whose one question is reached through two levels of such pages, some 465,000 times; a
+// 4 MB blob before its texts makes every reading of the row walk the blob's overflow chain.
 QByteArray rowReachedManyTimes(const QString& folder)
 {
     QByteArray file = sqliteFile(folder, {QStringLiteral("PRAGMA page_size = 4096"), kCreateCircuits, kCircuit,
