@@ -15,9 +15,10 @@ struct ImportLimits {
     int timeoutMs = 30000;                      // the download, and the reading of the question file
     int maxQuestions = 20000;
     qint64 maxTextBytes = 16LL * 1024 * 1024;   // all values read, and each one, as stored (UTF-8)
-    // SQLite's growth while the file is read; with the rows kept (bounded by the two limits
+    // SQLite's growth while the file is read, as SQLite counts it: a schema of many small
+    // objects costs the process up to twice that. With the rows kept (bounded by the two limits
     // above) the import takes at most 256 MB more than before.
-    qint64 maxReadHeapBytes = 192LL * 1024 * 1024;
+    qint64 maxReadHeapBytes = 64LL * 1024 * 1024;
 };
 
 // Error numbers of the import (as RuntimeError::number()).

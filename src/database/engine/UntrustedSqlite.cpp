@@ -31,7 +31,7 @@ UntrustedFileGuard::UntrustedFileGuard(sqlite3* handle, int maxValueBytes, QDead
         {SQLITE_LIMIT_LENGTH, std::max(maxValueBytes, 1)},
         {SQLITE_LIMIT_SQL_LENGTH, kMaxStatementBytes},
         {SQLITE_LIMIT_COLUMN, kMaxColumns},
-        {SQLITE_LIMIT_EXPR_DEPTH, 10},
+        {SQLITE_LIMIT_EXPR_DEPTH, 100},
         {SQLITE_LIMIT_COMPOUND_SELECT, 3},
         {SQLITE_LIMIT_FUNCTION_ARG, 8},
         {SQLITE_LIMIT_ATTACHED, 0},
