@@ -130,8 +130,9 @@ QByteArray zipOf(const QString& folder, const QList<QPair<QByteArray, QByteArray
         zip_source_t* src = zip_source_buffer(z, m.second.constData(), zip_uint64_t(m.second.size()), 0);
         const zip_int64_t index = zip_file_add(z, m.first.constData(), src, ZIP_FL_ENC_UTF_8);
         EXPECT_GE(index, 0);
-        if (method != ZIP_EM_NONE)
+        if (method != ZIP_EM_NONE) {
             EXPECT_EQ(zip_file_set_encryption(z, zip_uint64_t(index), method, "heslo"), 0);
+        }
     }
     EXPECT_EQ(zip_close(z), 0);
     const QByteArray bytes = readAll(path);
