@@ -27,10 +27,11 @@ UntrustedFileGuard::UntrustedFileGuard(sqlite3* handle, int maxValueBytes, QDead
     sqlite3_progress_handler(handle_, kProgressSteps, deadlinePassed, &deadline_);
     sqlite3_db_config(handle_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(handle_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    // Far above what a file of a few plain tables needs.
     const Limit limits[] = {
         {SQLITE_LIMIT_LENGTH, std::max(maxValueBytes, 1)},
-        {SQLITE_LIMIT_SQL_LENGTH, kMaxStatementBytes},
-        {SQLITE_LIMIT_COLUMN, kMaxColumns},
+        {SQLITE_LIMIT_SQL_LENGTH, 100000},
+        {SQLITE_LIMIT_COLUMN, 100},
         {SQLITE_LIMIT_EXPR_DEPTH, 100},
         {SQLITE_LIMIT_COMPOUND_SELECT, 3},
         {SQLITE_LIMIT_FUNCTION_ARG, 8},

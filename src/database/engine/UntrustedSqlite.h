@@ -17,10 +17,6 @@ public:
     UntrustedFileGuard(const UntrustedFileGuard&) = delete;
     UntrustedFileGuard& operator=(const UntrustedFileGuard&) = delete;
 
-    // Far above what a file of a few plain tables needs.
-    static constexpr int kMaxColumns = 100;
-    static constexpr int kMaxStatementBytes = 100000;
-
 private:
     sqlite3* handle_;
     QDeadlineTimer deadline_;
