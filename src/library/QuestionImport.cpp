@@ -4,9 +4,12 @@
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteStatement.h"
+#include "database/engine/UntrustedSqlite.h"
+#include "platform/BlankText.h"
 #include "platform/RuntimeError.h"
 #include "platform/ZipExtract.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -68,6 +71,8 @@ const QString kCircuitTable = QStringLiteral("testy_okruhy");
 const QString kQuestionTable = QStringLiteral("testy_otázky");
 const QString kDamaged = QStringLiteral("Soubor otázek je poškozen.");
 const QString kNotSqlite = QStringLiteral("Soubor otázek není databáze SQLite.");
+const QString kTooLong = QStringLiteral("Import trval příliš dlouho, soubor otázek nelze načíst.");
+const QString kTooMuchMemory = QStringLiteral("Import by potřeboval příliš mnoho paměti, soubor otázek nelze načíst.");
 
 [[noreturn]] void refuse(const QString& reason)
 {
@@ -88,6 +93,10 @@ QString overTextLimit(const ImportLimits& limits)
         refuse(kNotSqlite);
     case SQLITE_CORRUPT:
         refuse(kDamaged);
+    case SQLITE_INTERRUPT:
+        refuse(kTooLong);
+    case SQLITE_NOMEM:
+        refuse(kTooMuchMemory);
     default:
         refuse(QStringLiteral("Soubor otázek nelze přečíst: %1").arg(error.databaseText()));
     }
@@ -129,6 +138,17 @@ void requireOnlyTables(const QSqlDatabase& file, const ImportLimits& limits)
     }
     if (q.lastError().isValid())
         refuseRead(q.lastError(), limits);
+}
+
+// Pages reached twice, broken chains and the like, found before any row is read.
+void requireSoundStructure(const QSqlDatabase& file, const ImportLimits& limits)
+{
+    QSqlQuery q = forwardQuery(file, QStringLiteral("PRAGMA integrity_check(1)"), {}, limits);
+    if (q.next() && q.value(0).toString() == QLatin1String("ok"))
+        return;
+    if (q.lastError().isValid())
+        refuseRead(q.lastError(), limits);
+    refuse(kDamaged);
 }
 
 void requireColumns(const QSqlDatabase& file, const QString& table, const QStringList& columns,
@@ -191,7 +211,7 @@ bool isWhole(const QVariant& v, qint64 low, qint64 high)
 
 bool isBlank(const QVariant& v)
 {
-    return v.isNull() || v.toString().trimmed().isEmpty();
+    return v.isNull() || isBlankText(v.toString());
 }
 
 void checkCircuit(const QVariantList& c, QSet<qint64>& ids)
@@ -253,6 +273,8 @@ QuestionFile readQuestionFile(const QString& path, const ImportLimits& limits)
     if (info.size() == 0)
         refuse(QStringLiteral("Soubor otázek je prázdný."));
     const QString connection = QStringLiteral("revize_import_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QDeadlineTimer deadline(limits.timeoutMs);
+    const dbengine::SqliteHeapBudget heap(limits.maxReadHeapBytes);
     QuestionFile result;
     {
         QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
@@ -261,12 +283,14 @@ QuestionFile readQuestionFile(const QString& path, const ImportLimits& limits)
         try {
             if (!file.open())
                 refuseRead(file.lastError(), limits);
+            sqlite3* handle = dbengine::sqliteHandle(file);
+            if (!handle)
+                refuse(kNotSqlite);
             // No value, not even one computed by the schema's checks, grows beyond the limit.
-            if (sqlite3* handle = dbengine::sqliteHandle(file))
-                sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, int(std::clamp<qint64>(limits.maxTextBytes, 1, INT_MAX)));
-            // No integrity check: it would compute the schema's expressions (checks, indexes) for
-            // every row. A damaged page of the two tables fails their reading instead.
+            const dbengine::UntrustedFileGuard guard(handle, int(std::clamp<qint64>(limits.maxTextBytes, 1, INT_MAX)),
+                                                     deadline);
             requireOnlyTables(file, limits);
+            requireSoundStructure(file, limits);
             requireColumns(file, kCircuitTable, kCircuitColumns, limits);
             requireColumns(file, kQuestionTable, questionColumns(), limits);
             result = readBank(file, limits);
@@ -391,6 +415,8 @@ QString extractQuestions(const QString& archive, const QString& folder, const Im
         fail(importerrors::extraction, QStringLiteral("Soubor není platný archiv ZIP."));
     case zipx::NotFound:
         fail(importerrors::extraction, QStringLiteral("Archiv neobsahuje soubor %1.").arg(QLatin1String(kMemberName)));
+    case zipx::Encrypted:
+        fail(importerrors::extraction, QStringLiteral("Archiv je zašifrovaný, soubor otázek nelze načíst."));
     case zipx::TooLarge:
         fail(importerrors::extraction,
              QStringLiteral("Soubor %1 je větší než %2 bajtů.").arg(QLatin1String(kMemberName)).arg(limits.maxMemberBytes));

@@ -12,15 +12,19 @@ namespace library {
 struct ImportLimits {
     qint64 maxDownloadBytes = 64LL * 1024 * 1024;
     qint64 maxMemberBytes = 256LL * 1024 * 1024;
-    int timeoutMs = 30000;
+    int timeoutMs = 30000;                      // the download, and the reading of the question file
     int maxQuestions = 20000;
     qint64 maxTextBytes = 16LL * 1024 * 1024;   // all values read, and each one, as stored (UTF-8)
+    // SQLite's growth while the file is read, as SQLite counts it: a schema of many small
+    // objects costs the process up to twice that. With the rows kept (bounded by the two limits
+    // above) the import takes at most 256 MB more than before.
+    qint64 maxReadHeapBytes = 64LL * 1024 * 1024;
 };
 
 // Error numbers of the import (as RuntimeError::number()).
 namespace importerrors {
 constexpr int download = 35750;       // HTTP failure, refused size, time-out
-constexpr int extraction = 35751;     // no member, unsafe name, too large, not an archive
+constexpr int extraction = 35751;     // no member, unsafe name, too large, encrypted, not an archive
 constexpr int badQuestions = 35752;   // the member is not a sound question file
 }  // namespace importerrors
 
@@ -42,7 +46,8 @@ QString extractQuestions(const QString& archive, const QString& folder, const Im
 
 // Checks the question file (opened read-only) and replaces the bank with its rows in one
 // transaction. Returns the number of questions imported. A file that is not a sound, non-empty
-// question file within the limits raises badQuestions with the reason and leaves the bank alone.
+// question file within the limits, or whose reading outlasts the time-out, raises badQuestions
+// with the reason and leaves the bank alone.
 int importQuestionBank(QSqlDatabase db, const QString& questionFile, const ImportLimits& limits = {});
 
 }  // namespace library

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -126,6 +127,11 @@ void frmImportTestu::Command1_Click()
     runHandled(QStringLiteral("frmImportTestu.Command1_Click()"), [this] { runImport(); });
 }
 
+void frmImportTestu::showFailure(const QString& reason)
+{
+    dialogs::MsgBox(QString::fromUtf8(kFailed) + QLatin1Char('\n') + reason, dialogs::vbExclamation, kTitle);
+}
+
 void frmImportTestu::runImport()
 {
     lblZprava_->clear();
@@ -151,6 +157,12 @@ void frmImportTestu::runImport()
                             dialogs::vbExclamation, kTitle);
             return;
         }
+        // A pipe or device (or a link to one) is never copied: its reading might never end.
+        const QFileInfo chosen(chosenFile_);
+        if (chosen.exists() && !chosen.isFile()) {
+            showFailure(QStringLiteral("Soubor %1 není běžný soubor.").arg(chosenFile_));
+            return;
+        }
         lblZprava_->setText(QStringLiteral("Probíhá kopírování testových otázek...."));
         if (!QFile::copy(chosenFile_, archive))
             throw RuntimeError(53, QStringLiteral("Soubor %1 nelze zkopírovat.").arg(chosenFile_),
@@ -165,7 +177,7 @@ void frmImportTestu::runImport()
         imported = true;
     }, keepReason);
     if (!imported) {
-        dialogs::MsgBox(QString::fromUtf8(kFailed) + QLatin1Char('\n') + reason, dialogs::vbExclamation, kTitle);
+        showFailure(reason);
         return;
     }
     lblZprava_->setText(QString::fromUtf8(kDone));

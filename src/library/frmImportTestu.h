@@ -43,6 +43,8 @@ protected:
 
 private:
     void runImport();
+    // The failure message with the reason on its second line.
+    void showFailure(const QString& reason);
 
     QRadioButton* optInet_ = nullptr;
     QRadioButton* optDisketa_ = nullptr;

@@ -71,8 +71,11 @@ int extractMember(const QString& archivePath, const QString& memberName, const Q
     if (QFileInfo::exists(targetPath) && askReplace && askReplace(targetPath) != ReplaceAnswer::Replace)
         return Ok;
     zip_stat_t stat;
-    if (maxBytes != kNoLimit && zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) == 0
-        && (stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(maxBytes))
+    if (zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) != 0)
+        return BadArchive;
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
+        return Encrypted;
+    if (maxBytes != kNoLimit && (stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(maxBytes))
         return TooLarge;
     std::unique_ptr<zip_file_t, FileCloser> member(zip_fopen_index(archive.get(), zip_uint64_t(index), 0));
     if (!member)

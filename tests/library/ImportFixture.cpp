@@ -51,6 +51,32 @@ QByteArray sqliteFileMadeBy(const QString& folder, const std::function<void(QSql
 
 }  // namespace
 
+QStringList flagColumns(const char* type)
+{
+    QStringList columns;
+    for (int c = 1; c <= 20; ++c)
+        columns << QStringLiteral("o%1 %2").arg(c).arg(QLatin1String(type));
+    return columns;
+}
+
+const QString kCreateCircuits =
+    QStringLiteral("CREATE TABLE testy_okruhy (id INTEGER PRIMARY KEY, popis TEXT, pro_revizaky INTEGER, pro_obsluhy INTEGER)");
+const QString kCircuit = QStringLiteral("INSERT INTO testy_okruhy VALUES (1, 'Okruh', 1, 1)");
+
+QString createQuestions(const QString& otazka, int flags)
+{
+    return QStringLiteral("CREATE TABLE testy_otázky (%1, odpoved1 TEXT, odpoved2 TEXT, odpoved3 TEXT, spravna TEXT, "
+                          "okruh INTEGER, obsluha INTEGER NOT NULL DEFAULT 0, %2)")
+        .arg(otazka, flagColumns("INTEGER NOT NULL DEFAULT 0").mid(0, flags).join(QStringLiteral(", ")));
+}
+
+QString question(const QString& otazka, const QString& a, const QString& b, const QString& c)
+{
+    return QStringLiteral("INSERT INTO testy_otázky (otazka, odpoved1, odpoved2, odpoved3, spravna, okruh, o1) "
+                          "VALUES (%1, %2, %3, %4, 'a', 1, 1)")
+        .arg(otazka, a, b, c);
+}
+
 QByteArray questionFile(const QString& folder, int circuits, const QList<QuestionRow>& questions)
 {
     return sqliteFileMadeBy(folder, [&](QSqlQuery& q) {
@@ -91,15 +117,22 @@ QByteArray questionFile(const QString& folder, int n)
     return questionFile(folder, 2, rows);
 }
 
-QByteArray zipOf(const QString& folder, const QList<QPair<QByteArray, QByteArray>>& members)
+QByteArray zipOf(const QString& folder, const QList<QPair<QByteArray, QByteArray>>& members, Cipher cipher)
 {
+    const zip_uint16_t method = cipher == Cipher::Aes256              ? ZIP_EM_AES_256
+                                : cipher == Cipher::TraditionalPkware ? ZIP_EM_TRAD_PKWARE
+                                                                      : ZIP_EM_NONE;
     const QString path = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".zip"));
     int err = 0;
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     EXPECT_NE(z, nullptr);
     for (const auto& m : members) {
         zip_source_t* src = zip_source_buffer(z, m.second.constData(), zip_uint64_t(m.second.size()), 0);
-        EXPECT_GE(zip_file_add(z, m.first.constData(), src, ZIP_FL_ENC_UTF_8), 0);
+        const zip_int64_t index = zip_file_add(z, m.first.constData(), src, ZIP_FL_ENC_UTF_8);
+        EXPECT_GE(index, 0);
+        if (method != ZIP_EM_NONE) {
+            EXPECT_EQ(zip_file_set_encryption(z, zip_uint64_t(index), method, "heslo"), 0);
+        }
     }
     EXPECT_EQ(zip_close(z), 0);
     const QByteArray bytes = readAll(path);

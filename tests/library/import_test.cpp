@@ -2,7 +2,9 @@
 #include "WindowFixture.h"
 
 #include "core/Module1.h"
+#include "library/QuestionImport.h"
 #include "library/frmImportTestu.h"
+#include "platform/RuntimeError.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +13,13 @@
 #include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace importfixture;
 
@@ -98,34 +106,6 @@ QByteArray foreignDatabase(const QString& folder)
 }
 
 // ---- crafted question files
-
-QStringList flagColumns(const char* type)
-{
-    QStringList columns;
-    for (int c = 1; c <= 20; ++c)
-        columns << QStringLiteral("o%1 %2").arg(c).arg(QLatin1String(type));
-    return columns;
-}
-
-const QString kCreateCircuits =
-    QStringLiteral("CREATE TABLE testy_okruhy (id INTEGER PRIMARY KEY, popis TEXT, pro_revizaky INTEGER, pro_obsluhy INTEGER)");
-const QString kCircuit = QStringLiteral("INSERT INTO testy_okruhy VALUES (1, 'Okruh', 1, 1)");
-
-QString createQuestions(const QString& otazka = QStringLiteral("otazka TEXT"), int flags = 20)
-{
-    return QStringLiteral("CREATE TABLE testy_otázky (%1, odpoved1 TEXT, odpoved2 TEXT, odpoved3 TEXT, spravna TEXT, "
-                          "okruh INTEGER, obsluha INTEGER NOT NULL DEFAULT 0, %2)")
-        .arg(otazka, flagColumns("INTEGER NOT NULL DEFAULT 0").mid(0, flags).join(QStringLiteral(", ")));
-}
-
-// A question of circuit 1 with the given texts, as SQL literals.
-QString question(const QString& otazka, const QString& a = QStringLiteral("'první'"), const QString& b = QStringLiteral("'druhá'"),
-                 const QString& c = QStringLiteral("'třetí'"))
-{
-    return QStringLiteral("INSERT INTO testy_otázky (otazka, odpoved1, odpoved2, odpoved3, spravna, okruh, o1) "
-                          "VALUES (%1, %2, %3, %4, 'a', 1, 1)")
-        .arg(otazka, a, b, c);
-}
 
 const QString kGood = question(QStringLiteral("'Otázka'"));
 
@@ -256,6 +236,15 @@ const FailureCase kFailures[] = {
      "Archiv neobsahuje soubor test_otazky.mdb."},
     {"not_an_archive", [](HttpServer& s, const QString&) { s.reply(200, "<html>Stránka nenalezena</html>"); },
      "Soubor není platný archiv ZIP."},
+    // An encrypted archive was called no archive at all.
+    {"aes_encrypted_archive",
+     [](HttpServer& s, const QString& d) { s.reply(200, zipOf(d, {{"test_otazky.mdb", questionFile(d, 3)}}, Cipher::Aes256)); },
+     "Archiv je zašifrovaný, soubor otázek nelze načíst."},
+    {"pkware_encrypted_archive",
+     [](HttpServer& s, const QString& d) {
+         s.reply(200, zipOf(d, {{"test_otazky.mdb", questionFile(d, 3)}}, Cipher::TraditionalPkware));
+     },
+     "Archiv je zašifrovaný, soubor otázek nelze načíst."},
     {"http_404", [](HttpServer& s, const QString& d) { s.reply(404, zipOf(d, {{"test_otazky.mdb", questionFile(d, 3)}})); },
      "Server odpověděl kódem 404."},
     {"oversized_body", [](HttpServer& s, const QString&) { s.reply(200, QByteArray(300000, 'z')); },
@@ -320,6 +309,55 @@ TEST_P(ImportWindow, FileFromDiskWorksAlike)
     EXPECT_EQ(server->lastPath(), QString()) << "nothing downloaded";
 }
 
+// Opens the pipe for writing, and so releases a reader blocked on it, whenever one comes.
+class PipeReleaser {
+public:
+    explicit PipeReleaser(const QString& path)
+        : thread_([this, name = QFile::encodeName(path)] {
+              while (!stop_) {
+                  const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0)
+                      ::close(fd);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+          })
+    {
+    }
+    ~PipeReleaser()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_P(ImportWindow, AFileThatIsNoRegularFileIsRefusedAtOnce)
+{
+    const QString pipe = folder.file(QStringLiteral("otazky.zip"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString subfolder = folder.file(QStringLiteral("slozka.zip"));
+    ASSERT_TRUE(QDir().mkpath(subfolder));
+    // Without the release the copy of the pipe blocked the window with no message.
+    const PipeReleaser release(pipe);
+    w->optDisketa()->setChecked(true);
+    w->optDisketa_Click();
+    for (const QString& path : {pipe, subfolder}) {
+        SCOPED_TRACE(path.toStdString());
+        dialogs->answer(path);
+        w->cmdProchazet_Click();
+        const int before = int(dialogs->messages().size());
+        dialogs->answer(dialogs::vbOK);
+        w->Command1_Click();
+        EXPECT_EQ(dialogs->messages().mid(before), QStringList{QString::fromUtf8(frmImportTestu::kFailed) + QLatin1Char('\n')
+                                                               + QStringLiteral("Soubor %1 není běžný soubor.").arg(path)});
+        EXPECT_EQ(count(QStringLiteral("testy_otázky")), bankBefore);
+        EXPECT_TRUE(tmpIsEmpty());
+    }
+}
+
 TEST_P(ImportWindow, FileSourceWithoutAFileStops)
 {
     w->optDisketa()->setChecked(true);
@@ -331,5 +369,70 @@ TEST_P(ImportWindow, FileSourceWithoutAFileStops)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportWindow, bothEngines(), engineTestName);
+
+// ---- texts that show nothing
+
+class QuestionTexts : public LibraryTest {
+protected:
+    // Imports a member made by the statements; the refusal's reason, empty when taken.
+    std::string importMember(const QStringList& statements)
+    {
+        const QString path = folder.file(kMember);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(sqliteFile(folder.path(), statements));
+        f.close();
+        try {
+            library::importQuestionBank(db(), path);
+        } catch (const RuntimeError& e) {
+            return e.description().toStdString();
+        }
+        return {};
+    }
+};
+
+struct InvisibleText {
+    const char* name;
+    QString text;
+};
+
+QString sqlText(const QString& text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// Questions and answers of such characters replaced the bank and the test showed blank lines.
+TEST_P(QuestionTexts, TextsThatShowNothingAreRefusedLikeEmptyOnes)
+{
+    const InvisibleText texts[] = {
+        {"spaces_and_tabs", QStringLiteral(" \t  ")},
+        {"hangul_filler", QString(QChar(0x3164)).repeated(3)},
+        {"braille_blank", QString(QChar(0x2800)).repeated(3)},
+        {"zero_width_space", QString(QChar(0x200B))},
+        {"byte_order_mark", QString(QChar(0xFEFF))},
+        {"word_joiner", QString(QChar(0x2060))},
+        {"mongolian_vowel_separator", QString(QChar(0x180E))},
+        {"soft_hyphen", QString(QChar(0x00AD))},
+        {"tag_space_beyond_the_first_plane", QString::fromUcs4(U"\U000E0020\U000E0020")},
+        {"all_mixed_with_blanks", QString::fromUcs4(U" \u3164\t\u2800\u200B\uFEFF\u2060\u180E\u00AD\u3000")},
+    };
+    const int bankBefore = count(QStringLiteral("testy_otázky"));
+    for (const InvisibleText& t : texts) {
+        SCOPED_TRACE(t.name);
+        EXPECT_EQ(importMember({kCreateCircuits, createQuestions(), kCircuit, kGood, question(sqlText(t.text))}),
+                  "Otázka č. 2 nemá text.");
+        EXPECT_EQ(importMember({kCreateCircuits, createQuestions(), kCircuit, question("'O'", "'a'", sqlText(t.text))}),
+                  "Otázka č. 1 nemá odpověď b).");
+        EXPECT_EQ(count(QStringLiteral("testy_otázky")), bankBefore);
+    }
+    // One visible letter among them is a text.
+    const QString oneLetter = QString::fromUcs4(U"\u3164\u200BA\u2800\U000E0020");
+    EXPECT_EQ(importMember({kCreateCircuits, createQuestions(), kCircuit,
+                            question(sqlText(oneLetter), sqlText(oneLetter), sqlText(oneLetter), sqlText(oneLetter))}),
+              "");
+    EXPECT_EQ(count(QStringLiteral("testy_otázky"), QStringLiteral("otazka = ? AND odpoved3 = ?"), {oneLetter, oneLetter}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, QuestionTexts, bothEngines(), engineTestName);
 
 }  // namespace
