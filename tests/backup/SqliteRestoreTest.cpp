@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -261,5 +263,181 @@ TEST_P(OlderVersionBackup, RestoresWithItsRowsAtTheCurrentVersion)
 
 INSTANTIATE_TEST_SUITE_P(Versions, OlderVersionBackup, ::testing::Values(1, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return "version_" + std::to_string(info.param); });
+
+
+// Another connection on the live file while a restore starts: the restore is refused and
+// leaves no file behind; once it is gone, the same restore goes ahead.
+enum class Holder { IdleOtherProgram, RestoreInOtherProgram, OtherConnectionOfThisProgram };
+struct HolderCase {
+    const char* name;
+    Holder holder;
+};
+void PrintTo(const HolderCase& c, std::ostream* os) { *os << c.name; }
+
+// Another program that keeps the file open (its locks too) until its input ends.
+class OtherProgram {
+public:
+    OtherProgram(const QString& file, const QStringList& statements)
+    {
+        process_.start(QStringLiteral(REVIZE_SQLITE_PEER), QStringList{QStringLiteral("--hold"), file} + statements);
+        QByteArray said;
+        while (!said.endsWith("ready\n") && process_.waitForReadyRead(60000))
+            said += process_.readAllStandardOutput();
+        ready_ = said.endsWith("ready\n");
+    }
+    ~OtherProgram() { end(); }
+    bool ready() const { return ready_; }
+    void end()
+    {
+        process_.closeWriteChannel();
+        process_.waitForFinished(60000);
+    }
+
+private:
+    QProcess process_;
+    bool ready_ = false;
+};
+
+class FileHeldElsewhere : public SqliteRestore, public ::testing::WithParamInterface<HolderCase> {};
+
+TEST_P(FileHeldElsewhere, RestoreIsRefused)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup());
+    run(live.db(), QStringLiteral("DELETE FROM texty WHERE id = %1").arg(kTextId));
+    const QDir folder = QFileInfo(live.sqliteFile()).absoluteDir();
+    const auto leftBehind = [&folder] {
+        return folder.entryList({QStringLiteral("*pred_obnovou*"), QStringLiteral(".*.tmp*")}, QDir::Files | QDir::Hidden);
+    };
+    QSqlDatabase own = live.db();
+
+    std::optional<OtherProgram> other;
+    QSqlDatabase another;
+    switch (GetParam().holder) {
+    case Holder::IdleOtherProgram:
+        other.emplace(live.sqliteFile(), QStringList{QStringLiteral("SELECT count(*) FROM texty")});
+        break;
+    case Holder::RestoreInOtherProgram:   // what a restore holds while it writes
+        own.close();
+        other.emplace(live.sqliteFile(), QStringList{QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"),
+                                                     QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("COMMIT")});
+        break;
+    case Holder::OtherConnectionOfThisProgram:
+        another = live.openAnotherConnection();
+        ASSERT_EQ(scalarOf(another, QStringLiteral("SELECT count(*) FROM texty WHERE id = %1").arg(kTextId)).toInt(), 0);
+        break;
+    }
+    if (other) {
+        ASSERT_TRUE(other->ready());
+    }
+
+    EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()), QString::fromUtf8(backup::kDatabaseInUse));
+    if (other)
+        other->end();
+    if (!own.isOpen()) {
+        ASSERT_TRUE(own.open());
+    }
+    EXPECT_TRUE(leftBehind().isEmpty()) << leftBehind().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(scalarOf(live.db(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).isNull());
+
+    if (another.isValid())
+        another.close();
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).toString(), kText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, FileHeldElsewhere,
+                         ::testing::Values(HolderCase{"idle_other_program", Holder::IdleOtherProgram},
+                                           HolderCase{"restore_in_other_program", Holder::RestoreInOtherProgram},
+                                           HolderCase{"other_connection_of_this_program", Holder::OtherConnectionOfThisProgram}),
+                         [](const ::testing::TestParamInfo<HolderCase>& info) { return std::string(info.param.name); });
+
+bool integrityOk(const QString& file)
+{
+    bool ok = false;
+    const QString name = QStringLiteral("integrity_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        ok = db.open() && scalarOf(db, QStringLiteral("PRAGMA integrity_check")).toString() == QLatin1String("ok");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+QFileInfoList scratchFiles(const QDir& folder, const QString& stem)
+{
+    return folder.entryInfoList({QStringLiteral(".%1.*.tmp").arg(stem)}, QDir::Files | QDir::Hidden);
+}
+
+// A restore killed while it writes the safety copy: nothing stands under the copy's name but a
+// whole copy, and the next start removes the scratch file it left, however young.
+TEST_F(SqliteRestore, KilledDuringTheSafetyCopy)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup());
+    // Enough pages that the copy takes a while.
+    run(live.db(), QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 40000) "
+                                  "INSERT INTO texty (id, text) SELECT 3000000 + x, hex(randomblob(500)) FROM n"));
+    live.closeConnections();
+    const QDir folder = QFileInfo(live.sqliteFile()).absoluteDir();
+    const backup::Target target = targetOf(live, false);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            backup::restoreDatabase(target, backups_.path());
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    bool copying = false;
+    for (int i = 0; i < 600000 && !copying; ++i) {
+        for (const QFileInfo& scratch : scratchFiles(folder, QLatin1String(backup::kSafetyCopyStem)))
+            copying = copying || scratch.size() > 0;
+        if (!copying)
+            ::usleep(50);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(copying) << "the safety copy was never seen under way";
+
+    for (const QFileInfo& copy : folder.entryInfoList({QStringLiteral("*.pred_obnovou_*")}, QDir::Files)) {
+        EXPECT_GT(copy.size(), 0) << copy.fileName().toStdString();
+        EXPECT_TRUE(integrityOk(copy.absoluteFilePath())) << copy.fileName().toStdString();
+    }
+    EXPECT_FALSE(scratchFiles(folder, QLatin1String(backup::kSafetyCopyStem)).isEmpty());
+    backup::removeAbandonedScratchFiles({folder.absolutePath()});
+    EXPECT_TRUE(folder.entryList({QStringLiteral(".*.tmp*")}, QDir::Files | QDir::Hidden).isEmpty())
+        << folder.entryList({QStringLiteral(".*.tmp*")}, QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(integrityOk(live.sqliteFile()));
+}
+
+// At start-up our scratch files go whatever their age; one that a writer holds, and files of
+// other names, stay.
+TEST_F(SqliteRestore, AbandonedScratchFilesGoWhateverTheirAge)
+{
+    const QDir folder(backups_.path());
+    QStringList left;
+    for (const char* stem : {"revize.dat", "pred_obnovou", "obnova", "cizi"}) {
+        const QString path = folder.filePath(QStringLiteral(".%1.%2.tmp").arg(QLatin1String(stem), QUuid::createUuid().toString(QUuid::Id128)));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        left << path;
+    }
+    const int held = ::open(QFile::encodeName(left.at(1)).constData(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    backup::removeAbandonedScratchFiles({folder.absolutePath()});
+    ::close(held);
+    EXPECT_FALSE(QFileInfo::exists(left.at(0)));
+    EXPECT_TRUE(QFileInfo::exists(left.at(1)));
+    EXPECT_FALSE(QFileInfo::exists(left.at(2)));
+    EXPECT_TRUE(QFileInfo::exists(left.at(3)));
+}
 
 }  // namespace
