@@ -1,6 +1,7 @@
 // Restore of the embedded file from backups crafted in the test: only rows come from the file.
 #include "core/backup/BackupEngine.h"
 #include "core/backup/SqliteRestore.h"
+#include "core/catalogue/Catalogue.h"
 #include "database/schema/Schema.h"
 #include "platform/Clock.h"
 #include "platform/RuntimeError.h"
@@ -438,6 +439,26 @@ TEST_F(SqliteRestore, AbandonedScratchFilesGoWhateverTheirAge)
     EXPECT_TRUE(QFileInfo::exists(left.at(1)));
     EXPECT_FALSE(QFileInfo::exists(left.at(2)));
     EXPECT_TRUE(QFileInfo::exists(left.at(3)));
+}
+
+
+// The main program's connection lets go of the file for the restore and reads the restored rows after it.
+TEST_F(SqliteRestore, TheProgramsConnectionIsClosedAndOpenedAgain)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup());
+    live.closeConnections();
+    backup::Target target = targetOf(live, false);
+    target.ownConnectionName = DE1().connectionName();
+    DE1().open(target.settings);
+    ASSERT_TRUE(scalarOf(DE1().connection(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).isNull());
+
+    const QString failure = restoreFailure(target, backups_.path());
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(DE1().isOpen());
+    EXPECT_EQ(scalarOf(DE1().connection(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).toString(), kText);
+    EXPECT_EQ(scalarOf(DE1().connection(), QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+    DE1().close();
 }
 
 }  // namespace
