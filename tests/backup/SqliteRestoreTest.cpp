@@ -167,6 +167,8 @@ TEST_P(CraftedBackup, OnlyItsRowsComeIntoTheLiveFile)
               QStringLiteral("50,51"));
     EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT nazev FROM provozovatel WHERE id = 40")).toString(),
               QStringLiteral("Provozovatel ze zálohy"));
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'revize_archiv'")).toInt(),
+              kArchiveSequence);
     QString probed;
     for (const QString& statement : GetParam().probe)
         probed = scalarOf(live.db(), statement).toString();
@@ -176,7 +178,8 @@ TEST_P(CraftedBackup, OnlyItsRowsComeIntoTheLiveFile)
 INSTANTIATE_TEST_SUITE_P(Objects, CraftedBackup, ::testing::ValuesIn(kCraftedCases),
                          [](const ::testing::TestParamInfo<CraftedCase>& info) { return std::string(info.param.name); });
 
-// Photo files are named by row id: a new row never takes an id the backup had given out.
+// Photo files are named by row id: a new row never takes an id that the backup or the data
+// before the restore had given out.
 TEST_F(SqliteRestore, IdsAndSequencesDoNotStepBack)
 {
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
@@ -187,10 +190,10 @@ TEST_F(SqliteRestore, IdsAndSequencesDoNotStepBack)
     const QString failure = restoreFailure(targetOf(live), backups_.path());
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'revize_archiv'")).toInt(),
-              kArchiveSequence);
+              kArchiveSequence + 100);
     EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'provozovatel'")).toInt(), 40);
     run(live.db(), QStringLiteral("INSERT INTO revize_archiv (druhrevize) VALUES ('C')"));
-    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT max(id) FROM revize_archiv")).toInt(), kArchiveSequence + 1);
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT max(id) FROM revize_archiv")).toInt(), kArchiveSequence + 101);
 }
 
 // A table of ours that the file gives as something else than a plain table refuses the file.
@@ -459,6 +462,21 @@ TEST_F(SqliteRestore, TheProgramsConnectionIsClosedAndOpenedAgain)
     EXPECT_EQ(scalarOf(DE1().connection(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).toString(), kText);
     EXPECT_EQ(scalarOf(DE1().connection(), QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
     DE1().close();
+}
+
+
+// Reading a backup has a deadline: a file that takes longer is refused and the data stay.
+TEST_F(SqliteRestore, ABackupThatTakesTooLongIsRefused)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup({QStringLiteral(
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 20000) "
+        "INSERT INTO texty (id, text) SELECT 3000000 + x, hex(randomblob(100)) FROM n")}));
+    backup::setBackupReadDeadlineMs(0);
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    backup::setBackupReadDeadlineMs(backup::kBackupReadDeadlineMs);
+    EXPECT_EQ(failure, QStringLiteral("Čtení zálohy %1 trvalo příliš dlouho, obnovu nelze provést.").arg(backupFile()));
+    EXPECT_TRUE(scalarOf(live.db(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).isNull());
 }
 
 }  // namespace

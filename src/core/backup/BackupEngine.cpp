@@ -488,6 +488,7 @@ QString restoreSqlite(const Target& target, const QString& folder)
     const QString safety = writeSafetyCopy(sqliteSafetyCopyPath(live), [&](const QString& scratch) {
         sqliteStandaloneCopy(liveFile.handle(), scratch);
     });
+    keepSequencesAbove(liveFile.handle(), restored.path());
     {
         SqliteHandle from = openSqlite(restored.path(), SQLITE_OPEN_READONLY);
         copyBetween(from.get(), liveFile.handle(), QStringLiteral("Kopie databáze do %1 selhala").arg(live));

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -354,7 +355,7 @@ void raiseSequences(sqlite3* db, const QMap<QString, qint64>& wanted, const QStr
             sqlite3_bind_text(set.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int64(set.get(), 2, it.value());
             if (!set.prepared() || sqlite3_step(set.get()) != SQLITE_DONE)
-                fail(damaged(file, QString::fromUtf8(sqlite3_errmsg(db))));
+                fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
         }
     }
 }
@@ -404,9 +405,20 @@ void buildRestoredDatabase(const QString& backupFile, const QString& scratchFile
     } catch (const RuntimeError& e) {
         fail(QStringLiteral("Obnovenou databázi se nepodařilo převést na verzi programu: %1").arg(e.description()));
     }
-    raiseSequences(handle, sequences, backupFile);
+    raiseSequences(handle, sequences, scratchFile);
     checkRestored(handle, backupFile);
     execOrFail(handle, "PRAGMA journal_mode=DELETE", scratchFile);
+}
+
+void keepSequencesAbove(sqlite3* live, const QString& restoredFile)
+{
+    const QMap<QString, qint64> given = sequencesOf(live);
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(restoredFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const auto close = qScopeGuard([db] { sqlite3_close_v2(db); });
+    if (rc != SQLITE_OK)
+        fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(restoredFile, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))));
+    raiseSequences(db, given, restoredFile);
 }
 
 ExclusiveSqliteFile::ExclusiveSqliteFile(const QString& path)

@@ -23,6 +23,10 @@ int verifySqliteBackupFile(const QString& file);
 // current schema with the backup's rows. Sequences never fall below the backup's.
 void buildRestoredDatabase(const QString& backupFile, const QString& scratchFile);
 
+// Raises the sequences of restoredFile to at least those of the live file: photo files are
+// named by row id, so no id given out before the restore is given out again.
+void keepSequencesAbove(sqlite3* live, const QString& restoredFile);
+
 // A connection that holds the live file alone (exclusive locking mode) until it is destroyed.
 // Refused with kDatabaseInUse while any other connection, of this process or another, has the
 // file open in write-ahead logging.
