@@ -474,12 +474,12 @@ void backupSqlite(const Target& target, const QString& folder)
 QString restoreSqlite(const Target& target, const QString& folder)
 {
     const QString live = target.settings.embeddedFile;
+    if (!QFileInfo(live).isFile())
+        fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(live));
     const QString liveFolder = QFileInfo(live).absolutePath();
     removeStaleScratchFiles(liveFolder, QLatin1String(kRestoreScratchStem));
     ScratchFile restored(liveFolder, QLatin1String(kRestoreScratchStem));
     buildRestoredDatabase(backupFilePath(folder), restored.path());
-    if (!QFileInfo(live).isFile())
-        fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(live));
     removeStaleScratchFiles(liveFolder, QLatin1String(kSafetyCopyStem));
 
     OwnConnectionPause pause(target.ownConnectionName);

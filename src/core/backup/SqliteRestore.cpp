@@ -14,7 +14,6 @@
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
 
 #include <sqlite3.h>
