@@ -335,7 +335,9 @@ TEST_P(FileHeldElsewhere, RestoreIsRefused)
         ASSERT_TRUE(other->ready());
     }
 
-    EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()), QString::fromUtf8(backup::kDatabaseInUse));
+    EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()),
+              QStringLiteral("Databázi právě používají jiní uživatelé. Obnovu lze provést, až budou všechny ostatní "
+                             "programy Revize ukončeny."));
     if (other)
         other->end();
     if (!own.isOpen()) {
