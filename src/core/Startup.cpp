@@ -3,6 +3,7 @@
 #include "Common.h"
 #include "ErrorLog.h"
 #include "Module1.h"
+#include "backup/BackupEngine.h"
 #include "catalogue/Catalogue.h"
 #include "database/engine/Connection.h"
 #include "database/engine/SqlFailure.h"
@@ -135,6 +136,20 @@ QString dataFilePath()
     return QDir(programfolder::path()).absoluteFilePath(configured);
 }
 
+namespace {
+
+// Scratch files that a killed backup or restore left beside the data file or in the backup
+// folder; one that another program is writing is locked and stays.
+void removeAbandonedScratchFiles(const QString& serverName)
+{
+    QStringList folders{Cti_INI(kSqlServer, QStringLiteral("BackupDir"), QString()).remove(QChar(0)).trimmed()};
+    if (dbengine::isEmbeddedServer(serverName) && !dataFilePath().isEmpty())
+        folders << QFileInfo(dataFilePath()).absolutePath();
+    backup::removeAbandonedScratchFiles(folders);
+}
+
+}  // namespace
+
 bool Spust_SQL_Server()
 {
     if (embeddedFileUsable(dataFilePath()))
@@ -189,6 +204,7 @@ Outcome initialize(const Services& services)
             checkConfigurationFile();
             const QString serverName = Cti_INI(kSqlServer, QStringLiteral("ServerName"), QString());
             checkDataFilePath(serverName);
+            removeAbandonedScratchFiles(serverName);
             if (serverName == QLatin1String("(local)"))
                 Spust_SQL_Server();
             services.openConnection(connectionSettings());

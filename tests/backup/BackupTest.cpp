@@ -525,6 +525,11 @@ protected:
 
 TEST_P(RefusedBackupCase, CurrentDataStaysAndUserIsTold)
 {
+    const BadBackup kind = std::get<1>(GetParam()).kind;
+    const bool extraObject = kind == BadBackup::ExtraTrigger || kind == BadBackup::ExtraIndex || kind == BadBackup::ExtraView
+                          || kind == BadBackup::ExtraTable || kind == BadBackup::ExtraRule;
+    if (engine() == schema::Engine::SQLite && extraObject)
+        GTEST_SKIP() << "an embedded backup restores without objects of its own (SqliteRestoreTest)";
     REVIZE_OPEN_TEST_DATABASE(t, engine(), true);
     prepare(t);
     Module1().CestaINI = program_.file(QStringLiteral("Revize.ini"));

@@ -22,6 +22,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QUuid>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -683,5 +684,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReadOnlyCase{"read_only_file", kReadable, kOpenFolder, "Do souboru databáze"},
                       ReadOnlyCase{"read_only_folder", kWritable, kClosedFolder, "Do složky databáze"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A backup or restore killed a moment ago left scratch files: the next start removes them.
+TEST_F(StartupFolder, AbandonedScratchFilesGoAtTheStart)
+{
+    REVIZE_OPEN_TEST_DATABASE(database, schema::Engine::SQLite, true);
+    writeIniFor(database, QStringLiteral("(local)"));
+    TempFolder backups;
+    ini::writeValue(folder.file(QStringLiteral("Revize.ini")), QStringLiteral("SQLServer"), QStringLiteral("BackupDir"), backups.path());
+    const QString besideData = QFileInfo(database.sqliteFile()).absoluteDir().filePath(
+        QStringLiteral(".pred_obnovou.%1.tmp").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    const QString inBackups = QDir(backups.path()).filePath(QStringLiteral(".revize.dat.%1.tmp").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    for (const QString& path : {besideData, inBackups}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    ScriptedDialogs script;
+    EXPECT_EQ(startup::initialize(fakeServices()), startup::Outcome::Connected);
+    EXPECT_FALSE(QFileInfo::exists(besideData));
+    EXPECT_FALSE(QFileInfo::exists(inBackups));
+}
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "BackupEngine.h"
 
+#include "SqliteRestore.h"
 #include "core/Startup.h"
 #include "platform/Clock.h"
 #include "database/engine/SqliteFile.h"
@@ -18,6 +19,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -98,6 +100,31 @@ QString singleText(sqlite3* db, const char* sql)
 
 const QString kScratchSuffix = QStringLiteral(".tmp");
 constexpr int kStaleScratchSeconds = 60 * 60;
+// The scratch file of a restored embedded database, beside the data file.
+constexpr char kRestoreScratchStem[] = "obnova";
+
+// A new file's name: base + extension, or base_2 + extension, base_3 … when the name is taken.
+struct NewFileName {
+    QString base;
+    QString extension;
+    QString candidate(int n) const { return base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + extension; }
+};
+
+// Renames only when nothing has the name yet; false with errno EEXIST when something has.
+bool renameNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without that rename: a link never replaces either.
+    if (::link(source.constData(), target.constData()) != 0)
+        return false;
+    ::unlink(source.constData());
+    return true;
+}
 // A hidden scratch file beside the file it becomes, locked while it is written, so that the
 // clean-up of another backup or restore leaves it alone. Removed unless it was put in place.
 class ScratchFile {
@@ -130,43 +157,62 @@ public:
         placed_ = true;
     }
 
+    // Gives the whole file the first free name of name's candidates; an existing file is never
+    // replaced, and the name exists only once the file is complete.
+    QString moveToNewName(const NewFileName& name)
+    {
+        for (int n = 1;; ++n) {
+            const QString path = name.candidate(n);
+            if (renameNoReplace(path_, path)) {
+                placed_ = true;
+                return path;
+            }
+            if (errno != EEXIST)
+                fail(QStringLiteral("Soubor %1 nelze zapsat.").arg(path));
+        }
+    }
+
 private:
     QString path_;
     int fd_ = -1;
     bool placed_ = false;
 };
 
-bool isStale(const QFileInfo& info)
+bool olderThan(const QFileInfo& info, int seconds)
 {
-    return info.lastModified().secsTo(QDateTime::currentDateTime()) > kStaleScratchSeconds;
+    return info.lastModified().secsTo(QDateTime::currentDateTime()) > seconds;
 }
 
-// Creates base + extension, or base_2 + extension, base_3 … when the name is taken; never
-// opens a file that exists.
-QString createNewFile(const QString& base, const QString& extension)
+// Our scratch files of stem in folder that no writer holds and older than minAgeSeconds.
+void removeUnlockedScratchFiles(const QString& folder, const QString& stem, int minAgeSeconds)
 {
-    for (int n = 1;; ++n) {
-        const QString path = base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + extension;
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return path;
-        if (!QFileInfo::exists(path))
-            fail(QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(path, file.errorString()));
+    const QRegularExpression name(QStringLiteral("^\\.%1\\.[0-9a-f]{32}%2$")
+                                      .arg(QRegularExpression::escape(stem), QRegularExpression::escape(kScratchSuffix)));
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo& info : entries) {
+        if (!name.match(info.fileName()).hasMatch() || (minAgeSeconds > 0 && !olderThan(info, minAgeSeconds)))
+            continue;
+        const int fd = ::open(QFile::encodeName(info.absoluteFilePath()).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A scratch file that is being written is locked by its writer.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            dbengine::removeSqliteFile(info.absoluteFilePath());
+        ::close(fd);
     }
 }
 
 QString timeStamp() { return appclock::now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")); }
 
-QString sqliteSafetyCopyPath(const QString& dataFile)
+NewFileName sqliteSafetyCopyPath(const QString& dataFile)
 {
-    return createNewFile(dataFile + QStringLiteral(".%1_%2").arg(QLatin1String(kSafetyCopyStem), timeStamp()),
-                         QString());
+    return {dataFile + QStringLiteral(".%1_%2").arg(QLatin1String(kSafetyCopyStem), timeStamp()), QString()};
 }
 
-QString postgresSafetyCopyPath(const QString& folder)
+NewFileName postgresSafetyCopyPath(const QString& folder)
 {
-    return createNewFile(QDir(folder).filePath(QStringLiteral("revize_%1_%2").arg(QLatin1String(kSafetyCopyStem), timeStamp())),
-                         QStringLiteral(".dat"));
+    return {QDir(folder).filePath(QStringLiteral("revize_%1_%2").arg(QLatin1String(kSafetyCopyStem), timeStamp())),
+            QStringLiteral(".dat")};
 }
 
 // write(path) fills a scratch file that then takes finalPath's place.
@@ -177,51 +223,39 @@ void writeThroughScratch(const QString& finalPath, const QString& stem, const st
     scratch.moveTo(finalPath);
 }
 
-// A safety copy into the new file reservedPath, which a failure removes again.
-QString writeSafetyCopy(const QString& reservedPath, const std::function<void(const QString&)>& write)
+// A safety copy written into a scratch file that gets a new name of its own when it is whole.
+QString writeSafetyCopy(const NewFileName& name, const std::function<void(const QString&)>& write)
 {
-    try {
-        writeThroughScratch(reservedPath, QLatin1String(kSafetyCopyStem), write);
-    } catch (...) {
-        QFile::remove(reservedPath);
-        throw;
-    }
-    return reservedPath;
+    ScratchFile scratch(QFileInfo(name.base).absolutePath(), QLatin1String(kSafetyCopyStem));
+    write(scratch.path());
+    return scratch.moveToNewName(name);
 }
 
-// A copy of an SQLite file in rollback-journal mode, so that it can be read where nothing
-// can be written beside it.
+// In rollback-journal mode, so that the copy can be read where nothing can be written beside it.
+void useRollbackJournal(const QString& file)
+{
+    SqliteHandle db = openSqlite(file, SQLITE_OPEN_READWRITE);
+    if (singleText(db.get(), "PRAGMA journal_mode=DELETE") != QLatin1String("delete"))
+        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db.get()))));
+}
+
+// A copy of an SQLite file in rollback-journal mode.
 void sqliteStandaloneCopy(const QString& fromFile, const QString& toFile, bool verify)
 {
     sqliteOnlineCopy(fromFile, toFile, true);
-    {
-        SqliteHandle db = openSqlite(toFile, SQLITE_OPEN_READWRITE);
-        if (singleText(db.get(), "PRAGMA journal_mode=DELETE") != QLatin1String("delete"))
-            fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(toFile, QString::fromUtf8(sqlite3_errmsg(db.get()))));
-    }
+    useRollbackJournal(toFile);
     if (verify)
         verifySqliteBackup(toFile);
 }
 
-// Runs work on a short Qt connection to an SQLite file; nothing when the file does not open.
-void withSqliteConnection(const QString& file, const QString& options, const std::function<void(QSqlDatabase&)>& work)
+// The same from a connection that is open already (the live file while a restore holds it).
+void sqliteStandaloneCopy(sqlite3* from, const QString& toFile)
 {
-    const QString name = QStringLiteral("revize_backup_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(options);
-        if (db.open()) {
-            work(db);
-            db.close();
-        }
+        SqliteHandle to = openSqlite(toFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        copyBetween(from, to.get(), QStringLiteral("Kopie databáze do %1 selhala").arg(toFile));
     }
-    QSqlDatabase::removeDatabase(name);
-}
-
-void useWriteAheadLog(const QString& dataFile)
-{
-    withSqliteConnection(dataFile, QString(), [](QSqlDatabase& db) { schema::useWriteAheadLog(db); });
+    useRollbackJournal(toFile);
 }
 
 // The marker, a version this program knows, every table and column of our schema, and
@@ -435,21 +469,32 @@ void backupSqlite(const Target& target, const QString& folder)
                         [&](const QString& scratch) { sqliteStandaloneCopy(live, scratch, true); });
 }
 
+// The backup's rows in the program's own schema, built beside the live file, then written into
+// it through its own locks while one connection holds the file alone.
 QString restoreSqlite(const Target& target, const QString& folder)
 {
-    const QString file = backupFilePath(folder);
     const QString live = target.settings.embeddedFile;
-    verifySqliteBackup(file);
     if (!QFileInfo(live).isFile())
         fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(live));
-    removeStaleScratchFiles(QFileInfo(live).absolutePath(), QLatin1String(kSafetyCopyStem));
+    const QString liveFolder = QFileInfo(live).absolutePath();
+    removeStaleScratchFiles(liveFolder, QLatin1String(kRestoreScratchStem));
+    ScratchFile restored(liveFolder, QLatin1String(kRestoreScratchStem));
+    buildRestoredDatabase(backupFilePath(folder), restored.path());
+    removeStaleScratchFiles(liveFolder, QLatin1String(kSafetyCopyStem));
+
+    OwnConnectionPause pause(target.ownConnectionName);
+    ExclusiveSqliteFile liveFile(live);
     // The current data is kept as it is: a damaged database is what a restore is for.
     const QString safety = writeSafetyCopy(sqliteSafetyCopyPath(live), [&](const QString& scratch) {
-        sqliteStandaloneCopy(live, scratch, false);
+        sqliteStandaloneCopy(liveFile.handle(), scratch);
     });
-    // Into the live file through its own locks: every open connection reads the restored rows.
-    sqliteOnlineCopy(file, live, false);
-    useWriteAheadLog(live);
+    keepSequencesAbove(liveFile.handle(), restored.path());
+    {
+        SqliteHandle from = openSqlite(restored.path(), SQLITE_OPEN_READONLY);
+        copyBetween(from.get(), liveFile.handle(), QStringLiteral("Kopie databáze do %1 selhala").arg(live));
+    }
+    if (singleText(liveFile.handle(), "PRAGMA journal_mode=WAL") != QLatin1String("wal"))
+        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(live, QString::fromUtf8(sqlite3_errmsg(liveFile.handle()))));
     return safety;
 }
 
@@ -516,27 +561,7 @@ void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool creat
     copyBetween(from.get(), to.get(), QStringLiteral("Kopie databáze do %1 selhala").arg(toFile));
 }
 
-void verifySqliteBackup(const QString& file)
-{
-    requireSqliteFile(file, QStringLiteral("Soubor %1 není záloha databáze.").arg(file));
-    {
-        SqliteHandle db = openSqlite(file, SQLITE_OPEN_READONLY);
-        const QString check = singleText(db.get(), "PRAGMA integrity_check");
-        if (check != QLatin1String("ok"))
-            fail(QStringLiteral("Záloha %1 je poškozená: %2").arg(file, check));
-    }
-    bool ours = false;
-    int version = 0;
-    QStringList missing;
-    QStringList extra;
-    withSqliteConnection(file, QStringLiteral("QSQLITE_OPEN_READONLY"), [&](QSqlDatabase& db) {
-        ours = schema::hasOurSchema(db);
-        version = schema::storedSchemaVersion(db);
-        missing = schema::missingTablesAndColumns(schema::currentTables(), schema::tablesOf(db));
-        extra = schema::extraObjects(schema::currentObjects(), schema::sqliteObjectsOf(db));
-    });
-    checkSchemaOf(file, ours, version, missing, extra);
-}
+void verifySqliteBackup(const QString& file) { verifySqliteBackupFile(file); }
 
 void verifyPostgresBackup(const QString& file)
 {
@@ -597,19 +622,16 @@ int otherPostgresSessions(const Target& target)
 
 void removeStaleScratchFiles(const QString& folder, const QString& stem)
 {
-    const QRegularExpression name(QStringLiteral("^\\.%1\\.[0-9a-f]{32}%2$")
-                                      .arg(QRegularExpression::escape(stem), QRegularExpression::escape(kScratchSuffix)));
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
-    for (const QFileInfo& info : entries) {
-        if (!name.match(info.fileName()).hasMatch() || !isStale(info))
+    removeUnlockedScratchFiles(folder, stem, kStaleScratchSeconds);
+}
+
+void removeAbandonedScratchFiles(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
             continue;
-        const int fd = ::open(QFile::encodeName(info.absoluteFilePath()).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        // A scratch file that is being written is locked by its writer.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            dbengine::removeSqliteFile(info.absoluteFilePath());
-        ::close(fd);
+        for (const char* stem : {kBackupFileName, kSafetyCopyStem, kRestoreScratchStem})
+            removeUnlockedScratchFiles(folder, QLatin1String(stem), 0);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "database/engine/Connection.h"
 
 #include <QString>
+#include <QStringList>
 
 // Backup and restore of the database revize, shared by both programs. Every failure raises
 // RuntimeError(backup::kFailed) whose description says what went wrong; on a failed restore the
@@ -37,9 +38,13 @@ inline constexpr char kSafetyCopyStem[] = "pred_obnovou";
 // older than an hour and not open are removed.
 void removeStaleScratchFiles(const QString& folder, const QString& stem);
 
+// At start-up: every scratch file of ours in the folders that no writer holds, whatever its age
+// (the data file's folder, the backup folder).
+void removeAbandonedScratchFiles(const QStringList& folders);
+
 // SQLite pieces, public for the tests.
 void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool createTarget);
-void verifySqliteBackup(const QString& file);        // a sound database file with our schema
+void verifySqliteBackup(const QString& file);        // a sound database file with a schema of ours
 
 // PostgreSQL pieces.
 void verifyPostgresBackup(const QString& file);     // a custom-format dump of our schema

@@ -1,0 +1,465 @@
+#include "SqliteRestore.h"
+
+#include "BackupEngine.h"
+#include "database/engine/Connection.h"
+#include "database/engine/SqliteFile.h"
+#include "database/engine/SqliteStatement.h"
+#include "database/schema/Schema.h"
+#include "database/schema/Upgrade.h"
+#include "platform/RuntimeError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <utility>
+
+namespace backup {
+
+namespace {
+
+const QString kSource = QStringLiteral("frmZaloha");
+constexpr int kLockWaitMs = 5000;
+constexpr int kProgressSteps = 1000;   // virtual machine steps between two looks at the clock
+int readDeadlineMs = kBackupReadDeadlineMs;
+
+[[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
+
+QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+
+QString damaged(const QString& file, const QString& why) { return QStringLiteral("Záloha %1 je poškozená: %2").arg(file, why); }
+
+// A file from outside gets limits far above what our schema needs.
+struct Limit {
+    int id;
+    int value;
+};
+constexpr Limit kUntrustedLimits[] = {
+    {SQLITE_LIMIT_LENGTH, 64 * 1024 * 1024}, {SQLITE_LIMIT_SQL_LENGTH, 1000 * 1000},
+    {SQLITE_LIMIT_COLUMN, 500},              {SQLITE_LIMIT_EXPR_DEPTH, 100},
+    {SQLITE_LIMIT_COMPOUND_SELECT, 10},      {SQLITE_LIMIT_VDBE_OP, 100 * 1000},
+    {SQLITE_LIMIT_FUNCTION_ARG, 16},         {SQLITE_LIMIT_ATTACHED, 0},
+    {SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 100}, {SQLITE_LIMIT_VARIABLE_NUMBER, 100},
+    {SQLITE_LIMIT_TRIGGER_DEPTH, 1},         {SQLITE_LIMIT_WORKER_THREADS, 0},
+};
+
+class Deadline {
+public:
+    explicit Deadline(int ms) : until_(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)) {}
+    bool passed() const { return std::chrono::steady_clock::now() > until_; }
+    static int interruptWhenPassed(void* self) { return static_cast<const Deadline*>(self)->passed() ? 1 : 0; }
+
+private:
+    std::chrono::steady_clock::time_point until_;
+};
+
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql)
+    {
+        const QByteArray utf8 = sql.toUtf8();
+        rc_ = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt_, nullptr);
+        prepared_ = rc_ == SQLITE_OK;
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool prepared() const { return prepared_; }
+    bool next() { return prepared() && (rc_ = sqlite3_step(stmt_)) == SQLITE_ROW; }
+    bool failed() const { return rc_ != SQLITE_OK && rc_ != SQLITE_ROW && rc_ != SQLITE_DONE; }
+    int code() const { return rc_; }
+    sqlite3_stmt* get() const { return stmt_; }
+    QString text(int column) const { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column))); }
+    qint64 integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_OK;
+    bool prepared_ = false;
+};
+
+// One backup file opened read-only as SQLite advises for files from untrusted sources; every
+// statement on it runs under the deadline.
+class BackupReader {
+public:
+    explicit BackupReader(const QString& file) : file_(file), deadline_(readDeadlineMs)
+    {
+        open();
+        checkIntegrity();
+        readObjects();
+        version_ = readVersion();
+        checkTables();
+    }
+    ~BackupReader() { sqlite3_close_v2(db_); }
+    BackupReader(const BackupReader&) = delete;
+    BackupReader& operator=(const BackupReader&) = delete;
+
+    int version() const { return version_; }
+
+    // Each row of table's known columns, given as the values of a statement on this file.
+    void forEachRow(const QString& table, const QStringList& columns, const std::function<void(sqlite3_stmt*)>& row)
+    {
+        QStringList names;
+        for (const QString& column : columns)
+            names << quoted(column);
+        Statement select(db_, QStringLiteral("SELECT %1 FROM main.%2").arg(names.join(QStringLiteral(", ")), quoted(table)));
+        while (select.next())
+            row(select.get());
+        if (!select.prepared() || select.failed())
+            failRead();
+    }
+
+    // The sequences the file kept for our tables: an id must never step back.
+    QMap<QString, qint64> sequences()
+    {
+        QMap<QString, qint64> result;
+        if (!isPlainTable(QStringLiteral("sqlite_sequence")))
+            return result;
+        Statement seq(db_, QStringLiteral("SELECT name, seq FROM main.sqlite_sequence WHERE typeof(seq) = 'integer'"));
+        while (seq.next())
+            result[seq.text(0).toLower()] = std::max(result.value(seq.text(0).toLower()), seq.integer(1));
+        if (!seq.prepared() || seq.failed())
+            failRead();
+        return result;
+    }
+
+private:
+    void open()
+    {
+        if (QFileInfo(file_).size() == 0)
+            fail(notBackup());
+        const int rc = sqlite3_open_v2(QFile::encodeName(file_).constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+        if (rc != SQLITE_OK)
+            fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(file_, QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc))));
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+        for (const Limit& limit : kUntrustedLimits)
+            sqlite3_limit(db_, limit.id, limit.value);
+        sqlite3_busy_timeout(db_, kLockWaitMs);
+        sqlite3_progress_handler(db_, kProgressSteps, &Deadline::interruptWhenPassed, &deadline_);
+        for (const char* pragma : {"PRAGMA trusted_schema=OFF", "PRAGMA cell_size_check=ON"})
+            sqlite3_exec(db_, pragma, nullptr, nullptr, nullptr);
+        switch (dbengine::sqliteFileState(db_)) {
+        case dbengine::SqliteFileState::Database:
+            return;
+        case dbengine::SqliteFileState::Busy:
+            fail(dbengine::fileInUseMessage(file_));
+        default:
+            if (deadline_.passed())
+                fail(tooLong());
+            fail(notBackup());
+        }
+    }
+
+    void checkIntegrity()
+    {
+        Statement check(db_, QStringLiteral("PRAGMA integrity_check"));
+        if (!check.next())
+            failRead();
+        if (check.text(0) != QLatin1String("ok"))
+            fail(damaged(file_, check.text(0)));
+    }
+
+    void readObjects()
+    {
+        Statement objects(db_, QStringLiteral("SELECT type, name, sql FROM main.sqlite_schema WHERE type = 'table'"));
+        while (objects.next()) {
+            if (!objects.text(2).trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
+                plainTables_ << objects.text(1).toLower();
+        }
+        if (!objects.prepared() || objects.failed())
+            failRead();
+    }
+
+    bool isPlainTable(const QString& table) const { return plainTables_.contains(table); }
+
+    // The marker as the program reads it: application_id and the one row of schema_info.
+    int readVersion()
+    {
+        Statement applicationId(db_, QStringLiteral("PRAGMA application_id"));
+        if (!applicationId.next() || applicationId.integer(0) != schema::kSqliteApplicationId
+            || !isPlainTable(QStringLiteral("schema_info")))
+            fail(notOurs());
+        Statement marker(db_, QStringLiteral("SELECT application, version FROM main.schema_info WHERE id = 1"));
+        if (!marker.next() || marker.text(0) != QLatin1String(schema::kApplicationName)
+            || sqlite3_column_type(marker.get(), 1) != SQLITE_INTEGER || marker.integer(1) <= 0)
+            fail(notOurs());
+        if (marker.integer(1) > schema::schemaVersion())
+            fail(QStringLiteral("Záloha %1 pochází z novější verze programu.").arg(file_));
+        return int(marker.integer(1));
+    }
+
+    // Every table of the version a plain table with every column of it; generated columns
+    // do not count, and what is more is never read.
+    void checkTables()
+    {
+        QStringList missing;
+        const schema::TableColumns expected = schema::tablesOfVersion(version_);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            if (!isPlainTable(it.key())) {
+                missing << it.key();
+                continue;
+            }
+            const QSet<QString> present = storedColumns(it.key());
+            QStringList columns = it.value().values();
+            columns.sort();
+            for (const QString& column : std::as_const(columns))
+                if (!present.contains(column))
+                    missing << it.key() + QLatin1Char('.') + column;
+        }
+        if (!missing.isEmpty())
+            fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize, chybí: %2")
+                     .arg(file_, missing.mid(0, 10).join(QStringLiteral(", "))));
+    }
+
+    QSet<QString> storedColumns(const QString& table)
+    {
+        QSet<QString> columns;
+        Statement info(db_, QStringLiteral("SELECT name FROM pragma_table_xinfo(%1, 'main') WHERE hidden = 0")
+                                .arg(QLatin1Char('\'') + QString(table).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'')));
+        while (info.next())
+            columns.insert(info.text(0).toLower());
+        if (!info.prepared() || info.failed())
+            failRead();
+        return columns;
+    }
+
+    [[noreturn]] void failRead() const
+    {
+        if (deadline_.passed())
+            fail(tooLong());
+        fail(damaged(file_, QString::fromUtf8(sqlite3_errmsg(db_))));
+    }
+
+    QString notBackup() const { return QStringLiteral("Soubor %1 není záloha databáze.").arg(file_); }
+    QString notOurs() const { return QStringLiteral("Soubor %1 není záloha databáze programu Revize.").arg(file_); }
+    QString tooLong() const { return QStringLiteral("Čtení zálohy %1 trvalo příliš dlouho, obnovu nelze provést.").arg(file_); }
+
+    QString file_;
+    Deadline deadline_;
+    sqlite3* db_ = nullptr;
+    QSet<QString> plainTables_;
+    int version_ = 0;
+};
+
+// A Qt connection to the scratch file, closed and removed when this ends.
+class ScratchConnection {
+public:
+    explicit ScratchConnection(const QString& file)
+        : name_(QStringLiteral("revize_restore_%1").arg(QUuid::createUuid().toString(QUuid::Id128)))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(file);
+        if (!db.open())
+            fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(file, db.lastError().text()));
+    }
+    ~ScratchConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    ScratchConnection(const ScratchConnection&) = delete;
+    ScratchConnection& operator=(const ScratchConnection&) = delete;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+
+private:
+    QString name_;
+};
+
+void execOrFail(sqlite3* db, const char* sql, const QString& file)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStringList& columns, const QString& backupFile)
+{
+    QStringList names;
+    QStringList values;
+    for (int i = 0; i < columns.size(); ++i) {
+        names << quoted(columns.at(i));
+        values << QStringLiteral("?%1").arg(i + 1);
+    }
+    Statement insert(to, QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
+                             .arg(quoted(table), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+    if (!insert.prepared())
+        fail(damaged(backupFile, QString::fromUtf8(sqlite3_errmsg(to))));
+    from.forEachRow(table, columns, [&](sqlite3_stmt* row) {
+        for (int i = 0; i < int(columns.size()); ++i)
+            sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(row, i));
+        const int rc = sqlite3_step(insert.get());
+        sqlite3_reset(insert.get());
+        if (rc != SQLITE_DONE)
+            fail(damaged(backupFile, QStringLiteral("%1: %2").arg(table, QString::fromUtf8(sqlite3_errmsg(to)))));
+    });
+}
+
+// The rows of the version's tables, parents first; schema_info is the new file's own.
+void copyRows(BackupReader& from, sqlite3* to, const QString& backupFile)
+{
+    const schema::TableColumns tables = schema::tablesOfVersion(from.version());
+    for (const QString& table : schema::tableLoadOrder(from.version())) {
+        if (table == QLatin1String("schema_info"))
+            continue;
+        QStringList columns = tables.value(table).values();
+        columns.sort();
+        copyTable(from, to, table, columns, backupFile);
+    }
+}
+
+QMap<QString, qint64> sequencesOf(sqlite3* db)
+{
+    QMap<QString, qint64> result;
+    Statement seq(db, QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+    while (seq.next())
+        result[seq.text(0).toLower()] = seq.integer(1);
+    return result;
+}
+
+bool hasAutoincrement(sqlite3* db, const QString& table)
+{
+    Statement sql(db, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1"));
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(sql.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    return sql.next() && sql.text(0).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+}
+
+// Each table's sequence at least at wanted (the upgrade steps may have rebuilt a table).
+void raiseSequences(sqlite3* db, const QMap<QString, qint64>& wanted, const QString& file)
+{
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        if (!hasAutoincrement(db, it.key()))
+            continue;
+        for (const char* sql : {"UPDATE sqlite_sequence SET seq = ?2 WHERE name = ?1 AND seq < ?2",
+                                "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 "
+                                "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = ?1)"}) {
+            Statement set(db, QString::fromLatin1(sql));
+            const QByteArray name = it.key().toUtf8();
+            sqlite3_bind_text(set.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(set.get(), 2, it.value());
+            if (!set.prepared() || sqlite3_step(set.get()) != SQLITE_DONE)
+                fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
+        }
+    }
+}
+
+void checkRestored(sqlite3* db, const QString& file)
+{
+    Statement references(db, QStringLiteral("PRAGMA foreign_key_check"));
+    if (references.next())
+        fail(damaged(file, QStringLiteral("řádky tabulky %1 odkazují na chybějící záznamy").arg(references.text(0))));
+    Statement integrity(db, QStringLiteral("PRAGMA integrity_check"));
+    const bool read = integrity.next();
+    if (!read || integrity.text(0) != QLatin1String("ok"))
+        fail(damaged(file, read ? integrity.text(0) : QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+QMap<QString, qint64> higherOf(QMap<QString, qint64> a, const QMap<QString, qint64>& b)
+{
+    for (auto it = b.cbegin(); it != b.cend(); ++it)
+        a[it.key()] = std::max(a.value(it.key()), it.value());
+    return a;
+}
+
+}  // namespace
+
+void setBackupReadDeadlineMs(int ms) { readDeadlineMs = ms; }
+
+int verifySqliteBackupFile(const QString& file) { return BackupReader(file).version(); }
+
+void buildRestoredDatabase(const QString& backupFile, const QString& scratchFile)
+{
+    BackupReader backup(backupFile);
+    ScratchConnection scratch(scratchFile);
+    QSqlDatabase db = scratch.db();
+    sqlite3* handle = dbengine::sqliteHandle(db);
+    // References are checked once every row is in: a table may refer to its own later rows.
+    execOrFail(handle, "PRAGMA foreign_keys=OFF", scratchFile);
+    if (!db.transaction())
+        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(scratchFile, db.lastError().text()));
+    schema::runAndCommit(db, [&] {
+        schema::createSchemaOfVersion(db, backup.version());
+        copyRows(backup, handle, backupFile);
+    });
+    const QMap<QString, qint64> sequences = higherOf(backup.sequences(), sequencesOf(handle));
+    dbengine::prepareSqliteConnection(db);
+    try {
+        schema::upgrade(db);
+    } catch (const RuntimeError& e) {
+        fail(QStringLiteral("Obnovenou databázi se nepodařilo převést na verzi programu: %1").arg(e.description()));
+    }
+    raiseSequences(handle, sequences, scratchFile);
+    checkRestored(handle, backupFile);
+    execOrFail(handle, "PRAGMA journal_mode=DELETE", scratchFile);
+}
+
+void keepSequencesAbove(sqlite3* live, const QString& restoredFile)
+{
+    const QMap<QString, qint64> given = sequencesOf(live);
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(restoredFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const auto close = qScopeGuard([db] { sqlite3_close_v2(db); });
+    if (rc != SQLITE_OK)
+        fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(restoredFile, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))));
+    raiseSequences(db, given, restoredFile);
+}
+
+ExclusiveSqliteFile::ExclusiveSqliteFile(const QString& path)
+{
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+        sqlite3_close_v2(std::exchange(db_, nullptr));
+        fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, why));
+    }
+    sqlite3_busy_timeout(db_, kLockWaitMs);
+    // In exclusive mode the first write takes the file's exclusive lock and keeps it until close;
+    // a connection that merely has the file open holds a shared lock that refuses it.
+    const int locked = sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
+    if (locked != SQLITE_OK) {
+        const bool busy = dbengine::isSqliteBusyCode(sqlite3_extended_errcode(db_));
+        const QString why = QString::fromUtf8(sqlite3_errmsg(db_));
+        sqlite3_close_v2(std::exchange(db_, nullptr));
+        fail(busy ? QString::fromUtf8(kDatabaseInUse) : QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, why));
+    }
+}
+
+ExclusiveSqliteFile::~ExclusiveSqliteFile() { sqlite3_close_v2(db_); }
+
+OwnConnectionPause::OwnConnectionPause(const QString& connectionName)
+{
+    if (connectionName.isEmpty() || !QSqlDatabase::contains(connectionName))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen() || dbengine::isPostgres(db))
+        return;
+    db.close();
+    name_ = connectionName;
+}
+
+OwnConnectionPause::~OwnConnectionPause()
+{
+    if (name_.isEmpty() || !QSqlDatabase::contains(name_))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    if (db.open())
+        dbengine::prepareSqliteConnection(db);
+}
+
+}  // namespace backup

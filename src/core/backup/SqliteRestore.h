@@ -1,0 +1,62 @@
+#pragma once
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+
+// Restore of the embedded file: the backup is outside input. Only rows are read from it, into a
+// schema the program makes itself; failures raise RuntimeError(backup::kFailed).
+namespace backup {
+
+// How long reading one backup may take (checks, schema, rows); a file that takes longer is refused.
+inline constexpr int kBackupReadDeadlineMs = 5 * 60 * 1000;
+void setBackupReadDeadlineMs(int ms);   // tests: a shorter deadline
+
+// The schema version of an SQLite backup, read-only and with SQLite's defences for untrusted
+// files. Refuses a file that is damaged, not ours, of a newer version, or lacks a plain table or
+// a column of its own version's schema. Tables, columns and objects beyond those are ignored.
+int verifySqliteBackupFile(const QString& file);
+
+// Fills scratchFile (an empty file) with the schema of the backup's version, the rows of its
+// known tables and columns with their ids, then the program's upgrade steps and checks: the
+// current schema with the backup's rows. Sequences never fall below the backup's.
+void buildRestoredDatabase(const QString& backupFile, const QString& scratchFile);
+
+// Raises the sequences of restoredFile to at least those of the live file: photo files are
+// named by row id, so no id given out before the restore is given out again.
+void keepSequencesAbove(sqlite3* live, const QString& restoredFile);
+
+// A connection that holds the live file alone (exclusive locking mode) until it is destroyed.
+// Refused with kDatabaseInUse while any other connection, of this process or another, has the
+// file open in write-ahead logging.
+class ExclusiveSqliteFile {
+public:
+    explicit ExclusiveSqliteFile(const QString& path);
+    ~ExclusiveSqliteFile();
+    ExclusiveSqliteFile(const ExclusiveSqliteFile&) = delete;
+    ExclusiveSqliteFile& operator=(const ExclusiveSqliteFile&) = delete;
+
+    sqlite3* handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+inline constexpr char kDatabaseInUse[] = "Databázi právě používají jiní uživatelé. Obnovu lze provést, "
+                                         "až budou všechny ostatní programy Revize ukončeny.";
+
+// The program's own SQLite connection lets go of the file for the restore and opens it again
+// when this ends; nothing for a name without an open SQLite connection.
+class OwnConnectionPause {
+public:
+    explicit OwnConnectionPause(const QString& connectionName);
+    ~OwnConnectionPause();
+    OwnConnectionPause(const OwnConnectionPause&) = delete;
+    OwnConnectionPause& operator=(const OwnConnectionPause&) = delete;
+
+private:
+    QString name_;
+};
+
+}  // namespace backup

@@ -1,0 +1,484 @@
+// Restore of the embedded file from backups crafted in the test: only rows come from the file.
+#include "core/backup/BackupEngine.h"
+#include "core/backup/SqliteRestore.h"
+#include "core/catalogue/Catalogue.h"
+#include "database/schema/Schema.h"
+#include "platform/Clock.h"
+#include "platform/RuntimeError.h"
+#include "support/TempFolder.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kArchiveSequence = 500;
+const QString kText = QStringLiteral("řádek ze zálohy");
+constexpr int kTextId = 990001;
+
+void run(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+QStringList schemaRows(const QSqlDatabase& db)
+{
+    QStringList rows;
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name")));
+    while (q.next())
+        rows << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                 q.value(3).toString());
+    return rows;
+}
+
+QString restoreFailure(const backup::Target& target, const QString& folder)
+{
+    try {
+        backup::restoreDatabase(target, folder);
+    } catch (const RuntimeError& e) {
+        return e.description();
+    }
+    return {};
+}
+
+class SqliteRestore : public ::testing::Test {
+protected:
+    backup::Target targetOf(const TestDatabase& live, bool ownConnection = true) const
+    {
+        backup::Target target;
+        target.settings.serverName = QStringLiteral("(local)");
+        target.settings.embeddedFile = live.sqliteFile();
+        if (ownConnection)
+            target.ownConnectionName = live.connectionName();
+        return target;
+    }
+    QString backupFile() const { return backup::backupFilePath(backups_.path()); }
+
+    // A genuine backup of the current version with an operator, two archive rows and a text.
+    void writeGenuineBackup(const QStringList& craft = {})
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::SQLite, true);
+        run(source.db(), QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (40, 'Provozovatel ze zálohy')"));
+        run(source.db(), QStringLiteral("INSERT INTO revize_archiv (id, druhrevize) VALUES (50, 'A'), (51, 'B')"));
+        run(source.db(), QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = 'revize_archiv'").arg(kArchiveSequence));
+        run(source.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, '%2')").arg(kTextId).arg(kText));
+        for (const QString& statement : craft)
+            run(source.db(), statement);
+        source.closeConnections();
+        backup::sqliteOnlineCopy(source.sqliteFile(), backupFile(), true);
+    }
+
+    TempFolder backups_;
+};
+
+// What a crafted backup adds, and on the live file after the restore a probe whose last value
+// shows whether it took effect.
+struct CraftedCase {
+    const char* name;
+    QStringList craft;
+    QStringList probe;
+    const char* harmless;   // the probe's value when the addition is not live
+};
+void PrintTo(const CraftedCase& c, std::ostream* os) { *os << c.name; }
+
+const QString kNewOperator = QStringLiteral("INSERT INTO provozovatel (nazev) VALUES ('nový')");
+const QString kArchiveCount = QStringLiteral("SELECT count(*) FROM revize_archiv");
+QString writableSchemaInsert(const QString& type, const QString& name, const QString& table, const QString& sql)
+{
+    return QStringLiteral("INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) VALUES ('%1', '%2', '%3', 0, '%4')")
+        .arg(type, name, table, sql);
+}
+
+const CraftedCase kCraftedCases[] = {
+    {"trigger_named_sqlite",
+     {QStringLiteral("PRAGMA writable_schema=ON"),
+      writableSchemaInsert(QStringLiteral("trigger"), QStringLiteral("sqlite_smaz"), QStringLiteral("provozovatel"),
+                           QStringLiteral("CREATE TRIGGER sqlite_smaz AFTER INSERT ON provozovatel BEGIN DELETE FROM revize_archiv; END")),
+      QStringLiteral("PRAGMA writable_schema=OFF")},
+     {kNewOperator, kArchiveCount},
+     "2"},
+    {"view_named_sqlite",
+     {QStringLiteral("PRAGMA writable_schema=ON"),
+      writableSchemaInsert(QStringLiteral("view"), QStringLiteral("sqlite_pohled"), QStringLiteral("sqlite_pohled"),
+                           QStringLiteral("CREATE VIEW sqlite_pohled AS SELECT id FROM revize_archiv")),
+      QStringLiteral("PRAGMA writable_schema=OFF")},
+     {QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_pohled'")},
+     "0"},
+    {"changed_check",
+     {QStringLiteral("PRAGMA writable_schema=ON"),
+      QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'text TEXT', 'text TEXT CHECK (id < 990002)') "
+                     "WHERE type = 'table' AND name = 'texty'"),
+      QStringLiteral("PRAGMA writable_schema=OFF")},
+     {QStringLiteral("INSERT INTO texty (id, text) VALUES (990003, 'nad hranicí')"),
+      QStringLiteral("SELECT count(*) FROM texty WHERE id = 990003")},
+     "1"},
+    {"cascading_reference",
+     {QStringLiteral("ALTER TABLE provozovatel ADD COLUMN archiv INTEGER REFERENCES revize_archiv (id) ON DELETE CASCADE"),
+      QStringLiteral("UPDATE provozovatel SET archiv = 50 WHERE id = 40")},
+     {QStringLiteral("DELETE FROM revize_archiv WHERE id = 50"), QStringLiteral("SELECT count(*) FROM provozovatel WHERE id = 40")},
+     "1"},
+    {"generated_column",
+     {QStringLiteral("ALTER TABLE texty ADD COLUMN dvakrat INTEGER GENERATED ALWAYS AS (id * 2) VIRTUAL")},
+     {QStringLiteral("SELECT count(*) FROM pragma_table_xinfo('texty') WHERE name = 'dvakrat'")},
+     "0"},
+    {"trigger_emptying_the_archive",
+     {QStringLiteral("CREATE TRIGGER smaz_archiv AFTER INSERT ON provozovatel BEGIN DELETE FROM revize_archiv; END")},
+     {kNewOperator, kArchiveCount},
+     "2"},
+    {"extra_index_view_and_table",
+     {QStringLiteral("CREATE INDEX texty_navic ON texty (text)"), QStringLiteral("CREATE VIEW pohled_navic AS SELECT id FROM texty"),
+      QStringLiteral("CREATE TABLE tabulka_navic (id INTEGER)")},
+     {QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('texty_navic', 'pohled_navic', 'tabulka_navic')")},
+     "0"},
+};
+
+class CraftedBackup : public SqliteRestore, public ::testing::WithParamInterface<CraftedCase> {};
+
+TEST_P(CraftedBackup, OnlyItsRowsComeIntoTheLiveFile)
+{
+    REVIZE_OPEN_TEST_DATABASE(fresh, schema::Engine::SQLite, true);
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup(GetParam().craft));
+
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+
+    EXPECT_EQ(schemaRows(live.db()), schemaRows(fresh.db()));
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).toString(), kText);
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM revize_archiv ORDER BY id)")).toString(),
+              QStringLiteral("50,51"));
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT nazev FROM provozovatel WHERE id = 40")).toString(),
+              QStringLiteral("Provozovatel ze zálohy"));
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'revize_archiv'")).toInt(),
+              kArchiveSequence);
+    QString probed;
+    for (const QString& statement : GetParam().probe)
+        probed = scalarOf(live.db(), statement).toString();
+    EXPECT_EQ(probed, QString::fromUtf8(GetParam().harmless));
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects, CraftedBackup, ::testing::ValuesIn(kCraftedCases),
+                         [](const ::testing::TestParamInfo<CraftedCase>& info) { return std::string(info.param.name); });
+
+// Photo files are named by row id: a new row never takes an id that the backup or the data
+// before the restore had given out.
+TEST_F(SqliteRestore, IdsAndSequencesDoNotStepBack)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup());
+    run(live.db(), QStringLiteral("INSERT INTO revize_archiv (id) VALUES (%1)").arg(kArchiveSequence + 100));
+    run(live.db(), QStringLiteral("DELETE FROM revize_archiv"));
+
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'revize_archiv'")).toInt(),
+              kArchiveSequence + 100);
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'provozovatel'")).toInt(), 40);
+    run(live.db(), QStringLiteral("INSERT INTO revize_archiv (druhrevize) VALUES ('C')"));
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT max(id) FROM revize_archiv")).toInt(), kArchiveSequence + 101);
+}
+
+// A table of ours that the file gives as something else than a plain table refuses the file.
+struct ImpostorCase {
+    const char* name;
+    QStringList craft;
+};
+void PrintTo(const ImpostorCase& c, std::ostream* os) { *os << c.name; }
+
+const ImpostorCase kImpostors[] = {
+    {"view", {QStringLiteral("ALTER TABLE texty RENAME TO texty_stare"), QStringLiteral("CREATE VIEW texty AS SELECT * FROM texty_stare")}},
+    {"virtual_table", {QStringLiteral("DROP TABLE texty"), QStringLiteral("CREATE VIRTUAL TABLE texty USING fts4(id, text)")}},
+};
+
+class ImpostorTable : public SqliteRestore, public ::testing::WithParamInterface<ImpostorCase> {};
+
+TEST_P(ImpostorTable, RefusesTheFileAndTheDataStay)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup(GetParam().craft));
+    run(live.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (7770001, 'živá data')"));
+
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    EXPECT_EQ(failure, QStringLiteral("Soubor %1 není záloha databáze programu Revize, chybí: texty").arg(backupFile()));
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT text FROM texty WHERE id = 7770001")).toString(), QStringLiteral("živá data"));
+    EXPECT_TRUE(scalarOf(live.db(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ImpostorTable, ::testing::ValuesIn(kImpostors),
+                         [](const ::testing::TestParamInfo<ImpostorCase>& info) { return std::string(info.param.name); });
+
+// Backups that earlier versions wrote restore with every row and end at the current version.
+class OlderVersionBackup : public SqliteRestore, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OlderVersionBackup, RestoresWithItsRowsAtTheCurrentVersion)
+{
+    const int version = GetParam();
+    {
+        const QString name = QStringLiteral("old_backup");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(backupFile());
+            ASSERT_TRUE(db.open());
+            ASSERT_TRUE(db.transaction());
+            ASSERT_NO_THROW(schema::createSchemaOfVersion(db, version));
+            // The first version let the company record take any id.
+            const QString firma = version == 1 ? QStringLiteral("(7, 'Firma sedm'), (9, 'Firma devět')") : QStringLiteral("(1, 'Firma sedm')");
+            for (const QString& row : {QStringLiteral("INSERT INTO firma (id, nazev) VALUES ") + firma,
+                                       QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (40, 'Provozovatel')"),
+                                       QStringLiteral("INSERT INTO revize_archiv (id, druhrevize) VALUES (50, 'A')"),
+                                       QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, '%2')").arg(kTextId).arg(kText)})
+                run(db, row);
+            ASSERT_TRUE(db.commit());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(schema::storedSchemaVersion(live.db()), schema::schemaVersion());
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'revizeneprovedene_vypocet'")).toInt(), 1);
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT id || ' ' || nazev FROM firma")).toString(), QStringLiteral("1 Firma sedm"));
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT count(*) FROM firma")).toInt(), 1);
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT nazev FROM provozovatel WHERE id = 40")).toString(), QStringLiteral("Provozovatel"));
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT druhrevize FROM revize_archiv WHERE id = 50")).toString(), QStringLiteral("A"));
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).toString(), kText);
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT count(*) FROM texty")).toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OlderVersionBackup, ::testing::Values(1, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "version_" + std::to_string(info.param); });
+
+
+// Another connection on the live file while a restore starts: the restore is refused and
+// leaves no file behind; once it is gone, the same restore goes ahead.
+enum class Holder { IdleOtherProgram, RestoreInOtherProgram, OtherConnectionOfThisProgram };
+struct HolderCase {
+    const char* name;
+    Holder holder;
+};
+void PrintTo(const HolderCase& c, std::ostream* os) { *os << c.name; }
+
+// Another program that keeps the file open (its locks too) until its input ends.
+class OtherProgram {
+public:
+    OtherProgram(const QString& file, const QStringList& statements)
+    {
+        process_.start(QStringLiteral(REVIZE_SQLITE_PEER), QStringList{QStringLiteral("--hold"), file} + statements);
+        QByteArray said;
+        while (!said.endsWith("ready\n") && process_.waitForReadyRead(60000))
+            said += process_.readAllStandardOutput();
+        ready_ = said.endsWith("ready\n");
+    }
+    ~OtherProgram() { end(); }
+    bool ready() const { return ready_; }
+    void end()
+    {
+        process_.closeWriteChannel();
+        process_.waitForFinished(60000);
+    }
+
+private:
+    QProcess process_;
+    bool ready_ = false;
+};
+
+class FileHeldElsewhere : public SqliteRestore, public ::testing::WithParamInterface<HolderCase> {};
+
+TEST_P(FileHeldElsewhere, RestoreIsRefused)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup());
+    run(live.db(), QStringLiteral("DELETE FROM texty WHERE id = %1").arg(kTextId));
+    const QDir folder = QFileInfo(live.sqliteFile()).absoluteDir();
+    const auto leftBehind = [&folder] {
+        return folder.entryList({QStringLiteral("*pred_obnovou*"), QStringLiteral(".*.tmp*")}, QDir::Files | QDir::Hidden);
+    };
+    QSqlDatabase own = live.db();
+
+    std::optional<OtherProgram> other;
+    QSqlDatabase another;
+    switch (GetParam().holder) {
+    case Holder::IdleOtherProgram:
+        other.emplace(live.sqliteFile(), QStringList{QStringLiteral("SELECT count(*) FROM texty")});
+        break;
+    case Holder::RestoreInOtherProgram:   // what a restore holds while it writes
+        own.close();
+        other.emplace(live.sqliteFile(), QStringList{QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"),
+                                                     QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("COMMIT")});
+        break;
+    case Holder::OtherConnectionOfThisProgram:
+        another = live.openAnotherConnection();
+        ASSERT_EQ(scalarOf(another, QStringLiteral("SELECT count(*) FROM texty WHERE id = %1").arg(kTextId)).toInt(), 0);
+        break;
+    }
+    if (other) {
+        ASSERT_TRUE(other->ready());
+    }
+
+    EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()),
+              QStringLiteral("Databázi právě používají jiní uživatelé. Obnovu lze provést, až budou všechny ostatní "
+                             "programy Revize ukončeny."));
+    if (other)
+        other->end();
+    if (!own.isOpen()) {
+        ASSERT_TRUE(own.open());
+    }
+    EXPECT_TRUE(leftBehind().isEmpty()) << leftBehind().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(scalarOf(live.db(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).isNull());
+
+    if (another.isValid())
+        another.close();
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).toString(), kText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, FileHeldElsewhere,
+                         ::testing::Values(HolderCase{"idle_other_program", Holder::IdleOtherProgram},
+                                           HolderCase{"restore_in_other_program", Holder::RestoreInOtherProgram},
+                                           HolderCase{"other_connection_of_this_program", Holder::OtherConnectionOfThisProgram}),
+                         [](const ::testing::TestParamInfo<HolderCase>& info) { return std::string(info.param.name); });
+
+bool integrityOk(const QString& file)
+{
+    bool ok = false;
+    const QString name = QStringLiteral("integrity_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        ok = db.open() && scalarOf(db, QStringLiteral("PRAGMA integrity_check")).toString() == QLatin1String("ok");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+QFileInfoList scratchFiles(const QDir& folder, const QString& stem)
+{
+    return folder.entryInfoList({QStringLiteral(".%1.*.tmp").arg(stem)}, QDir::Files | QDir::Hidden);
+}
+
+// A restore killed while it writes the safety copy: nothing stands under the copy's name but a
+// whole copy, and the next start removes the scratch file it left, however young.
+TEST_F(SqliteRestore, KilledDuringTheSafetyCopy)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup());
+    // Enough pages that the copy takes a while.
+    run(live.db(), QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 40000) "
+                                  "INSERT INTO texty (id, text) SELECT 3000000 + x, hex(randomblob(500)) FROM n"));
+    live.closeConnections();
+    const QDir folder = QFileInfo(live.sqliteFile()).absoluteDir();
+    const backup::Target target = targetOf(live, false);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            backup::restoreDatabase(target, backups_.path());
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    bool copying = false;
+    for (int i = 0; i < 600000 && !copying; ++i) {
+        for (const QFileInfo& scratch : scratchFiles(folder, QLatin1String(backup::kSafetyCopyStem)))
+            copying = copying || scratch.size() > 0;
+        if (!copying)
+            ::usleep(50);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(copying) << "the safety copy was never seen under way";
+
+    for (const QFileInfo& copy : folder.entryInfoList({QStringLiteral("*.pred_obnovou_*")}, QDir::Files)) {
+        EXPECT_GT(copy.size(), 0) << copy.fileName().toStdString();
+        EXPECT_TRUE(integrityOk(copy.absoluteFilePath())) << copy.fileName().toStdString();
+    }
+    EXPECT_FALSE(scratchFiles(folder, QLatin1String(backup::kSafetyCopyStem)).isEmpty());
+    backup::removeAbandonedScratchFiles({folder.absolutePath()});
+    EXPECT_TRUE(folder.entryList({QStringLiteral(".*.tmp*")}, QDir::Files | QDir::Hidden).isEmpty())
+        << folder.entryList({QStringLiteral(".*.tmp*")}, QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(integrityOk(live.sqliteFile()));
+}
+
+// At start-up our scratch files go whatever their age; one that a writer holds, and files of
+// other names, stay.
+TEST_F(SqliteRestore, AbandonedScratchFilesGoWhateverTheirAge)
+{
+    const QDir folder(backups_.path());
+    QStringList left;
+    for (const char* stem : {"revize.dat", "pred_obnovou", "obnova", "cizi"}) {
+        const QString path = folder.filePath(QStringLiteral(".%1.%2.tmp").arg(QLatin1String(stem), QUuid::createUuid().toString(QUuid::Id128)));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        left << path;
+    }
+    const int held = ::open(QFile::encodeName(left.at(1)).constData(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    backup::removeAbandonedScratchFiles({folder.absolutePath()});
+    ::close(held);
+    EXPECT_FALSE(QFileInfo::exists(left.at(0)));
+    EXPECT_TRUE(QFileInfo::exists(left.at(1)));
+    EXPECT_FALSE(QFileInfo::exists(left.at(2)));
+    EXPECT_TRUE(QFileInfo::exists(left.at(3)));
+}
+
+
+// The main program's connection lets go of the file for the restore and reads the restored rows after it.
+TEST_F(SqliteRestore, TheProgramsConnectionIsClosedAndOpenedAgain)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup());
+    live.closeConnections();
+    backup::Target target = targetOf(live, false);
+    target.ownConnectionName = DE1().connectionName();
+    DE1().open(target.settings);
+    ASSERT_TRUE(scalarOf(DE1().connection(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).isNull());
+
+    const QString failure = restoreFailure(target, backups_.path());
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(DE1().isOpen());
+    EXPECT_EQ(scalarOf(DE1().connection(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).toString(), kText);
+    EXPECT_EQ(scalarOf(DE1().connection(), QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+    DE1().close();
+}
+
+
+// Reading a backup has a deadline: a file that takes longer is refused and the data stay.
+TEST_F(SqliteRestore, ABackupThatTakesTooLongIsRefused)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup({QStringLiteral(
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 20000) "
+        "INSERT INTO texty (id, text) SELECT 3000000 + x, hex(randomblob(100)) FROM n")}));
+    backup::setBackupReadDeadlineMs(0);
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    backup::setBackupReadDeadlineMs(backup::kBackupReadDeadlineMs);
+    EXPECT_EQ(failure, QStringLiteral("Čtení zálohy %1 trvalo příliš dlouho, obnovu nelze provést.").arg(backupFile()));
+    EXPECT_TRUE(scalarOf(live.db(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).isNull());
+}
+
+}  // namespace
