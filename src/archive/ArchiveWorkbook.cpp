@@ -196,7 +196,8 @@ QVariant cellOf(const WorkbookField& f, const QVariant& stored, std::optional<QS
 }
 
 // The number of rows and a digest of the cells in a fixed text form: the marker proves that
-// the sheet holds these and only these (an empty text is an empty cell).
+// the sheet holds these and only these (an empty text is an empty cell). The marker may be
+// read between rows; the digest then goes on with the next row.
 class CellDigest {
 public:
     // utf8: the text of a string cell in UTF-8 when the caller has it already.
@@ -262,6 +263,8 @@ enum class Found { Ours, NotOurs, TooLarge };
 constexpr qint64 kMaxPropertiesBytes = 64 * 1024;
 // The largest sheet appended to, inflated: it bounds the time an append takes.
 constexpr qint64 kMaxSheetBytes = qint64(256) << 20;
+// The most cells with a value in a sheet appended to: with the bytes it bounds the time.
+constexpr qint64 kMaxCells = 4000000;
 // More than a row of ours can take (72 cells of the longest text, every character escaped):
 // a read holds one row at a time, so this bounds its memory.
 constexpr qint64 kMaxRowBytes = qint64(16) << 20;
@@ -343,8 +346,8 @@ std::optional<QVariant> cellValue(QXmlStreamReader& r)
 
 // Reads the sheet row by row: the header, then each data row up to lastRow to take, an empty
 // list for a row without values (the writer leaves such a row out, so a gap in the row
-// numbers stands for them). False for anything we would not have written.
-bool readSheet(ZipMemberStream& sheet, int lastRow, const RowSink& take)
+// numbers stands for them). NotOurs for anything we would not have written.
+Found readSheet(ZipMemberStream& sheet, int lastRow, const RowSink& take)
 {
     const auto handOn = [&](int number, const QVariantList& cells) {
         if (number == 1)
@@ -356,38 +359,41 @@ bool readSheet(ZipMemberStream& sheet, int lastRow, const RowSink& take)
     int reached = 0;   // the last row begun, header included
     bool inRow = false;
     QVariantList cells;   // empty until the row has a value
+    qint64 cellCount = 0;
     while (!r.atEnd()) {
         const QXmlStreamReader::TokenType token = r.readNext();
         if (token == QXmlStreamReader::DTD)
-            return false;
+            return Found::NotOurs;
         if (token == QXmlStreamReader::EndElement && r.name() == QLatin1String("row")) {
             if (!handOn(reached, cells))
-                return false;
+                return Found::NotOurs;
             cells.clear();
             inRow = false;
         } else if (token == QXmlStreamReader::StartElement && r.name() == QLatin1String("row")) {
             bool ok = false;
             const qint64 number = r.attributes().value(QLatin1String("r")).toLongLong(&ok);
             if (inRow || !ok || number <= reached || number > lastRow)
-                return false;
+                return Found::NotOurs;
             sheet.mark();
             while (++reached < number)
                 if (!handOn(reached, {}))
-                    return false;
+                    return Found::NotOurs;
             inRow = true;
         } else if (token == QXmlStreamReader::StartElement && r.name() == QLatin1String("c")) {
             const int col = columnOf(r.attributes().value(QLatin1String("r")).toString());
             if (!inRow || col < 0 || col >= kFieldCount)
-                return false;
+                return Found::NotOurs;
+            if (++cellCount > kMaxCells)
+                return Found::TooLarge;
             const std::optional<QVariant> value = cellValue(r);
             if (!value)
-                return false;
+                return Found::NotOurs;
             if (cells.isEmpty())
                 cells.resize(kFieldCount);
             cells[col] = *value;
         }
     }
-    return !r.hasError() && reached > 0;
+    return !r.hasError() && reached > 0 ? Found::Ours : Found::NotOurs;
 }
 
 QString markerOf(QIODevice& customXml)
@@ -418,6 +424,8 @@ public:
         if (!zip_ || !holdsOwnEntries())
             return;
         ZipMemberStream custom(zip_, "docProps/custom.xml", kMaxPropertiesBytes, kMaxPropertiesBytes);
+        if (!custom.isOpen())
+            return;
         marker_ = markerOf(custom);
         // The stated number of rows bounds every row of the sheet before a row is read.
         static const QRegularExpression counted(QStringLiteral("^[0-9]{1,7}:"));
@@ -439,22 +447,23 @@ public:
     Found found() const { return found_; }
     int statedRows() const { return stated_; }
 
-    // Hands each data row to take, one at a time; Ours only when they are the very rows the
-    // marker states.
-    Found readRows(const RowSink& take)
+    // Hands each data row to digest, which starts empty, and to take, one at a time; Ours only
+    // when they are the very rows the marker states.
+    Found readRows(CellDigest& digest, const RowSink& take)
     {
         if (found_ != Found::Ours)
             return found_;
         ZipMemberStream sheet(zip_, "xl/worksheets/sheet1.xml", kMaxSheetBytes, kMaxRowBytes);
-        CellDigest digest;
-        const bool read = readSheet(sheet, stated_ + 1, [&](const QVariantList& cells) {
+        if (!sheet.isOpen())
+            return sheet.tooLarge() ? Found::TooLarge : Found::NotOurs;
+        const Found read = readSheet(sheet, stated_ + 1, [&](const QVariantList& cells) {
             digest.addRow(cells);
             take(cells);
         });
         if (sheet.tooLarge())
             return Found::TooLarge;
-        if (!read)
-            return Found::NotOurs;
+        if (read != Found::Ours)
+            return read;
         while (digest.rows() < stated_) {
             digest.addEmptyRow();
             take({});
@@ -604,8 +613,9 @@ QVariantList workbookCells(const ArchiveRows& rows, int row, int& emptied)
 std::optional<QList<QVariantList>> readOwnWorkbook(const QString& path)
 {
     OwnWorkbook book(path);
+    CellDigest digest;
     QList<QVariantList> rows;
-    if (book.readRows([&](const QVariantList& cells) { rows.append(cells); }) != Found::Ours)
+    if (book.readRows(digest, [&](const QVariantList& cells) { rows.append(cells); }) != Found::Ours)
         return std::nullopt;
     return rows;
 }
@@ -640,7 +650,7 @@ ExportCount writeWorkbookExport(const QString& named, const QList<qint32>& ids)
         int next = 1;
         // The rows there are copied as they stream; the file stays as it is until the new one replaces it.
         if (existing) {
-            refuseUnlessOurs(existing->readRows([&](const QVariantList& row) { book.writeRow(next++, row, &digest); }),
+            refuseUnlessOurs(existing->readRows(digest, [&](const QVariantList& row) { book.writeRow(next++, row); }),
                              link.fileName());
             existing.reset();
         }
