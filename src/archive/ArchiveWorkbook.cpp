@@ -346,7 +346,8 @@ std::optional<QVariant> cellValue(QXmlStreamReader& r)
 
 // Reads the sheet row by row: the header, then each data row up to lastRow to take, an empty
 // list for a row without values (the writer leaves such a row out, so a gap in the row
-// numbers stands for them). NotOurs for anything we would not have written.
+// numbers stands for them). NotOurs for anything we would not have written: the sheet's
+// data holds rows and nothing else, a row cells and nothing else.
 Found readSheet(ZipMemberStream& sheet, int lastRow, const RowSink& take)
 {
     const auto handOn = [&](int number, const QVariantList& cells) {
@@ -356,30 +357,34 @@ Found readSheet(ZipMemberStream& sheet, int lastRow, const RowSink& take)
         return true;
     };
     QXmlStreamReader r(&sheet);
-    int reached = 0;   // the last row begun, header included
+    bool inData = false;
     bool inRow = false;
+    int reached = 0;   // the last row begun, header included
     QVariantList cells;   // empty until the row has a value
     qint64 cellCount = 0;
     while (!r.atEnd()) {
         const QXmlStreamReader::TokenType token = r.readNext();
-        if (token == QXmlStreamReader::DTD)
+        const bool start = token == QXmlStreamReader::StartElement;
+        const bool end = token == QXmlStreamReader::EndElement;
+        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::Comment
+            || token == QXmlStreamReader::ProcessingInstruction || token == QXmlStreamReader::EntityReference)
             return Found::NotOurs;
-        if (token == QXmlStreamReader::EndElement && r.name() == QLatin1String("row")) {
-            if (!handOn(reached, cells))
-                return Found::NotOurs;
-            cells.clear();
-            inRow = false;
-        } else if (token == QXmlStreamReader::StartElement && r.name() == QLatin1String("row")) {
+        if (start && r.name() == QLatin1String("row")) {
             bool ok = false;
             const qint64 number = r.attributes().value(QLatin1String("r")).toLongLong(&ok);
-            if (inRow || !ok || number <= reached || number > lastRow)
+            if (!inData || inRow || !ok || number <= reached || number > lastRow)
                 return Found::NotOurs;
             sheet.mark();
             while (++reached < number)
                 if (!handOn(reached, {}))
                     return Found::NotOurs;
             inRow = true;
-        } else if (token == QXmlStreamReader::StartElement && r.name() == QLatin1String("c")) {
+        } else if (end && r.name() == QLatin1String("row")) {
+            if (!handOn(reached, cells))
+                return Found::NotOurs;
+            cells.clear();
+            inRow = false;
+        } else if (start && r.name() == QLatin1String("c")) {
             const int col = columnOf(r.attributes().value(QLatin1String("r")).toString());
             if (!inRow || col < 0 || col >= kFieldCount)
                 return Found::NotOurs;
@@ -391,6 +396,14 @@ Found readSheet(ZipMemberStream& sheet, int lastRow, const RowSink& take)
             if (cells.isEmpty())
                 cells.resize(kFieldCount);
             cells[col] = *value;
+        } else if (start && r.name() == QLatin1String("sheetData")) {
+            if (inData || reached > 0)
+                return Found::NotOurs;
+            inData = true;
+        } else if (end && r.name() == QLatin1String("sheetData")) {
+            inData = false;
+        } else if (inData && (start || token == QXmlStreamReader::Characters)) {
+            return Found::NotOurs;
         }
     }
     return !r.hasError() && reached > 0 ? Found::Ours : Found::NotOurs;

@@ -404,6 +404,18 @@ const BoundCase kBoundCases[] = {
          return Crafted{rows(head, tail, count, [cells](qint64 i) { return rowOf(i, cells); }), markerOf(count), std::nullopt};
      },
      "příliš velký"},
+    // Elements that the export never writes only cost time: 59 million of them took 10 s.
+    {"other_elements_in_the_rows",
+     [](const QByteArray& head, const QByteArray& tail) {
+         const QByteArray other = QByteArray("<x/>").repeated(56);
+         return Crafted{rows(head, tail, 1000, [other](qint64 i) { return rowOf(i, other); }), markerOf(1000), std::nullopt};
+     },
+     "nevytvořil tento export"},
+    {"a_comment_between_the_rows",
+     [](const QByteArray& head, const QByteArray& tail) {
+         return Crafted{rows(head, tail, 1000, [](qint64 i) { return emptyRow(i) + "<!---->"; }), markerOf(1000), std::nullopt};
+     },
+     "nevytvořil tento export"},
     // Not-a-number and infinities passed with a marker reckoned for them.
     {"nan", [](const QByteArray& h, const QByteArray& t) { return numberRow(h, t, "nan"); }, "nevytvořil tento export"},
     {"inf", [](const QByteArray& h, const QByteArray& t) { return numberRow(h, t, "inf"); }, "nevytvořil tento export"},
