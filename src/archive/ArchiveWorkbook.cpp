@@ -1,6 +1,7 @@
 #include "ArchiveWorkbook.h"
 
 #include "ArchiveRows.h"
+#include "ZipMemberStream.h"
 #include "platform/CzechFormat.h"
 #include "platform/FileReplace.h"
 #include "platform/RuntimeError.h"
@@ -17,6 +18,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -193,7 +196,8 @@ QVariant cellOf(const WorkbookField& f, const QVariant& stored, std::optional<QS
 }
 
 // The number of rows and a digest of the cells in a fixed text form: the marker proves that
-// the sheet holds these and only these (an empty text is an empty cell).
+// the sheet holds these and only these (an empty text is an empty cell). The marker may be
+// read between rows; the digest then goes on with the next row.
 class CellDigest {
 public:
     // utf8: the text of a string cell in UTF-8 when the caller has it already.
@@ -213,15 +217,26 @@ public:
     // A row of the sheet; an empty list is a row without values.
     void addRow(const QVariantList& row)
     {
+        if (row.isEmpty()) {
+            addEmptyRow();
+            return;
+        }
         for (int c = 0; c < kFieldCount; ++c)
             add(row.value(c));
         endRow();
+    }
+    void addEmptyRow()
+    {
+        static const QByteArray emptyRow = QByteArray(kFieldCount, '\x1f') + '\x1e';
+        hash_.addData(emptyRow);
+        ++rows_;
     }
     void endRow()
     {
         hash_.addData(QByteArrayView("\x1e"));
         ++rows_;
     }
+    int rows() const { return rows_; }
     QString marker() const { return QString::number(rows_) + QLatin1Char(':') + QString::fromLatin1(hash_.result().toHex()); }
 
 private:
@@ -229,29 +244,32 @@ private:
     int rows_ = 0;
 };
 
-QString markerFor(const QList<QVariantList>& rows)
+const QVariantList& headerCells()
 {
-    CellDigest digest;
-    for (const QVariantList& row : rows)
-        digest.addRow(row);
-    return digest.marker();
+    static const QVariantList header = [] {
+        QVariantList out;
+        for (const WorkbookField& f : kFields)
+            out << QString::fromUtf8(f.name);
+        return out;
+    }();
+    return header;
 }
 
 // ---- reading our own workbook back ----
 
-QByteArray entryOf(zip_t* zip, const char* name)
-{
-    zip_stat_t st;
-    if (zip_stat(zip, name, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > (1u << 30))
-        return {};
-    zip_file_t* f = zip_fopen(zip, name, 0);
-    if (!f)
-        return {};
-    QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-    const zip_int64_t got = zip_fread(f, data.data(), st.size);
-    zip_fclose(f);
-    return got == zip_int64_t(st.size) ? data : QByteArray();
-}
+// What a workbook found at the chosen path is to the append.
+enum class Found { Ours, NotOurs, TooLarge };
+
+constexpr qint64 kMaxPropertiesBytes = 64 * 1024;
+// The largest sheet appended to, inflated: it bounds the time an append takes.
+constexpr qint64 kMaxSheetBytes = qint64(256) << 20;
+// The most cells with a value in a sheet appended to: with the bytes it bounds the time.
+constexpr qint64 kMaxCells = 4000000;
+// More than a row of ours can take (72 cells of the longest text, every character escaped):
+// a read holds one row at a time, so this bounds its memory.
+constexpr qint64 kMaxRowBytes = qint64(16) << 20;
+
+using RowSink = std::function<void(const QVariantList& cells)>;
 
 // A text that would read as an escape keeps its first "_" as the escape "_x005F_".
 QString escapedForSheet(const QString& text)
@@ -293,63 +311,113 @@ int columnOf(const QString& ref)
     return c - 1;
 }
 
-// The cells of the sheet, row by row up to lastRow rows; an empty list for a row without
-// values, which the writer leaves out. nullopt for anything we would not have written.
-std::optional<QList<QVariantList>> sheetCells(const QByteArray& xml, int lastRow)
+// The value of the cell element the reader stands on: a finite number or a text no longer
+// than a cell takes. nullopt for anything we would not have written.
+std::optional<QVariant> cellValue(QXmlStreamReader& r)
 {
-    QList<QVariantList> rows;
-    QXmlStreamReader r(xml);
-    while (!r.atEnd()) {
-        r.readNext();
-        if (!r.isStartElement())
-            continue;
-        if (r.name() == QLatin1String("row")) {
+    const QString type = r.attributes().value(QLatin1String("t")).toString();
+    QVariant value;
+    while (r.readNextStartElement()) {
+        if (r.name() == QLatin1String("v") && type.isEmpty()) {
             bool ok = false;
-            const qint64 number = r.attributes().value(QLatin1String("r")).toLongLong(&ok);
-            if (!ok || number <= rows.size() || number > lastRow)
+            const double number = r.readElementText().toDouble(&ok);
+            if (!ok || !std::isfinite(number))
                 return std::nullopt;
-            while (rows.size() < number - 1)
-                rows.append(QVariantList());
-            rows.append(QVariantList(kFieldCount));
-        } else if (r.name() == QLatin1String("c")) {
-            const int col = columnOf(r.attributes().value(QLatin1String("r")).toString());
-            const QString type = r.attributes().value(QLatin1String("t")).toString();
-            if (rows.isEmpty() || rows.last().isEmpty() || col < 0 || col >= kFieldCount)
-                return std::nullopt;
-            QVariant value;
+            value = number;
+        } else if (r.name() == QLatin1String("is") && type == QLatin1String("inlineStr")) {
+            QString text;
             while (r.readNextStartElement()) {
-                if (r.name() == QLatin1String("v") && type.isEmpty()) {
-                    bool ok = false;
-                    value = r.readElementText().toDouble(&ok);
-                    if (!ok)
-                        return std::nullopt;
-                } else if (r.name() == QLatin1String("is") && type == QLatin1String("inlineStr")) {
-                    QString text;
-                    while (r.readNextStartElement()) {
-                        if (r.name() != QLatin1String("t"))
-                            return std::nullopt;
-                        text += r.readElementText();
-                    }
-                    value = unescaped(text);
-                } else {
+                if (r.name() != QLatin1String("t"))
                     return std::nullopt;
-                }
+                text += r.readElementText();
             }
-            rows.last()[col] = value;
+            text = unescaped(text);
+            if (text.size() > kCellLimit)
+                return std::nullopt;
+            value = text;
+        } else {
+            return std::nullopt;
         }
     }
     if (r.hasError())
         return std::nullopt;
-    return rows;
+    return value;
 }
 
-QString markerOf(const QByteArray& customXml)
+// Reads the sheet row by row: the header, then each data row up to lastRow to take, an empty
+// list for a row without values (the writer leaves such a row out, so a gap in the row
+// numbers stands for them). NotOurs for anything we would not have written: the sheet's
+// data holds rows and nothing else, a row cells and nothing else.
+Found readSheet(ZipMemberStream& sheet, int lastRow, const RowSink& take)
 {
-    QXmlStreamReader r(customXml);
+    const auto handOn = [&](int number, const QVariantList& cells) {
+        if (number == 1)
+            return cells == headerCells();
+        take(cells);
+        return true;
+    };
+    QXmlStreamReader r(&sheet);
+    bool inData = false;
+    bool inRow = false;
+    int reached = 0;   // the last row begun, header included
+    QVariantList cells;   // empty until the row has a value
+    qint64 cellCount = 0;
+    while (!r.atEnd()) {
+        const QXmlStreamReader::TokenType token = r.readNext();
+        const bool start = token == QXmlStreamReader::StartElement;
+        const bool end = token == QXmlStreamReader::EndElement;
+        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::Comment
+            || token == QXmlStreamReader::ProcessingInstruction || token == QXmlStreamReader::EntityReference)
+            return Found::NotOurs;
+        if (start && r.name() == QLatin1String("row")) {
+            bool ok = false;
+            const qint64 number = r.attributes().value(QLatin1String("r")).toLongLong(&ok);
+            if (!inData || inRow || !ok || number <= reached || number > lastRow)
+                return Found::NotOurs;
+            sheet.mark();
+            while (++reached < number)
+                if (!handOn(reached, {}))
+                    return Found::NotOurs;
+            inRow = true;
+        } else if (end && r.name() == QLatin1String("row")) {
+            if (!handOn(reached, cells))
+                return Found::NotOurs;
+            cells.clear();
+            inRow = false;
+        } else if (start && r.name() == QLatin1String("c")) {
+            const int col = columnOf(r.attributes().value(QLatin1String("r")).toString());
+            if (!inRow || col < 0 || col >= kFieldCount)
+                return Found::NotOurs;
+            if (++cellCount > kMaxCells)
+                return Found::TooLarge;
+            const std::optional<QVariant> value = cellValue(r);
+            if (!value)
+                return Found::NotOurs;
+            if (cells.isEmpty())
+                cells.resize(kFieldCount);
+            cells[col] = *value;
+        } else if (start && r.name() == QLatin1String("sheetData")) {
+            if (inData || reached > 0)
+                return Found::NotOurs;
+            inData = true;
+        } else if (end && r.name() == QLatin1String("sheetData")) {
+            inData = false;
+        } else if (inData && (start || token == QXmlStreamReader::Characters)) {
+            return Found::NotOurs;
+        }
+    }
+    return !r.hasError() && reached > 0 ? Found::Ours : Found::NotOurs;
+}
+
+QString markerOf(QIODevice& customXml)
+{
+    QXmlStreamReader r(&customXml);
     bool ours = false;
     while (!r.atEnd()) {
-        r.readNext();
-        if (!r.isStartElement())
+        const QXmlStreamReader::TokenType token = r.readNext();
+        if (token == QXmlStreamReader::DTD)
+            return {};
+        if (token != QXmlStreamReader::StartElement)
             continue;
         if (r.name() == QLatin1String("property"))
             ours = r.attributes().value(QLatin1String("name")) == QLatin1String(kMarkerName);
@@ -357,6 +425,93 @@ QString markerOf(const QByteArray& customXml)
             return r.readElementText();
     }
     return {};
+}
+
+// A workbook that claims to be one this export wrote, opened to read its rows back.
+class OwnWorkbook {
+public:
+    explicit OwnWorkbook(const QString& path)
+    {
+        int error = 0;
+        zip_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+        if (!zip_ || !holdsOwnEntries())
+            return;
+        ZipMemberStream custom(zip_, "docProps/custom.xml", kMaxPropertiesBytes, kMaxPropertiesBytes);
+        if (!custom.isOpen())
+            return;
+        marker_ = markerOf(custom);
+        // The stated number of rows bounds every row of the sheet before a row is read.
+        static const QRegularExpression counted(QStringLiteral("^[0-9]{1,7}:"));
+        if (!counted.match(marker_).hasMatch())
+            return;
+        stated_ = marker_.section(QLatin1Char(':'), 0, 0).toInt();
+        if (stated_ <= kMaxDataRows)
+            found_ = Found::Ours;
+    }
+    ~OwnWorkbook()
+    {
+        if (zip_)
+            zip_discard(zip_);
+    }
+    OwnWorkbook(const OwnWorkbook&) = delete;
+    OwnWorkbook& operator=(const OwnWorkbook&) = delete;
+
+    // What the entries and the marker say, before a row is read.
+    Found found() const { return found_; }
+    int statedRows() const { return stated_; }
+
+    // Hands each data row to digest, which starts empty, and to take, one at a time; Ours only
+    // when they are the very rows the marker states.
+    Found readRows(CellDigest& digest, const RowSink& take)
+    {
+        if (found_ != Found::Ours)
+            return found_;
+        ZipMemberStream sheet(zip_, "xl/worksheets/sheet1.xml", kMaxSheetBytes, kMaxRowBytes);
+        if (!sheet.isOpen())
+            return sheet.tooLarge() ? Found::TooLarge : Found::NotOurs;
+        const Found read = readSheet(sheet, stated_ + 1, [&](const QVariantList& cells) {
+            digest.addRow(cells);
+            take(cells);
+        });
+        if (sheet.tooLarge())
+            return Found::TooLarge;
+        if (read != Found::Ours)
+            return read;
+        while (digest.rows() < stated_) {
+            digest.addEmptyRow();
+            take({});
+        }
+        return digest.marker() == marker_ ? Found::Ours : Found::NotOurs;
+    }
+
+private:
+    bool holdsOwnEntries() const
+    {
+        const zip_int64_t count = zip_get_num_entries(zip_, 0);
+        if (count != kOwnEntries.size())
+            return false;
+        QSet<QString> entries;
+        for (zip_int64_t i = 0; i < count; ++i)
+            entries.insert(QString::fromUtf8(zip_get_name(zip_, zip_uint64_t(i), 0)));
+        return entries == kOwnEntries;
+    }
+
+    zip_t* zip_ = nullptr;
+    QString marker_;
+    int stated_ = 0;
+    Found found_ = Found::NotOurs;
+};
+
+void refuseUnlessOurs(Found found, const QString& name)
+{
+    if (found == Found::NotOurs)
+        throw RuntimeError(75, QStringLiteral("Sešit %1 nevytvořil tento export nebo byl od té doby změněn; "
+                                              "nelze do něj připsat. Zvolte jiný název.")
+                                   .arg(name),
+                           kSheet);
+    if (found == Found::TooLarge)
+        throw RuntimeError(75, QStringLiteral("Sešit %1 je příliš velký, nelze do něj připsat. Zvolte jiný název.").arg(name),
+                           kSheet);
 }
 
 // ---- writing ----
@@ -386,6 +541,11 @@ public:
     // the cells in.
     void writeRow(int row, const QVariantList& cells, CellDigest* digest = nullptr)
     {
+        if (cells.isEmpty()) {
+            if (digest)
+                digest->addEmptyRow();
+            return;
+        }
         for (int c = 0; c < kFieldCount; ++c) {
             const QVariant v = cells.value(c);
             QByteArray utf8;
@@ -427,14 +587,6 @@ QList<Column> sourceColumns()
     return out;
 }
 
-QVariantList headerCells()
-{
-    QVariantList out;
-    for (const WorkbookField& f : kFields)
-        out << QString::fromUtf8(f.name);
-    return out;
-}
-
 // The temporary file is private to its owner; the workbook keeps the rights of the one it
 // replaces, or gets those of any newly created file.
 void giveUsualPermissions(const QString& temporaryPath, const QString& path)
@@ -473,34 +625,10 @@ QVariantList workbookCells(const ArchiveRows& rows, int row, int& emptied)
 
 std::optional<QList<QVariantList>> readOwnWorkbook(const QString& path)
 {
-    int error = 0;
-    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!zip)
-        return std::nullopt;
-    QSet<QString> entries;
-    const zip_int64_t count = zip_get_num_entries(zip, 0);
-    for (zip_int64_t i = 0; i < count; ++i)
-        entries.insert(QString::fromUtf8(zip_get_name(zip, zip_uint64_t(i), 0)));
-    const QByteArray custom = entryOf(zip, "docProps/custom.xml");
-    const QByteArray sheet = entryOf(zip, "xl/worksheets/sheet1.xml");
-    zip_close(zip);
-    if (entries != kOwnEntries)
-        return std::nullopt;
-    // The stated number of rows bounds every row of the sheet before a row is read.
-    const QString marker = markerOf(custom);
-    static const QRegularExpression counted(QStringLiteral("^[0-9]{1,7}:"));
-    if (!counted.match(marker).hasMatch())
-        return std::nullopt;
-    const int stated = marker.section(QLatin1Char(':'), 0, 0).toInt();
-    if (stated > kMaxDataRows)
-        return std::nullopt;
-    std::optional<QList<QVariantList>> rows = sheetCells(sheet, stated + 1);
-    if (!rows || rows->isEmpty() || rows->first() != headerCells())
-        return std::nullopt;
-    rows->removeFirst();
-    while (rows->size() < stated)
-        rows->append(QVariantList());
-    if (marker != markerFor(*rows))
+    OwnWorkbook book(path);
+    CellDigest digest;
+    QList<QVariantList> rows;
+    if (book.readRows(digest, [&](const QVariantList& cells) { rows.append(cells); }) != Found::Ours)
         return std::nullopt;
     return rows;
 }
@@ -514,15 +642,12 @@ ExportCount writeWorkbookExport(const QString& named, const QList<qint32>& ids)
         throw RuntimeError(75, QStringLiteral("Sešit %1 je odkaz na soubor, který neexistuje. Zvolte jiný název.")
                                    .arg(link.fileName()),
                            kSheet);
-    QList<QVariantList> rows;
+    std::unique_ptr<OwnWorkbook> existing;
     if (QFileInfo::exists(path)) {
-        const auto existing = readOwnWorkbook(path);
-        if (!existing)
-            throw RuntimeError(75, QStringLiteral("Sešit %1 nevytvořil tento export nebo byl od té doby změněn; "
-                                                  "nelze do něj připsat. Zvolte jiný název.")
-                                       .arg(link.fileName()),
-                               kSheet);
-        rows = *existing;
+        existing = std::make_unique<OwnWorkbook>(path);
+        refuseUnlessOurs(existing->found(), link.fileName());
+        if (existing->statedRows() + ids.size() > kMaxDataRows)
+            refuseUnlessOurs(Found::TooLarge, link.fileName());
     }
     if (filereplace::isMarkedReadOnly(path))
         throw RuntimeError(75, QStringLiteral("Sešit %1 je jen pro čtení.").arg(path), kSheet);
@@ -536,8 +661,12 @@ ExportCount writeWorkbookExport(const QString& named, const QList<qint32>& ids)
         CellDigest digest;
         book.writeRow(0, headerCells());
         int next = 1;
-        for (const QVariantList& row : rows)
-            book.writeRow(next++, row, &digest);
+        // The rows there are copied as they stream; the file stays as it is until the new one replaces it.
+        if (existing) {
+            refuseUnlessOurs(existing->readRows(digest, [&](const QVariantList& row) { book.writeRow(next++, row); }),
+                             link.fileName());
+            existing.reset();
+        }
         done.skipped = readArchiveRows(ids, sourceColumns(), [&](const ArchiveRows& batch) {
             for (int r = 0; r < batch.count(); ++r)
                 book.writeRow(next++, workbookCells(batch, r, done.emptied), &digest);

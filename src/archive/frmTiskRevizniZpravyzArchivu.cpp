@@ -9,6 +9,7 @@
 #include "platform/DialogHooks.h"
 #include "platform/FormActivation.h"
 #include "platform/Twips.h"
+#include "platform/WaitCursor.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
 
@@ -241,7 +242,10 @@ QString frmTiskRevizniZpravyzArchivu::exportTarget(const QString& filter, const 
 void frmTiskRevizniZpravyzArchivu::runExport(const QString& identity, const std::function<archive::ExportCount()>& write)
 {
     archive::ExportCount done;
-    const bool written = runHandled(identity, [&] { done = write(); }, [](const ErrObject& e) {
+    const bool written = runHandled(identity, [&] {
+        WaitCursor wait;
+        done = write();
+    }, [](const ErrObject& e) {
         dialogs::MsgBox(QStringLiteral("Export se nezdařil: ") + e.Description, dialogs::vbExclamation);
     });
     if (!written)

@@ -52,7 +52,8 @@ private:
     // Asks for the file's name (the extension added by the rule); empty when cancelled or
     // when the user keeps an existing file. question: the text asked about an existing file.
     QString exportTarget(const QString& filter, const QString& extension, const QString& question);
-    // Runs an export; a failure is shown and logged; afterwards the last row written is current.
+    // Runs an export under the hourglass; a failure is shown and logged; afterwards the last row
+    // written is current.
     void runExport(const QString& identity, const std::function<archive::ExportCount()>& write);
 
     data::DataGrid* grdSeznam_ = nullptr;

@@ -1,9 +1,10 @@
 // Times the archive on the embedded engine with 50,000 printed reports: the window's first
 // read and sort, and the text and workbook exports of every row.
 //   revize-bench-archive --create FILE       builds the database
-//   revize-bench-archive FILE [open|text|workbook|all]
+//   revize-bench-archive FILE [open|text|workbook|append|all]
 //                                            opens the window and runs that export (default all);
-//                                            the exports are written beside FILE
+//                                            the exports are written beside FILE; append adds
+//                                            every row to the workbook the workbook export wrote
 #include "archive/ArchiveExport.h"
 #include "archive/ArchiveWorkbook.h"
 #include "archive/frmTiskRevizniZpravyzArchivu.h"
@@ -90,6 +91,12 @@ int main(int argc, char** argv)
         if (what == QLatin1String("workbook") || what == QLatin1String("all"))
             timeExport(out, "workbook export", folder + QStringLiteral("/archive.xlsx"),
                        [&](const QString& target) { return archive::writeWorkbookExport(target, ids); });
+        if (what == QLatin1String("append")) {
+            QElapsedTimer appending;
+            appending.start();
+            const archive::ExportCount done = archive::writeWorkbookExport(folder + QStringLiteral("/archive.xlsx"), ids);
+            out << "workbook append (" << done.rows << " rows): " << appending.nsecsElapsed() / 1e6 << " ms\n";
+        }
         delete w;
     });
 }
