@@ -34,6 +34,7 @@ namespace {
 const QString kSource = QStringLiteral("frmImportTestu.Command1_Click()");
 const QString kDefaultServer = QStringLiteral("preswik.cz");
 constexpr int kCircuits = 20;
+constexpr int kMaxColumns = 100;   // a table of the file; ours have at most 24
 
 [[noreturn]] void fail(int number, const QString& text)
 {
@@ -288,7 +289,7 @@ QuestionFile readQuestionFile(const QString& path, const ImportLimits& limits)
                 refuse(kNotSqlite);
             // No value, not even one computed by the schema's checks, grows beyond the limit.
             const dbengine::UntrustedFileGuard guard(handle, int(std::clamp<qint64>(limits.maxTextBytes, 1, INT_MAX)),
-                                                     deadline);
+                                                     kMaxColumns, deadline);
             requireOnlyTables(file, limits);
             requireSoundStructure(file, limits);
             requireColumns(file, kCircuitTable, kCircuitColumns, limits);

@@ -4,6 +4,7 @@
 #include "database/engine/Connection.h"
 #include "database/engine/SqliteFile.h"
 #include "database/engine/SqliteStatement.h"
+#include "database/engine/UntrustedSqlite.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
 #include "platform/RuntimeError.h"
@@ -19,7 +20,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
+#include <optional>
 #include <functional>
 #include <utility>
 
@@ -29,7 +30,6 @@ namespace {
 
 const QString kSource = QStringLiteral("frmZaloha");
 constexpr int kLockWaitMs = 5000;
-constexpr int kProgressSteps = 1000;   // virtual machine steps between two looks at the clock
 int readDeadlineMs = kBackupReadDeadlineMs;
 
 [[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
@@ -39,28 +39,8 @@ QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).re
 QString damaged(const QString& file, const QString& why) { return QStringLiteral("Záloha %1 je poškozená: %2").arg(file, why); }
 
 // A file from outside gets limits far above what our schema needs.
-struct Limit {
-    int id;
-    int value;
-};
-constexpr Limit kUntrustedLimits[] = {
-    {SQLITE_LIMIT_LENGTH, 64 * 1024 * 1024}, {SQLITE_LIMIT_SQL_LENGTH, 1000 * 1000},
-    {SQLITE_LIMIT_COLUMN, 500},              {SQLITE_LIMIT_EXPR_DEPTH, 100},
-    {SQLITE_LIMIT_COMPOUND_SELECT, 10},      {SQLITE_LIMIT_VDBE_OP, 100 * 1000},
-    {SQLITE_LIMIT_FUNCTION_ARG, 16},         {SQLITE_LIMIT_ATTACHED, 0},
-    {SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 100}, {SQLITE_LIMIT_VARIABLE_NUMBER, 100},
-    {SQLITE_LIMIT_TRIGGER_DEPTH, 1},         {SQLITE_LIMIT_WORKER_THREADS, 0},
-};
-
-class Deadline {
-public:
-    explicit Deadline(int ms) : until_(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)) {}
-    bool passed() const { return std::chrono::steady_clock::now() > until_; }
-    static int interruptWhenPassed(void* self) { return static_cast<const Deadline*>(self)->passed() ? 1 : 0; }
-
-private:
-    std::chrono::steady_clock::time_point until_;
-};
+constexpr int kMaxValueBytes = 64 * 1024 * 1024;
+constexpr int kMaxColumns = 500;
 
 class Statement {
 public:
@@ -100,7 +80,11 @@ public:
         version_ = readVersion();
         checkTables();
     }
-    ~BackupReader() { sqlite3_close_v2(db_); }
+    ~BackupReader()
+    {
+        guard_.reset();   // it lets go of the handle first
+        sqlite3_close_v2(db_);
+    }
     BackupReader(const BackupReader&) = delete;
     BackupReader& operator=(const BackupReader&) = delete;
 
@@ -141,23 +125,15 @@ private:
         const int rc = sqlite3_open_v2(QFile::encodeName(file_).constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
         if (rc != SQLITE_OK)
             fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(file_, QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc))));
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-        for (const Limit& limit : kUntrustedLimits)
-            sqlite3_limit(db_, limit.id, limit.value);
+        guard_.emplace(db_, kMaxValueBytes, kMaxColumns, deadline_);
         sqlite3_busy_timeout(db_, kLockWaitMs);
-        sqlite3_progress_handler(db_, kProgressSteps, &Deadline::interruptWhenPassed, &deadline_);
-        for (const char* pragma : {"PRAGMA trusted_schema=OFF", "PRAGMA cell_size_check=ON"})
-            sqlite3_exec(db_, pragma, nullptr, nullptr, nullptr);
         switch (dbengine::sqliteFileState(db_)) {
         case dbengine::SqliteFileState::Database:
             return;
         case dbengine::SqliteFileState::Busy:
             fail(dbengine::fileInUseMessage(file_));
         default:
-            if (deadline_.passed())
+            if (deadline_.hasExpired())
                 fail(tooLong());
             fail(notBackup());
         }
@@ -238,7 +214,7 @@ private:
 
     [[noreturn]] void failRead() const
     {
-        if (deadline_.passed())
+        if (deadline_.hasExpired())
             fail(tooLong());
         fail(damaged(file_, QString::fromUtf8(sqlite3_errmsg(db_))));
     }
@@ -248,7 +224,8 @@ private:
     QString tooLong() const { return QStringLiteral("Čtení zálohy %1 trvalo příliš dlouho, obnovu nelze provést.").arg(file_); }
 
     QString file_;
-    Deadline deadline_;
+    QDeadlineTimer deadline_;
+    std::optional<dbengine::UntrustedFileGuard> guard_;
     sqlite3* db_ = nullptr;
     QSet<QString> plainTables_;
     int version_ = 0;

@@ -21,17 +21,19 @@ int deadlinePassed(void* deadline)
 
 }  // namespace
 
-UntrustedFileGuard::UntrustedFileGuard(sqlite3* handle, int maxValueBytes, QDeadlineTimer deadline)
+UntrustedFileGuard::UntrustedFileGuard(sqlite3* handle, int maxValueBytes, int maxColumns, QDeadlineTimer deadline)
     : handle_(handle), deadline_(deadline)
 {
     sqlite3_progress_handler(handle_, kProgressSteps, deadlinePassed, &deadline_);
     sqlite3_db_config(handle_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(handle_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(handle_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(handle_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     // Far above what a file of a few plain tables needs.
     const Limit limits[] = {
         {SQLITE_LIMIT_LENGTH, std::max(maxValueBytes, 1)},
         {SQLITE_LIMIT_SQL_LENGTH, 100000},
-        {SQLITE_LIMIT_COLUMN, 100},
+        {SQLITE_LIMIT_COLUMN, std::max(maxColumns, 1)},
         {SQLITE_LIMIT_EXPR_DEPTH, 100},
         {SQLITE_LIMIT_COMPOUND_SELECT, 3},
         {SQLITE_LIMIT_FUNCTION_ARG, 8},

@@ -8,11 +8,12 @@ namespace dbengine {
 
 // The defences of a connection to an SQLite file from outside, set before its first statement
 // (the first one reads and parses the file's schema): defensive mode, an untrusted schema,
-// checked cell sizes, limits far below SQLite's defaults, and a deadline after which every
-// statement stops with SQLITE_INTERRUPT. The handle must stay open while the guard lives.
+// neither triggers nor views, checked cell sizes, limits far below SQLite's defaults, and a
+// deadline after which every statement stops with SQLITE_INTERRUPT. The handle must stay open
+// while the guard lives.
 class UntrustedFileGuard {
 public:
-    UntrustedFileGuard(sqlite3* handle, int maxValueBytes, QDeadlineTimer deadline);
+    UntrustedFileGuard(sqlite3* handle, int maxValueBytes, int maxColumns, QDeadlineTimer deadline);
     ~UntrustedFileGuard();
     UntrustedFileGuard(const UntrustedFileGuard&) = delete;
     UntrustedFileGuard& operator=(const UntrustedFileGuard&) = delete;
