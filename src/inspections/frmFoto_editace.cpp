@@ -117,7 +117,7 @@ void frmFoto_editace::File1_Click()
     runHandled(QStringLiteral("frmFoto_editace.File1_Click()"), [this] {
         const QString file = QDir(dirPath_).filePath(files_->currentItem() ? files_->currentItem()->text() : QString());
         size_->setText(inspections::photoSizeText(QFileInfo(file).size()));
-        chosen_ = {};
+        chosen_ = {};   // a file that cannot be read leaves no earlier file's picture behind
         chosen_ = inspections::checkPhoto(file, preview_->contentsRect().size());
         preview_->setPixmap(QPixmap::fromImage(chosen_.picture));
     });

@@ -40,7 +40,7 @@ bool pngIsWhole(const QByteArray& data)
         if ((first && type != "IHDR") || !chunkCrcHolds(data, at + 4, length))
             return false;
         if (type == "IEND")
-            return !first;
+            return true;
         first = false;
         at += 12 + qsizetype(length);
     }
