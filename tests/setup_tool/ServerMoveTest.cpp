@@ -307,7 +307,7 @@ TEST_F(ServerMove, PrevodCarriesEveryRowToTheServerAndBack)
     QSqlDatabase file = openFile();
     QSqlDatabase server = openServer();
     EXPECT_EQ(countsPerTable(server), countsPerTable(file));
-    for (const QString table : {QStringLiteral("provozovatel"), QStringLiteral("strediska"), QStringLiteral("obsluhy"),
+    for (const QString& table : {QStringLiteral("provozovatel"), QStringLiteral("strediska"), QStringLiteral("obsluhy"),
                                 QStringLiteral("revizeneprovedene"), QStringLiteral("velunlog"), QStringLiteral("firma")})
         EXPECT_EQ(rowsOf(server, table), rowsOf(file, table)) << table.toStdString();
 

@@ -261,8 +261,9 @@ TEST_P(StartupFailure, UnusableDataFileEndsProgramAndStaysAsItWas)
     };
     EXPECT_EQ(startup::initialize(services), startup::Outcome::MustEnd);
     ASSERT_EQ(script.messages().size(), GetParam().startStepMessage ? 2 : 1);
-    if (GetParam().startStepMessage)
+    if (GetParam().startStepMessage) {
         EXPECT_EQ(script.messages().first(), QStringLiteral("Nelze spustit nebo se připojit k SQL Serveru."));
+    }
     const QString reason = QString::fromUtf8(GetParam().reason);
     expectFailureMessage(script.messages().last(), reason);
     EXPECT_TRUE(logFileText().contains(reason)) << logFileText().toStdString();

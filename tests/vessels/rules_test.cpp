@@ -51,8 +51,9 @@ TEST_P(NewSpaceDate, IsTheFirstOfJanuaryOfTheYear)
 {
     const std::optional<QDate> date = vessels::newSpaceTestDate(QString::fromUtf8(GetParam().year));
     ASSERT_EQ(date.has_value(), GetParam().date.isValid());
-    if (date)
+    if (date) {
         EXPECT_EQ(*date, GetParam().date);
+    }
 }
 
 const YearCase kYearCases[] = {
