@@ -252,6 +252,7 @@ void EditDialog::clearBoxes()
 {
     for (const EditBox& b : boxes_)
         setTextOf(b.box, QString());
+    filledNumbers_.clear();
     syncEnabledBoxes();
     key_ = QVariant();
 }
@@ -260,10 +261,14 @@ void EditDialog::fillFromCurrentRow()
 {
     std::shared_ptr<data::Recordset> rs = openTarget(record_.command);
     const QVariant key = rs->field(QStringLiteral("id"));
+    filledNumbers_.clear();
     for (const EditBox& b : boxes_) {
         const QVariant value = rs->field(b.column);
-        if (!(b.keptWhenNull && value.isNull()))
-            fillBox(b, value);
+        if (b.keptWhenNull && value.isNull())
+            continue;
+        fillBox(b, value);
+        if (isNumberRule(b.rule) && !value.isNull())
+            filledNumbers_.insert(b.box, {textOf(b.box), value});
     }
     syncEnabledBoxes();
     key_ = key;
@@ -313,6 +318,12 @@ bool EditDialog::boxesAccepted()
 
 void EditDialog::writeBoxes(data::Recordset& rs, EditMode mode)
 {
+    const auto number = [this](const EditBox& b, const QString& text) {
+        const auto filled = filledNumbers_.constFind(b.box);
+        if (filled != filledNumbers_.cend() && filled->text == text)
+            return filled->value;
+        return QVariant(czech::parseNumber(text).value_or(0.0));
+    };
     for (const EditBox& b : boxes_) {
         const QString text = nonNull(textOf(b.box));
         if (!written(b, text))
@@ -323,12 +334,12 @@ void EditDialog::writeBoxes(data::Recordset& rs, EditMode mode)
         }
         switch (b.rule) {
         case BoxRule::Flag: rs.setField(b.column, qint16(flagOfText(text) != b.inverted ? 1 : 0)); continue;
-        case BoxRule::RegionalNumber: rs.setField(b.column, czech::parseNumber(text).value_or(0.0)); continue;
+        case BoxRule::RegionalNumber: rs.setField(b.column, number(b, text)); continue;
         case BoxRule::LeadingNumber:
             rs.setField(b.column, b.wholeLimit > 0 ? QVariant(int(wholeValue(text)))
                                                    : QVariant(czech::leadingNumberAnyPoint(text)));
             continue;
-        case BoxRule::Number: rs.setField(b.column, czech::parseNumber(text).value_or(0.0)); continue;
+        case BoxRule::Number: rs.setField(b.column, number(b, text)); continue;
         case BoxRule::Text: break;
         }
         const bool cut = b.cut > 0 && (mode == EditMode::Save || b.cutWhenAdding);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -123,6 +124,13 @@ private:
     void showStoredRecord(int rowBefore);
 
     QList<EditBox> boxes_;
+    // The text each number box was filled with and the value behind it: a box left
+    // unchanged stores that value, not the fifteen digits it shows.
+    struct FilledNumber {
+        QString text;
+        QVariant value;
+    };
+    QHash<const QWidget*, FilledNumber> filledNumbers_;
     EditRecord record_;
     QPushButton* buttons_[2] = {nullptr, nullptr};
     QVariant key_;

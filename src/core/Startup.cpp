@@ -7,6 +7,7 @@
 #include "catalogue/Catalogue.h"
 #include "database/engine/Connection.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqliteFile.h"
 #include "database/schema/Upgrade.h"
 #include "platform/DialogHooks.h"
 #include "platform/IniFile.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 
 namespace startup {
 
@@ -84,9 +84,8 @@ void checkDataFilePath(const QString& serverName)
     const QString path = dataFilePath();
     if (path.isEmpty())
         failStart(QStringLiteral("Konfigurační soubor %1 neuvádí soubor databáze.").arg(Module1().CestaINI));
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        failStart(QStringLiteral("Soubor databáze %1 není běžný soubor.").arg(path));
+    if (dbengine::isNonRegularFile(path))
+        failStart(dbengine::nonRegularFileMessage(path));
 }
 
 }  // namespace

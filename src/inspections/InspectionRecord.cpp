@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/DateBox.h"
 #include "platform/FileReplace.h"
+#include "platform/PictureFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/Recordset.h"
@@ -116,14 +117,59 @@ QImage readFitted(QImageReader& reader, const QSize& box)
     return reader.read();
 }
 
-bool decodesAsPicture(const QByteArray& content)
+// Decoded once its structure is walked whole, by the decoder of the walked format only.
+QImage decodedPicture(const QByteArray& content, const QSize& box)
 {
+    const QByteArray format = picturefile::wholeFormat(content);
+    if (format.isEmpty())
+        return {};
     QBuffer buffer;
     buffer.setData(content);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return !readFitted(reader, QSize(256, 256)).isNull();
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    return readFitted(reader, box);
 }
+
+// At most one byte past the photo limit of a file that opens.
+std::optional<QByteArray> boundedContent(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.read(kPhotoLimit + 1);
+}
+
+// A regular file within the limit, read (verdict Stored, not yet decoded), or its refusal.
+CheckedPhoto readChosen(const QString& source)
+{
+    CheckedPhoto checked;
+    const QFileInfo chosen(source);
+    // A device or pipe (or a link to one) is never read: it may not end.
+    if (chosen.exists() && !chosen.isFile())
+        return checked;
+    checked.verdict = PhotoStore::TooLarge;
+    if (chosen.size() > kPhotoLimit)
+        return checked;
+    const std::optional<QByteArray> content = boundedContent(source);
+    if (!content)
+        throw RuntimeError(kPathFileAccess, QStringLiteral("Path/File access error: ") + source, kSource);
+    if (content->size() > kPhotoLimit)
+        return checked;
+    checked.content = *content;
+    checked.verdict = PhotoStore::Stored;
+    return checked;
+}
+
+void withPicture(CheckedPhoto& checked, const QImage& picture)
+{
+    checked.picture = picture;
+    if (picture.isNull())
+        checked.verdict = PhotoStore::NotAPicture;
+}
+
+// The box a photo is decoded into when only its being a picture matters.
+const QSize kCheckBox(256, 256);
 
 void replaceLinks(qint32 id, const QList<qint32>& spaces)
 {
@@ -303,34 +349,36 @@ QString photoFolder() { return programfolder::file(QStringLiteral("fotodokumenat
 
 QString photoFile(qint32 photoRowId) { return photoFolder() + QStringLiteral("/%1.jpg").arg(photoRowId); }
 
-PhotoStore storePhoto(qint32 photoRowId, const QString& source)
+CheckedPhoto checkPhoto(const QString& source, const QSize& box)
+{
+    CheckedPhoto checked = readChosen(source);
+    if (checked.verdict == PhotoStore::Stored)
+        withPicture(checked, decodedPicture(checked.content, box));
+    return checked;
+}
+
+PhotoStore storePhoto(qint32 photoRowId, const QString& source, const CheckedPhoto& checked)
 {
     const QString target = photoFile(photoRowId);
     const QFileInfo chosen(source);
     if (chosen.exists() && chosen.canonicalFilePath() == QFileInfo(target).canonicalFilePath())
         return PhotoStore::Unchanged;
-    // A device or pipe (or a link to one) is never read: it may not end.
-    if (chosen.exists() && !chosen.isFile())
-        return PhotoStore::NotAPicture;
-    if (chosen.size() > kPhotoLimit)
-        return PhotoStore::TooLarge;
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
-        throw RuntimeError(kPathFileAccess, QStringLiteral("Path/File access error: ") + source, kSource);
-    const QByteArray content = file.read(kPhotoLimit + 1);
-    if (content.size() > kPhotoLimit)
-        return PhotoStore::TooLarge;
-    if (!decodesAsPicture(content))
-        return PhotoStore::NotAPicture;
-    if (!QDir().mkpath(photoFolder()) || !filereplace::replaceContent(target, content))
+    CheckedPhoto now = readChosen(source);
+    if (now.verdict != PhotoStore::Stored)
+        return now.verdict;
+    const bool seenBefore = checked.verdict == PhotoStore::Stored && checked.content == now.content;
+    withPicture(now, seenBefore ? checked.picture : decodedPicture(now.content, kCheckBox));
+    if (now.verdict != PhotoStore::Stored)
+        return now.verdict;
+    if (!QDir().mkpath(photoFolder()) || !filereplace::replaceContent(target, now.content))
         throw RuntimeError(kPathFileAccess, QStringLiteral("Path/File access error: ") + target, kSource);
     return PhotoStore::Stored;
 }
 
 QImage photoPicture(const QString& file, const QSize& box)
 {
-    QImageReader reader(file);
-    return readFitted(reader, box);
+    const std::optional<QByteArray> content = QFileInfo(file).isFile() ? boundedContent(file) : std::nullopt;
+    return content && content->size() <= kPhotoLimit ? decodedPicture(*content, box) : QImage();
 }
 
 void removePhoto(qint32 photoRowId)

@@ -108,10 +108,20 @@ QString photoFile(qint32 photoRowId);
 constexpr qint64 kPhotoLimit = 1000000;
 // What storing a chosen file as a row's photo came to.
 enum class PhotoStore { Stored, Unchanged, TooLarge, NotAPicture };
+// A chosen photo file: read whole when it is a regular file within the limit, its structure
+// walked and, when whole, decoded once to fit a box.
+struct CheckedPhoto {
+    PhotoStore verdict = PhotoStore::NotAPicture;   // Stored: a picture that may be stored
+    QByteArray content;
+    QImage picture;
+};
+// Raises when the file cannot be read.
+CheckedPhoto checkPhoto(const QString& source, const QSize& box);
 // Stores a regular file that decodes as a picture over the row's photo in one step (a scratch
 // file beside it renamed over it), making the folder when it is missing; the photo itself is
-// left unchanged. Raises when the file cannot be read or the photo written; the old photo stays.
-PhotoStore storePhoto(qint32 photoRowId, const QString& source);
+// left unchanged. A file still as it was when checked is not decoded again. Raises when the
+// file cannot be read or the photo written; the old photo stays.
+PhotoStore storePhoto(qint32 photoRowId, const QString& source, const CheckedPhoto& checked = {});
 // A picture file decoded to fit the box (keeping its proportions); null when it is none.
 QImage photoPicture(const QString& file, const QSize& box);
 // Removes the row's photo; a photo that is missing is no failure, one that stays raises.

@@ -117,7 +117,9 @@ void frmFoto_editace::File1_Click()
     runHandled(QStringLiteral("frmFoto_editace.File1_Click()"), [this] {
         const QString file = QDir(dirPath_).filePath(files_->currentItem() ? files_->currentItem()->text() : QString());
         size_->setText(inspections::photoSizeText(QFileInfo(file).size()));
-        showPreview(file);
+        chosen_ = {};   // a file that cannot be read leaves no earlier file's picture behind
+        chosen_ = inspections::checkPhoto(file, preview_->contentsRect().size());
+        preview_->setPixmap(QPixmap::fromImage(chosen_.picture));
     });
 }
 
@@ -130,7 +132,7 @@ void frmFoto_editace::Command1_Click()
             if (!files_->currentItem())
                 throw RuntimeError(kNoFileChosen, QStringLiteral("No file chosen"), kSource);
             const QString source = QDir(dirPath_).filePath(files_->currentItem()->text());
-            switch (inspections::storePhoto(photoRow_, source)) {
+            switch (inspections::storePhoto(photoRow_, source, chosen_)) {
             case inspections::PhotoStore::TooLarge:
                 dialogs::MsgBox(QStringLiteral("Velikost souboru s fotografií je omezena na max 1 MB. Zmenšete "
                                                "fotografii proveďte operaci znovu."),

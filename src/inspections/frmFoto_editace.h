@@ -1,4 +1,6 @@
 #pragma once
+#include "InspectionRecord.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -41,6 +43,7 @@ private:
     void showPreview(const QString& file);
 
     qint32 photoRow_;
+    inspections::CheckedPhoto chosen_;   // the file last clicked, decoded for the preview
     QString dirPath_;
     QComboBox* drives_ = nullptr;
     QListWidget* folders_ = nullptr;

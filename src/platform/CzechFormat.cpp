@@ -14,6 +14,8 @@ namespace czech {
 
 namespace {
 
+constexpr double kLargestFifteenDigits = 1.79769313486231e308;
+
 // With no TZ the C library checks the system's zone file again at every conversion of a
 // local time; named, the same file is read once.
 void readSystemZoneOnce()
@@ -100,8 +102,14 @@ std::optional<QDate> parseDate(const QString& text)
 
 QString formatNumber(double value)
 {
+    if (!std::isfinite(value))
+        return {};
     // Fifteen significant digits, written out in full: a typed-back exponent would read as 1.
-    const double significant = QString::number(value, 'g', 15).toDouble();
+    bool ok = false;
+    double significant = QString::number(value, 'g', 15).toDouble(&ok);
+    // Near the largest double the nearest fifteen digits lie past it: take them towards zero.
+    if (!ok || !std::isfinite(significant))
+        significant = std::copysign(kLargestFifteenDigits, value);
     QString s = QString::number(significant, 'f', QLocale::FloatingPointShortest);
     s.replace(QLatin1Char('.'), QLatin1Char(','));
     return s;

@@ -23,7 +23,9 @@ QString formatDateTime(const QDateTime& dt);        // short date and long time
 constexpr int kFirstYear = 1900;
 std::optional<QDate> parseDate(const QString& text);
 
-QString formatNumber(double value);                 // 15 significant digits, decimal comma, no exponent, no grouping
+// 15 significant digits, decimal comma, no exponent, no grouping; always a finite number that
+// parseNumber reads back (empty for infinity and NaN).
+QString formatNumber(double value);
 std::optional<double> parseNumber(const QString& text);  // "," or "." as the decimal point; finite numbers only
 double leadingNumber(const QString& text);          // blanks ignored, "." decimal, stops at other chars
 double leadingNumberAnyPoint(const QString& text);  // the same with "," or "." as the decimal point

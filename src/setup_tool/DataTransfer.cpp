@@ -89,6 +89,8 @@ QSqlDatabase openTargetFile(const dbengine::ConnectionSettings& settings, Create
     const QString path = settings.embeddedFile;
     if (path.isEmpty())
         throw AttachRefused(QStringLiteral("V souboru Revize.ini není v klíči Soubory/Databaze zadán soubor databáze."));
+    if (dbengine::isNonRegularFile(path))
+        throw AttachRefused(dbengine::nonRegularFileMessage(path));
     if (!QFileInfo::exists(path)) {
         createDatabaseFile(path);
         created.path = path;

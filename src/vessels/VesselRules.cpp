@@ -9,7 +9,8 @@ namespace vessels {
 QString testPressureText(const QString& workingPressure)
 {
     const std::optional<double> value = czech::parseNumber(workingPressure);
-    return value ? czech::formatNumber(*value * 1.5) : QStringLiteral("0");
+    // One and a half times a pressure near the largest double is no number.
+    return value && std::isfinite(*value * 1.5) ? czech::formatNumber(*value * 1.5) : QStringLiteral("0");
 }
 
 std::optional<QDate> newSpaceTestDate(const QString& yearText)

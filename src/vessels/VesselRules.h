@@ -7,7 +7,7 @@
 namespace vessels {
 
 // The test overpressure proposed for a working overpressure box: one and a half times its
-// number, "0" for a text that is no number.
+// number, "0" for a text that is no number or whose one and a half times is none.
 QString testPressureText(const QString& workingPressure);
 
 // The date a new space takes for its tests: 1 January of the number at the start of the year

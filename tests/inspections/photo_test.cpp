@@ -8,6 +8,8 @@
 #include "platform/Volumes.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/RecordsetModel.h"
+#include "support/AddressSpaceCap.h"
+#include "support/CraftedPictures.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -208,6 +210,44 @@ TEST_P(PhotoTest, OnlyAPictureReplacesThePhotoAndEveryRefusalIsTold)
         // No scratch file is left beside the photo.
         const QDir photos(inspections::photoFolder());
         EXPECT_EQ(photos.entryList(QDir::Files | QDir::Hidden), photos.entryList({QStringLiteral("*.jpg")}, QDir::Files));
+    }
+}
+
+struct DamagedCase {
+    const char* file;
+    QByteArray (*content)();
+};
+
+// A flipped length bit cost 8 s and 550 MB, decoded twice before its refusal; a cut JPEG
+// replaced a good photo.
+const DamagedCase kDamaged[] = {{"delka.jpg", [] { return craftedpictures::pngWithFlippedLengthBit(30); }},
+                                {"useknuta.jpg", craftedpictures::truncatedJpeg}};
+
+TEST_P(PhotoTest, DamagedPicturesAreRefusedUnreadAndThePhotoStays)
+{
+    const qint32 report = addReport(QStringLiteral("RZ1"), QStringLiteral("Provozní revize"), spaces_);
+    const qint32 row = photoRow(report);
+    ASSERT_EQ(inspections::storePhoto(row, jpeg(QStringLiteral("stara.jpg"), 2000)), inspections::PhotoStore::Stored);
+    const QByteArray old = contentOf(inspections::photoFile(row));
+    for (const DamagedCase& c : kDamaged) {
+        SCOPED_TRACE(c.file);
+        QFile f(QDir(pictures()).filePath(QString::fromLatin1(c.file)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content());
+        f.close();
+        ScriptedDialogs dialogs;
+        dialogs.answer(dialogs::vbOK);
+        frmFoto_editace d(row);
+        d.Form_Load();
+        {
+            AddressSpaceCap cap(qint64(128) << 20);
+            choose(d, pictures(), QString::fromLatin1(c.file));
+            EXPECT_TRUE(d.Picture1()->pixmap().isNull()) << "no preview";
+            d.Command1()->click();
+        }
+        EXPECT_EQ(dialogs.messages(), QStringList{kNotAPicture});
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        EXPECT_TRUE(contentOf(inspections::photoFile(row)) == old);
     }
 }
 

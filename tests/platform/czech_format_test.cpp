@@ -2,6 +2,8 @@
 #include "platform/Rounding.h"
 
 #include <QLocale>
+#include <cfloat>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +117,46 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"ten_to_minus_4", 1e-4, "0,0001"},
                       FormatCase{"zero", 0.0, "0"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct BoxValueCase {
+    const char* name;
+    double value;
+    double readBack;   // the value rounded to fifteen significant digits
+};
+
+class NumberInABox : public ::testing::TestWithParam<BoxValueCase> {};
+
+// The largest double was shown as "inf", which no box reads back.
+TEST_P(NumberInABox, ShowsAFiniteNumberThatReadsBackToItsFifteenDigits)
+{
+    const QString shown = czech::formatNumber(GetParam().value);
+    EXPECT_FALSE(shown.contains(QLatin1String("inf"), Qt::CaseInsensitive)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QLatin1String("nan"), Qt::CaseInsensitive)) << shown.toStdString();
+    const std::optional<double> read = czech::parseNumber(shown);
+    ASSERT_TRUE(read) << shown.toStdString();
+    EXPECT_EQ(*read, GetParam().readBack);
+    EXPECT_EQ(czech::formatNumber(*read), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NumberInABox,
+    ::testing::Values(BoxValueCase{"largest", DBL_MAX, 1.79769313486231e308},
+                      BoxValueCase{"largest_negative", -DBL_MAX, -1.79769313486231e308},
+                      BoxValueCase{"huge", 1.2e308, 1.2e308},
+                      BoxValueCase{"smallest_normal", DBL_MIN, 2.2250738585072e-308},
+                      BoxValueCase{"denormal", DBL_MIN / 3, 7.41691286169067e-309},
+                      BoxValueCase{"smallest_denormal", std::numeric_limits<double>::denorm_min(),
+                                   std::numeric_limits<double>::denorm_min()},
+                      BoxValueCase{"binary_sum", 0.1 + 0.2, 0.3},
+                      BoxValueCase{"eighteen_digits", 123456789012345678.0, 123456789012346000.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NumberFormatting, NoNumberShowsAnEmptyBox)
+{
+    EXPECT_EQ(czech::formatNumber(std::numeric_limits<double>::infinity()), QString());
+    EXPECT_EQ(czech::formatNumber(-std::numeric_limits<double>::infinity()), QString());
+    EXPECT_EQ(czech::formatNumber(std::numeric_limits<double>::quiet_NaN()), QString());
+}
 
 TEST(LeadingNumber, StopsAtFirstOtherCharacter)
 {

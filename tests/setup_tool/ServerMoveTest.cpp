@@ -19,6 +19,7 @@
 #include <QSqlRecord>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -523,4 +524,43 @@ TEST_F(TransferWords, BackIntoUnusableFileSaysWhatIsNeeded)
     EXPECT_EQ(f.readAll(), QByteArray("no database here"));
 }
 
+struct NonFileCase {
+    const char* name;
+    void (*make)(const QString& path);
+};
+
+class BackIntoNonFile : public ServerMove, public ::testing::WithParamInterface<NonFileCase> { };
+
+// A folder, a pipe or a link loop was said not to exist, as if the program would make it.
+TEST_P(BackIntoNonFile, IsToldItIsNoRegularFile)
+{
+    kalmiset::prepareServerDatabase(serverSettings());
+    fillFirm(openServer());
+    dbengine::closeConnection(kServerConnection);
+    ASSERT_TRUE(QFile::remove(dataFile()));
+    GetParam().make(dataFile());
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(QStringLiteral("PREVOD ZPET"));
+    EXPECT_EQ(kalmiset::Module1().exitCode, 1);
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Převod dat se nezdařil, cílová databáze zůstala beze změny.\n"
+                                                             "Soubor databáze %1 není běžný soubor.")
+                                                  .arg(dataFile())});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, BackIntoNonFile,
+    ::testing::Values(NonFileCase{"folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }},
+                      NonFileCase{"pipe",
+                                  [](const QString& path) {
+                                      ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+                                  }},
+                      NonFileCase{"link_loop",
+                                  [](const QString& path) {
+                                      ASSERT_TRUE(QFile::link(path + QStringLiteral(".b"), path));
+                                      ASSERT_TRUE(QFile::link(path, path + QStringLiteral(".b")));
+                                  }}),
+    [](const ::testing::TestParamInfo<NonFileCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
+

@@ -402,6 +402,13 @@ INSTANTIATE_TEST_SUITE_P(
                               writeGoodIni(ini, data);
                               ASSERT_TRUE(QDir().mkpath(data));
                           },
+                          kNotAFile},
+        ConfigurationCase{"data_file_link_loop",
+                          [](const QString& ini, const QString& data) {
+                              writeGoodIni(ini, data);
+                              ASSERT_TRUE(QFile::link(data + QStringLiteral(".b"), data));
+                              ASSERT_TRUE(QFile::link(data, data + QStringLiteral(".b")));
+                          },
                           kNotAFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -567,6 +574,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct LockCase {
     const char* name;
     QStringList statements;   // what the other program runs and then holds
+    bool version1 = false;    // a file of the first version, which the start upgrades
 };
 
 void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
@@ -580,6 +588,12 @@ TEST_P(LockedByAnotherProgram, SaysTheDatabaseIsInUse)
     REVIZE_OPEN_TEST_DATABASE(database, schema::Engine::SQLite, true);
     writeIniFor(database, QStringLiteral("(local)"));
     const QString file = database.sqliteFile();
+    // Every upgrade step runs again from the first version (each keeps what it finds).
+    if (GetParam().version1) {
+        QSqlQuery(database.db()).exec(QStringLiteral("UPDATE schema_info SET version = 1"));
+        QSqlQuery(database.db()).exec(QStringLiteral("PRAGMA user_version = 1"));
+        ASSERT_EQ(schema::storedSchemaVersion(database.db()), 1);
+    }
     database.closeConnections();
     QProcess holder;
     holder.start(QStringLiteral(REVIZE_SQLITE_PEER), QStringList{QStringLiteral("--hold"), file} + GetParam().statements);
@@ -617,7 +631,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 QStringLiteral("SELECT count(*) FROM firma")}},
                       LockCase{"exclusive_transaction_in_rollback_mode",
                                {QStringLiteral("PRAGMA journal_mode = DELETE"), QStringLiteral("BEGIN EXCLUSIVE"),
-                                QStringLiteral("UPDATE firma SET ico = 'neuloženo'")}}),
+                                QStringLiteral("UPDATE firma SET ico = 'neuloženo'")}},
+                      // The upgrade could not commit and the start said SQLite's "database is locked".
+                      LockCase{"version1_file_read_in_rollback_mode",
+                               {QStringLiteral("PRAGMA journal_mode = DELETE"), QStringLiteral("BEGIN"),
+                                QStringLiteral("SELECT count(*) FROM firma")},
+                               true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ReadOnlyCase {

@@ -1,17 +1,20 @@
 #include "RegisterFixture.h"
 
+#include "platform/CzechFormat.h"
 #include "vessels/VesselDialogs.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <cfloat>
+#include <limits>
 
 namespace {
 
-class RegisterDialogs : public RegisterWindowTest, public ::testing::WithParamInterface<schema::Engine> {
+// The steps of driving the register's dialogs, for suites of any parameter.
+template <typename Param>
+class RegisterDialogSteps : public RegisterWindowTest, public ::testing::WithParamInterface<Param> {
 protected:
-    schema::Engine engine() const override { return GetParam(); }
-
     // Drives the next modal dialog: fills boxes, then presses a button (or ticks "not fitted").
     void drive(int button, QMap<QString, QString> boxes = {}, bool tickNotFitted = false)
     {
@@ -62,6 +65,11 @@ protected:
     QStringList captions;
     QMap<QString, QString> shown;
     bool stillShown = false;
+};
+
+class RegisterDialogs : public RegisterDialogSteps<schema::Engine> {
+protected:
+    schema::Engine engine() const override { return GetParam(); }
 };
 
 TEST_P(RegisterDialogs, NewSpaceTakesTheTestDatesOfItsYearAndTheStandardPeriods)
@@ -131,6 +139,50 @@ TEST_P(RegisterDialogs, VolumeBoxRoundTripsALargeValueAndRefusesNonNumbers)
         EXPECT_DOUBLE_EQ(stored("tns_prostory", "tns_objem", spaceA).toDouble(), 1e15);
     }
 }
+
+struct ExtremeCase {
+    const char* name;
+    double value;
+};
+
+const ExtremeCase kExtremes[] = {{"largest", DBL_MAX},
+                                 {"largest_negative", -DBL_MAX},
+                                 {"huge", 1.2e308},
+                                 {"smallest_denormal", std::numeric_limits<double>::denorm_min()},
+                                 {"denormal", DBL_MIN / 3},
+                                 {"binary_sum", 0.1 + 0.2},
+                                 {"eighteen_digits", 123456789012345678.0}};
+
+class ExtremeNumbers : public RegisterDialogSteps<std::tuple<schema::Engine, ExtremeCase>> {
+protected:
+    schema::Engine engine() const override { return std::get<0>(GetParam()); }
+};
+
+// The largest double showed "inf" and its unchanged save was refused; a working pressure
+// from 1.2e308 proposed "inf".
+TEST_P(ExtremeNumbers, UnchangedNumberBoxStoresTheValueItWasFilledWith)
+{
+    const double value = std::get<1>(GetParam()).value;
+    execute(QStringLiteral("UPDATE tns_prostory SET tns_objem = ?, tns_max_prac_pretlak = ?, tns_zkusebni_pretlak = NULL "
+                           "WHERE id = ?"),
+            {value, value, spaceA});
+    frmTNS_new* w = openRegister();
+    drive(0);
+    pressKey(w->grdTNS_prostory(), Qt::Key_F4);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('|')).toStdString();
+    for (const QString& column : {QStringLiteral("tns_objem"), QStringLiteral("tns_max_prac_pretlak"),
+                                  QStringLiteral("tns_zkusebni_pretlak")}) {
+        EXPECT_TRUE(czech::parseNumber(shown.value(column))) << column.toStdString() << " shows "
+                                                             << shown.value(column).toStdString();
+    }
+    EXPECT_EQ(stored("tns_prostory", "tns_objem", spaceA).toDouble(), value);
+    EXPECT_EQ(stored("tns_prostory", "tns_max_prac_pretlak", spaceA).toDouble(), value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ExtremeNumbers, ::testing::Combine(bothEngines(), ::testing::ValuesIn(kExtremes)),
+                         [](const auto& info) {
+                             return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 struct WriteCase {
     const char* name;

@@ -31,6 +31,9 @@ const PressureCase kPressureCases[] = {
     {"empty", "", "0"},
     {"zero", "0", "0"},
     {"point", "1.6", "2,4"},
+    // One and a half times these is past the largest double: proposed as "inf".
+    {"huge", "1.2e308", "0"},
+    {"huge_negative", "-1.2e308", "0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TestPressure, ::testing::ValuesIn(kPressureCases),

@@ -180,6 +180,9 @@ QSqlDatabase openConnection(const QString& connectionName, const ConnectionSetti
             schema::upgrade(db);
         } catch (const RuntimeError& e) {
             db = QSqlDatabase();
+            // Another program reading an older file keeps its upgrade from committing.
+            if (e.number() == schema::kSchemaBusy)
+                failOpen(connectionName, fileInUseMessage(settings.embeddedFile), errors::databaseInUse);
             failOpen(connectionName, e.description(),
                      e.number() == schema::kNewerSchema ? schema::kNewerSchema : errors::openFailed);
         }

@@ -3,13 +3,29 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace dbengine {
 
 QString fileInUseMessage(const QString& path)
 {
     return QStringLiteral("Databázi %1 právě používá jiný program. Zkuste to znovu, až ji přestane používat.").arg(path);
+}
+
+bool isNonRegularFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return !info.isFile();
+    struct stat status;
+    return info.isSymLink() && ::stat(QFile::encodeName(path).constData(), &status) != 0 && errno == ELOOP;
+}
+
+QString nonRegularFileMessage(const QString& path)
+{
+    return QStringLiteral("Soubor databáze %1 není běžný soubor.").arg(path);
 }
 
 bool isSqliteBusyCode(int code)

@@ -21,6 +21,12 @@ SqliteFileState sqliteFileState(const QString& path, int lockWaitMs);
 // What the user is told of a file that another program keeps locked.
 QString fileInUseMessage(const QString& path);
 
+// True when something other than a regular file stands at path: a folder, a device, a pipe,
+// or a link that leads in a circle. A missing file is not one.
+bool isNonRegularFile(const QString& path);
+// What the user is told of such a data file.
+QString nonRegularFileMessage(const QString& path);
+
 // Removes an embedded database file with its journal, write-ahead log and shared memory.
 void removeSqliteFile(const QString& path);
 

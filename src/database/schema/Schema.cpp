@@ -1,5 +1,6 @@
 #include "database/schema/Schema.h"
 
+#include "database/engine/SqliteFile.h"
 #include "platform/RuntimeError.h"
 
 #include <QFile>
@@ -25,6 +26,14 @@ const QString kSource = QStringLiteral("schema");
 [[noreturn]] void fail(const QString& description)
 {
     throw RuntimeError(kSchemaError, description, kSource);
+}
+
+// A statement or commit the database refused; kSchemaBusy when another program's lock on an
+// embedded file refused it.
+[[noreturn]] void failQuery(const QSqlDatabase& db, const QSqlError& error, const QString& description)
+{
+    const bool busy = engineOf(db) == Engine::SQLite && dbengine::isSqliteBusyCode(error.nativeErrorCode().toInt());
+    throw RuntimeError(busy ? kSchemaBusy : kSchemaError, description, kSource);
 }
 
 }  // namespace
@@ -212,8 +221,22 @@ void runStatement(QSqlDatabase& db, const QString& statement)
 {
     QSqlQuery query(db);
     if (!query.exec(statement))
-        fail(QStringLiteral("%1\n%2").arg(query.lastError().text(), statement.left(200)));
+        failQuery(db, query.lastError(), QStringLiteral("%1\n%2").arg(query.lastError().text(), statement.left(200)));
 }
+
+namespace {
+
+// SQLite commits through a statement, whose refusal keeps SQLite's result code (Qt's commit
+// drops it); the transaction stays open after a refusal.
+QSqlError commitError(QSqlDatabase& db)
+{
+    if (engineOf(db) != Engine::SQLite)
+        return db.commit() ? QSqlError() : db.lastError();
+    QSqlQuery commit(db);
+    return commit.exec(QStringLiteral("COMMIT")) ? QSqlError() : commit.lastError();
+}
+
+}  // namespace
 
 void runAndCommit(QSqlDatabase& db, const std::function<void()>& work)
 {
@@ -223,10 +246,10 @@ void runAndCommit(QSqlDatabase& db, const std::function<void()>& work)
         db.rollback();
         throw;
     }
-    if (!db.commit()) {
-        const QString error = db.lastError().text();
+    const QSqlError error = commitError(db);
+    if (error.isValid()) {
         db.rollback();
-        fail(error);
+        failQuery(db, error, error.text());
     }
 }
 

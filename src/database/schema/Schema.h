@@ -13,6 +13,9 @@ enum class Engine { SQLite, PostgreSQL };
 
 // Error number (RuntimeError::number()) of a failed schema creation or an unsupported driver.
 constexpr int kSchemaError = -2147217900;
+// Error number of a statement or commit that another program's lock on an embedded file
+// refused (the number of a busy file at opening).
+constexpr int kSchemaBusy = -2147217871;
 
 // Marker of our schema: schema_info.application, and on SQLite also PRAGMA application_id.
 inline constexpr char kApplicationName[] = "revize";
@@ -26,11 +29,13 @@ Engine engineOf(const QSqlDatabase& db);
 // Throws RuntimeError (kSchemaError) and leaves the database as it was on failure.
 void createSchema(QSqlDatabase& db);
 
-// Runs one statement of a script; a refusal raises RuntimeError (kSchemaError) with its start.
+// Runs one statement of a script; a refusal raises RuntimeError (kSchemaError, or kSchemaBusy)
+// with its start.
 void runStatement(QSqlDatabase& db, const QString& statement);
 
 // Runs work in the transaction db has open and commits it; a failure of either rolls the
-// transaction back and is raised again, a refused commit as RuntimeError (kSchemaError).
+// transaction back and is raised again, a refused commit as RuntimeError (kSchemaError, or
+// kSchemaBusy).
 void runAndCommit(QSqlDatabase& db, const std::function<void()>& work);
 
 // Puts an embedded file into write-ahead logging: readers and one writer never block each
