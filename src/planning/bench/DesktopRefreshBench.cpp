@@ -48,7 +48,7 @@ void measure(QTextStream& out)
 {
     const int refreshes = QCoreApplication::arguments().value(2, QStringLiteral("3")).toInt();
     appclock::setFixed(QDateTime(duebench::kToday, QTime(12, 0)));
-    frmPlocha::setRebuildDueList(&Aktualizuj_revize_neprovedene);
+    installDesktopDueList();
     frmMain main;
     main.resize(1280, 900);
     auto* desktop = new frmPlocha(&main);
