@@ -138,14 +138,9 @@ QList<QVariantList> DueListBlocks::rowsBefore(const data::RowKey& before, int li
     return r;
 }
 
-std::optional<data::RowKey> DueListBlocks::keyAt(int position)
+QList<QVariantList> DueListBlocks::rowsAt(int position, int limit)
 {
-    if (position < 0)
-        return std::nullopt;
-    const QList<QVariantList> r = rows(select(QString(), false, 1) + QStringLiteral(" OFFSET %1").arg(position), {});
-    if (r.isEmpty())
-        return std::nullopt;
-    return keyOf(r.first());
+    return rows(select(QString(), false, limit) + QStringLiteral(" OFFSET %1").arg(std::max(position, 0)), {});
 }
 
 }  // namespace planning

@@ -16,7 +16,7 @@ public:
     int count() override;
     QList<QVariantList> rowsAfter(const std::optional<data::RowKey>& after, int limit) override;
     QList<QVariantList> rowsBefore(const data::RowKey& before, int limit) override;
-    std::optional<data::RowKey> keyAt(int position) override;
+    QList<QVariantList> rowsAt(int position, int limit) override;
     data::RowKey keyOf(const QVariantList& row) const override;
     void setOrder(const QString& field) override;
 

@@ -46,13 +46,12 @@ public:
         auto start = end - std::min<std::ptrdiff_t>(limit, end - all.begin());
         return QList<QVariantList>(start, end);
     }
-    std::optional<data::RowKey> keyAt(int position) override
+    QList<QVariantList> rowsAt(int position, int limit) override
     {
         ++reads;
         const std::vector<QVariantList>& all = ordered();
-        if (position < 0 || position >= int(all.size()))
-            return std::nullopt;
-        return keyOf(all[size_t(position)]);
+        const auto start = all.begin() + std::clamp<std::ptrdiff_t>(position, 0, std::ptrdiff_t(all.size()));
+        return QList<QVariantList>(start, start + std::min<std::ptrdiff_t>(limit, all.end() - start));
     }
     data::RowKey keyOf(const QVariantList& row) const override
     {

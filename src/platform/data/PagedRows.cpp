@@ -115,8 +115,8 @@ void PagedRowsModel::forget()
     keysBefore_.clear();
 }
 
-// The rows of block index, read after the key before it, before the next block's first row,
-// or after the key found at its place, whichever is known first.
+// The rows of block index, read after the key before it or before the next block's first
+// row, whichever is known; a jump reads them by their position.
 QList<QVariantList> PagedRowsModel::readBlock(int index) const
 {
     if (index == 0)
@@ -125,8 +125,7 @@ QList<QVariantList> PagedRowsModel::readBlock(int index) const
         return reader_->rowsAfter(before->second, blockSize_);
     if (const auto next = blocks_.find(index + 1); next != blocks_.end() && !next->second.rows.isEmpty())
         return reader_->rowsBefore(reader_->keyOf(next->second.rows.first()), blockSize_);
-    const std::optional<RowKey> key = reader_->keyAt(index * blockSize_ - 1);
-    return key ? reader_->rowsAfter(*key, blockSize_) : QList<QVariantList>();
+    return reader_->rowsAt(index * blockSize_, blockSize_);
 }
 
 // Keeps the block and the key that leads to the next one; the least recently used blocks go.

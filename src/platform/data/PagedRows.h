@@ -28,8 +28,8 @@ public:
     virtual QList<QVariantList> rowsAfter(const std::optional<RowKey>& after, int limit) = 0;
     // Up to limit rows just before `before`, in the order.
     virtual QList<QVariantList> rowsBefore(const RowKey& before, int limit) = 0;
-    // The key of the row at a 0-based position in the order; none past the last row.
-    virtual std::optional<RowKey> keyAt(int position) = 0;
+    // Up to limit rows from a 0-based position in the order: a jump, where no key near it is known.
+    virtual QList<QVariantList> rowsAt(int position, int limit) = 0;
     virtual RowKey keyOf(const QVariantList& row) const = 0;
     // Orders by the field, then by id; an empty field orders by id alone. Raises for a field
     // it cannot order by.
