@@ -233,6 +233,10 @@ void frmPlocha::buildControls()
                             {QStringLiteral("Středisko"), QStringLiteral("strediska_nazev"), 1300},
                             {QStringLiteral("Druh revize"), QStringLiteral("druh"), 1300}});
     connect(grdSeznam_, &data::DataGrid::HeadClick, this, &frmPlocha::grdSeznam_HeadClick);
+    // A block of the due list that cannot be read shows empty; the failure goes to the log.
+    connect(grdSeznam_, &data::DataGrid::Error, this, [](int number, const QString& description) {
+        logEscaped(QStringLiteral("frmPlocha.grdSeznam"), [&] { throw RuntimeError(number, description, kDueList); });
+    });
     brwPrevodnik_ = new QTextBrowser(Picture2_);
     brwPrevodnik_->setObjectName(QStringLiteral("brwPrevodnik"));
     brwPrevodnik_->setGeometry(twips::rect(0, 0, 8745, 6059));
@@ -492,15 +496,17 @@ void frmPlocha::sortDueList(data::DataGrid& grid, int colIndex)
 {
     const data::GridColumn column = grid.column(colIndex);
     const QString field = colIndex == 0 ? QStringLiteral("pristi_revize") : column.field;
-    if (data::PagedRowsModel* blocks = grid.pagedRows()) {
-        blocks->setOrder(field);
-        grid.setCaption(QStringLiteral("Řazeno podle sloupce ") + column.caption);
-        return;
-    }
+    data::PagedRowsModel* blocks = grid.pagedRows();
+    if (!blocks && instance())
+        blocks = instance()->grdSeznam()->pagedRows();
     const auto rs = DE1().recordset(kDueList);
-    if (!rs || !rs->isOpen())
+    const bool shared = rs && rs->isOpen();
+    if (!blocks && !shared)
         throw RuntimeError(data::errors::closedRecordset, QStringLiteral("Seznam není otevřen."), kDueList);
-    rs->setSort(field);
+    if (blocks)
+        blocks->setOrder(field);
+    if (shared)
+        rs->setSort(field);
     grid.setCaption(QStringLiteral("Řazeno podle sloupce ") + column.caption);
 }
 

@@ -58,8 +58,8 @@ public:
     void DataGrid1_HeadClick(int colIndex);
 
     // The heading sort of the due list, shared by every grid over RevizeNeprovedene: orders
-    // the grid's blocks, or else sorts the one shared recordset ("Měsíc" by the due date), and
-    // names the column in grid's caption. Raises when the list is not open.
+    // the desktop's blocks and sorts the one shared recordset, where open ("Měsíc" by the due
+    // date), and names the column in grid's caption. Raises when neither is open.
     static void sortDueList(data::DataGrid& grid, int colIndex);
 
     // The unit converter on or off (menu item and button 11).

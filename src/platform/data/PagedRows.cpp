@@ -77,8 +77,10 @@ void PagedRowsModel::setOrder(const QString& field)
 {
     if (reader_)
         reader_->setOrder(field);
+    const int count = reader_ ? reader_->count() : 0;
     beginResetModel();
     order_ = field;
+    count_ = count;
     forget();
     endResetModel();
 }

@@ -49,7 +49,8 @@ public:
     std::shared_ptr<BlockReader> reader() const;
     void setColumns(const QList<ModelColumn>& columns);
 
-    // The field the rows are ordered by ("" by id); kept for the next reader.
+    // The field the rows are ordered by ("" by id); kept for the next reader. A new order
+    // counts the rows again and reads them anew.
     QString order() const;
     void setOrder(const QString& field);
 
