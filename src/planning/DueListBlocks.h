@@ -1,10 +1,12 @@
 #pragma once
 #include "platform/data/PagedRows.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 // The work table RevizeNeprovedene read a block at a time, by key: the sort field (a Null as
-// the least value) and then the row's id, so the desktop never holds the whole list.
+// the least value; texts on the embedded engine in the recordsets' Czech order) and then the
+// row's id, so the desktop never holds the whole list.
 namespace planning {
 
 class DueListBlocks : public data::BlockReader {
@@ -20,14 +22,13 @@ public:
     data::RowKey keyOf(const QVariantList& row) const override;
     void setOrder(const QString& field) override;
 
-    // The statement that gives every row in the order, for comparison with the blocks.
-    QString wholeListStatement() const;
-
 private:
     QString select(const QString& where, bool descending, int limit) const;
-    QList<QVariantList> rows(const QString& sql, const data::RowKey& key) const;
+    QList<QVariantList> rows(const QString& sql, const data::RowKey& key);
+    void collateTexts(const QSqlDatabase& db);
 
     QString connectionName_;
+    const void* collatedHandle_ = nullptr;   // the embedded handle that knows the text collation
     QString keyExpression_;   // empty: by id alone
 };
 

@@ -174,6 +174,36 @@ TEST_P(DesktopDueList, HeaderSortReadInBlocksMatchesTheWholeListsOrder)
     }
 }
 
+// The embedded engine orders texts as the shared list does (Czech, letter case aside), the
+// server as its database's collation does.
+TEST_P(DesktopDueList, HeaderSortOrdersTextsAsTheEngineCollates)
+{
+    using namespace registerfixture;
+    QSqlDatabase db = tdb_->db();
+    for (const char* name : {"Hala", "Čistírna", "Chemie", "cukrovar", "Dukla"}) {
+        const qint32 centre = addCentre(db, addOperator(db, QString::fromUtf8(name)), QStringLiteral("Dílna"));
+        const qint32 vessel = addVessel(db, centre, QStringLiteral("E-9"), QStringLiteral("Nádoba"), QStringLiteral("V9"));
+        addSpace(db, vessel, QStringLiteral("plášť"),
+                 SpaceDates{QDate(2002, 12, 10), 1, nullDate(), nullInt(), nullDate(), nullInt(), nullDate(), nullInt()});
+    }
+    makeDesktop();
+    refresh();
+    ASSERT_NE(blocks(), nullptr);
+    emit desktop_->grdSeznam()->view()->horizontalHeader()->sectionClicked(4);
+    QStringList shown = column(desktop_->grdSeznam(), "provozovatel_nazev");
+    shown.removeDuplicates();
+    QStringList expected;
+    if (engine() == schema::Engine::SQLite) {
+        expected = QStringList{"cukrovar", "Čistírna", "Dukla", "Hala", "Chemie", "Teplárna"};
+    } else {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT DISTINCT provozovatel_nazev FROM revizeneprovedene ORDER BY 1")));
+        while (q.next())
+            expected << q.value(0).toString();
+    }
+    EXPECT_EQ(shown.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString());
+}
+
 // A read left open would hold back another workstation's rebuild (PostgreSQL) or the log's
 // checkpoint (SQLite). The probe is shown to see an open read first.
 TEST_P(DesktopDueList, NoReadStaysOpenBetweenBlocks)

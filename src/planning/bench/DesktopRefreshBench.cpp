@@ -97,6 +97,8 @@ void measure(QTextStream& out)
         previous = now;
         heapPrevious = heap;
     }
+    out << "memory kept after the refreshes: resident +" << (residentKiB() - before) / 1024.0 << " MiB, heap in use +"
+        << (heapInUseKiB() - heapBefore) / 1024.0 << " MiB\n";
     QElapsedTimer timer;
     timer.start();
     scrollThrough(*desktop);
@@ -110,7 +112,7 @@ void measure(QTextStream& out)
     timer.restart();
     scrollThrough(*desktop);
     out << "scrolled through it in 50 jumps: " << timer.nsecsElapsed() / 1e9 << " s, " << listed() << "\n";
-    out << "memory kept after the refreshes and the scroll: resident +" << (residentKiB() - before) / 1024.0
+    out << "memory kept after the scrolls and the sort as well: resident +" << (residentKiB() - before) / 1024.0
         << " MiB, heap in use +" << (heapInUseKiB() - heapBefore) / 1024.0 << " MiB\n";
     out.flush();
 }
