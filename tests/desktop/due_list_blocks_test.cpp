@@ -106,7 +106,7 @@ TEST_P(DesktopDueList, ScrollingThroughThousandsOfRowsHoldsOnlyAFewBlocks)
     ASSERT_NE(blocks(), nullptr) << "the grid holds the whole list";
     const int rows = blocks()->rowCount();
     ASSERT_GT(rows, 3000);
-    const QList<qint64> expected = ids(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY id"));
+    QList<qint64> expected = ids(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY id"));
     ASSERT_EQ(expected.size(), rows);
 
     QTableView* view = desktop_->grdSeznam()->view();
@@ -127,6 +127,11 @@ TEST_P(DesktopDueList, ScrollingThroughThousandsOfRowsHoldsOnlyAFewBlocks)
     for (int position = bar->maximum(); position >= 0; position -= 3 * bar->pageStep())
         look(position);
     look(bar->maximum() / 3);
+    emit view->horizontalHeader()->sectionClicked(4);
+    expected = ids(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY provozovatel_nazev, id"));
+    look(bar->maximum() / 2);
+    if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
+        main_->grab().save(shots + QStringLiteral("/desktop_due_list_sorted_middle.png"));
     EXPECT_GT(most, 0);
     EXPECT_LE(most, bound) << "of " << rows << " rows";
     EXPECT_LE(blocks()->rowsHeld(), bound);

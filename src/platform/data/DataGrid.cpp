@@ -381,6 +381,10 @@ void DataGrid::setPagedRows(const QString& name, std::shared_ptr<BlockReader> re
     d->paged->setReader(std::move(reader));
     d->dataMember = name;
     d->show(d->paged);
+    // The first row is current, as on a recordset just opened.
+    if (d->paged->rowCount() > 0 && d->paged->columnCount() > 0)
+        d->view->selectionModel()->setCurrentIndex(d->paged->index(0, 0), QItemSelectionModel::ClearAndSelect
+                                                                              | QItemSelectionModel::Rows);
 }
 
 PagedRowsModel* DataGrid::pagedRows() const
