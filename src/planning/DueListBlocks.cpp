@@ -59,17 +59,17 @@ void DueListBlocks::setOrder(const QString& field)
         keyExpression_.clear();
         return;
     }
+    const bool embedded = schema::engineOf(QSqlDatabase::database(connectionName_, false)) == schema::Engine::SQLite;
     if (name == kDateField) {
-        const bool server = schema::engineOf(QSqlDatabase::database(connectionName_, false)) == schema::Engine::PostgreSQL;
         keyExpression_ = QStringLiteral("COALESCE(pristi_revize, %1)")
-                             .arg(server ? QStringLiteral("DATE '0001-01-01'") : QStringLiteral("''"));
+                             .arg(embedded ? QStringLiteral("''") : QStringLiteral("DATE '0001-01-01'"));
         return;
     }
     if (std::none_of(std::begin(kTextFields), std::end(kTextFields),
                      [&](const char* f) { return name == QLatin1String(f); }))
         throw RuntimeError(data::errors::wrongArguments, QStringLiteral("Podle pole %1 nelze řadit.").arg(field), kSource);
     keyExpression_ = QStringLiteral("COALESCE(%1, '')").arg(name);
-    if (schema::engineOf(QSqlDatabase::database(connectionName_, false)) == schema::Engine::SQLite)
+    if (embedded)
         keyExpression_ += QStringLiteral(" COLLATE ") + QLatin1String(kTextCollation);
 }
 
