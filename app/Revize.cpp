@@ -32,7 +32,7 @@ int main(int argc, char** argv)
 
     frmMain main;
     registerCoreWindows(main);
-    frmPlocha::setRebuildDueList(&Aktualizuj_revize_neprovedene);
+    installDesktopDueList();
     frmPlocha::setSupportNotes([&main] { showSupportWindow(main.mdiArea()); });
     auto* desktop = new frmPlocha(&main);
     installDesktopCommands(main, *desktop);

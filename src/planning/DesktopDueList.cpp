@@ -1,5 +1,6 @@
 #include "DesktopDueList.h"
 
+#include "DueListBlocks.h"
 #include "DueListRebuild.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/forms/frmPlocha.h"
@@ -22,4 +23,11 @@ void Aktualizuj_revize_neprovedene()
     // shows nothing rather than reading the whole list a second time.
     if (frmPlocha* desktop = frmPlocha::instance())
         desktop->grdSeznam()->setDataMember(QString());
+}
+
+void installDesktopDueList()
+{
+    frmPlocha::setRebuildDueList(&Aktualizuj_revize_neprovedene);
+    frmPlocha::setDueListReader(
+        [] { return std::make_shared<planning::DueListBlocks>(catalogue::DataEnvironment::connectionName()); });
 }

@@ -5,3 +5,6 @@
 // catalogue's connection and leaves the desktop's due list unbound, for the desktop to bind
 // again with one read. Raises what the rebuild raises.
 void Aktualizuj_revize_neprovedene();
+
+// Gives the desktop its rebuild and the reader of its due list's blocks.
+void installDesktopDueList();

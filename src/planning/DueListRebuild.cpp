@@ -19,6 +19,9 @@
 #include <functional>
 #include <memory>
 #include <libpq-fe.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace planning {
 
@@ -403,6 +406,15 @@ private:
 
 namespace {
 
+// The register read for a rebuild is large and short-lived: its pages go back to the system
+// rather than stay with the process after the list is written.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 std::unique_ptr<RowWriter> rowWriter(QSqlDatabase& db)
 {
     if (dbengine::sqliteHandle(db))
@@ -442,6 +454,7 @@ int rebuildDueList(QSqlDatabase db, const RebuildRequest& request)
         writer->flush();
         written = writer->written();
     });
+    releaseFreedMemory();
     return written;
 }
 

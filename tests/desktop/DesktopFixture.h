@@ -9,6 +9,7 @@
 #include "planning/DesktopDueList.h"
 #include "platform/Clock.h"
 #include "platform/data/DataGrid.h"
+#include "platform/data/PagedRows.h"
 #include "platform/data/Recordset.h"
 #include "platform/ProgramFolder.h"
 #include "support/ScriptedDialogs.h"
@@ -25,16 +26,23 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// A desktop in a main window over a fresh embedded database with a small register:
-// today 20.12.2003, so the due list holds 12/03, 12/04 and 1/04, and two staff are due.
+// A desktop in a main window over a fresh database (embedded unless engine() says otherwise)
+// with a small register: today 20.12.2003, so the due list holds 12/03, 12/04 and 1/04, and
+// two staff are due.
 class DesktopFixture : public testing::Test {
 protected:
+    virtual schema::Engine engine() const { return schema::Engine::SQLite; }
+
     void SetUp() override
     {
         resetModule1();
         appclock::setFixed(QDateTime(QDate(2003, 12, 20), QTime(9, 0)));
-        auto opened = TestDatabase::open(schema::Engine::SQLite, true);
-        ASSERT_TRUE(opened) << TestDatabase::lastError().toStdString();
+        auto opened = TestDatabase::open(engine(), true);
+        if (!opened) {
+            if (TestDatabase::required(engine()))
+                FAIL() << TestDatabase::lastError().toStdString();
+            GTEST_SKIP() << TestDatabase::lastError().toStdString();
+        }
         tdb_ = std::make_unique<TestDatabase>(std::move(*opened));
         fillRegister(tdb_->db());
         programfolder::setOverride(folder_.path());
@@ -42,10 +50,16 @@ protected:
         copyPages();
         DE1().reset();
         dbengine::ConnectionSettings settings;
-        settings.serverName = QStringLiteral("(local)");
-        settings.embeddedFile = tdb_->sqliteFile();
+        if (engine() == schema::Engine::SQLite) {
+            settings.serverName = QStringLiteral("(local)");
+            settings.embeddedFile = tdb_->sqliteFile();
+        } else {
+            settings.serverName = tdb_->serverName();
+            settings.database = tdb_->databaseName();
+            settings.userName = tdb_->userName();
+        }
         DE1().open(settings);
-        frmPlocha::setRebuildDueList(&Aktualizuj_revize_neprovedene);
+        installDesktopDueList();
         countDescriptionLoads();
     }
 
@@ -54,6 +68,7 @@ protected:
         desktop_.reset();
         main_.reset();
         frmPlocha::setRebuildDueList({});
+        frmPlocha::setDueListReader({});
         frmPlocha::setSupportNotes({});
         procedures::unregisterProcedure(QStringLiteral("sqlPopisky_hot_key"));
         procedures::registerAllProcedures();
@@ -92,9 +107,15 @@ protected:
         mdi->setActiveSubWindow(desktop_->subWindow());
     }
 
+    // The field's values in the grid's rows, read in blocks or from its recordset.
     static QStringList column(data::DataGrid* grid, const QString& field)
     {
         QStringList values;
+        if (const data::PagedRowsModel* blocks = grid->pagedRows()) {
+            for (int r = 0; r < blocks->rowCount(); ++r)
+                values << blocks->value(r, field).toString();
+            return values;
+        }
         auto rs = grid->recordset();
         if (!rs || !rs->isOpen())
             return values;

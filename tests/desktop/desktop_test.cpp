@@ -135,37 +135,6 @@ TEST_F(DesktopFixture, ListsEmptyAfterActivationFilledByRefreshEmptyAgainAfterAc
     EXPECT_FALSE(desktop_->DataGrid1()->recordset());
 }
 
-// The refresh once read the whole due list twice: the rebuild bound the grid, then the desktop
-// read and bound it again. The grid shows the rows of the work table, read once.
-TEST_F(DesktopFixture, RefreshReadsTheDueListOnceAndShowsTheTablesRows)
-{
-    makeDesktop();
-    desktop_->Command1(14)->click();
-    const std::shared_ptr<data::Recordset> rs = DE1().recordset(QStringLiteral("RevizeNeprovedene"));
-    ASSERT_NE(rs, nullptr);
-    int reads = 0;
-    QObject::connect(rs.get(), &data::Recordset::rowsReset, [&] { reads += rs->isOpen() ? 1 : 0; });
-    QSqlQuery q(tdb_->db());
-    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE tns_prostory SET datum_vnitrni = '2000-01-15'")));
-    desktop_->Command1(14)->click();
-    EXPECT_EQ(reads, 1);
-    QStringList table;
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT mesic, tns_evidencni_cislo, druh FROM revizeneprovedene ORDER BY id")));
-    while (q.next())
-        table << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') + q.value(2).toString();
-    QStringList shown;
-    const QStringList months = column(desktop_->grdSeznam(), "Mesic");
-    const QStringList numbers = column(desktop_->grdSeznam(), "tns_evidencni_cislo");
-    const QStringList kinds = column(desktop_->grdSeznam(), "druh");
-    for (int i = 0; i < months.size(); ++i)
-        shown << months[i] + QLatin1Char('|') + numbers.value(i) + QLatin1Char('|') + kinds.value(i);
-    EXPECT_GT(table.size(), 3);
-    EXPECT_EQ(shown, table);
-    EXPECT_EQ(desktop_->grdSeznam()->view()->model()->rowCount(), table.size());
-    EXPECT_EQ(desktop_->grdSeznam()->DataMember().toStdString(), "RevizeNeprovedene");
-    EXPECT_EQ(column(desktop_->DataGrid1(), "prijmeni").join(' ').toStdString(), "Dvořák Novák");
-}
-
 // Start-up once read the whole due list at load only for the activation to close it.
 TEST_F(DesktopFixture, StartUpReadsNeitherListThatTheActivationEmpties)
 {

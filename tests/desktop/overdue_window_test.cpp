@@ -164,16 +164,22 @@ TEST_F(OverdueWindow, FailedProcessIsLoggedAndKeepsTheList)
     EXPECT_TRUE(QString::fromLocal8Bit(log.readAll()).contains(QStringLiteral("frmRevizeNeprovedene.Command1_Click()")));
 }
 
-// The heading sort is one property of the shared recordset: the desktop's list follows.
+// The heading sort is one for every grid over the list: the desktop's list, read in blocks,
+// follows the window's click, and the window's list the desktop's.
 TEST_F(OverdueWindow, MonthClickReordersTheDesktopListToo)
 {
+    desktop_->Command1(14)->click();
     process(QStringLiteral("31.12.2004"));
-    desktop_->grdSeznam()->setDataMember(QString());
-    desktop_->grdSeznam()->setDataMember(QStringLiteral("RevizeNeprovedene"));
+    ASSERT_NE(desktop_->grdSeznam()->pagedRows(), nullptr);
     emit window_->grdSeznam()->view()->horizontalHeader()->sectionClicked(0);
     EXPECT_EQ(rows(window_->grdSeznam()), (QStringList{"12/03", "1/04", "12/04"}));
     EXPECT_EQ(rows(desktop_->grdSeznam()), rows(window_->grdSeznam()));
     EXPECT_EQ(window_->grdSeznam()->Caption(), QStringLiteral("Řazeno podle sloupce Měsíc"));
+
+    emit desktop_->grdSeznam()->view()->horizontalHeader()->sectionClicked(2);
+    EXPECT_EQ(column(window_->grdSeznam(), "nazev_tns"), (QStringList{"dno", "plášť", "plášť"}));
+    EXPECT_EQ(rows(desktop_->grdSeznam()), rows(window_->grdSeznam()));
+    EXPECT_EQ(desktop_->grdSeznam()->Caption(), QStringLiteral("Řazeno podle sloupce Název"));
 }
 
 // The header once showed the combos and the date box as they stood at print time, above rows

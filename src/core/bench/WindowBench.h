@@ -16,8 +16,9 @@
 #include <functional>
 #include <type_traits>
 
-// What the window benchmarks share: "NAME --create FILE" builds an embedded database,
-// "NAME FILE" opens it through the catalogue and runs the measurement offscreen.
+// What the window benchmarks share: "NAME --create DB" builds a database, "NAME DB" opens it
+// through the catalogue and runs the measurement offscreen. DB is an embedded file or
+// pg:HOST:PORT:USER:DATABASE (an existing, empty database for --create).
 namespace windowbench {
 
 // An embedded database file opened as the connection "bench", set up as the program sets up its own.
@@ -45,6 +46,22 @@ inline QSqlDatabase openTarget(const QString& target)
     if (!db.open())
         throw RuntimeError(1, db.lastError().text());
     return db;
+}
+
+// A benchmark's database as the catalogue opens it: a file, or pg:HOST:PORT:USER:DATABASE.
+inline dbengine::ConnectionSettings catalogueSettings(const QString& target)
+{
+    dbengine::ConnectionSettings settings;
+    if (!target.startsWith(QLatin1String("pg:"))) {
+        settings.serverName = QStringLiteral("(local)");
+        settings.embeddedFile = target;
+        return settings;
+    }
+    const QStringList parts = target.mid(3).split(QLatin1Char(':'));
+    settings.serverName = parts.value(0) + QLatin1Char(':') + parts.value(1);
+    settings.userName = parts.value(2);
+    settings.database = parts.value(3);
+    return settings;
 }
 
 // A prepared statement for a benchmark's fill.
@@ -105,22 +122,22 @@ inline int run(int argc, char** argv, const char* name, const std::function<void
     return start(argc, argv, [&](QApplication& app, QTextStream& out) {
         const QStringList args = app.arguments().mid(1);
         const bool creating = args.value(0) == QLatin1String("--create");
-        const QString file = creating ? args.value(1) : args.value(0);
-        if (file.isEmpty()) {
-            out << "usage: " << name << " [--create] FILE\n";
+        const QString target = creating ? args.value(1) : args.value(0);
+        if (target.isEmpty()) {
+            out << "usage: " << name << " [--create] DB\n";
             return 2;
         }
-        if (creating && QFileInfo::exists(file)) {
-            out << file << " exists\n";
+        if (creating && !target.startsWith(QLatin1String("pg:")) && QFileInfo::exists(target)) {
+            out << target << " exists\n";
             return 2;
         }
         if (creating) {
-            QSqlDatabase db = openEmbedded(file);
+            QSqlDatabase db = openTarget(target);
             create(db);
-            out << "created " << file << "\n";
+            out << "created " << target << "\n";
             return 0;
         }
-        DE1().open({QStringLiteral("(local)"), QString(), QString(), file});
+        DE1().open(catalogueSettings(target));
         measure(out);
         DE1().close();
         return 0;

@@ -9,6 +9,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
 #include "platform/data/DataGrid.h"
+#include "platform/data/PagedRows.h"
 #include "platform/data/Recordset.h"
 #include "platform/rtf/RtfReader.h"
 
@@ -98,6 +99,12 @@ std::function<void()>& rebuildDueList()
     return rebuild;
 }
 
+std::function<std::shared_ptr<data::BlockReader>()>& dueListReader()
+{
+    static std::function<std::shared_ptr<data::BlockReader>()> make;
+    return make;
+}
+
 std::function<void()>& supportNotes()
 {
     static std::function<void()> show;
@@ -143,6 +150,11 @@ frmPlocha::~frmPlocha()
 frmPlocha* frmPlocha::instance() { return currentDesktop(); }
 
 void frmPlocha::setRebuildDueList(std::function<void()> rebuild) { rebuildDueList() = std::move(rebuild); }
+
+void frmPlocha::setDueListReader(std::function<std::shared_ptr<data::BlockReader>()> make)
+{
+    dueListReader() = std::move(make);
+}
 
 void frmPlocha::setSupportNotes(std::function<void()> show) { supportNotes() = std::move(show); }
 
@@ -221,6 +233,10 @@ void frmPlocha::buildControls()
                             {QStringLiteral("Středisko"), QStringLiteral("strediska_nazev"), 1300},
                             {QStringLiteral("Druh revize"), QStringLiteral("druh"), 1300}});
     connect(grdSeznam_, &data::DataGrid::HeadClick, this, &frmPlocha::grdSeznam_HeadClick);
+    // A block of the due list that cannot be read shows empty; the failure goes to the log.
+    connect(grdSeznam_, &data::DataGrid::Error, this, [](int number, const QString& description) {
+        logEscaped(QStringLiteral("frmPlocha.grdSeznam"), [&] { throw RuntimeError(number, description, kDueList); });
+    });
     brwPrevodnik_ = new QTextBrowser(Picture2_);
     brwPrevodnik_->setObjectName(QStringLiteral("brwPrevodnik"));
     brwPrevodnik_->setGeometry(twips::rect(0, 0, 8745, 6059));
@@ -381,7 +397,7 @@ void frmPlocha::bindPendingLists()
         return;
     listsPending_ = false;
     runHandled(QStringLiteral("frmPlocha.Form_Load()"), [this] {
-        grdSeznam_->setDataMember(kDueList);
+        bindDueList();
         DataGrid1_->setDataMember(kStaffList);
     });
 }
@@ -390,13 +406,26 @@ void frmPlocha::rebindLists()
 {
     listsPending_ = false;
     Zavri_recordset(kStaffList);
-    Zavri_recordset(kDueList);
-    DE1().run(kDueList);
+    // Another window that shows the shared list follows the new rows.
+    const std::shared_ptr<data::Recordset> shared = DE1().recordset(kDueList);
+    if (shared && shared->isOpen()) {
+        Zavri_recordset(kDueList);
+        DE1().run(kDueList);
+    }
     DE1().run(kStaffList);
     DataGrid1_->setDataMember(QString());
     DataGrid1_->setDataMember(kStaffList);
     grdSeznam_->setDataMember(QString());
-    grdSeznam_->setDataMember(kDueList);
+    bindDueList();
+}
+
+// The due list is read a block at a time as the grid scrolls; nothing stays open between blocks.
+void frmPlocha::bindDueList()
+{
+    if (dueListReader())
+        grdSeznam_->setPagedRows(kDueList, dueListReader()());
+    else
+        grdSeznam_->setDataMember(kDueList);
 }
 
 void frmPlocha::Command1_MouseMove(int index)
@@ -467,10 +496,17 @@ void frmPlocha::sortDueList(data::DataGrid& grid, int colIndex)
 {
     const data::GridColumn column = grid.column(colIndex);
     const QString field = colIndex == 0 ? QStringLiteral("pristi_revize") : column.field;
+    data::PagedRowsModel* blocks = grid.pagedRows();
+    if (!blocks && instance())
+        blocks = instance()->grdSeznam()->pagedRows();
     const auto rs = DE1().recordset(kDueList);
-    if (!rs || !rs->isOpen())
+    const bool shared = rs && rs->isOpen();
+    if (!blocks && !shared)
         throw RuntimeError(data::errors::closedRecordset, QStringLiteral("Seznam není otevřen."), kDueList);
-    rs->setSort(field);
+    if (blocks)
+        blocks->setOrder(field);
+    if (shared)
+        rs->setSort(field);
     grid.setCaption(QStringLiteral("Řazeno podle sloupce ") + column.caption);
 }
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QMdiSubWindow;
@@ -13,6 +14,7 @@ class QTimer;
 class QToolButton;
 class frmMain;
 namespace data {
+class BlockReader;
 class DataGrid;
 }
 
@@ -31,6 +33,9 @@ public:
 
     // The rebuild of the due list behind button 14 (Aktualizuj_revize_neprovedene).
     static void setRebuildDueList(std::function<void()> rebuild);
+    // What reads the due list a block at a time for its grid; without one the grid binds the
+    // list's shared recordset.
+    static void setDueListReader(std::function<std::shared_ptr<data::BlockReader>()> make);
     // What an activation shows in the emergency mode (the support notes window).
     static void setSupportNotes(std::function<void()> show);
     // The command of a button whose window lives in another part of the program; an empty
@@ -52,9 +57,9 @@ public:
     void grdSeznam_HeadClick(int colIndex);
     void DataGrid1_HeadClick(int colIndex);
 
-    // The heading sort of the due list, shared by every grid over RevizeNeprovedene: sorts the
-    // one shared recordset ("Měsíc" by the due date) and names the column in grid's caption.
-    // Raises when the list is not open.
+    // The heading sort of the due list, shared by every grid over RevizeNeprovedene: orders
+    // the desktop's blocks and sorts the one shared recordset, where open ("Měsíc" by the due
+    // date), and names the column in grid's caption. Raises when neither is open.
     static void sortDueList(data::DataGrid& grid, int colIndex);
 
     // The unit converter on or off (menu item and button 11).
@@ -86,6 +91,7 @@ private:
     void buildControls();
     void refreshLists();
     void rebindLists();
+    void bindDueList();
     void bindListsLater();
     void bindPendingLists();
     void showDescription(const QVariant& popis);

@@ -1,7 +1,9 @@
 // The desktop's "Revize a obsluhy" button over a large register: time of the refresh and the
 // resident memory it leaves behind, after start-up has bound the lists.
-//   revize-bench-desktop --create FILE [SPACES]   an embedded database of SPACES (10,000) pressure spaces
-//   revize-bench-desktop FILE [REFRESHES]         opens the desktop, presses the button REFRESHES (3) times
+//   revize-bench-desktop --create DB [SPACES]   a database of SPACES (10,000) pressure spaces
+//   revize-bench-desktop DB [REFRESHES]         opens the desktop, presses the button REFRESHES (3) times,
+//                                               then scrolls the due list through
+// DB is an embedded file or pg:HOST:PORT:USER:DATABASE (an existing, empty database for --create).
 #include "DueRegister.h"
 #include "core/bench/WindowBench.h"
 #include "core/forms/frmPlocha.h"
@@ -9,10 +11,14 @@
 #include "planning/DesktopDueList.h"
 #include "platform/Clock.h"
 #include "platform/data/DataGrid.h"
-#include "platform/data/Recordset.h"
+#include "platform/data/PagedRows.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <algorithm>
 
 #include <malloc.h>
 
@@ -44,25 +50,36 @@ void settle()
         QApplication::processEvents();
 }
 
+// Scrolls the due list from top to bottom in 50 jumps, painting the rows in view at each.
+void scrollThrough(frmPlocha& desktop)
+{
+    QTableView* view = desktop.grdSeznam()->view();
+    QScrollBar* bar = view->verticalScrollBar();
+    const int step = std::max(1, bar->maximum() / 50);
+    for (int position = 0; position <= bar->maximum(); position += step) {
+        bar->setValue(position);
+        view->viewport()->grab();
+    }
+}
+
 void measure(QTextStream& out)
 {
     const int refreshes = QCoreApplication::arguments().value(2, QStringLiteral("3")).toInt();
     appclock::setFixed(QDateTime(duebench::kToday, QTime(12, 0)));
-    frmPlocha::setRebuildDueList(&Aktualizuj_revize_neprovedene);
+    installDesktopDueList();
     frmMain main;
     main.resize(1280, 900);
     auto* desktop = new frmPlocha(&main);
     main.show();
     main.showChild(desktop, false);
     settle();
-    const auto rows = [&] {
-        const auto rs = desktop->grdSeznam()->recordset();
-        return rs && rs->isOpen() ? rs->RecordCount() : -1;
+    const auto listed = [&] {
+        const data::PagedRowsModel* blocks = desktop->grdSeznam()->pagedRows();
+        return QStringLiteral("%1 rows listed, %2 held").arg(blocks ? blocks->rowCount() : -1).arg(blocks ? blocks->rowsHeld() : -1);
     };
     const long before = residentKiB();
     const long heapBefore = heapInUseKiB();
-    out << "after start-up: " << rows() << " rows listed, resident " << before / 1024 << " MiB, heap in use "
-        << heapBefore / 1024 << " MiB\n";
+    out << "after start-up: resident " << before / 1024 << " MiB, heap in use " << heapBefore / 1024 << " MiB\n";
     long previous = before;
     long heapPrevious = heapBefore;
     for (int i = 1; i <= refreshes; ++i) {
@@ -73,19 +90,30 @@ void measure(QTextStream& out)
         const double seconds = timer.nsecsElapsed() / 1e9;
         const long now = residentKiB();
         const long heap = heapInUseKiB();
-        out << "refresh " << i << ": " << seconds << " s, " << rows() << " rows listed, resident " << now / 1024
-            << " MiB (" << (now - previous) / 1024 << " MiB more than before it), heap in use " << heap / 1024
-            << " MiB (" << (heap - heapPrevious) / 1024 << " MiB more), peak resident so far "
-            << statusKiB("VmHWM:") / 1024 << " MiB\n";
+        out << "refresh " << i << ": " << seconds << " s, " << listed() << ", resident " << now / 1024 << " MiB ("
+            << (now - previous) / 1024 << " MiB more than before it), heap in use " << heap / 1024 << " MiB ("
+            << (heap - heapPrevious) / 1024 << " MiB more), peak resident so far " << statusKiB("VmHWM:") / 1024
+            << " MiB\n";
         previous = now;
         heapPrevious = heap;
     }
-    // What one read of the list costs, beside the rebuild.
+    out << "memory kept after the refreshes: resident +" << (residentKiB() - before) / 1024.0 << " MiB, heap in use +"
+        << (heapInUseKiB() - heapBefore) / 1024.0 << " MiB\n";
     QElapsedTimer timer;
     timer.start();
-    Zavri_recordset(QStringLiteral("RevizeNeprovedene"));
-    DE1().run(QStringLiteral("RevizeNeprovedene"));
-    out << "one read of the list alone: " << timer.nsecsElapsed() / 1e9 << " s\n";
+    scrollThrough(*desktop);
+    settle();
+    out << "scrolled through in 50 jumps: " << timer.nsecsElapsed() / 1e9 << " s, " << listed() << "\n";
+    // The header sort reads every block by its column's key.
+    timer.restart();
+    desktop->grdSeznam_HeadClick(4);
+    desktop->grdSeznam()->view()->viewport()->grab();
+    out << "sorted by \"Provozovatel\" and shown: " << timer.nsecsElapsed() / 1e9 << " s\n";
+    timer.restart();
+    scrollThrough(*desktop);
+    out << "scrolled through it in 50 jumps: " << timer.nsecsElapsed() / 1e9 << " s, " << listed() << "\n";
+    out << "memory kept after the scrolls and the sort as well: resident +" << (residentKiB() - before) / 1024.0
+        << " MiB, heap in use +" << (heapInUseKiB() - heapBefore) / 1024.0 << " MiB\n";
     out.flush();
 }
 

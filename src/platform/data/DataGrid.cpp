@@ -2,6 +2,7 @@
 
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
+#include "platform/data/PagedRows.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/RecordsetModel.h"
 #include "platform/data/RecordsetSource.h"
@@ -79,6 +80,7 @@ struct DataGrid::Impl {
     QHeaderView* selectors = nullptr;
     int selectorAnchor = -1;
     RecordsetModel* model = nullptr;
+    PagedRowsModel* paged = nullptr;   // made on the first paged binding
     RecordsetSource* source = nullptr;
     QString dataMember;
     std::shared_ptr<Recordset> recordset;
@@ -90,8 +92,11 @@ struct DataGrid::Impl {
     QVariant lastBookmark;
     int lastCol = 0;
     QMetaObject::Connection currentConnection;
+    QMetaObject::Connection viewCurrentConnection;
 
     void bind(std::shared_ptr<Recordset> rs);
+    void show(QAbstractItemModel* shown);
+    QAbstractItemModel* shown() const { return view->model(); }
     void applyColumns();
     void applyWidths();
     void followRecordset();
@@ -112,12 +117,33 @@ void DataGrid::Impl::bind(std::shared_ptr<Recordset> rs)
     QObject::disconnect(currentConnection);
     recordset = std::move(rs);
     syncing = true;
+    if (paged)
+        paged->setReader(nullptr);
+    show(model);
     model->setRecordset(recordset);
     applyColumns();
     syncing = false;
     if (recordset)
         currentConnection = QObject::connect(recordset.get(), &Recordset::currentChanged, q, [this] { followRecordset(); });
     followRecordset();
+}
+
+// The view shows this model; the grid follows the current cell of the view's new selection.
+void DataGrid::Impl::show(QAbstractItemModel* next)
+{
+    if (view->model() == next)
+        return;
+    QObject::disconnect(viewCurrentConnection);
+    QItemSelectionModel* previous = view->selectionModel();
+    view->setModel(next);
+    delete previous;
+    viewCurrentConnection = QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, q,
+                                             [this](const QModelIndex& current) {
+                                                 followView(current);
+                                                 if (view->selectorsOnly)
+                                                     selectors->viewport()->update();
+                                             });
+    applyWidths();
 }
 
 void DataGrid::Impl::applyColumns()
@@ -127,12 +153,14 @@ void DataGrid::Impl::applyColumns()
         shown.append(ModelColumn{c.field, c.caption, c.alignment, c.trueText, c.falseText, c.readOnly,
                                  c.wholeNumberRefusal});
     model->setColumns(shown);
+    if (paged)
+        paged->setColumns(shown);
     applyWidths();
 }
 
 void DataGrid::Impl::applyWidths()
 {
-    for (int i = 0; i < columns.size() && i < model->columnCount(); ++i) {
+    for (int i = 0; i < columns.size() && i < shown()->columnCount(); ++i) {
         const int width = columns[i].width;
         view->setColumnHidden(i, width == 0);
         if (width > 0)
@@ -267,7 +295,6 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(
     d->view = new GridView(this);
     d->selectors = d->view->verticalHeader();
     d->model = new RecordsetModel(this);
-    d->view->setModel(d->model);
     d->view->setSelectionBehavior(QAbstractItemView::SelectRows);
     d->view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     d->view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -285,16 +312,11 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(
     d->view->viewport()->installEventFilter(this);
     d->selectors->viewport()->installEventFilter(this);
 
+    d->show(d->model);
     connect(d->model, &QAbstractItemModel::modelReset, this, [this] { d->applyWidths(); });
     connect(d->model, &RecordsetModel::writeFailed, this, &DataGrid::Error);
     // Queued: the handler may rebind the grid, which must not happen inside the edit.
     connect(d->model, &RecordsetModel::addNewStarted, this, &DataGrid::OnAddNew, Qt::QueuedConnection);
-    connect(d->view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                d->followView(current);
-                if (d->view->selectorsOnly)
-                    d->selectors->viewport()->update();
-            });
     connect(d->view->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeadClick);
 }
 
@@ -303,11 +325,13 @@ DataGrid::~DataGrid()
 {
     d->syncing = true;
     QObject::disconnect(d->currentConnection);
+    QObject::disconnect(d->viewCurrentConnection);
     d->selectors->viewport()->removeEventFilter(this);
     d->view->viewport()->removeEventFilter(this);
     d->view->removeEventFilter(this);
     delete d->view;
     delete d->model;
+    delete d->paged;
 }
 
 void DataGrid::setSource(RecordsetSource* source)
@@ -345,6 +369,29 @@ std::shared_ptr<Recordset> DataGrid::recordset() const
     return d->recordset;
 }
 
+void DataGrid::setPagedRows(const QString& name, std::shared_ptr<BlockReader> reader)
+{
+    d->bind(nullptr);
+    if (!d->paged) {
+        d->paged = new PagedRowsModel(this);
+        connect(d->paged, &QAbstractItemModel::modelReset, this, [this] { d->applyWidths(); });
+        connect(d->paged, &PagedRowsModel::readFailed, this, &DataGrid::Error);
+    }
+    d->applyColumns();
+    d->paged->setReader(std::move(reader));
+    d->dataMember = name;
+    d->show(d->paged);
+    // The first row is current, as on a recordset just opened.
+    if (d->paged->rowCount() > 0 && d->paged->columnCount() > 0)
+        d->view->selectionModel()->setCurrentIndex(d->paged->index(0, 0), QItemSelectionModel::ClearAndSelect
+                                                                              | QItemSelectionModel::Rows);
+}
+
+PagedRowsModel* DataGrid::pagedRows() const
+{
+    return d->shown() == d->paged ? d->paged : nullptr;
+}
+
 void DataGrid::setColumns(const QList<GridColumn>& columns)
 {
     d->columns = columns;
@@ -364,7 +411,7 @@ QList<GridColumn> DataGrid::columns() const
 
 int DataGrid::columnCount() const
 {
-    return d->model->columnCount();
+    return d->shown()->columnCount();
 }
 
 GridColumn DataGrid::column(int index) const
@@ -438,12 +485,12 @@ void DataGrid::setCol(int col)
 {
     const QModelIndex current = d->view->currentIndex();
     if (current.isValid())
-        d->view->setCurrentIndex(d->model->index(current.row(), col));
+        d->view->setCurrentIndex(d->shown()->index(current.row(), col));
 }
 
 int DataGrid::VisibleRows() const
 {
-    const int rows = d->model->rowCount();
+    const int rows = d->shown()->rowCount();
     if (rows == 0)
         return 0;
     const int bottom = d->view->rowAt(d->view->viewport()->height() - 1);

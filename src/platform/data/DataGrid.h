@@ -11,6 +11,8 @@ class QTableView;
 
 namespace data {
 
+class BlockReader;
+class PagedRowsModel;
 class Recordset;
 class RecordsetModel;
 class RecordsetSource;
@@ -43,6 +45,10 @@ public:
     void setDataMember(const QString& name);
     void setRecordset(std::shared_ptr<Recordset> recordset);   // binds without a name
     std::shared_ptr<Recordset> recordset() const;
+    // Binds under name to a long list that the reader reads in blocks as the view scrolls
+    // (no recordset, no current row); the order of the previous paged binding stays.
+    void setPagedRows(const QString& name, std::shared_ptr<BlockReader> reader);
+    PagedRowsModel* pagedRows() const;   // nullptr unless bound to paged rows
 
     // Columns; with none declared the grid shows every field of its recordset.
     void setColumns(const QList<GridColumn>& columns);

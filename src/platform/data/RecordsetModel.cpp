@@ -160,16 +160,20 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const
         return displayText(value, shown_.value(index.column()));
     case Qt::EditRole:
         return value;
-    case Qt::TextAlignmentRole: {
-        if (shown_.value(index.column()).alignment != Qt::Alignment())
-            return QVariant::fromValue(shown_.value(index.column()).alignment);
-        const bool number = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int
-                            || value.typeId() == QMetaType::LongLong;
-        return QVariant::fromValue(Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
-    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(alignmentOf(value, shown_.value(index.column())));
     default:
         return {};
     }
+}
+
+Qt::Alignment RecordsetModel::alignmentOf(const QVariant& value, const ModelColumn& column)
+{
+    if (column.alignment != Qt::Alignment())
+        return column.alignment;
+    const bool number = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int
+                        || value.typeId() == QMetaType::LongLong;
+    return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
 QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, int role) const

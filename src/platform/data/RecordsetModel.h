@@ -60,6 +60,7 @@ public:
 
     static QString displayText(const QVariant& value);   // Czech dates and numbers
     static QString displayText(const QVariant& value, const ModelColumn& column);   // with its truth texts
+    static Qt::Alignment alignmentOf(const QVariant& value, const ModelColumn& column);   // numbers right
 
 signals:
     // An edit that the recordset refused; the row keeps its stored values.

@@ -1,0 +1,224 @@
+#include "platform/data/PagedRows.h"
+
+#include "platform/RuntimeError.h"
+
+#include <algorithm>
+
+namespace data {
+
+namespace {
+
+constexpr size_t kMostKeysKept = 4096;   // block starts remembered for jumps back
+
+// Where the field is among the names, letter case aside; -1 when it is not.
+int indexOfField(const QStringList& names, const QString& field)
+{
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+PagedRowsModel::PagedRowsModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+PagedRowsModel::~PagedRowsModel() = default;
+
+void PagedRowsModel::setReader(std::shared_ptr<BlockReader> reader)
+{
+    beginResetModel();
+    reader_ = std::move(reader);
+    forget();
+    count_ = 0;
+    try {
+        if (reader_) {
+            reader_->setOrder(order_);
+            count_ = reader_->count();
+        }
+    } catch (...) {
+        reader_.reset();
+        mapColumns();
+        endResetModel();
+        throw;
+    }
+    mapColumns();
+    endResetModel();
+}
+
+std::shared_ptr<BlockReader> PagedRowsModel::reader() const
+{
+    return reader_;
+}
+
+void PagedRowsModel::setColumns(const QList<ModelColumn>& columns)
+{
+    beginResetModel();
+    columns_ = columns;
+    mapColumns();
+    endResetModel();
+}
+
+// Where each column's field is among the reader's.
+void PagedRowsModel::mapColumns()
+{
+    fieldIndex_.clear();
+    const QStringList fields = reader_ ? reader_->columns() : QStringList();
+    for (const ModelColumn& c : columns_)
+        fieldIndex_.append(indexOfField(fields, c.field));
+}
+
+QString PagedRowsModel::order() const
+{
+    return order_;
+}
+
+void PagedRowsModel::setOrder(const QString& field)
+{
+    if (reader_)
+        reader_->setOrder(field);
+    const int count = reader_ ? reader_->count() : 0;
+    beginResetModel();
+    order_ = field;
+    count_ = count;
+    forget();
+    endResetModel();
+}
+
+void PagedRowsModel::setBlockSize(int rows)
+{
+    beginResetModel();
+    blockSize_ = std::max(rows, 1);
+    forget();
+    endResetModel();
+}
+
+int PagedRowsModel::blockSize() const
+{
+    return blockSize_;
+}
+
+void PagedRowsModel::setKeptBlocks(int blocks)
+{
+    keptBlocks_ = std::max(blocks, 1);
+}
+
+int PagedRowsModel::rowsHeld() const
+{
+    int rows = 0;
+    for (const auto& [index, b] : blocks_)
+        rows += int(b.rows.size());
+    return rows;
+}
+
+void PagedRowsModel::forget()
+{
+    blocks_.clear();
+    keysBefore_.clear();
+}
+
+// The rows of block index, read after the key before it or before the next block's first
+// row, whichever is known; a jump reads them by their position.
+QList<QVariantList> PagedRowsModel::readBlock(int index) const
+{
+    if (index == 0)
+        return reader_->rowsAfter(std::nullopt, blockSize_);
+    if (const auto before = keysBefore_.find(index); before != keysBefore_.end())
+        return reader_->rowsAfter(before->second, blockSize_);
+    if (const auto next = blocks_.find(index + 1); next != blocks_.end() && !next->second.rows.isEmpty())
+        return reader_->rowsBefore(reader_->keyOf(next->second.rows.first()), blockSize_);
+    return reader_->rowsAt(index * blockSize_, blockSize_);
+}
+
+// Keeps the block and the key that leads to the next one; the least recently used blocks go.
+void PagedRowsModel::keep(int index, QList<QVariantList> rows) const
+{
+    if (keysBefore_.size() >= kMostKeysKept)
+        keysBefore_.clear();
+    if (!rows.isEmpty()) {
+        keysBefore_[index + 1] = reader_->keyOf(rows.last());
+        if (index > 0 && !keysBefore_.count(index)) {
+            if (const auto previous = blocks_.find(index - 1); previous != blocks_.end() && !previous->second.rows.isEmpty())
+                keysBefore_[index] = reader_->keyOf(previous->second.rows.last());
+        }
+    }
+    blocks_[index] = Block{std::move(rows), ++uses_};
+    while (int(blocks_.size()) > keptBlocks_) {
+        const auto oldest = std::min_element(blocks_.begin(), blocks_.end(),
+                                             [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+        blocks_.erase(oldest);
+    }
+}
+
+const PagedRowsModel::Block& PagedRowsModel::block(int index) const
+{
+    if (const auto kept = blocks_.find(index); kept != blocks_.end()) {
+        kept->second.used = ++uses_;
+        return kept->second;
+    }
+    QList<QVariantList> rows;
+    try {
+        rows = readBlock(index);
+    } catch (const RuntimeError& e) {
+        emit readFailed(e.number(), e.description());
+    }
+    keep(index, std::move(rows));
+    return blocks_.at(index);
+}
+
+const QVariantList* PagedRowsModel::rowAt(int row) const
+{
+    if (!reader_ || row < 0 || row >= count_)
+        return nullptr;
+    const Block& b = block(row / blockSize_);
+    const int offset = row % blockSize_;
+    return offset < b.rows.size() ? &b.rows.at(offset) : nullptr;
+}
+
+QVariant PagedRowsModel::value(int row, const QString& field) const
+{
+    const int column = reader_ ? indexOfField(reader_->columns(), field) : -1;
+    const QVariantList* values = column < 0 ? nullptr : rowAt(row);
+    return values ? values->value(column) : QVariant();
+}
+
+int PagedRowsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count_;
+}
+
+int PagedRowsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant PagedRowsModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole)
+        return {};
+    const ModelColumn& column = columns_.at(index.column());
+    const int field = fieldIndex_.value(index.column(), -1);
+    const QVariantList* values = field < 0 ? nullptr : rowAt(index.row());
+    const QVariant value = values ? values->value(field) : QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return RecordsetModel::displayText(value, column);
+    case Qt::EditRole:
+        return value;
+    default:
+        return QVariant::fromValue(RecordsetModel::alignmentOf(value, column));
+    }
+}
+
+QVariant PagedRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return QString();   // row selectors carry no numbers
+    return columns_.value(section).caption;
+}
+
+}  // namespace data

@@ -1,0 +1,180 @@
+#include "platform/RuntimeError.h"
+#include "platform/data/DataGrid.h"
+#include "platform/data/PagedRows.h"
+
+#include <QScrollBar>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// A list in memory read the way a database reads it: every call sorts and seeks anew.
+// Rows: id, group (ties), name (a Null in every fifth row); a Null orders as the empty text.
+class MemoryReader : public data::BlockReader {
+public:
+    explicit MemoryReader(int rows)
+    {
+        for (int id = 1; id <= rows; ++id)
+            rows_.push_back({id, QStringLiteral("g%1").arg(id % 7),
+                             id % 5 == 0 ? QVariant() : QVariant(QStringLiteral("n%1").arg((id * 37) % 101))});
+        sort();
+    }
+
+    QStringList columns() const override { return {QStringLiteral("id"), QStringLiteral("group"), QStringLiteral("name")}; }
+    int count() override { return int(rows_.size()); }
+    QList<QVariantList> rowsAfter(const std::optional<data::RowKey>& after, int limit) override
+    {
+        ++reads;
+        const std::vector<QVariantList>& all = ordered();
+        auto it = after ? std::upper_bound(all.begin(), all.end(), *after,
+                                           [&](const data::RowKey& k, const QVariantList& r) { return less(k, keyOf(r)); })
+                        : all.begin();
+        QList<QVariantList> result;
+        for (; it != all.end() && result.size() < limit; ++it)
+            result << *it;
+        return result;
+    }
+    QList<QVariantList> rowsBefore(const data::RowKey& before, int limit) override
+    {
+        ++reads;
+        const std::vector<QVariantList>& all = ordered();
+        auto end = std::lower_bound(all.begin(), all.end(), before,
+                                    [&](const QVariantList& r, const data::RowKey& k) { return less(keyOf(r), k); });
+        auto start = end - std::min<std::ptrdiff_t>(limit, end - all.begin());
+        return QList<QVariantList>(start, end);
+    }
+    QList<QVariantList> rowsAt(int position, int limit) override
+    {
+        ++reads;
+        const std::vector<QVariantList>& all = ordered();
+        const auto start = all.begin() + std::clamp<std::ptrdiff_t>(position, 0, std::ptrdiff_t(all.size()));
+        return QList<QVariantList>(start, start + std::min<std::ptrdiff_t>(limit, all.end() - start));
+    }
+    data::RowKey keyOf(const QVariantList& row) const override
+    {
+        return field_ < 0 ? data::RowKey{row[0]} : data::RowKey{row[field_].toString(), row[0]};
+    }
+    void setOrder(const QString& field) override
+    {
+        const int found = field.isEmpty() ? -1 : int(columns().indexOf(field));
+        if (found == 0 || (!field.isEmpty() && found < 0))
+            throw RuntimeError(3001, QStringLiteral("no such order"));
+        field_ = found;
+        sort();
+    }
+
+    const std::vector<QVariantList>& ordered() const { return ordered_; }
+
+    int reads = 0;
+
+private:
+    void sort()
+    {
+        ordered_ = rows_;
+        std::sort(ordered_.begin(), ordered_.end(),
+                  [&](const QVariantList& a, const QVariantList& b) { return less(keyOf(a), keyOf(b)); });
+    }
+
+    static bool less(const data::RowKey& a, const data::RowKey& b)
+    {
+        if (a.size() == 2 && a[0].toString() != b[0].toString())
+            return a[0].toString() < b[0].toString();
+        return a.last().toLongLong() < b.last().toLongLong();
+    }
+
+    std::vector<QVariantList> rows_;
+    std::vector<QVariantList> ordered_;
+    int field_ = -1;
+};
+
+data::ModelColumn shownField(const QString& field)
+{
+    data::ModelColumn c;
+    c.field = field;
+    c.caption = field;
+    return c;
+}
+
+struct ReadCase {
+    const char* name;
+    QString order;
+    QList<int> starts;   // where reading starts; it goes on to the end, then back to the first row
+};
+
+class PagedRows : public testing::TestWithParam<ReadCase> {};
+
+// The rows come in the reader's order however the view moves, and only a few blocks stay.
+TEST_P(PagedRows, ShowTheReadersOrderHoldingOnlyAFewBlocks)
+{
+    const ReadCase& c = GetParam();
+    auto reader = std::make_shared<MemoryReader>(5000);
+    data::PagedRowsModel model;
+    model.setBlockSize(50);
+    model.setKeptBlocks(4);
+    model.setOrder(c.order);
+    model.setColumns({shownField(QStringLiteral("id")), shownField(QStringLiteral("NAME"))});
+    model.setReader(reader);
+    ASSERT_EQ(model.rowCount(), 5000);
+    const std::vector<QVariantList> expected = reader->ordered();
+    int most = 0;
+    for (int start : c.starts) {
+        for (int r = start; r < model.rowCount(); ++r) {
+            ASSERT_EQ(model.index(r, 0).data(Qt::EditRole), expected[size_t(r)][0]) << r;
+            ASSERT_EQ(model.index(r, 1).data().toString(), expected[size_t(r)][2].toString()) << r;
+            most = std::max(most, model.rowsHeld());
+        }
+        for (int r = start - 1; r >= 0; --r) {
+            ASSERT_EQ(model.value(r, QStringLiteral("id")), expected[size_t(r)][0]) << r;
+            most = std::max(most, model.rowsHeld());
+        }
+    }
+    EXPECT_LE(most, 4 * 50);
+    // Each block is read about once per pass: after the previous block's last key or before the next one's first.
+    EXPECT_LE(reader->reads, int(c.starts.size()) * (2 * 5000 / 50 + 4));
+}
+
+const ReadCase kReadCases[] = {
+    {"by_id_from_the_top", QString(), {0}},
+    {"by_group_from_the_middle", QStringLiteral("group"), {2531}},
+    {"by_name_with_nulls_jumping", QStringLiteral("name"), {4999, 1234, 77}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reads, PagedRows, testing::ValuesIn(kReadCases),
+                         [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// A grid bound to paged rows reads only the rows its view paints and goes back to its
+// recordset when bound by name; a refused order leaves the rows as they were.
+TEST(PagedRowsGrid, ScrollingTheViewHoldsOnlyTheBlocksNearIt)
+{
+    data::DataGrid grid;
+    grid.resize(400, 300);
+    data::GridColumn name;
+    name.caption = QStringLiteral("Jméno");
+    name.field = QStringLiteral("name");
+    grid.setColumns({name});
+    auto reader = std::make_shared<MemoryReader>(20000);
+    grid.setPagedRows(QStringLiteral("seznam"), reader);
+    grid.show();
+    data::PagedRowsModel* model = grid.pagedRows();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(grid.DataMember().toStdString(), "seznam");
+    EXPECT_EQ(grid.view()->model()->rowCount(), 20000);
+    QScrollBar* bar = grid.view()->verticalScrollBar();
+    for (int position = 0; position <= bar->maximum(); position += bar->maximum() / 40) {
+        bar->setValue(position);
+        grid.view()->viewport()->grab();
+        EXPECT_LE(model->rowsHeld(), 6 * model->blockSize());
+    }
+    EXPECT_GT(model->rowsHeld(), 0);
+    EXPECT_THROW(model->setOrder(QStringLiteral("id")), RuntimeError);
+    EXPECT_EQ(model->order(), QString());
+    grid.setDataMember(QString());
+    EXPECT_EQ(grid.pagedRows(), nullptr);
+    EXPECT_EQ(model->rowsHeld(), 0);
+    EXPECT_EQ(grid.view()->model()->rowCount(), 0);
+}
+
+}  // namespace
