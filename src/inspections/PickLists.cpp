@@ -87,6 +87,13 @@ void PickListWindow::Form_Load()
         grid_->setColumnWidth(2, 765);
 }
 
+void PickListWindow::continueOwnText(const QString& typed)
+{
+    ownText_->setText(typed);
+    ownText_->end(false);
+    ownText_->setFocus(Qt::OtherFocusReason);
+}
+
 // Only the tick column carries a button: Null or "Ne" becomes "Ano", "Ano"
 // becomes "Ne".
 void PickListWindow::grdZavady_zdroj_ButtonClick(int col)

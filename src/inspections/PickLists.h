@@ -35,6 +35,8 @@ public:
     void Form_Load();
     void grdZavady_zdroj_ButtonClick(int col);
     void Command1_Click(int index);   // 0 "Přidat", 1 "Storno"
+    // The own-text box takes typed and the focus, so that further keys go on with it.
+    void continueOwnText(const QString& typed);
 
     data::DataGrid* grdZavady_zdroj() const { return grid_; }
     QLineEdit* txtVlastni() const { return ownText_; }

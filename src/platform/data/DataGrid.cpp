@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace data {
 
@@ -89,6 +90,7 @@ struct DataGrid::Impl {
     bool userMoving = false;   // the recordset follows the view
     QVariant lastBookmark;
     int lastCol = 0;
+    QString typedIntoNewLine;   // keys typed into the empty last line, not yet handed over
     QMetaObject::Connection currentConnection;
 
     void bind(std::shared_ptr<Recordset> rs);
@@ -98,6 +100,7 @@ struct DataGrid::Impl {
     void followView(const QModelIndex& current);
     void reportMove();
     void deleteCurrentRow();
+    bool typeIntoNewLine(const QKeyEvent* key);
     bool selectorPress(const QMouseEvent* mouse);
     QVariant currentBookmark() const;
     int topRow() const { return std::max(view->rowAt(0), 0); }
@@ -215,6 +218,22 @@ void DataGrid::Impl::deleteCurrentRow()
     emit q->AfterDelete(removed);
 }
 
+// A key typed on the empty last line of a grid that only signals it: the text goes to OnAddNew,
+// raised once the key is handled (its handler may rebind the grid); keys typed meanwhile join it.
+bool DataGrid::Impl::typeIntoNewLine(const QKeyEvent* key)
+{
+    const QString text = key->text();
+    if (!model->newRowSignalsOnly() || !model->isNewRowLine(view->currentIndex().row()) || text.isEmpty()
+        || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const bool first = typedIntoNewLine.isEmpty();
+    typedIntoNewLine += text;
+    if (first)
+        QMetaObject::invokeMethod(q, [this] { emit q->OnAddNew(std::exchange(typedIntoNewLine, QString())); },
+                                  Qt::QueuedConnection);
+    return true;
+}
+
 // A press on a row selector: alone it selects that row only, with Ctrl it adds or removes the
 // row, with Shift it selects the rows from the last one pressed; the row becomes current. The
 // right button only makes the row current. Presses elsewhere on the selectors do nothing.
@@ -287,8 +306,6 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(
 
     connect(d->model, &QAbstractItemModel::modelReset, this, [this] { d->applyWidths(); });
     connect(d->model, &RecordsetModel::writeFailed, this, &DataGrid::Error);
-    // Queued: the handler may rebind the grid, which must not happen inside the edit.
-    connect(d->model, &RecordsetModel::addNewStarted, this, &DataGrid::OnAddNew, Qt::QueuedConnection);
     connect(d->view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 d->followView(current);
@@ -626,6 +643,9 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == d->view && event->type() == QEvent::KeyPress && d->allowDelete
                && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         d->deleteCurrentRow();
+        return true;
+    } else if (watched == d->view && event->type() == QEvent::KeyPress
+               && d->typeIntoNewLine(static_cast<QKeyEvent*>(event))) {
         return true;
     } else if (watched == d->view->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
