@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -32,12 +33,21 @@ QRect buttonArea(const QRect& cell)
     return QRect(cell.right() - side + 1, cell.top(), side, cell.height()).adjusted(1, 1, -1, -1);
 }
 
-// Paints the cell buttons of the columns that carry one.
+// Paints the cell buttons of the columns that carry one, and tells of each cell box it opens.
 class CellButtonDelegate : public QStyledItemDelegate {
 public:
-    CellButtonDelegate(std::function<bool(const QModelIndex&)> hasButton, QObject* parent)
-        : QStyledItemDelegate(parent), hasButton_(std::move(hasButton))
+    CellButtonDelegate(std::function<bool(const QModelIndex&)> hasButton, std::function<void(QWidget*)> opened,
+                       QObject* parent)
+        : QStyledItemDelegate(parent), hasButton_(std::move(hasButton)), opened_(std::move(opened))
     {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor)
+            opened_(editor);
+        return editor;
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -55,20 +65,41 @@ public:
 
 private:
     std::function<bool(const QModelIndex&)> hasButton_;
+    std::function<void(QWidget*)> opened_;
 };
 
 // Cell clicks, keys and drags leave the selection alone when rows are selected only through
 // the row selectors.
+// A stored cell can re-read the rows while its box is still open; the view then lets go of every
+// box, and the box's own late commit and close (its Enter, its lost focus) are no longer its.
 class GridView : public QTableView {
 public:
     using QTableView::QTableView;
     bool selectorsOnly = false;
+
+    void editorOpened(QWidget* editor) { openEditors_.insert(editor); }
+    void editorsReleased() { openEditors_.clear(); }
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override
     {
         return selectorsOnly ? QItemSelectionModel::NoUpdate : QTableView::selectionCommand(index, event);
     }
+
+    void commitData(QWidget* editor) override
+    {
+        if (openEditors_.contains(editor))
+            QTableView::commitData(editor);
+    }
+
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        if (openEditors_.remove(editor))
+            QTableView::closeEditor(editor, hint);
+    }
+
+private:
+    QSet<const QWidget*> openEditors_;
 };
 
 }  // namespace
@@ -293,7 +324,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(
     d->view->verticalHeader()->setDefaultSectionSize(twips::toPixels(240));
     d->view->verticalHeader()->setMinimumWidth(twips::toPixels(240));
     d->view->horizontalHeader()->setSectionsClickable(true);
-    d->view->setItemDelegate(new CellButtonDelegate([this](const QModelIndex& i) { return d->hasCellButton(i); }, d->view));
+    d->view->setItemDelegate(new CellButtonDelegate([this](const QModelIndex& i) { return d->hasCellButton(i); },
+                                                    [this](QWidget* editor) { d->view->editorOpened(editor); }, d->view));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -304,6 +336,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(
     d->view->viewport()->installEventFilter(this);
     d->selectors->viewport()->installEventFilter(this);
 
+    connect(d->model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { d->view->editorsReleased(); });
     connect(d->model, &QAbstractItemModel::modelReset, this, [this] { d->applyWidths(); });
     connect(d->model, &RecordsetModel::writeFailed, this, &DataGrid::Error);
     connect(d->view->selectionModel(), &QItemSelectionModel::currentChanged, this,
