@@ -2,6 +2,7 @@
 
 #include "core/forms/frmPlocha.h"
 #include "inspections/frmRevizeTNS_form_edit.h"
+#include "support/GridPoints.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -299,6 +300,32 @@ TEST_P(ReportList, ActivationRunsTheListAgainAndKeepsTheReport)
     EXPECT_EQ(currentRow(), 3);
     EXPECT_EQ(list()->Filter(), QStringLiteral("fakturovano = false"));
     EXPECT_EQ(Module1().ulozeny_radek, QVariant(2)) << "the grid's bookmark before the run";
+}
+
+// Going to another window and back dropped the marks; a report added meanwhile moves every row.
+TEST_P(ReportList, MarksAndTheCurrentReportSurviveTheReadOnActivation)
+{
+    const qint32 b = report(QStringLiteral("B"));
+    report(QStringLiteral("C"));
+    const qint32 d = report(QStringLiteral("D"));
+    const qint32 e = report(QStringLiteral("E"));
+    main->mnuTNSrevize_Click();
+    list()->setSort(QStringLiteral("cislo ASC"));
+    data::DataGrid* grid = window()->grdRevize();
+    QWidget* selectors = grid->view()->verticalHeader()->viewport();
+    QTest::mouseClick(selectors, Qt::LeftButton, {}, gridpoints::selector(grid, 0));
+    QTest::mouseClick(selectors, Qt::LeftButton, Qt::ControlModifier, gridpoints::selector(grid, 2));
+    QTest::keyClick(grid->view(), Qt::Key_Down);
+    ASSERT_EQ(window()->selectedReportIds(), (QList<qint64>{b, d}));
+    ASSERT_EQ(currentId(), e);
+    auto* other = new QWidget;
+    main->showChild(other, false);
+    report(QStringLiteral("A"));
+    main->mdiArea()->setActiveSubWindow(subOf(window()));
+    EXPECT_EQ(numbersInView(), (QStringList{"A", "B", "C", "D", "E"}));
+    EXPECT_EQ(window()->selectedReportIds(), (QList<qint64>{b, d}));
+    EXPECT_EQ(currentId(), e);
+    EXPECT_EQ(errorLog(), QString());
 }
 
 TEST_P(ReportList, ANewReportLeftWithStornoLeavesTheListWhereItWas)

@@ -134,6 +134,7 @@ struct DataGrid::Impl {
     bool typeIntoNewLine(const QKeyEvent* key);
     bool selectorPress(const QMouseEvent* mouse);
     QVariant currentBookmark() const;
+    int shownColumn() const;
     int topRow() const { return std::max(view->rowAt(0), 0); }
     bool hasCellButton(const QModelIndex& index) const
     {
@@ -180,6 +181,18 @@ QVariant DataGrid::Impl::currentBookmark() const
     return row < 0 ? QVariant() : QVariant(recordset->bookmarkAt(row));
 }
 
+// The current column when it is shown, else the first shown one: the keys move from there.
+int DataGrid::Impl::shownColumn() const
+{
+    const int current = view->currentIndex().column();
+    if (current >= 0 && !view->isColumnHidden(current))
+        return current;
+    for (int col = 0; col < model->columnCount(); ++col)
+        if (!view->isColumnHidden(col))
+            return col;
+    return 0;
+}
+
 // The recordset moved (by code, by this grid or another one): show its current row.
 void DataGrid::Impl::followRecordset()
 {
@@ -191,7 +204,7 @@ void DataGrid::Impl::followRecordset()
     if (row < 0) {
         selection->clear();
     } else {
-        const int col = std::clamp(view->currentIndex().column(), 0, std::max(model->columnCount() - 1, 0));
+        const int col = shownColumn();
         const QModelIndex index = model->index(row, col);
         selection->setCurrentIndex(index, view->selectorsOnly ? QItemSelectionModel::NoUpdate
                                                               : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -289,7 +302,7 @@ bool DataGrid::Impl::selectorPress(const QMouseEvent* mouse)
     } else if (mouse->button() != Qt::RightButton) {
         return true;
     }
-    const int col = std::clamp(view->currentIndex().column(), 0, std::max(model->columnCount() - 1, 0));
+    const int col = shownColumn();
     selection->setCurrentIndex(model->index(row, col), QItemSelectionModel::NoUpdate);
     view->setFocus(Qt::MouseFocusReason);
     return true;
