@@ -337,6 +337,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(
     d->view->verticalHeader()->setDefaultSectionSize(twips::toPixels(240));
     d->view->verticalHeader()->setMinimumWidth(twips::toPixels(240));
     d->view->horizontalHeader()->setSectionsClickable(true);
+    // Headings keep the plain font whatever rows are marked: a bold one outgrows its column.
+    d->view->horizontalHeader()->setHighlightSections(false);
     d->view->setItemDelegate(new CellButtonDelegate([this](const QModelIndex& i) { return d->hasCellButton(i); },
                                                     [this](QWidget* editor) { d->view->editorOpened(editor); }, d->view));
     auto* layout = new QVBoxLayout(this);
