@@ -50,6 +50,7 @@ public:
 
 protected:
     PickListWindow(const Design& design, qint32 report, QWidget* parent);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     const Design& design_;
@@ -58,6 +59,7 @@ private:
     data::DataGrid* grid_ = nullptr;
     QLineEdit* ownText_ = nullptr;
     QList<QPushButton*> buttons_;
+    bool keepTypedStart_ = false;   // the box's first focus must not select the carried text
 };
 
 // Frequent defects, for the report's state list.

@@ -124,8 +124,11 @@ TEST_P(PickListTest, TicksAndOwnTextContinueAfterTheHighestNumberAndRenumbering)
             auto* w = qobject_cast<PickListWindow*>(d);
             EXPECT_NE(w, nullptr);
             seen << d->windowTitle() << shown(w, 1);   // the shared tick does not show
-            // What was typed into the grid is the start of the own text, and the keys go on there.
+            // What was typed into the grid is the start of the own text, and the keys go on there
+            // once the window shows.
             EXPECT_EQ(w->txtVlastni()->text(), typed);
+            d->show();
+            QCoreApplication::processEvents();
             EXPECT_EQ(w->focusWidget(), w->txtVlastni());
             typeText(w->txtVlastni(), own.mid(typed.size()));
             clickTick(w, 0);
