@@ -23,7 +23,6 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
