@@ -11,10 +11,10 @@
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
 #include "platform/data/DataGrid.h"
+#include "platform/data/GridKeys.h"
 #include "platform/data/Recordset.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
@@ -23,6 +23,7 @@
 namespace {
 
 const QString kList = QStringLiteral("revize_archiv");
+const QString kId = QStringLiteral("id");
 // The grid's columns and the id; the reprint and the exports read whole rows by id.
 const QString kListText = QStringLiteral(
     "SELECT id, datum_cas_archivace, lblRevizeCislo, DruhRevize, lblRevizeDne, lblNazevTNS, lblTNSVyrCis, "
@@ -44,16 +45,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
     b->setObjectName(QLatin1String(name));
     b->setGeometry(twips::rect(twipRect));
     return b;
-}
-
-// Bookmarks of the rows in view by their id.
-QHash<qint32, int> bookmarksById(const data::Recordset& rs)
-{
-    QHash<qint32, int> out;
-    const int idColumn = rs.columnIndex(QStringLiteral("id"));
-    for (int row = 0; row < rs.RecordCount(); ++row)
-        out.insert(rs.valueAt(row, idColumn).toInt(), rs.bookmarkAt(row));
-    return out;
 }
 
 }  // namespace
@@ -149,25 +140,13 @@ void frmTiskRevizniZpravyzArchivu::Form_Load()
 // selection are found again by id.
 void frmTiskRevizniZpravyzArchivu::reread()
 {
-    const QList<qint32> selected = list() ? selectedIds() : QList<qint32>();
-    const auto rs = list();
-    const bool hadRow = rs && rs->isOpen() && rs->currentViewRow() >= 0;
-    const qint32 currentId = hadRow ? rs->field(QStringLiteral("id")).toInt() : 0;
+    const data::gridkeys::Kept kept(*grdSeznam_, kId);
     Zavri_recordset(kList);
     grdSeznam_->setDataMember(QString());
     grdSeznam_->setDataMember(kList);
     grdSeznam_->ReBind();
     grdSeznam_->Refresh();
-    const auto fresh = list();
-    const QHash<qint32, int> bookmarks = bookmarksById(*fresh);
-    if (hadRow && bookmarks.contains(currentId))
-        fresh->setBookmark(bookmarks.value(currentId));
-    QList<int> keep;
-    for (qint32 id : selected)
-        if (bookmarks.contains(id))
-            keep << bookmarks.value(id);
-    if (!keep.isEmpty())
-        grdSeznam_->setSelBookmarks(keep);
+    kept.restore(*grdSeznam_);
 }
 
 void frmTiskRevizniZpravyzArchivu::Form_Activate()
@@ -179,15 +158,11 @@ void frmTiskRevizniZpravyzArchivu::grdSeznam_HeadClick(int colIndex)
 {
     const data::GridColumn column = grdSeznam_->column(colIndex);
     const bool descending = colIndex == 0 || colIndex == 1 || colIndex == 3;
-    const QList<qint32> selected = selectedIds();
+    const QList<qint64> marked = data::gridkeys::marked(*grdSeznam_, kId);
     list()->setSort(column.field + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")));
     grdSeznam_->setCaption(QStringLiteral("Řazeno podle sloupce ") + column.caption +
                            (descending ? QStringLiteral(" sestupně") : QStringLiteral(" vzestupně")));
-    const QHash<qint32, int> bookmarks = bookmarksById(*list());
-    QList<int> keep;
-    for (qint32 id : selected)
-        keep << bookmarks.value(id);
-    grdSeznam_->setSelBookmarks(keep);
+    data::gridkeys::mark(*grdSeznam_, marked, kId);
 }
 
 void frmTiskRevizniZpravyzArchivu::cmdTisk_Click()
@@ -206,26 +181,16 @@ void frmTiskRevizniZpravyzArchivu::cmdStorno_Click()
 QList<qint32> frmTiskRevizniZpravyzArchivu::selectedIds() const
 {
     QList<qint32> ids;
-    const auto rs = list();
-    if (!rs || !rs->isOpen())
-        return ids;
-    const QHash<qint32, int> bookmarks = bookmarksById(*rs);
-    QHash<int, qint32> idOf;
-    idOf.reserve(bookmarks.size());
-    for (auto it = bookmarks.cbegin(); it != bookmarks.cend(); ++it)
-        idOf.insert(it.value(), it.key());
-    for (int bookmark : grdSeznam_->SelBookmarks())
-        ids << idOf.value(bookmark);
+    for (qint64 id : data::gridkeys::marked(*grdSeznam_, kId))
+        ids << qint32(id);
     return ids;
 }
 
 void frmTiskRevizniZpravyzArchivu::moveTo(qint32 id)
 {
-    const QList<int> selected = grdSeznam_->SelBookmarks();
-    const QHash<qint32, int> bookmarks = bookmarksById(*list());
-    if (bookmarks.contains(id))
-        list()->setBookmark(bookmarks.value(id));
-    grdSeznam_->setSelBookmarks(selected);
+    const QList<qint64> marked = data::gridkeys::marked(*grdSeznam_, kId);
+    data::gridkeys::moveTo(*grdSeznam_, id, kId);
+    data::gridkeys::mark(*grdSeznam_, marked, kId);
 }
 
 QString frmTiskRevizniZpravyzArchivu::exportTarget(const QString& filter, const QString& extension, const QString& question)

@@ -8,6 +8,8 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/RecordsetWriter.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -57,6 +59,7 @@ PickListWindow::PickListWindow(const Design& design, qint32 report, QWidget* par
     ownText_ = new QLineEdit(this);
     ownText_->setObjectName(QStringLiteral("txtVlastni"));
     ownText_->setGeometry(twips::rect({60, 7020, 11745, 315}));
+    ownText_->installEventFilter(this);
     const char* const captions[] = {"Přidat", "Storno"};
     for (int i = 0; i < 2; ++i) {
         auto* b = new QPushButton(QString::fromUtf8(captions[i]), this);
@@ -85,6 +88,28 @@ void PickListWindow::Form_Load()
     // With the vertical bar standing, the tick column narrows so that no row needs a horizontal one.
     if (grid_->ScrollBars() == data::DataGrid::ScrollVertical)
         grid_->setColumnWidth(2, 765);
+}
+
+void PickListWindow::continueOwnText(const QString& typed)
+{
+    ownText_->setText(typed);
+    ownText_->end(false);
+    ownText_->setFocus(Qt::OtherFocusReason);
+    keepTypedStart_ = true;
+}
+
+// A dialog shown gives its focus box a focus "by Tab", which selects the box's whole text: the
+// next key would replace what was typed into the grid. That first focus comes as a plain one.
+bool PickListWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ownText_ && event->type() == QEvent::FocusIn && keepTypedStart_
+        && static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason) {
+        keepTypedStart_ = false;
+        QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(ownText_, &plain);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // Only the tick column carries a button: Null or "Ne" becomes "Ano", "Ano"

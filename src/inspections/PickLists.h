@@ -35,6 +35,8 @@ public:
     void Form_Load();
     void grdZavady_zdroj_ButtonClick(int col);
     void Command1_Click(int index);   // 0 "Přidat", 1 "Storno"
+    // The own-text box takes typed and the focus, so that further keys go on with it.
+    void continueOwnText(const QString& typed);
 
     data::DataGrid* grdZavady_zdroj() const { return grid_; }
     QLineEdit* txtVlastni() const { return ownText_; }
@@ -48,6 +50,7 @@ public:
 
 protected:
     PickListWindow(const Design& design, qint32 report, QWidget* parent);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     const Design& design_;
@@ -56,6 +59,7 @@ private:
     data::DataGrid* grid_ = nullptr;
     QLineEdit* ownText_ = nullptr;
     QList<QPushButton*> buttons_;
+    bool keepTypedStart_ = false;   // the box's first focus must not select the carried text
 };
 
 // Frequent defects, for the report's state list.

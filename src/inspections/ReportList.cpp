@@ -12,6 +12,7 @@
 #include "platform/DialogHooks.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/DataGrid.h"
+#include "platform/data/GridKeys.h"
 #include "platform/data/Recordset.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@ namespace inspections {
 
 namespace {
 
+const QString kId = QStringLiteral("id");
 const QString kUnbilled = QStringLiteral("fakturovano = false");
 const QString kUnprinted = QStringLiteral("vytistena = false");
 const QString kAll = QStringLiteral("fakturovano = false or fakturovano = true");
@@ -60,10 +62,14 @@ ListPlace currentPlace()
 
 void requeryList()
 {
+    auto* window = frmRevizeTNS_form_new::instance();
+    const QList<qint64> marked = window ? data::gridkeys::marked(*window->grdRevize(), kId) : QList<qint64>();
     Zavri_recordset(kReportList);
     DE1().run(kReportList);
-    if (auto* window = frmRevizeTNS_form_new::instance())
+    if (window) {
         window->grdRevize()->setDataMember(kReportList);
+        data::gridkeys::mark(*window->grdRevize(), marked, kId);
+    }
 }
 
 bool returnTo(const ListPlace& place)

@@ -19,7 +19,8 @@ struct ListPlace {
 
 // The list's current report, or none when the list is closed or has no current row.
 ListPlace currentPlace();
-// Closes and runs the list again (filter and sort stay) and rebinds the loaded window's grid.
+// Closes and runs the list again (filter and sort stay) and rebinds the loaded window's grid,
+// whose marked reports stay marked.
 void requeryList();
 // Moves the list to the report by id; when the list no longer shows it, to the row (the last
 // row when fewer are left). False when neither could be found.

@@ -302,7 +302,7 @@ void frmRevizeTNS_form_edit::buildTabs()
         grid->setAllowAddNew(true);
         grid->setAddNewSignalsOnly(true);
         grid->setAllowDelete(true);
-        connect(grid, &data::DataGrid::OnAddNew, this, [this, i] { list_OnAddNew(i); });
+        connect(grid, &data::DataGrid::OnAddNew, this, [this, i](const QString& typed) { list_OnAddNew(i, typed); });
         showFocusedLook(grid, false);
         connect(grid, &data::DataGrid::GotFocus, this, [grid] { showFocusedLook(grid, true); });
         connect(grid, &data::DataGrid::LostFocus, this, [grid] { showFocusedLook(grid, false); });
@@ -877,12 +877,14 @@ void frmRevizeTNS_form_edit::cmdPrecislovat_Click()
     });
 }
 
-// Lines enter a list only through its pick-list; what was typed into the new line is not kept.
-void frmRevizeTNS_form_edit::list_OnAddNew(int list)
+// Lines enter a list only through its pick-list, which opens at the first key typed into the new
+// line and goes on with what was typed as its own text.
+void frmRevizeTNS_form_edit::list_OnAddNew(int list, const QString& typed)
 {
     runHandled(QStringLiteral("FrmRevizeTNS_form_edit.%1_OnAddNew()").arg(QString::fromLatin1(kLists[list].grid)), [&] {
         const std::unique_ptr<PickListWindow> pickList = inspections::pickListFor(list, reportId_, this);
         pickList->Form_Load();
+        pickList->continueOwnText(typed);
         dialogs::execModal(pickList.get());
         rerunList(list);
     });

@@ -59,7 +59,7 @@ public:
     void chkRevize_1_prostor_Click();
     void TabStrip1_Click();
     void cmdPrecislovat_Click();
-    void list_OnAddNew(int list);
+    void list_OnAddNew(int list, const QString& typed);
     void grdFotodokumentace_DblClick();   // also Enter: the photo dialog
     void Image1_DblClick();               // the viewer     // 0 grdStav, 1 grdVyjadreni, 2 grdDoporuceni
 

@@ -8,6 +8,7 @@
 #include "platform/DateBox.h"
 #include "platform/Twips.h"
 #include "platform/data/DataGrid.h"
+#include "platform/data/GridKeys.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/RecordsetRows.h"
 #include "platform/data/StatusBar.h"
@@ -411,17 +412,7 @@ void frmRevizeTNS_form_new::grdRevize_MouseUp(Qt::MouseButton button, const QPoi
 
 QList<qint64> frmRevizeTNS_form_new::selectedReportIds() const
 {
-    QList<qint64> ids;
-    const auto rs = list();
-    if (!rs || !rs->isOpen())
-        return ids;
-    const int idColumn = rs->columnIndex(QStringLiteral("id"));
-    for (int bookmark : grid_->SelBookmarks()) {
-        const int row = rs->viewRowOfBookmark(bookmark);
-        if (row >= 0)
-            ids.append(rs->valueAt(row, idColumn).toLongLong());
-    }
-    return ids;
+    return data::gridkeys::marked(*grid_, QStringLiteral("id"));
 }
 
 void frmRevizeTNS_form_new::applyView(const QString& filter, const QString& caption, bool allReports, int threshold)

@@ -23,7 +23,6 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -449,8 +448,6 @@ data::DataGrid* frmTNS_new::makeGrid(QWidget* parent, int index, const QRect& tw
     grid->setObjectName(QString::fromLatin1(specOf(index).name));
     grid->setGeometry(twips::rect(twipRect));
     grid->setSource(&DE1());
-    // Headings in the plain font whatever row is selected, so that their widths hold.
-    grid->view()->horizontalHeader()->setHighlightSections(false);
     grids_[index] = grid;
     return grid;
 }

@@ -230,7 +230,10 @@ TEST_P(ArchiveWindow, ReturningFromAPreviewReadsTheListAgainKeepingSortRowAndSel
     EXPECT_EQ(errorLog(), QString());
 }
 
-// "Datum tisku" showed the date and cut the time, so two prints of one report looked alike.
+// "Datum tisku" showed the date and cut the time, so two prints of one report looked alike. The
+// widths are twips at a fixed 15 a pixel while the text follows the screen: measured with the
+// design font (Arial 8 pt) as a user's screen of 96 or 120 dots an inch draws it, whatever font
+// and resolution the test platform has.
 TEST_P(ArchiveWindow, ThePrintDateShowsItsTimeWhole)
 {
     const qint32 late = addRow("12", "Výchozí revize", "5.3.2026", "Vzdušník", "B-2", "1998", {2026, 12, 28});
@@ -240,11 +243,16 @@ TEST_P(ArchiveWindow, ThePrintDateShowsItsTimeWhole)
     QTableView* view = w->grdSeznam()->view();
     const QModelIndex top = view->model()->index(0, 0);
     ASSERT_EQ(top.data().toString(), QStringLiteral("28.12.2026 19:59:58"));
-    QStyleOptionViewItem option;
-    option.initFrom(view);
-    option.font = view->font();
-    const int needed = view->itemDelegate()->sizeHint(option, top).width();
-    EXPECT_GE(view->columnWidth(0), needed);
+    for (const int dpi : {96, 120}) {
+        QFont design(QStringLiteral("Arial"));
+        design.setPixelSize(qRound(8.0 * dpi / 72.0));
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.font = design;
+        option.fontMetrics = QFontMetrics(design);
+        const int needed = view->itemDelegate()->sizeHint(option, top).width();
+        EXPECT_GE(view->columnWidth(0), needed) << dpi << " dpi";
+    }
     const QString shots = qEnvironmentVariable("REVIZE_SHOTS");
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);

@@ -10,12 +10,15 @@
 #include "platform/data/Recordset.h"
 #include "platform/report/ReportData.h"
 #include "report/ReportTestKit.h"
+#include "support/GridPoints.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -230,6 +233,28 @@ TEST_P(InvoicingWindowTest, HeaderClickSortsAndNamesTheColumn)
     const auto rs = w.grdRevize()->recordset();
     EXPECT_EQ(rs->valueAt(0, rs->columnIndex(QStringLiteral("druh"))).toString(), QStringLiteral("1. Provozní revize"));
     EXPECT_EQ(w.grdRevize()->column(6).width, 2100);
+}
+
+// With a row selected the headings were drawn in bold, and "Číslo revizní zprávy" lost part of its "Č".
+TEST_P(InvoicingWindowTest, HeadingsAreDrawnAlikeWithAndWithoutASelectedRow)
+{
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    w.show();
+    QTableView* view = w.grdRevize()->view();
+    QHeaderView* headings = view->horizontalHeader();
+    int number = 0;
+    while (number < w.grdRevize()->columnCount() && w.grdRevize()->column(number).caption != QStringLiteral("Číslo revizní zprávy"))
+        ++number;
+    ASSERT_LT(number, w.grdRevize()->columnCount());
+    const auto heading = [&] {
+        return headings->grab(QRect(headings->sectionViewportPosition(number), 0, headings->sectionSize(number), headings->height()))
+            .toImage();
+    };
+    const QImage plain = heading();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, gridpoints::cell(w.grdRevize(), 1, number));
+    ASSERT_FALSE(view->selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(heading(), plain);
 }
 
 TEST_P(InvoicingWindowTest, SixOrMoreSpacesScrollTheSpaceGrid)

@@ -2,6 +2,7 @@
 
 #include "core/forms/frmPlocha.h"
 #include "inspections/frmRevizeTNS_form_edit.h"
+#include "support/GridPoints.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTableView>
+#include <QStyleOptionHeader>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -299,6 +301,65 @@ TEST_P(ReportList, ActivationRunsTheListAgainAndKeepsTheReport)
     EXPECT_EQ(currentRow(), 3);
     EXPECT_EQ(list()->Filter(), QStringLiteral("fakturovano = false"));
     EXPECT_EQ(Module1().ulozeny_radek, QVariant(2)) << "the grid's bookmark before the run";
+}
+
+// Going to another window and back dropped the marks; a report added meanwhile moves every row.
+TEST_P(ReportList, MarksAndTheCurrentReportSurviveTheReadOnActivation)
+{
+    const qint32 b = report(QStringLiteral("B"));
+    report(QStringLiteral("C"));
+    const qint32 d = report(QStringLiteral("D"));
+    const qint32 e = report(QStringLiteral("E"));
+    main->mnuTNSrevize_Click();
+    list()->setSort(QStringLiteral("cislo ASC"));
+    data::DataGrid* grid = window()->grdRevize();
+    QWidget* selectors = grid->view()->verticalHeader()->viewport();
+    QTest::mouseClick(selectors, Qt::LeftButton, {}, gridpoints::selector(grid, 0));
+    QTest::mouseClick(selectors, Qt::LeftButton, Qt::ControlModifier, gridpoints::selector(grid, 2));
+    QTest::keyClick(grid->view(), Qt::Key_Down);
+    ASSERT_EQ(window()->selectedReportIds(), (QList<qint64>{b, d}));
+    ASSERT_EQ(currentId(), e);
+    auto* other = new QWidget;
+    main->showChild(other, false);
+    report(QStringLiteral("A"));
+    main->mdiArea()->setActiveSubWindow(subOf(window()));
+    EXPECT_EQ(numbersInView(), (QStringList{"A", "B", "C", "D", "E"}));
+    EXPECT_EQ(window()->selectedReportIds(), (QList<qint64>{b, d}));
+    EXPECT_EQ(currentId(), e);
+    EXPECT_EQ(errorLog(), QString());
+}
+
+// With rows marked the headings were drawn in bold, and "Číslo revizní zprávy" lost part of its "Č".
+TEST_P(ReportList, HeadingsStayWholeWhileRowsAreMarked)
+{
+    report(QStringLiteral("B"));
+    report(QStringLiteral("C"));
+    main->mnuTNSrevize_Click();
+    data::DataGrid* grid = window()->grdRevize();
+    QHeaderView* headings = grid->view()->horizontalHeader();
+    const auto heading = [headings] {
+        return headings->grab(QRect(headings->sectionViewportPosition(1), 0, headings->sectionSize(1), headings->height()))
+            .toImage();
+    };
+    const QImage unmarked = heading();
+    QWidget* selectors = grid->view()->verticalHeader()->viewport();
+    QTest::mouseClick(selectors, Qt::LeftButton, {}, gridpoints::selector(grid, 0));
+    QTest::mouseClick(selectors, Qt::LeftButton, Qt::ShiftModifier, gridpoints::selector(grid, 1));
+    ASSERT_EQ(window()->selectedReportIds().size(), 2);
+    EXPECT_EQ(heading(), unmarked) << "the heading is drawn alike with and without marks";
+    // The plain heading fits its column: the whole "Č" and the last letter are inside.
+    const QFontMetrics metrics(headings->font());
+    QStyleOptionHeader option;
+    option.initFrom(headings);
+    option.text = grid->column(1).caption;
+    const QSize needed = headings->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), headings);
+    EXPECT_GE(headings->sectionSize(1), needed.width());
+    EXPECT_GE(headings->height(), metrics.boundingRect(QStringLiteral("Č")).height());
+    const QString shots = qEnvironmentVariable("REVIZE_SHOTS");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        grid->grab().save(shots + QStringLiteral("/report_list_marked.png"));
+    }
 }
 
 TEST_P(ReportList, ANewReportLeftWithStornoLeavesTheListWhereItWas)

@@ -5,6 +5,9 @@
 #include "platform/data/DataGrid.h"
 #include "platform/data/RecordsetModel.h"
 
+#include "support/EditorWarnings.h"
+#include "support/GridPoints.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +16,13 @@
 #include <QTest>
 
 namespace {
+
+// Types text key by key, Czech letters included.
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
 
 using Editor = frmRevizeTNS_form_edit;
 
@@ -65,21 +75,17 @@ protected:
         return result;
     }
 
-    // Types into the grid's empty last line as the user does, and lets the event
-    // run.
-    static void typeIntoNewLine(data::DataGrid* grid)
+    // Clicks the grid's empty last line and types into it as the user does; the pick-list opens
+    // once the keys are handled.
+    static void typeIntoNewLine(data::DataGrid* grid, const QString& text)
     {
         QTableView* view = grid->view();
         const int last = grid->model()->rowCount() - 1;
         ASSERT_TRUE(grid->model()->isNewRowLine(last));
         view->setFocus();
-        view->setCurrentIndex(grid->model()->index(last, 1));
-        QTest::keyClick(view, Qt::Key_X);
-        auto* box = view->viewport()->findChild<QLineEdit*>();
-        ASSERT_NE(box, nullptr) << "typing opens the cell's box";
-        EXPECT_EQ(box->text(), QStringLiteral("x"));
-        QTest::keyClick(box, Qt::Key_Enter);
-        // The box hands its text over, and the grid then tells of the new line, each by a posted event.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, gridpoints::cell(grid, last, 1));
+        typeText(view, text);
+        EXPECT_EQ(view->viewport()->findChild<QLineEdit*>(), nullptr) << "the new line opens no cell box";
         for (int i = 0; i < 4; ++i)
             QCoreApplication::processEvents();
     }
@@ -111,12 +117,20 @@ TEST_P(PickListTest, TicksAndOwnTextContinueAfterTheHighestNumberAndRenumbering)
             add(target,
                 {{QStringLiteral("id_revize"), e.reportId()}, {QStringLiteral("cislo"), number},
                     {textColumn, QStringLiteral("Řádek %1").arg(number)}});
-        const QString own = QString(300, QChar(u'ž'));
+        const QString typed = QStringLiteral("Vlastní");
+        const QString own = typed + QString(300 - typed.size(), QChar(u'ž'));
         QStringList seen;
         dialogs.answerExec([&](QDialog* d) {
             auto* w = qobject_cast<PickListWindow*>(d);
             EXPECT_NE(w, nullptr);
             seen << d->windowTitle() << shown(w, 1);   // the shared tick does not show
+            // What was typed into the grid is the start of the own text, and the keys go on there
+            // once the window shows.
+            EXPECT_EQ(w->txtVlastni()->text(), typed);
+            d->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(w->focusWidget(), w->txtVlastni());
+            typeText(w->txtVlastni(), own.mid(typed.size()));
             clickTick(w, 0);
             clickTick(w, 1);
             clickTick(w, 1);
@@ -125,13 +139,14 @@ TEST_P(PickListTest, TicksAndOwnTextContinueAfterTheHighestNumberAndRenumbering)
             QTest::mouseClick(w->grdZavady_zdroj()->view()->viewport(), Qt::LeftButton, {},
                 w->grdZavady_zdroj()->view()->visualRect(w->grdZavady_zdroj()->model()->index(1, 0)).center());
             seen << shown(w, 0) << shown(w, 1) << shown(w, 2);
-            w->txtVlastni()->setText(own);
             w->Command1(0)->click();
             return d->result();
         });
         data::DataGrid* grid = c.list == 0 ? e.grdStav() : c.list == 1 ? e.grdVyjadreni() : e.grdDoporuceni();
-        typeIntoNewLine(grid);
+        EditorWarnings warnings;
+        typeIntoNewLine(grid, typed);
         EXPECT_EQ(dialogs.remaining(), 0);
+        EXPECT_TRUE(warnings.all().isEmpty()) << warnings.all().toStdString();
         EXPECT_EQ(seen,
             (QStringList {QString::fromUtf8(c.caption), QStringLiteral("Ne"), QStringLiteral("Ano"),
                 QStringLiteral("Ne"), QStringLiteral("Ano")}));
@@ -151,7 +166,8 @@ TEST_P(PickListTest, TicksAndOwnTextContinueAfterTheHighestNumberAndRenumbering)
     }
 }
 
-TEST_P(PickListTest, StornoAndAnEmptyChoiceAddNothingAndTheTypedTextIsNotKept)
+// Storno drops the typed text in plain sight; "Přidat" with the typed text alone stores it.
+TEST_P(PickListTest, StornoAddsNothingAndTheTypedTextAloneIsStoredByPridat)
 {
     addSource(QStringLiteral("zavady"));
     ScriptedDialogs dialogs;
@@ -160,25 +176,28 @@ TEST_P(PickListTest, StornoAndAnEmptyChoiceAddNothingAndTheTypedTextIsNotKept)
     add(QStringLiteral("revize_stav"),
         {{QStringLiteral("id_revize"), e.reportId()}, {QStringLiteral("cislo"), 3},
             {QStringLiteral("stav"), QStringLiteral("Stávající")}});
+    QStringList ownTexts;
     dialogs.answerExec([&](QDialog* d) {
         auto* w = qobject_cast<PickListWindow*>(d);
         clickTick(w, 0);
-        w->txtVlastni()->setText(QStringLiteral("Vlastní"));
+        ownTexts << w->txtVlastni()->text();
         w->Command1(1)->click();
         return d->result();
     });
     dialogs.answerExec([&](QDialog* d) {
         auto* w = qobject_cast<PickListWindow*>(d);
         EXPECT_EQ(shown(w, 0), QStringLiteral("Ne")) << "a new window starts without ticks";
+        ownTexts << w->txtVlastni()->text();
         w->Command1(0)->click();
         return d->result();
     });
-    typeIntoNewLine(e.grdStav());
-    typeIntoNewLine(e.grdStav());
+    typeIntoNewLine(e.grdStav(), QStringLiteral("Zahozený"));
+    typeIntoNewLine(e.grdStav(), QStringLiteral("Psaný řádek"));
     EXPECT_EQ(dialogs.remaining(), 0);
+    EXPECT_EQ(ownTexts, (QStringList {QStringLiteral("Zahozený"), QStringLiteral("Psaný řádek")}));
     EXPECT_EQ(lines(QStringLiteral("revize_stav"), QStringLiteral("stav"), e.reportId()),
-        (QList<std::pair<int, QString>> {{3, QStringLiteral("Stávající")}}));
-    EXPECT_EQ(e.grdStav()->model()->rowCount(), 2);
+        (QList<std::pair<int, QString>> {{3, QStringLiteral("Stávající")}, {4, QStringLiteral("Psaný řádek")}}));
+    EXPECT_EQ(e.grdStav()->model()->rowCount(), 3);
     EXPECT_EQ(sourceTicks(QStringLiteral("zavady")), (QVariantList {0, 1, 0}));
 }
 

@@ -9,6 +9,7 @@
 #include "platform/data/DataCombo.h"
 #include "platform/data/RecordsetModel.h"
 #include "platform/data/TabStrip.h"
+#include "support/EditorWarnings.h"
 #include "support/GridPoints.h"
 
 #include <QCheckBox>
@@ -653,20 +654,24 @@ protected:
 };
 
 // Enter wrote a new line over the first one and stored an empty row; on the findings grid it
-// failed in English and lost the text.
-TEST_P(FrequentTexts, ANewLineIsStoredInItsOwnRowByEnterOrByAClickElsewhere)
+// failed in English and lost the text. Enter and Tab store the line while its box still holds the
+// focus, so the re-read rows take the view's focus move; a click stores it as the box loses the
+// focus, and the box's own late close must not reach the view.
+TEST_P(FrequentTexts, ANewLineIsStoredInItsOwnRowByEnterTabOrAClickElsewhere)
 {
-    for (const bool byEnter : {true, false}) {
+    enum class Leave { Enter, Tab, Click };
+    EditorWarnings warnings;
+    for (const auto& [leave, name] : {std::pair{Leave::Enter, "Enter"}, {Leave::Tab, "Tab"}, {Leave::Click, "click"}}) {
         for (const List& list : kLists) {
-            SCOPED_TRACE(std::string(list.table) + (byEnter ? " Enter" : " click"));
+            SCOPED_TRACE(std::string(list.table) + " " + name);
             frmFirma* w = openTexts();
             data::DataGrid* grid = (w->*list.grid)();
             QLineEdit* box = typeOnNewLine(grid, list.textColumn, QStringLiteral("Novy text"));
             ASSERT_NE(box, nullptr);
-            if (byEnter)
-                QTest::keyClick(box, Qt::Key_Return);
-            else
+            if (leave == Leave::Click)
                 clickCell(grid, 0, list.textColumn);
+            else
+                QTest::keyClick(box, leave == Leave::Enter ? Qt::Key_Return : Qt::Key_Tab);
             settle();
             EXPECT_EQ(texts(list.table), (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Novy text")}));
             EXPECT_EQ(shown(grid, list.textColumn),
@@ -684,11 +689,13 @@ TEST_P(FrequentTexts, ANewLineIsStoredInItsOwnRowByEnterOrByAClickElsewhere)
         }
     }
     EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+    EXPECT_TRUE(warnings.all().isEmpty()) << warnings.all().toStdString();
 }
 
 // An emptied new line stored an empty row, which the grid could not delete.
 TEST_P(FrequentTexts, AnEmptyNewLineIsNotStoredAndARowCanBeDeleted)
 {
+    EditorWarnings warnings;
     frmFirma* w = openTexts();
     for (const List& list : kLists) {
         SCOPED_TRACE(list.table);
@@ -707,6 +714,7 @@ TEST_P(FrequentTexts, AnEmptyNewLineIsNotStoredAndARowCanBeDeleted)
     }
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+    EXPECT_TRUE(warnings.all().isEmpty()) << warnings.all().toStdString();
 }
 
 TEST_P(CompanyWindow, OfTwoEqualFindingsOnlyTheEditedOneChangesAndAGroupMustBeWhole)

@@ -15,11 +15,13 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace data {
 
@@ -32,12 +34,21 @@ QRect buttonArea(const QRect& cell)
     return QRect(cell.right() - side + 1, cell.top(), side, cell.height()).adjusted(1, 1, -1, -1);
 }
 
-// Paints the cell buttons of the columns that carry one.
+// Paints the cell buttons of the columns that carry one, and tells of each cell box it opens.
 class CellButtonDelegate : public QStyledItemDelegate {
 public:
-    CellButtonDelegate(std::function<bool(const QModelIndex&)> hasButton, QObject* parent)
-        : QStyledItemDelegate(parent), hasButton_(std::move(hasButton))
+    CellButtonDelegate(std::function<bool(const QModelIndex&)> hasButton, std::function<void(QWidget*)> opened,
+                       QObject* parent)
+        : QStyledItemDelegate(parent), hasButton_(std::move(hasButton)), opened_(std::move(opened))
     {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor)
+            opened_(editor);
+        return editor;
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -55,20 +66,41 @@ public:
 
 private:
     std::function<bool(const QModelIndex&)> hasButton_;
+    std::function<void(QWidget*)> opened_;
 };
 
 // Cell clicks, keys and drags leave the selection alone when rows are selected only through
 // the row selectors.
+// A stored cell can re-read the rows while its box is still open; the view then lets go of every
+// box, and the box's own late commit and close (its Enter, its lost focus) are no longer its.
 class GridView : public QTableView {
 public:
     using QTableView::QTableView;
     bool selectorsOnly = false;
+
+    void editorOpened(QWidget* editor) { openEditors_.insert(editor); }
+    void editorsReleased() { openEditors_.clear(); }
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override
     {
         return selectorsOnly ? QItemSelectionModel::NoUpdate : QTableView::selectionCommand(index, event);
     }
+
+    void commitData(QWidget* editor) override
+    {
+        if (openEditors_.contains(editor))
+            QTableView::commitData(editor);
+    }
+
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        if (openEditors_.remove(editor))
+            QTableView::closeEditor(editor, hint);
+    }
+
+private:
+    QSet<const QWidget*> openEditors_;
 };
 
 }  // namespace
@@ -91,6 +123,7 @@ struct DataGrid::Impl {
     bool userMoving = false;   // the recordset follows the view
     QVariant lastBookmark;
     int lastCol = 0;
+    QString typedIntoNewLine;   // keys typed into the empty last line, not yet handed over
     QMetaObject::Connection currentConnection;
     QMetaObject::Connection viewCurrentConnection;
 
@@ -103,8 +136,10 @@ struct DataGrid::Impl {
     void followView(const QModelIndex& current);
     void reportMove();
     void deleteCurrentRow();
+    bool typeIntoNewLine(const QKeyEvent* key);
     bool selectorPress(const QMouseEvent* mouse);
     QVariant currentBookmark() const;
+    int shownColumn() const;
     int topRow() const { return std::max(view->rowAt(0), 0); }
     bool hasCellButton(const QModelIndex& index) const
     {
@@ -174,6 +209,18 @@ QVariant DataGrid::Impl::currentBookmark() const
     return row < 0 ? QVariant() : QVariant(recordset->bookmarkAt(row));
 }
 
+// The current column when it is shown, else the first shown one: the keys move from there.
+int DataGrid::Impl::shownColumn() const
+{
+    const int current = view->currentIndex().column();
+    if (current >= 0 && !view->isColumnHidden(current))
+        return current;
+    for (int col = 0; col < model->columnCount(); ++col)
+        if (!view->isColumnHidden(col))
+            return col;
+    return 0;
+}
+
 // The recordset moved (by code, by this grid or another one): show its current row.
 void DataGrid::Impl::followRecordset()
 {
@@ -185,7 +232,7 @@ void DataGrid::Impl::followRecordset()
     if (row < 0) {
         selection->clear();
     } else {
-        const int col = std::clamp(view->currentIndex().column(), 0, std::max(model->columnCount() - 1, 0));
+        const int col = shownColumn();
         const QModelIndex index = model->index(row, col);
         selection->setCurrentIndex(index, view->selectorsOnly ? QItemSelectionModel::NoUpdate
                                                               : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -243,6 +290,22 @@ void DataGrid::Impl::deleteCurrentRow()
     emit q->AfterDelete(removed);
 }
 
+// A key typed on the empty last line of a grid that only signals it: the text goes to OnAddNew,
+// raised once the key is handled (its handler may rebind the grid); keys typed meanwhile join it.
+bool DataGrid::Impl::typeIntoNewLine(const QKeyEvent* key)
+{
+    const QString text = key->text();
+    if (!model->newRowSignalsOnly() || !model->isNewRowLine(view->currentIndex().row()) || text.isEmpty()
+        || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const bool first = typedIntoNewLine.isEmpty();
+    typedIntoNewLine += text;
+    if (first)
+        QMetaObject::invokeMethod(q, [this] { emit q->OnAddNew(std::exchange(typedIntoNewLine, QString())); },
+                                  Qt::QueuedConnection);
+    return true;
+}
+
 // A press on a row selector: alone it selects that row only, with Ctrl it adds or removes the
 // row, with Shift it selects the rows from the last one pressed; the row becomes current. The
 // right button only makes the row current. Presses elsewhere on the selectors do nothing.
@@ -267,7 +330,7 @@ bool DataGrid::Impl::selectorPress(const QMouseEvent* mouse)
     } else if (mouse->button() != Qt::RightButton) {
         return true;
     }
-    const int col = std::clamp(view->currentIndex().column(), 0, std::max(model->columnCount() - 1, 0));
+    const int col = shownColumn();
     selection->setCurrentIndex(model->index(row, col), QItemSelectionModel::NoUpdate);
     view->setFocus(Qt::MouseFocusReason);
     return true;
@@ -301,7 +364,10 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(
     d->view->verticalHeader()->setDefaultSectionSize(twips::toPixels(240));
     d->view->verticalHeader()->setMinimumWidth(twips::toPixels(240));
     d->view->horizontalHeader()->setSectionsClickable(true);
-    d->view->setItemDelegate(new CellButtonDelegate([this](const QModelIndex& i) { return d->hasCellButton(i); }, d->view));
+    // Headings keep the plain font whatever rows are marked: a bold one outgrows its column.
+    d->view->horizontalHeader()->setHighlightSections(false);
+    d->view->setItemDelegate(new CellButtonDelegate([this](const QModelIndex& i) { return d->hasCellButton(i); },
+                                                    [this](QWidget* editor) { d->view->editorOpened(editor); }, d->view));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -313,10 +379,9 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(
     d->selectors->viewport()->installEventFilter(this);
 
     d->show(d->model);
+    connect(d->model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { d->view->editorsReleased(); });
     connect(d->model, &QAbstractItemModel::modelReset, this, [this] { d->applyWidths(); });
     connect(d->model, &RecordsetModel::writeFailed, this, &DataGrid::Error);
-    // Queued: the handler may rebind the grid, which must not happen inside the edit.
-    connect(d->model, &RecordsetModel::addNewStarted, this, &DataGrid::OnAddNew, Qt::QueuedConnection);
     connect(d->view->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeadClick);
 }
 
@@ -673,6 +738,9 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == d->view && event->type() == QEvent::KeyPress && d->allowDelete
                && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         d->deleteCurrentRow();
+        return true;
+    } else if (watched == d->view && event->type() == QEvent::KeyPress
+               && d->typeIntoNewLine(static_cast<QKeyEvent*>(event))) {
         return true;
     } else if (watched == d->view->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);

@@ -83,7 +83,8 @@ public:
     bool AllowAddNew() const;
     void setAllowAddNew(bool allow);
     void setNewRowValues(const QVariantMap& values);
-    // Typing into the empty last line raises OnAddNew (after the edit ends) and keeps nothing.
+    // The empty last line opens no cell box: the first key typed into it raises OnAddNew with
+    // what was typed, and the caller adds the line its own way.
     void setAddNewSignalsOnly(bool only);
     // The Delete key removes the current row through the recordset, then AfterDelete.
     bool AllowDelete() const;
@@ -109,7 +110,7 @@ signals:
     void GotFocus();
     void LostFocus();
     void Error(int number, const QString& description);   // a move or edit by the user that failed
-    void OnAddNew();                   // the user typed into the empty last line (setAddNewSignalsOnly)
+    void OnAddNew(const QString& typed);   // the user typed into the empty last line (setAddNewSignalsOnly)
     void ButtonClick(int col);         // the cell button of col in the current row (or Space on it)
     void AfterDelete(const QVariantMap& row);   // the values the removed row held, by field name
 

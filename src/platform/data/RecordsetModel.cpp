@@ -191,7 +191,7 @@ Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid() && editable_ && recordset_ && recordset_->isUpdatable() && fieldIndex_.value(index.column(), -1) >= 0
-        && !shown_.value(index.column()).readOnly)
+        && !shown_.value(index.column()).readOnly && !(newRowSignalsOnly_ && isNewRowLine(index.row())))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -248,10 +248,6 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
     if (isNewRowLine(index.row())) {
         if (stored->isNull() || (stored->typeId() == QMetaType::QString && stored->toString().isEmpty()))
             return false;
-        if (newRowSignalsOnly_) {
-            emit addNewStarted();
-            return false;
-        }
         return addRow(index.column(), *stored);
     }
     return storeRow([&] {

@@ -45,9 +45,9 @@ public:
     bool hasNewRowLine() const;
     void setNewRowValues(const QVariantMap& values);
     bool isNewRowLine(int row) const;
-    // Typing into the empty last line tells addNewStarted and stores nothing: the caller adds
-    // its rows its own way.
+    // The empty last line is shown but not edited: the view's owner adds its rows its own way.
     void setNewRowSignalsOnly(bool only);
+    bool newRowSignalsOnly() const { return newRowSignalsOnly_; }
     // The row selector of the recordset's current row shows an arrow.
     void setCurrentRowMarked(bool marked);
 
@@ -65,8 +65,6 @@ public:
 signals:
     // An edit that the recordset refused; the row keeps its stored values.
     void writeFailed(int number, const QString& description);
-    // Something was typed into the empty last line while it only signals.
-    void addNewStarted();
 
 private:
     void reset();
