@@ -2,6 +2,7 @@
 // and a refused one stays as it was, byte for byte.
 #include "archive/ArchiveWorkbook.h"
 #include "platform/RuntimeError.h"
+#include "support/AddressSpaceCap.h"
 #include "support/TempFolder.h"
 
 #include <QCryptographicHash>
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -243,11 +243,6 @@ qint64 statusKiB(const char* field)
     return 0;
 }
 
-qint64 addressSpaceBytes()
-{
-    return statusKiB("VmSize") * 1024;
-}
-
 // From here the peak resident memory counts anew.
 void resetPeakMemory()
 {
@@ -268,9 +263,7 @@ Outcome appendUnderCap(const QString& path, const QList<qint32>& ids, qint64 bud
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
-        const rlim_t limit = rlim_t(addressSpaceBytes() + budget);
-        const rlimit cap{limit, limit};
-        setrlimit(RLIMIT_AS, &cap);
+        const AddressSpaceCap cap(budget);
         const qint64 before = statusKiB("VmRSS");
         resetPeakMemory();
         int code = 0;
