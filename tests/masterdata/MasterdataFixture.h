@@ -23,6 +23,8 @@ protected:
     QVariant valueOf(const QString& sql, const QVariantList& values = {});
     int count(const QString& table, const QString& where = QStringLiteral("1 = 1"), const QVariantList& values = {});
     void execute(const QString& sql, const QVariantList& values = {});
+    // Lets go of the test's own connection, which is another program to the database.
+    void closeTestConnections() { database_->closeConnections(); }
 
     qint32 addOperator(const QString& name);
     qint32 addCentre(qint32 operatorId, const QString& name, const QVariant& inspector = {});

@@ -63,6 +63,7 @@ TEST_P(RestoreWithWindowsOpen, ClosesEveryOtherWindowAndReadsTheCompanyAgain)
     frmProvozovatele_new* w = openWindow();
     ASSERT_EQ(w->grdProvozovatele()->recordset()->RecordCount(), 2);
     main->mnuZalohovani_Click();   // the backup window in front again
+    closeTestConnections();          // no other program may hold the file during the restore
 
     dialogs.answer(int(dialogs::vbOK));   // the question
     dialogs.answer(int(dialogs::vbOK));   // the result
