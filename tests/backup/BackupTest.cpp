@@ -706,15 +706,25 @@ QStringList catalogOf(const QSqlDatabase& db)
             lines << fields.join(QLatin1Char('|'));
         }
     }
-    lines.sort();
     return lines;
 }
 
-QStringList catalogOfNewDatabase()
+// What the catalog of db holds beyond ("+") and short of ("-") that of a database the
+// program made; empty when they are alike.
+std::string catalogChanges(const QSqlDatabase& db)
 {
     const std::optional<TestDatabase> fresh = TestDatabase::open(schema::Engine::PostgreSQL, true);
     EXPECT_TRUE(fresh.has_value()) << TestDatabase::lastError().toStdString();
-    return fresh ? catalogOf(fresh->db()) : QStringList();
+    const QStringList actual = catalogOf(db);
+    const QStringList expected = fresh ? catalogOf(fresh->db()) : QStringList();
+    QStringList changes;
+    for (const QString& line : actual)
+        if (!expected.contains(line))
+            changes << QStringLiteral("+ ") + line;
+    for (const QString& line : expected)
+        if (!actual.contains(line))
+            changes << QStringLiteral("- ") + line;
+    return changes.join(QLatin1Char('\n')).toStdString();
 }
 
 QStringList columnOf(const QSqlDatabase& db, const QString& sql)
@@ -800,7 +810,7 @@ TEST_P(PostgresCraftedBackup, RestoresTheRowsIntoTheProgramsOwnSchema)
     } catch (const RuntimeError& e) {
         FAIL() << e.description().toStdString();
     }
-    EXPECT_EQ(catalogOf(t.db()), catalogOfNewDatabase());
+    EXPECT_EQ(catalogChanges(t.db()), "");
     EXPECT_TRUE(rowPresent(t.db()));
     EXPECT_EQ(columnOf(t.db(), QStringLiteral("SELECT id || nazev FROM provozovatel ORDER BY id")),
               (QStringList{QStringLiteral("1První"), QStringLiteral("2Druhý"), QStringLiteral("3Třetí")}));
@@ -821,7 +831,7 @@ TEST_F(BackupFixture, PostgresArchiveEntryIsNeverRun)
     prepare(t);
     const QString file = backup::backupFilePath(backups_.path());
     const QByteArray comment = "COMMENT ON TABLE public.provozovatel IS '" + QByteArray(80, 'x') + "';";
-    QByteArray statement = "INSERT INTO public.texty (id, text) VALUES (990077, 'podstrčeno');";
+    QByteArray statement = "INSERT INTO public.provozovatel (id, nazev) VALUES (990077, 'podstrčeno');";
     statement += QByteArray(comment.size() - statement.size(), ' ');
     {
         REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, true);
@@ -850,8 +860,8 @@ TEST_F(BackupFixture, PostgresArchiveEntryIsNeverRun)
         FAIL() << e.description().toStdString();
     }
     EXPECT_TRUE(rowPresent(t.db()));
-    EXPECT_EQ(scalarOf(t.db(), QStringLiteral("SELECT count(*) FROM texty WHERE id = 990077")).toInt(), 0);
-    EXPECT_EQ(catalogOf(t.db()), catalogOfNewDatabase());
+    EXPECT_EQ(scalarOf(t.db(), QStringLiteral("SELECT count(*) FROM provozovatel WHERE id = 990077")).toInt(), 0);
+    EXPECT_EQ(catalogChanges(t.db()), "");
 }
 
 // A backup of every version the program has written restores with its rows and is brought up
