@@ -194,10 +194,12 @@ void startFromEmptySchema(QSqlDatabase& db)
     schema::runStatement(db, QStringLiteral("SET LOCAL client_min_messages = warning"));
     schema::runStatement(db, QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE"));
     QSqlQuery ownerRole(db);
-    const bool hasOwnerRole = ownerRole.exec(QStringLiteral("SELECT to_regrole('pg_database_owner') IS NOT NULL"))
-                           && ownerRole.next() && ownerRole.value(0).toBool();
-    schema::runStatement(db, hasOwnerRole ? QStringLiteral("CREATE SCHEMA public AUTHORIZATION pg_database_owner")
-                                          : QStringLiteral("CREATE SCHEMA public"));
+    const bool actsAsOwner = ownerRole.exec(QStringLiteral(
+                                 "SELECT CASE WHEN to_regrole('pg_database_owner') IS NULL THEN false "
+                                 "ELSE pg_has_role('pg_database_owner', 'MEMBER') END"))
+                          && ownerRole.next() && ownerRole.value(0).toBool();
+    schema::runStatement(db, actsAsOwner ? QStringLiteral("CREATE SCHEMA public AUTHORIZATION pg_database_owner")
+                                         : QStringLiteral("CREATE SCHEMA public"));
     schema::runStatement(db, QStringLiteral("GRANT USAGE ON SCHEMA public TO PUBLIC"));
     schema::runStatement(db, QStringLiteral("COMMENT ON SCHEMA public IS 'standard public schema'"));
 }
