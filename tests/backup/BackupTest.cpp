@@ -558,7 +558,7 @@ const BadCase kBadCases[] = {
 };
 
 // A backup with objects of its own was restored, and they lived on. On the server such a
-// backup restores without them (PostgresRestoreTest).
+// backup restores without them (PostgresCraftedBackup below).
 const BadCase kExtraObjectCases[] = {
     {"extra_trigger", BadBackup::ExtraTrigger, "navíc: trigger smaz_archiv"},
     {"extra_index", BadBackup::ExtraIndex, "navíc: index texty_navic"},
