@@ -380,8 +380,9 @@ TEST(PostgresRestore, BackgroundSessionsDoNotCount)
 enum class BadBackup { Garbage, Empty, Truncated, Foreign, OtherText, ForeignWithMarker, ColumnMissing,
                        ExtraTrigger, ExtraIndex, ExtraView, ExtraTable, ExtraRule };
 
-// A backup of another database of the same engine, written as revize.dat.
-void writeBackupOf(TestDatabase& source, const QString& path)
+// A backup of another database of the same engine, written as revize.dat; on PostgreSQL
+// with further options of pg_dump.
+void writeBackupOf(TestDatabase& source, const QString& path, const QStringList& dumpOptions = {})
 {
     if (source.engine() == schema::Engine::SQLite) {
         backup::sqliteOnlineCopy(source.sqliteFile(), path, true);
@@ -389,9 +390,10 @@ void writeBackupOf(TestDatabase& source, const QString& path)
     }
     const QStringList hostPort = source.serverName().split(QLatin1Char(':'));
     QProcess p;
-    p.start(QStringLiteral("pg_dump"), {QStringLiteral("--host=") + hostPort.at(0), QStringLiteral("--port=") + hostPort.value(1),
-                                        QStringLiteral("--username=") + source.userName(), QStringLiteral("--format=custom"),
-                                        QStringLiteral("--file=") + path, source.databaseName()});
+    const QStringList args{QStringLiteral("--host=") + hostPort.at(0), QStringLiteral("--port=") + hostPort.value(1),
+                           QStringLiteral("--username=") + source.userName(), QStringLiteral("--format=custom"),
+                           QStringLiteral("--file=") + path};
+    p.start(QStringLiteral("pg_dump"), args + dumpOptions + QStringList{source.databaseName()});
     ASSERT_TRUE(p.waitForFinished());
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
@@ -595,7 +597,6 @@ struct DumpOutputCase {
     QByteArray body;             // between the frame and its end
     const char* refusal;         // part of the refusal; nullptr: read
     QStringList textsColumns{};  // read: the columns of texty's block, none when it has none
-    const char* encoding = "UTF8";
 };
 void PrintTo(const DumpOutputCase& c, std::ostream* os) { *os << c.name; }
 
@@ -604,8 +605,8 @@ const DumpOutputCase kDumpOutputCases[] = {
     {"no_block", "", nullptr},
     {"quoted_names", QByteArray("COPY public.\"testy_otázky\" (id, \"order\", \"a\"\"b\") FROM stdin;\n\\.\n") + kTextsBlock,
      nullptr, {QStringLiteral("id"), QStringLiteral("text")}},
-    {"encoding", QByteArray("SET client_encoding = 'LATIN2';\n") + kTextsBlock, nullptr,
-     {QStringLiteral("id"), QStringLiteral("text")}, "LATIN2"},
+    {"other_encoding", QByteArray("SET client_encoding = 'LATIN2';\n") + kTextsBlock,
+     "je v kódování 'LATIN2', obnovit lze jen zálohu v kódování UTF8."},
     {"statement_before", QByteArray("DROP TABLE public.provozovatel;\n") + kTextsBlock,
      "neočekávaný řádek „DROP TABLE public.provozovatel;“"},
     {"statement_after", QByteArray(kTextsBlock) + "DELETE FROM public.revize_archiv;\n", "neočekávaný řádek „DELETE"},
@@ -634,7 +635,7 @@ TEST_P(PostgresDumpReader, TakesOnlyTheRowsOfTheNamedTables)
             backup::parseDumpedRows(output, tables, QStringLiteral("revize.dat"));
             FAIL() << "read";
         } catch (const RuntimeError& e) {
-            EXPECT_TRUE(e.description().startsWith(QStringLiteral("Záloha revize.dat je poškozená: ")));
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("Záloha revize.dat ")));
             EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.refusal))) << e.description().toStdString();
         }
         return;
@@ -646,7 +647,6 @@ TEST_P(PostgresDumpReader, TakesOnlyTheRowsOfTheNamedTables)
     const backup::DumpedRows texts = dumped.value(QStringLiteral("texty"));
     EXPECT_EQ(texts.columns, c.textsColumns);
     EXPECT_EQ(texts.lines, QByteArray("1\tjedna\n2\tdva\\nřádky\n"));
-    EXPECT_EQ(texts.encoding, QByteArray(c.encoding));
     if (dumped.contains(QStringLiteral("testy_otázky"))) {
         EXPECT_EQ(dumped.value(QStringLiteral("testy_otázky")).columns,
                   (QStringList{QStringLiteral("id"), QStringLiteral("order"), QStringLiteral("a\"b")}));
@@ -862,6 +862,46 @@ TEST_F(BackupFixture, PostgresArchiveEntryIsNeverRun)
     EXPECT_TRUE(rowPresent(t.db()));
     EXPECT_EQ(scalarOf(t.db(), QStringLiteral("SELECT count(*) FROM provozovatel WHERE id = 990077")).toInt(), 0);
     EXPECT_EQ(catalogChanges(t.db()), "");
+}
+
+// The names of the tables are read in UTF-8: a backup in another encoding is refused, and the
+// program's own backups are written in UTF-8 whatever the environment asks.
+TEST_F(BackupFixture, PostgresBackupsAreReadAndWrittenInUtf8)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    prepare(t);
+    {
+        // No seed rows: some of their characters have no place in Latin-2.
+        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, false);
+        QSqlDatabase db = source.db();
+        ASSERT_TRUE(db.transaction());
+        ASSERT_NO_THROW(schema::createSchemaOfVersion(db, schema::schemaVersion()));
+        ASSERT_TRUE(db.commit());
+        insertBackupRows(db);
+        writeBackupOf(source, backup::backupFilePath(backups_.path()), {QStringLiteral("--encoding=LATIN2")});
+    }
+    deleteRow(t);
+    try {
+        backup::restoreDatabase(target(t), backups_.path());
+        ADD_FAILURE() << "restored";
+    } catch (const RuntimeError& e) {
+        EXPECT_TRUE(e.description().endsWith(QStringLiteral(" je v kódování 'LATIN2', obnovit lze jen zálohu v kódování UTF8.")))
+            << e.description().toStdString();
+    }
+    EXPECT_FALSE(rowPresent(t.db()));
+    EXPECT_TRUE(safetyCopies(t).isEmpty());
+
+    execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (?, ?)"), {kRowId, kRowText});
+    qputenv("PGCLIENTENCODING", "LATIN2");
+    try {
+        backup::backupDatabase(target(t), backups_.path());
+        deleteRow(t);
+        backup::restoreDatabase(target(t), backups_.path());
+    } catch (const RuntimeError& e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    qunsetenv("PGCLIENTENCODING");
+    EXPECT_TRUE(rowPresent(t.db()));
 }
 
 // A backup of every version the program has written restores with its rows and is brought up

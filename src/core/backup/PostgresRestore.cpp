@@ -114,8 +114,8 @@ std::optional<CopyLine> copyLine(const QString& line, const QStringList& tables)
 }
 
 // A line pg_restore writes around the rows: a comment, the \restrict pair, a setting of the
-// session. The client encoding it sets is kept in encoding.
-bool isFrameLine(const QByteArray& line, QByteArray& encoding)
+// session. Rows in another encoding than UTF-8 refuse the dump: its names would not match.
+bool isFrameLine(const QByteArray& line, const QString& file)
 {
     if (line.isEmpty() || line.startsWith("--"))
         return true;
@@ -135,13 +135,8 @@ bool isFrameLine(const QByteArray& line, QByteArray& encoding)
     const QRegularExpressionMatch m = setting.match(text);
     if (!m.hasMatch() || !settings.contains(m.captured(1)))
         return false;
-    if (m.captured(1) == u"client_encoding") {
-        QString name = m.captured(2);
-        name.remove(u'\'');
-        if (name.isEmpty())
-            return false;
-        encoding = name.toLatin1();
-    }
+    if (m.captured(1) == u"client_encoding" && m.captured(2) != u"'UTF8'")
+        fail(QStringLiteral("Záloha %1 je v kódování %2, obnovit lze jen zálohu v kódování UTF8.").arg(file, m.captured(2)));
     return true;
 }
 
@@ -209,28 +204,6 @@ void startFromEmptySchema(QSqlDatabase& db)
     fail(QStringLiteral("Řádky tabulky %1 nelze načíst: %2").arg(table, QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
 }
 
-// The server connection's client encoding for a while, UTF-8 again afterwards.
-class ClientEncoding {
-public:
-    ClientEncoding(PGconn* conn, const QByteArray& encoding, const QString& table)
-        : conn_(conn), changed_(encoding.compare("UTF8", Qt::CaseInsensitive) != 0)
-    {
-        if (changed_ && PQsetClientEncoding(conn_, encoding.constData()) != 0)
-            failCopy(conn_, table);
-    }
-    ClientEncoding(const ClientEncoding&) = delete;
-    ClientEncoding& operator=(const ClientEncoding&) = delete;
-    ~ClientEncoding()
-    {
-        if (changed_)
-            PQsetClientEncoding(conn_, "UTF8");
-    }
-
-private:
-    PGconn* conn_;
-    bool changed_;
-};
-
 // The rows into public.<table> through the copy protocol on the transaction's connection.
 void copyRows(PGconn* conn, const QString& table, const DumpedRows& rows)
 {
@@ -238,7 +211,6 @@ void copyRows(PGconn* conn, const QString& table, const DumpedRows& rows)
     for (qsizetype i = 0; i < rows.columns.size(); ++i)
         sql += (i == 0 ? "" : ", ") + quotedIdentifier(rows.columns.at(i));
     sql += ") FROM STDIN";
-    const ClientEncoding encoding(conn, rows.encoding, table);
     PGresult* started = PQexec(conn, sql.constData());
     const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
     PQclear(started);
@@ -291,6 +263,7 @@ ToolResult runTool(const QString& name, const QStringList& args)
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("4"));
+    env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));   // backups in UTF-8 only
     p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForStarted())
@@ -312,7 +285,6 @@ DumpedTables parseDumpedRows(const QByteArray& output, const QStringList& tables
     DumpedTables dumped;
     DumpedRows* rows = nullptr;   // the block being read
     QString table;
-    QByteArray encoding = "UTF8";
     for (qsizetype start = 0; start < output.size();) {
         const qsizetype lineBreak = output.indexOf('\n', start);
         const qsizetype end = lineBreak < 0 ? output.size() : lineBreak;
@@ -330,8 +302,8 @@ DumpedTables parseDumpedRows(const QByteArray& output, const QStringList& tables
                 table = copy->table;
                 if (dumped.contains(table))
                     refuseRows(file, table, QStringLiteral("více bloků dat"));
-                rows = &dumped.insert(table, DumpedRows{std::move(copy->columns), encoding, {}}).value();
-            } else if (!isFrameLine(line, encoding)) {
+                rows = &dumped.insert(table, DumpedRows{std::move(copy->columns), {}}).value();
+            } else if (!isFrameLine(line, file)) {
                 refuseLine(file, line);
             }
         }

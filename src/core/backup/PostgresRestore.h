@@ -22,7 +22,6 @@ ToolResult runTool(const QString& name, const QStringList& args);
 // the lines in the copy's text form, each ending in a line break.
 struct DumpedRows {
     QStringList columns;
-    QByteArray encoding;   // the client_encoding pg_restore wrote the lines in
     QByteArray lines;
 };
 
@@ -30,8 +29,8 @@ using DumpedTables = QMap<QString, DumpedRows>;
 
 // Reads the output of `pg_restore --data-only` for some tables strictly: the settings,
 // comments and \restrict lines pg_restore writes, and at most one COPY block of each
-// public.<table> with distinct columns, ended by "\.". Anything else refuses the dump
-// (RuntimeError(kFailed) naming file). A table without a block has no rows.
+// public.<table> with distinct columns, ended by "\.", all in UTF-8. Anything else refuses
+// the dump (RuntimeError(kFailed) naming file). A table without a block has no rows.
 DumpedTables parseDumpedRows(const QByteArray& output, const QStringList& tables, const QString& file);
 
 // The version the dump's marker names; 0 when the dump carries no marker of ours.
