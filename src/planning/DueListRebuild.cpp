@@ -1,12 +1,12 @@
 #include "DueListRebuild.h"
 
+#include "database/engine/PostgresHandle.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteStatement.h"
 #include "database/engine/WorkTableLock.h"
 #include "database/procedures/DueProcedures.h"
 #include "platform/RuntimeError.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -303,15 +303,6 @@ private:
     std::optional<qint32> spaceId_;
 };
 
-// The server's own connection under the driver.
-PGconn* postgresHandle(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
-        return *static_cast<PGconn* const*>(handle.constData());
-    return nullptr;
-}
-
 // The server: the rows streamed in the copy protocol, in their order, inside the transaction.
 // The copy starts with the first row, after the register has been read.
 class CopyRowWriter : public RowWriter {
@@ -419,7 +410,7 @@ std::unique_ptr<RowWriter> rowWriter(QSqlDatabase& db)
 {
     if (dbengine::sqliteHandle(db))
         return std::make_unique<SqliteRowWriter>(db);
-    if (PGconn* conn = postgresHandle(db))
+    if (PGconn* conn = dbengine::postgresHandle(db))
         return std::make_unique<CopyRowWriter>(conn);
     throw RuntimeError(kStatementFailed, QStringLiteral("Neznámý databázový stroj."), kSource);
 }

@@ -1,4 +1,5 @@
 #include "core/backup/BackupEngine.h"
+#include "core/backup/PostgresRestore.h"
 #include "core/Module1.h"
 #include "platform/Clock.h"
 #include "core/backup/frmZaloha.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include "platform/RuntimeError.h"
 
 #include <QUuid>
@@ -378,8 +380,9 @@ TEST(PostgresRestore, BackgroundSessionsDoNotCount)
 enum class BadBackup { Garbage, Empty, Truncated, Foreign, OtherText, ForeignWithMarker, ColumnMissing,
                        ExtraTrigger, ExtraIndex, ExtraView, ExtraTable, ExtraRule };
 
-// A backup of another database of the same engine, written as revize.dat.
-void writeBackupOf(TestDatabase& source, const QString& path)
+// A backup of another database of the same engine, written as revize.dat; on PostgreSQL
+// with further options of pg_dump.
+void writeBackupOf(TestDatabase& source, const QString& path, const QStringList& dumpOptions = {})
 {
     if (source.engine() == schema::Engine::SQLite) {
         backup::sqliteOnlineCopy(source.sqliteFile(), path, true);
@@ -387,9 +390,10 @@ void writeBackupOf(TestDatabase& source, const QString& path)
     }
     const QStringList hostPort = source.serverName().split(QLatin1Char(':'));
     QProcess p;
-    p.start(QStringLiteral("pg_dump"), {QStringLiteral("--host=") + hostPort.at(0), QStringLiteral("--port=") + hostPort.value(1),
-                                        QStringLiteral("--username=") + source.userName(), QStringLiteral("--format=custom"),
-                                        QStringLiteral("--file=") + path, source.databaseName()});
+    const QStringList args{QStringLiteral("--host=") + hostPort.at(0), QStringLiteral("--port=") + hostPort.value(1),
+                           QStringLiteral("--username=") + source.userName(), QStringLiteral("--format=custom"),
+                           QStringLiteral("--file=") + path};
+    p.start(QStringLiteral("pg_dump"), args + dumpOptions + QStringList{source.databaseName()});
     ASSERT_TRUE(p.waitForFinished());
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
@@ -447,7 +451,6 @@ struct BadCase {
     const char* name;
     BadBackup kind;
     const char* reason = "";   // part of the refusal's reason
-    const char* postgresReason = nullptr;   // on PostgreSQL, where it differs
 };
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
@@ -545,9 +548,7 @@ TEST_P(RefusedBackupCase, CurrentDataStaysAndUserIsTold)
     form.cmdRestore->click();
     ASSERT_EQ(dialogs.messages().size(), 2);
     EXPECT_TRUE(dialogs.messages().at(1).startsWith(kRestoreFailed)) << dialogs.messages().at(1).toStdString();
-    const BadCase& bad = std::get<1>(GetParam());
-    const char* reason = engine() == schema::Engine::PostgreSQL && bad.postgresReason ? bad.postgresReason : bad.reason;
-    EXPECT_TRUE(dialogs.messages().at(1).contains(QString::fromUtf8(reason)))
+    EXPECT_TRUE(dialogs.messages().at(1).contains(QString::fromUtf8(std::get<1>(GetParam()).reason)))
         << dialogs.messages().at(1).toStdString();
     EXPECT_FALSE(rowPresent(t.db()));
     QSqlQuery q(t.db());
@@ -561,21 +562,393 @@ const BadCase kBadCases[] = {
     {"foreign_text", BadBackup::OtherText},
     {"foreign_with_marker", BadBackup::ForeignWithMarker, "chybí: cenik"},
     {"column_missing", BadBackup::ColumnMissing, "chybí: texty.text"},
-    // A backup with objects of its own was restored, and they lived on.
-    {"extra_trigger", BadBackup::ExtraTrigger, "navíc: trigger smaz_archiv",
-     "navíc: funkce smaz_archiv, trigger smaz_archiv"},
+};
+
+// A backup with objects of its own was restored, and they lived on. On the server such a
+// backup restores without them (PostgresCraftedBackup below).
+const BadCase kExtraObjectCases[] = {
+    {"extra_trigger", BadBackup::ExtraTrigger, "navíc: trigger smaz_archiv"},
     {"extra_index", BadBackup::ExtraIndex, "navíc: index texty_navic"},
     {"extra_view", BadBackup::ExtraView, "navíc: pohled pohled_navic"},
     {"extra_table", BadBackup::ExtraTable, "navíc: tabulka tabulka_navic"},
-    {"extra_function_and_rule", BadBackup::ExtraRule, "navíc: trigger pravidlo_navic",
-     "navíc: funkce funkce_navic, pravidlo pravidlo_navic"},
+    {"extra_function_and_rule", BadBackup::ExtraRule, "navíc: trigger pravidlo_navic"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, RefusedBackupCase,
-                         ::testing::Combine(bothEngines(), ::testing::ValuesIn(kBadCases)),
-                         [](const ::testing::TestParamInfo<std::tuple<schema::Engine, BadCase>>& info) {
-                             return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
-                         });
+std::string badCaseName(const ::testing::TestParamInfo<std::tuple<schema::Engine, BadCase>>& info)
+{
+    return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedBackupCase, ::testing::Combine(bothEngines(), ::testing::ValuesIn(kBadCases)),
+                         badCaseName);
+INSTANTIATE_TEST_SUITE_P(ExtraObjects, RefusedBackupCase,
+                         ::testing::Combine(::testing::Values(schema::Engine::SQLite), ::testing::ValuesIn(kExtraObjectCases)),
+                         badCaseName);
+
+// ---- restore on the server: the schema comes from the program, only rows from the file
+
+const char kDumpFrame[] =
+    "--\n-- PostgreSQL database dump\n--\n\n\\restrict Ab12\n\n-- Dumped from database version 15.20\n\n"
+    "SET statement_timeout = 0;\nSET lock_timeout = 0;\nSET idle_in_transaction_session_timeout = 0;\n"
+    "SET client_encoding = 'UTF8';\nSET standard_conforming_strings = on;\n"
+    "SELECT pg_catalog.set_config('search_path', '', false);\nSET check_function_bodies = false;\n"
+    "SET xmloption = content;\nSET client_min_messages = warning;\nSET row_security = off;\n\n"
+    "--\n-- Data for Name: texty; Type: TABLE DATA; Schema: public; Owner: revize\n--\n\n";
+const char kDumpEnd[] = "\n\n--\n-- PostgreSQL database dump complete\n--\n\n\\unrestrict Ab12\n\n";
+const char kTextsBlock[] = "COPY public.texty (id, text) FROM stdin;\n1\tjedna\n2\tdva\\nřádky\n\\.\n";
+
+struct DumpOutputCase {
+    const char* name;
+    QByteArray body;             // between the frame and its end
+    const char* refusal;         // part of the refusal; nullptr: read
+    QStringList textsColumns{};  // read: the columns of texty's block, none when it has none
+};
+void PrintTo(const DumpOutputCase& c, std::ostream* os) { *os << c.name; }
+
+const DumpOutputCase kDumpOutputCases[] = {
+    {"one_block", kTextsBlock, nullptr, {QStringLiteral("id"), QStringLiteral("text")}},
+    {"no_block", "", nullptr},
+    {"quoted_names", QByteArray("COPY public.\"testy_otázky\" (id, \"order\", \"a\"\"b\") FROM stdin;\n\\.\n") + kTextsBlock,
+     nullptr, {QStringLiteral("id"), QStringLiteral("text")}},
+    {"other_encoding", QByteArray("SET client_encoding = 'LATIN2';\n") + kTextsBlock,
+     "je v kódování 'LATIN2', obnovit lze jen zálohu v kódování UTF8."},
+    {"statement_before", QByteArray("DROP TABLE public.provozovatel;\n") + kTextsBlock,
+     "neočekávaný řádek „DROP TABLE public.provozovatel;“"},
+    {"statement_after", QByteArray(kTextsBlock) + "DELETE FROM public.revize_archiv;\n", "neočekávaný řádek „DELETE"},
+    {"statement_after_setting", "SET lock_timeout = 0; DROP TABLE public.texty;\n", "neočekávaný řádek „SET lock"},
+    {"unlisted_setting", "SET session_replication_role = replica;\n", "neočekávaný řádek „SET session"},
+    {"two_blocks", QByteArray(kTextsBlock) + kTextsBlock, "tabulka texty: více bloků dat"},
+    {"other_table", "COPY public.cizi (id) FROM stdin;\n\\.\n", "neočekávaný řádek „COPY public.cizi"},
+    {"other_schema", "COPY cizi.texty (id, text) FROM stdin;\n\\.\n", "neočekávaný řádek „COPY cizi.texty"},
+    {"column_twice", "COPY public.texty (id, id) FROM stdin;\n\\.\n", "neočekávaný řádek"},
+    {"upper_case_bare_name", "COPY public.texty (ID, text) FROM stdin;\n\\.\n", "neočekávaný řádek"},
+    {"copy_from_program", "COPY public.texty (id, text) FROM PROGRAM 'rm -rf /';\n\\.\n", "neočekávaný řádek"},
+    {"copy_then_statement", "COPY public.texty (id, text) FROM stdin; DROP TABLE public.texty;\n\\.\n",
+     "neočekávaný řádek"},
+    {"no_end", "COPY public.texty (id, text) FROM stdin;\n1\tjedna\n", "tabulka texty: chybí konec dat"},
+};
+
+class PostgresDumpReader : public ::testing::TestWithParam<DumpOutputCase> {};
+
+TEST_P(PostgresDumpReader, TakesOnlyTheRowsOfTheNamedTables)
+{
+    const DumpOutputCase& c = GetParam();
+    const QByteArray output = kDumpFrame + c.body + kDumpEnd;
+    const QStringList tables{QStringLiteral("texty"), QStringLiteral("testy_otázky")};
+    if (c.refusal) {
+        try {
+            backup::parseDumpedRows(output, tables, QStringLiteral("revize.dat"));
+            FAIL() << "read";
+        } catch (const RuntimeError& e) {
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("Záloha revize.dat ")));
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.refusal))) << e.description().toStdString();
+        }
+        return;
+    }
+    const backup::DumpedTables dumped = backup::parseDumpedRows(output, tables, QStringLiteral("revize.dat"));
+    EXPECT_EQ(dumped.contains(QStringLiteral("texty")), !c.textsColumns.isEmpty());
+    if (c.textsColumns.isEmpty())
+        return;
+    const backup::DumpedRows texts = dumped.value(QStringLiteral("texty"));
+    EXPECT_EQ(texts.columns, c.textsColumns);
+    EXPECT_EQ(texts.lines, QByteArray("1\tjedna\n2\tdva\\nřádky\n"));
+    if (dumped.contains(QStringLiteral("testy_otázky"))) {
+        EXPECT_EQ(dumped.value(QStringLiteral("testy_otázky")).columns,
+                  (QStringList{QStringLiteral("id"), QStringLiteral("order"), QStringLiteral("a\"b")}));
+        EXPECT_TRUE(dumped.value(QStringLiteral("testy_otázky")).lines.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PostgresDumpReader, ::testing::ValuesIn(kDumpOutputCases),
+                         [](const ::testing::TestParamInfo<DumpOutputCase>& info) { return std::string(info.param.name); });
+
+// Everything the catalog holds in the database's own schemas and beyond them that a dump can
+// carry: schemas, relations, columns, constraints, indexes, triggers, rules, policies,
+// functions, types, sequences, comments, default privileges, event triggers, extensions.
+QStringList catalogOf(const QSqlDatabase& db)
+{
+    static const QString kOwn = QStringLiteral(" n.nspname NOT IN ('pg_catalog', 'information_schema') "
+                                               "AND n.nspname NOT LIKE 'pg\\_%' ");
+    const QStringList queries{
+        QStringLiteral("SELECT 'schema', n.nspname, n.nspowner::regrole, n.nspacl, obj_description(n.oid, 'pg_namespace') "
+                       "FROM pg_namespace n WHERE") + kOwn,
+        QStringLiteral("SELECT 'relation', n.nspname, c.relname, c.relkind, c.relowner::regrole, c.relacl, "
+                       "c.relrowsecurity, c.relforcerowsecurity, obj_description(c.oid, 'pg_class') "
+                       "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE") + kOwn,
+        QStringLiteral("SELECT 'column', n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod), "
+                       "a.attnotnull, a.attidentity, a.attgenerated, pg_get_expr(d.adbin, d.adrelid), a.attacl, "
+                       "col_description(c.oid, a.attnum) FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                       "JOIN pg_namespace n ON n.oid = c.relnamespace LEFT JOIN pg_attrdef d "
+                       "ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                       "WHERE a.attnum > 0 AND NOT a.attisdropped AND") + kOwn,
+        QStringLiteral("SELECT 'constraint', n.nspname, co.conrelid::regclass, co.contypid::regtype, co.conname, "
+                       "pg_get_constraintdef(co.oid), co.convalidated, co.condeferrable "
+                       "FROM pg_constraint co JOIN pg_namespace n ON n.oid = co.connamespace WHERE") + kOwn,
+        QStringLiteral("SELECT 'index', pg_get_indexdef(i.indexrelid) FROM pg_index i "
+                       "JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE") + kOwn,
+        QStringLiteral("SELECT 'trigger', tgrelid::regclass, tgname, tgenabled FROM pg_trigger WHERE NOT tgisinternal"),
+        QStringLiteral("SELECT 'rule', schemaname, tablename, rulename, definition FROM pg_rules "
+                       "WHERE schemaname <> 'pg_catalog'"),
+        QStringLiteral("SELECT 'policy', schemaname, tablename, policyname, qual, with_check FROM pg_policies"),
+        QStringLiteral("SELECT 'function', n.nspname, p.proname, pg_get_function_identity_arguments(p.oid), p.proacl "
+                       "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE") + kOwn,
+        QStringLiteral("SELECT 'type', n.nspname, t.typname, t.typtype, format_type(t.typbasetype, t.typtypmod), t.typacl "
+                       "FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace WHERE") + kOwn,
+        QStringLiteral("SELECT 'sequence', seqrelid::regclass, seqtypid::regtype, seqstart, seqincrement, seqmax, "
+                       "seqmin, seqcycle FROM pg_sequence"),
+        QStringLiteral("SELECT 'default privilege', defaclrole::regrole, defaclnamespace, defaclobjtype, defaclacl "
+                       "FROM pg_default_acl"),
+        QStringLiteral("SELECT 'event trigger', evtname FROM pg_event_trigger"),
+        QStringLiteral("SELECT 'extension', extname FROM pg_extension")};
+    QStringList lines;
+    for (const QString& sql : queries) {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        while (q.next()) {
+            QStringList fields;
+            for (int i = 0; i < q.record().count(); ++i)
+                fields << q.value(i).toString();
+            lines << fields.join(QLatin1Char('|'));
+        }
+    }
+    return lines;
+}
+
+// What the catalog of db holds beyond ("+") and short of ("-") that of a database the
+// program made; empty when they are alike.
+std::string catalogChanges(const QSqlDatabase& db)
+{
+    const std::optional<TestDatabase> fresh = TestDatabase::open(schema::Engine::PostgreSQL, true);
+    EXPECT_TRUE(fresh.has_value()) << TestDatabase::lastError().toStdString();
+    const QStringList actual = catalogOf(db);
+    const QStringList expected = fresh ? catalogOf(fresh->db()) : QStringList();
+    QStringList changes;
+    for (const QString& line : actual)
+        if (!expected.contains(line))
+            changes << QStringLiteral("+ ") + line;
+    for (const QString& line : expected)
+        if (!actual.contains(line))
+            changes << QStringLiteral("- ") + line;
+    return changes.join(QLatin1Char('\n')).toStdString();
+}
+
+QStringList columnOf(const QSqlDatabase& db, const QString& sql)
+{
+    QStringList values;
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    while (q.next())
+        values << q.value(0).toString();
+    return values;
+}
+
+// The rows every crafted backup carries: three operators by their generated keys, a centre
+// of the third, the test text.
+void insertBackupRows(QSqlDatabase db)
+{
+    for (const char* name : {"První", "Druhý", "Třetí"})
+        execOrFail(db, QStringLiteral("INSERT INTO provozovatel (nazev) VALUES (?)"), {QString::fromUtf8(name)});
+    execOrFail(db, QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (7, 3, 'Kotelna')"));
+    execOrFail(db, QStringLiteral("INSERT INTO texty (id, text) VALUES (?, ?)"), {kRowId, kRowText});
+}
+
+struct CraftedObject {
+    const char* name;
+    QStringList statements;   // also left in the live database, as by an earlier restore
+};
+void PrintTo(const CraftedObject& c, std::ostream* os) { *os << c.name; }
+
+std::vector<CraftedObject> craftedObjects()
+{
+    const schema::Engine pg = schema::Engine::PostgreSQL;
+    return {
+        {"row_security_policy",
+         {QStringLiteral("ALTER TABLE provozovatel ENABLE ROW LEVEL SECURITY"),
+          QStringLiteral("ALTER TABLE provozovatel FORCE ROW LEVEL SECURITY"),
+          QStringLiteral("CREATE POLICY nikdo ON provozovatel USING (false)")}},
+        {"grant_to_public", {QStringLiteral("GRANT ALL ON revize_archiv, provozovatel TO PUBLIC")}},
+        {"identity_maxvalue", {QStringLiteral("ALTER TABLE provozovatel ALTER COLUMN id SET MAXVALUE 3")}},
+        {"check_false_not_valid",
+         {QStringLiteral("ALTER TABLE provozovatel ADD CONSTRAINT zadny CHECK (false) NOT VALID")}},
+        {"domain_as_column_type",
+         {QStringLiteral("CREATE DOMAIN hlidany_text AS text CHECK (VALUE <> 'zakázáno')"),
+          QStringLiteral("ALTER TABLE texty ALTER COLUMN text TYPE hlidany_text")}},
+        {"changed_default", {QStringLiteral("ALTER TABLE provozovatel ALTER COLUMN poznamka SET DEFAULT 'podstrčeno'")}},
+        {"schema_with_table_of_same_name",
+         {QStringLiteral("CREATE SCHEMA cizi"), QStringLiteral("CREATE TABLE cizi.texty (id integer, text text)"),
+          QStringLiteral("INSERT INTO cizi.texty VALUES (%1, 'cizí')").arg(kRowId)}},
+        {"sequence_and_types",
+         {QStringLiteral("CREATE SEQUENCE navic_seq"), QStringLiteral("CREATE TYPE navic_typ AS (a integer)"),
+          QStringLiteral("CREATE TYPE navic_vycet AS ENUM ('a')")}},
+        {"function_and_trigger", extraObjectStatements(BadBackup::ExtraTrigger, pg)},
+        {"function_and_rule", extraObjectStatements(BadBackup::ExtraRule, pg)},
+        {"index_view_table", extraObjectStatements(BadBackup::ExtraIndex, pg) + extraObjectStatements(BadBackup::ExtraView, pg)
+                                 + extraObjectStatements(BadBackup::ExtraTable, pg)},
+        // A genuine backup: the definitions were read line by line, and this one refused.
+        {"table_comment_with_line_break", {QStringLiteral("COMMENT ON TABLE texty IS E'poznámka\\nCREATE TRIGGER x'")}},
+    };
+}
+
+class PostgresCraftedBackup : public BackupFixture, public ::testing::WithParamInterface<CraftedObject> {};
+
+TEST_P(PostgresCraftedBackup, RestoresTheRowsIntoTheProgramsOwnSchema)
+{
+    const CraftedObject& crafted = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    prepare(t);
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, true);
+        insertBackupRows(source.db());
+        for (const QString& statement : crafted.statements)
+            runOrFail(source.db(), statement);
+        writeBackupOf(source, backup::backupFilePath(backups_.path()));
+    }
+    deleteRow(t);
+    for (const QString& statement : crafted.statements)
+        runOrFail(t.db(), statement);
+
+    try {
+        backup::restoreDatabase(target(t), backups_.path());
+    } catch (const RuntimeError& e) {
+        FAIL() << e.description().toStdString();
+    }
+    EXPECT_EQ(catalogChanges(t.db()), "");
+    EXPECT_TRUE(rowPresent(t.db()));
+    EXPECT_EQ(columnOf(t.db(), QStringLiteral("SELECT id || nazev FROM provozovatel ORDER BY id")),
+              (QStringList{QStringLiteral("1První"), QStringLiteral("2Druhý"), QStringLiteral("3Třetí")}));
+    EXPECT_EQ(columnOf(t.db(), QStringLiteral("SELECT id_provozovatele || nazev FROM strediska WHERE id = 7")),
+              QStringList{QStringLiteral("3Kotelna")});
+    // The next operator follows the restored ones; a text the domain refused is taken.
+    EXPECT_EQ(insertTestRow(t.db(), QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("Čtvrtý")}}), 4);
+    execOrFail(t.db(), QStringLiteral("UPDATE texty SET text = 'zakázáno' WHERE id = ?"), {kRowId});
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects, PostgresCraftedBackup, ::testing::ValuesIn(craftedObjects()),
+                         [](const ::testing::TestParamInfo<CraftedObject>& info) { return std::string(info.param.name); });
+
+// pg_restore runs the text of each archive entry as it stands: an entry can carry any statement.
+TEST_F(BackupFixture, PostgresArchiveEntryIsNeverRun)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    prepare(t);
+    const QString file = backup::backupFilePath(backups_.path());
+    const QByteArray comment = "COMMENT ON TABLE public.provozovatel IS '" + QByteArray(80, 'x') + "';";
+    QByteArray statement = "INSERT INTO public.provozovatel (id, nazev) VALUES (990077, 'podstrčeno');";
+    statement += QByteArray(comment.size() - statement.size(), ' ');
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, true);
+        insertBackupRows(source.db());
+        runOrFail(source.db(), QStringLiteral("COMMENT ON TABLE provozovatel IS '%1'").arg(QString(80, QLatin1Char('x'))));
+        writeBackupOf(source, file);
+    }
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray archive = f.readAll();
+        ASSERT_EQ(archive.count(comment), 1);
+        archive.replace(comment, statement);
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(archive), archive.size());
+    }
+    QProcess definitions;
+    definitions.start(QStringLiteral("pg_restore"), {QStringLiteral("--schema-only"), QStringLiteral("--file=-"), file});
+    ASSERT_TRUE(definitions.waitForFinished());
+    ASSERT_TRUE(definitions.readAllStandardOutput().contains(statement));   // what pg_restore would run
+    deleteRow(t);
+
+    try {
+        backup::restoreDatabase(target(t), backups_.path());
+    } catch (const RuntimeError& e) {
+        FAIL() << e.description().toStdString();
+    }
+    EXPECT_TRUE(rowPresent(t.db()));
+    EXPECT_EQ(scalarOf(t.db(), QStringLiteral("SELECT count(*) FROM provozovatel WHERE id = 990077")).toInt(), 0);
+    EXPECT_EQ(catalogChanges(t.db()), "");
+}
+
+// The names of the tables are read in UTF-8: a backup in another encoding is refused, and the
+// program's own backups are written in UTF-8 whatever the environment asks.
+TEST_F(BackupFixture, PostgresBackupsAreReadAndWrittenInUtf8)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    prepare(t);
+    {
+        // No seed rows: some of their characters have no place in Latin-2.
+        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, false);
+        QSqlDatabase db = source.db();
+        ASSERT_TRUE(db.transaction());
+        ASSERT_NO_THROW(schema::createSchemaOfVersion(db, schema::schemaVersion()));
+        ASSERT_TRUE(db.commit());
+        insertBackupRows(db);
+        writeBackupOf(source, backup::backupFilePath(backups_.path()), {QStringLiteral("--encoding=LATIN2")});
+    }
+    deleteRow(t);
+    try {
+        backup::restoreDatabase(target(t), backups_.path());
+        ADD_FAILURE() << "restored";
+    } catch (const RuntimeError& e) {
+        EXPECT_TRUE(e.description().endsWith(QStringLiteral(" je v kódování 'LATIN2', obnovit lze jen zálohu v kódování UTF8.")))
+            << e.description().toStdString();
+    }
+    EXPECT_FALSE(rowPresent(t.db()));
+    EXPECT_TRUE(safetyCopies(t).isEmpty());
+
+    execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (?, ?)"), {kRowId, kRowText});
+    qputenv("PGCLIENTENCODING", "LATIN2");
+    try {
+        backup::backupDatabase(target(t), backups_.path());
+        deleteRow(t);
+        backup::restoreDatabase(target(t), backups_.path());
+    } catch (const RuntimeError& e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    qunsetenv("PGCLIENTENCODING");
+    EXPECT_TRUE(rowPresent(t.db()));
+}
+
+// A backup of every version the program has written restores with its rows and is brought up
+// to the current version; each version is checked against its own tables.
+class PostgresEarlierBackup : public BackupFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PostgresEarlierBackup, RestoresWithAllRowsAtTheCurrentVersion)
+{
+    const int version = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    prepare(t);
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, false);
+        QSqlDatabase db = source.db();
+        ASSERT_TRUE(db.transaction());
+        ASSERT_NO_THROW(schema::createSchemaOfVersion(db, version));
+        // Version 1 numbered the company row like any other.
+        execOrFail(db, QStringLiteral("INSERT INTO firma (id, nazev) VALUES (?, 'Kotlárna s.r.o.')"), {version == 1 ? 7 : 1});
+        execOrFail(db, QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (5, 'Pátý'), (9, 'Devátý')"));
+        execOrFail(db, QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (7, 9, 'Kotelna')"));
+        execOrFail(db, QStringLiteral("INSERT INTO texty (id, text) VALUES (?, ?)"), {kRowId, kRowText});
+        ASSERT_TRUE(db.commit());
+        writeBackupOf(source, backup::backupFilePath(backups_.path()));
+    }
+    deleteRow(t);
+
+    try {
+        backup::restoreDatabase(target(t), backups_.path());
+    } catch (const RuntimeError& e) {
+        FAIL() << e.description().toStdString();
+    }
+    EXPECT_EQ(schema::storedSchemaVersion(t.db()), schema::schemaVersion());
+    EXPECT_TRUE(schema::missingTablesAndColumns(schema::currentTables(), schema::tablesOf(t.db())).isEmpty());
+    EXPECT_TRUE(schema::tablesOf(t.db()).contains(QStringLiteral("revizeneprovedene_vypocet")));
+    EXPECT_EQ(columnOf(t.db(), QStringLiteral("SELECT id || nazev FROM firma")), QStringList{QStringLiteral("1Kotlárna s.r.o.")});
+    EXPECT_TRUE(rowPresent(t.db()));
+    EXPECT_EQ(columnOf(t.db(), QStringLiteral("SELECT id || nazev FROM provozovatel ORDER BY id")),
+              (QStringList{QStringLiteral("5Pátý"), QStringLiteral("9Devátý")}));
+    EXPECT_EQ(columnOf(t.db(), QStringLiteral("SELECT id_provozovatele || nazev FROM strediska WHERE id = 7")),
+              QStringList{QStringLiteral("9Kotelna")});
+    EXPECT_EQ(insertTestRow(t.db(), QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("Další")}}), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, PostgresEarlierBackup, ::testing::Range(1, schema::schemaVersion() + 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return "version_" + std::to_string(info.param); });
 
 // A backup of a file in write-ahead logging said so in its header, and could then not be read
 // where nothing can be written beside it.

@@ -1,5 +1,6 @@
 #include "BackupEngine.h"
 
+#include "PostgresRestore.h"
 #include "SqliteRestore.h"
 #include "core/Startup.h"
 #include "platform/Clock.h"
@@ -10,11 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -35,7 +33,6 @@ namespace {
 const QString kSource = QStringLiteral("frmZaloha");
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kBusyRetries = 3;   // each waits out the busy timeout first
-constexpr int kProcessTimeoutMs = 10 * 60 * 1000;
 
 [[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
 
@@ -308,36 +305,6 @@ QStringList connectionArguments(const dbengine::ConnectionSettings& s)
     return args;
 }
 
-struct ToolResult {
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
-
-ToolResult runTool(const QString& name, const QStringList& args)
-{
-    const QString program = QStandardPaths::findExecutable(name);
-    if (program.isEmpty())
-        fail(QStringLiteral("Program %1 nebyl nalezen.").arg(name));
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("4"));
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForStarted())
-        fail(QStringLiteral("Program %1 nelze spustit.").arg(name));
-    if (!p.waitForFinished(kProcessTimeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        fail(QStringLiteral("Program %1 neskončil.").arg(name));
-    }
-    ToolResult r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.output = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.errors = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-    return r;
-}
-
 void pgDump(const dbengine::ConnectionSettings& s, const QString& file)
 {
     QStringList args = connectionArguments(s);
@@ -346,78 +313,6 @@ void pgDump(const dbengine::ConnectionSettings& s, const QString& file)
     const ToolResult r = runTool(QStringLiteral("pg_dump"), args);
     if (r.exitCode != 0)
         fail(QStringLiteral("Zálohu databáze %1 nelze vytvořit: %2").arg(s.database, r.errors));
-}
-
-// Tables and columns of a dump's definitions: pg_dump writes CREATE TABLE with one column
-// a line and the closing parenthesis on a line of its own.
-schema::TableColumns dumpedTables(const QString& definitions)
-{
-    static const QRegularExpression create(QStringLiteral(R"(^CREATE TABLE (?:[^\s.]+\.)?("?)([^"\s]+)\1 \($)"));
-    schema::TableColumns tables;
-    QSet<QString>* columns = nullptr;
-    for (const QString& line : definitions.split(QLatin1Char('\n'))) {
-        if (!columns) {
-            const QRegularExpressionMatch m = create.match(line);
-            if (m.hasMatch())
-                columns = &tables[m.captured(2).toLower()];
-            continue;
-        }
-        const QString item = line.trimmed();
-        if (item.startsWith(QLatin1Char(')'))) {
-            columns = nullptr;
-        } else if (item.startsWith(QLatin1Char('"'))) {
-            columns->insert(item.mid(1, item.indexOf(QLatin1Char('"'), 1) - 1).toLower());
-        } else if (!item.isEmpty() && !item.startsWith(QLatin1String("CONSTRAINT "))) {
-            columns->insert(item.section(QLatin1Char(' '), 0, 0).toLower());
-        }
-    }
-    return tables;
-}
-
-// Tables, views, triggers, indexes, functions and rules of a dump's definitions.
-schema::SchemaObjects dumpedObjects(const QString& definitions)
-{
-    static const QRegularExpression create(QStringLiteral(
-        R"(^CREATE (?:OR REPLACE )?(?:UNIQUE )?(?:CONSTRAINT )?(MATERIALIZED VIEW|TABLE|VIEW|INDEX|TRIGGER|FUNCTION|PROCEDURE|AGGREGATE|RULE) )"
-        R"((?:ONLY )?(?:[^\s."]+\.)?("?)([^"\s(]+)\2)"));
-    static const QMap<QString, QString> kinds{
-        {QStringLiteral("TABLE"), schema::kObjectTable},        {QStringLiteral("VIEW"), schema::kObjectView},
-        {QStringLiteral("MATERIALIZED VIEW"), schema::kObjectView}, {QStringLiteral("INDEX"), schema::kObjectIndex},
-        {QStringLiteral("TRIGGER"), schema::kObjectTrigger},    {QStringLiteral("FUNCTION"), schema::kObjectFunction},
-        {QStringLiteral("PROCEDURE"), schema::kObjectFunction}, {QStringLiteral("AGGREGATE"), schema::kObjectFunction},
-        {QStringLiteral("RULE"), schema::kObjectRule}};
-    schema::SchemaObjects objects;
-    for (const QString& line : definitions.split(QLatin1Char('\n'))) {
-        const QRegularExpressionMatch m = create.match(line);
-        if (m.hasMatch())
-            objects.insert(schema::schemaObject(kinds.value(m.captured(1)), m.captured(3)));
-    }
-    return objects;
-}
-
-// The wanted values of the first row that a data dump copies into table; empty when none.
-QStringList dumpedRow(const QString& data, const QString& table, const QStringList& wanted)
-{
-    static const QRegularExpression copy(QStringLiteral(R"(^COPY (?:[^\s.]+\.)?(\S+) \(([^)]*)\) FROM stdin;$)"));
-    const QStringList lines = data.split(QLatin1Char('\n'));
-    for (int i = 0; i + 1 < lines.size(); ++i) {
-        const QRegularExpressionMatch m = copy.match(lines.at(i));
-        if (!m.hasMatch() || m.captured(1) != table)
-            continue;
-        const QStringList columns = m.captured(2).split(QStringLiteral(", "));
-        const QStringList values = lines.at(i + 1).split(QLatin1Char('\t'));
-        if (values.size() != columns.size())
-            return {};
-        QStringList row;
-        for (const QString& column : wanted) {
-            const int at = int(columns.indexOf(column));
-            if (at < 0)
-                return {};
-            row << values.at(at);
-        }
-        return row;
-    }
-    return {};
 }
 
 void pgDumpVerified(const dbengine::ConnectionSettings& s, const QString& file)
@@ -436,22 +331,28 @@ QString restorePostgres(const Target& target, const QString& folder)
 {
     const QString file = backupFilePath(folder);
     verifyPostgresBackup(file);
+    const int version = dumpedSchemaVersion(file);
     const int others = otherPostgresSessions(target);
     if (others > 0)
         fail(QStringLiteral("Databázi právě používají jiní uživatelé (%1). Obnovu lze provést, "
                             "až budou všechny ostatní programy Revize ukončeny.").arg(others));
     removeStaleScratchFiles(folder, QLatin1String(kSafetyCopyStem));
+    // Not checked: the current data is kept as it is, a database that a restore is to mend too.
     const QString safety = writeSafetyCopy(postgresSafetyCopyPath(folder), [&](const QString& scratch) {
-        pgDumpVerified(target.settings, scratch);
+        pgDump(target.settings, scratch);
     });
 
-    QStringList args = connectionArguments(target.settings);
-    args << QStringLiteral("--clean") << QStringLiteral("--if-exists") << QStringLiteral("--no-owner")
-         << QStringLiteral("--single-transaction") << QStringLiteral("--exit-on-error")
-         << QStringLiteral("--dbname=") + target.settings.database << file;
-    const ToolResult r = runTool(QStringLiteral("pg_restore"), args);
-    if (r.exitCode != 0)
-        fail(QStringLiteral("Obnova databáze %1 selhala: %2").arg(target.settings.database, r.errors));
+    const QString name = QStringLiteral("revize_restore");
+    QString error;
+    try {
+        QSqlDatabase db = dbengine::openConnection(name, target.settings, false);
+        restoreDumpedRows(db, file, version);
+    } catch (const RuntimeError& e) {
+        error = e.description();
+    }
+    dbengine::closeConnection(name);
+    if (!error.isNull())
+        fail(QStringLiteral("Obnova databáze %1 selhala: %2").arg(target.settings.database, error));
     return safety;
 }
 
@@ -572,20 +473,12 @@ void verifyPostgresBackup(const QString& file)
     const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file});
     if (list.exitCode != 0)
         fail(QStringLiteral("Záloha %1 je poškozená: %2").arg(file, list.errors));
-    const ToolResult definitions =
-        runTool(QStringLiteral("pg_restore"), {QStringLiteral("--schema-only"), QStringLiteral("--file=-"), file});
-    const ToolResult marker = runTool(QStringLiteral("pg_restore"),
-                                      {QStringLiteral("--data-only"), QStringLiteral("--table=schema_info"),
-                                       QStringLiteral("--file=-"), file});
-    if (definitions.exitCode != 0 || marker.exitCode != 0)
-        fail(QStringLiteral("Záloha %1 je poškozená: %2").arg(file, definitions.errors + marker.errors));
-    const QStringList markerRow = dumpedRow(marker.output, QStringLiteral("schema_info"),
-                                            {QStringLiteral("application"), QStringLiteral("version")});
-    const bool ours = markerRow.size() == 2 && markerRow.at(0) == QLatin1String(schema::kApplicationName)
-                   && markerRow.at(1).toInt() > 0;
-    checkSchemaOf(file, ours, ours ? markerRow.at(1).toInt() : 0,
-                  schema::missingTablesAndColumns(schema::currentTables(), dumpedTables(definitions.output)),
-                  schema::extraObjects(schema::currentObjects(), dumpedObjects(definitions.output)));
+    const int version = dumpedSchemaVersion(file);
+    const bool ours = version > 0;
+    DumpedSchemaDifference difference;
+    if (ours && version <= schema::schemaVersion())
+        difference = compareDumpedTables(file, version, QString::fromUtf8(list.output));
+    checkSchemaOf(file, ours, version, difference.missing, difference.extra);
 }
 
 int otherPostgresSessions(const Target& target)

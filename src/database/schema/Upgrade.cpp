@@ -118,6 +118,13 @@ int upgradableVersion(const QSqlDatabase& db)
     return stored;
 }
 
+// On the server, inside a transaction: the schema lock, and seed texts read as written.
+void lockSchemaInfo(QSqlDatabase& db)
+{
+    runStatement(db, QStringLiteral("LOCK TABLE schema_info IN EXCLUSIVE MODE"));
+    runStatement(db, QStringLiteral("SET LOCAL standard_conforming_strings = on"));
+}
+
 // Begins the upgrade's transaction holding the schema lock: other workstations wait here.
 void beginLocked(QSqlDatabase& db, Engine engine)
 {
@@ -127,8 +134,7 @@ void beginLocked(QSqlDatabase& db, Engine engine)
     }
     if (!db.transaction())
         fail(db.lastError().text());
-    runStatement(db, QStringLiteral("LOCK TABLE schema_info IN EXCLUSIVE MODE"));
-    runStatement(db, QStringLiteral("SET LOCAL standard_conforming_strings = on"));
+    lockSchemaInfo(db);
 }
 
 void writeVersion(QSqlDatabase& db, Engine engine, int version)
@@ -156,6 +162,14 @@ bool upgradeLocked(QSqlDatabase& db, Engine engine)
 }
 
 }  // namespace
+
+bool upgradeInTransaction(QSqlDatabase& db)
+{
+    const Engine engine = engineOf(db);
+    if (engine == Engine::PostgreSQL)
+        lockSchemaInfo(db);
+    return upgradeLocked(db, engine);
+}
 
 bool upgrade(QSqlDatabase& db)
 {

@@ -29,4 +29,8 @@ const std::vector<UpgradeStep>& upgradeSteps();
 // Returns true when it changed the database.
 bool upgrade(QSqlDatabase& db);
 
+// The same steps inside the transaction the caller has open (on SQLite one that holds the
+// write lock); the caller commits or rolls back. Returns true when it changed the database.
+bool upgradeInTransaction(QSqlDatabase& db);
+
 }  // namespace schema

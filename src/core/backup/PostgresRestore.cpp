@@ -1,0 +1,408 @@
+#include "PostgresRestore.h"
+
+#include "BackupEngine.h"
+#include "database/engine/PostgresHandle.h"
+#include "database/schema/Schema.h"
+#include "database/schema/Upgrade.h"
+#include "platform/RuntimeError.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+#include <optional>
+
+namespace backup {
+
+namespace {
+
+const QString kSource = QStringLiteral("frmZaloha");
+constexpr int kProcessTimeoutMs = 10 * 60 * 1000;
+constexpr qsizetype kCopyChunk = 1 << 20;
+const QString kMarkerTable = QStringLiteral("schema_info");
+
+[[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
+
+[[noreturn]] void failDamaged(const QString& file, const QString& reason)
+{
+    fail(QStringLiteral("Záloha %1 je poškozená: %2").arg(file, reason));
+}
+
+[[noreturn]] void refuseRows(const QString& file, const QString& table, const QString& reason)
+{
+    failDamaged(file, QStringLiteral("tabulka %1: %2").arg(table, reason));
+}
+
+[[noreturn]] void refuseLine(const QString& file, const QByteArray& line)
+{
+    failDamaged(file, QStringLiteral("neočekávaný řádek „%1“").arg(QString::fromUtf8(line.left(80))));
+}
+
+bool skipText(const QString& text, qsizetype& at, QStringView expected)
+{
+    if (!QStringView(text).mid(at).startsWith(expected))
+        return false;
+    at += expected.size();
+    return true;
+}
+
+bool isBareIdentifierChar(QChar c, bool first)
+{
+    return (c >= u'a' && c <= u'z') || c == u'_' || (!first && c >= u'0' && c <= u'9');
+}
+
+// An identifier as pg_dump writes it, from at on: lower-case letters, digits and "_" bare,
+// anything else in double quotes with a quote doubled. Moves at past it; nullopt when none.
+std::optional<QString> identifierAt(const QString& text, qsizetype& at)
+{
+    if (at < text.size() && text.at(at) == u'"') {
+        QString name;
+        for (qsizetype i = at + 1; i < text.size(); ++i) {
+            if (text.at(i) != u'"') {
+                name += text.at(i);
+            } else if (i + 1 < text.size() && text.at(i + 1) == u'"') {
+                name += u'"';
+                ++i;
+            } else {
+                if (name.isEmpty())
+                    return std::nullopt;
+                at = i + 1;
+                return name;
+            }
+        }
+        return std::nullopt;
+    }
+    qsizetype end = at;
+    while (end < text.size() && isBareIdentifierChar(text.at(end), end == at))
+        ++end;
+    if (end == at)
+        return std::nullopt;
+    const QString name = text.mid(at, end - at);
+    at = end;
+    return name;
+}
+
+struct CopyLine {
+    QString table;
+    QStringList columns;
+};
+
+// A line "COPY public.<table> (<column>, …) FROM stdin;" of one of tables; nullopt for any
+// other line, another table, or a column named twice.
+std::optional<CopyLine> copyLine(const QString& line, const QStringList& tables)
+{
+    qsizetype at = 0;
+    if (!skipText(line, at, u"COPY public."))
+        return std::nullopt;
+    const std::optional<QString> table = identifierAt(line, at);
+    if (!table || !tables.contains(*table) || !skipText(line, at, u" ("))
+        return std::nullopt;
+    CopyLine copy{*table, {}};
+    do {
+        const std::optional<QString> column = identifierAt(line, at);
+        if (!column || copy.columns.contains(*column))
+            return std::nullopt;
+        copy.columns << *column;
+    } while (skipText(line, at, u", "));
+    if (!skipText(line, at, u") FROM stdin;") || at != line.size())
+        return std::nullopt;
+    return copy;
+}
+
+// A line pg_restore writes around the rows: a comment, the \restrict pair, a setting of the
+// session. Rows in another encoding than UTF-8 refuse the dump: its names would not match.
+bool isFrameLine(const QByteArray& line, const QString& file)
+{
+    if (line.isEmpty() || line.startsWith("--"))
+        return true;
+    static const QRegularExpression restrictKey(QStringLiteral(R"(^\\(?:un)?restrict [A-Za-z0-9]+$)"));
+    static const QRegularExpression setting(QStringLiteral(R"(^SET ([a-z_]+) = ('[A-Za-z0-9_]*'|[A-Za-z0-9_]+);$)"));
+    static const QSet<QString> settings{
+        QStringLiteral("statement_timeout"),   QStringLiteral("lock_timeout"),
+        QStringLiteral("idle_in_transaction_session_timeout"), QStringLiteral("transaction_timeout"),
+        QStringLiteral("client_encoding"),     QStringLiteral("standard_conforming_strings"),
+        QStringLiteral("check_function_bodies"), QStringLiteral("xmloption"),
+        QStringLiteral("client_min_messages"), QStringLiteral("row_security"),
+        QStringLiteral("default_tablespace"),  QStringLiteral("default_table_access_method"),
+        QStringLiteral("default_with_oids")};
+    const QString text = QString::fromUtf8(line);
+    if (text == u"SELECT pg_catalog.set_config('search_path', '', false);" || restrictKey.match(text).hasMatch())
+        return true;
+    const QRegularExpressionMatch m = setting.match(text);
+    if (!m.hasMatch() || !settings.contains(m.captured(1)))
+        return false;
+    if (m.captured(1) == u"client_encoding" && m.captured(2) != u"'UTF8'")
+        fail(QStringLiteral("Záloha %1 je v kódování %2, obnovit lze jen zálohu v kódování UTF8.").arg(file, m.captured(2)));
+    return true;
+}
+
+DumpedTables readDumpedRows(const QString& file, const QStringList& tables)
+{
+    QStringList args{QStringLiteral("--data-only"), QStringLiteral("--schema=public")};
+    for (const QString& table : tables)
+        args << QStringLiteral("--table=") + table;
+    args << QStringLiteral("--file=-") << file;
+    const ToolResult r = runTool(QStringLiteral("pg_restore"), args);
+    if (r.exitCode != 0)
+        failDamaged(file, r.errors);
+    return parseDumpedRows(r.output, tables, file);
+}
+
+QSet<QString> columnSet(const DumpedRows& rows) { return QSet<QString>(rows.columns.cbegin(), rows.columns.cend()); }
+
+// "table.column" for each column the table does not have.
+QStringList unknownColumns(const QString& table, const QSet<QString>& columns, const QSet<QString>& known)
+{
+    QStringList unknown;
+    for (const QString& column : columns)
+        if (!known.contains(column))
+            unknown << table + u'.' + column;
+    return unknown;
+}
+
+// Tables of the public schema that a pg_restore --list names.
+QSet<QString> listedTables(const QString& listing)
+{
+    static const QRegularExpression entry(QStringLiteral(R"(^\d+; \d+ \d+ TABLE public (\S+)(?: |$))"),
+                                          QRegularExpression::MultilineOption);
+    QSet<QString> tables;
+    for (auto it = entry.globalMatch(listing); it.hasNext();)
+        tables.insert(it.next().captured(1));
+    return tables;
+}
+
+QByteArray quotedIdentifier(const QString& name)
+{
+    return '"' + name.toUtf8().replace('"', "\"\"") + '"';
+}
+
+// The public schema dropped with everything in it and made anew as a new database has it:
+// owned by the database's owner, usable by everyone, nothing more.
+// Schemas an earlier restore of a crafted backup may have left: every one the user owns but
+// public and the system's own. One named as the user would come first in the search path.
+void dropOtherSchemas(QSqlDatabase& db)
+{
+    QSqlQuery schemas(db);
+    if (!schemas.exec(QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspowner = "
+                                     "(SELECT oid FROM pg_roles WHERE rolname = current_user) "
+                                     "AND nspname <> 'public' AND nspname <> 'information_schema' "
+                                     "AND nspname NOT LIKE 'pg\\_%'")))
+        fail(schemas.lastError().text());
+    QStringList names;
+    while (schemas.next())
+        names << schemas.value(0).toString();
+    for (const QString& name : names)
+        schema::runStatement(db, QStringLiteral("DROP SCHEMA %1 CASCADE").arg(QString::fromUtf8(quotedIdentifier(name))));
+}
+
+void startFromEmptySchema(QSqlDatabase& db)
+{
+    schema::runStatement(db, QStringLiteral("SET LOCAL search_path = public"));
+    schema::runStatement(db, QStringLiteral("SET LOCAL statement_timeout = 0"));
+    schema::runStatement(db, QStringLiteral("SET LOCAL client_min_messages = warning"));
+    dropOtherSchemas(db);
+    schema::runStatement(db, QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE"));
+    QSqlQuery ownerRole(db);
+    const bool actsAsOwner = ownerRole.exec(QStringLiteral(
+                                 "SELECT CASE WHEN to_regrole('pg_database_owner') IS NULL THEN false "
+                                 "ELSE pg_has_role('pg_database_owner', 'MEMBER') END"))
+                          && ownerRole.next() && ownerRole.value(0).toBool();
+    schema::runStatement(db, actsAsOwner ? QStringLiteral("CREATE SCHEMA public AUTHORIZATION pg_database_owner")
+                                         : QStringLiteral("CREATE SCHEMA public"));
+    schema::runStatement(db, QStringLiteral("GRANT USAGE ON SCHEMA public TO PUBLIC"));
+    schema::runStatement(db, QStringLiteral("COMMENT ON SCHEMA public IS 'standard public schema'"));
+}
+
+[[noreturn]] void failCopy(PGconn* conn, const QString& table)
+{
+    fail(QStringLiteral("Řádky tabulky %1 nelze načíst: %2").arg(table, QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
+}
+
+// The rows into public.<table> through the copy protocol on the transaction's connection.
+void copyRows(PGconn* conn, const QString& table, const DumpedRows& rows)
+{
+    QByteArray sql = "COPY public." + quotedIdentifier(table) + " (";
+    for (qsizetype i = 0; i < rows.columns.size(); ++i)
+        sql += (i == 0 ? "" : ", ") + quotedIdentifier(rows.columns.at(i));
+    sql += ") FROM STDIN";
+    PGresult* started = PQexec(conn, sql.constData());
+    const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
+    PQclear(started);
+    if (!copying)
+        failCopy(conn, table);
+    bool sent = true;
+    for (qsizetype at = 0; sent && at < rows.lines.size(); at += kCopyChunk)
+        sent = PQputCopyData(conn, rows.lines.constData() + at, int(qMin(kCopyChunk, rows.lines.size() - at))) == 1;
+    sent = PQputCopyEnd(conn, sent ? nullptr : "aborted") == 1 && sent;
+    bool copied = sent;
+    while (PGresult* result = PQgetResult(conn)) {
+        copied = copied && PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+    }
+    if (!copied)
+        failCopy(conn, table);
+}
+
+// Each identity column's sequence continues after the highest id its table holds, so that
+// no id is handed out again (photo files are named by their row's id).
+void continueIdentities(QSqlDatabase& db)
+{
+    QSqlQuery identities(db);
+    if (!identities.exec(QStringLiteral(
+            "SELECT c.relname, a.attname, pg_get_serial_sequence(quote_ident(c.relname), a.attname) "
+            "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+            "WHERE c.relnamespace = 'public'::regnamespace AND a.attidentity <> '' AND NOT a.attisdropped")))
+        fail(identities.lastError().text());
+    QList<QStringList> columns;
+    while (identities.next())
+        columns << QStringList{identities.value(0).toString(), identities.value(1).toString(), identities.value(2).toString()};
+    for (const QStringList& column : columns) {
+        const QString id = QString::fromUtf8(quotedIdentifier(column.at(1)));
+        QSqlQuery next(db);
+        next.prepare(QStringLiteral("SELECT setval(CAST(? AS regclass), max(%1)) FROM public.%2 HAVING max(%1) >= 1")
+                         .arg(id, QString::fromUtf8(quotedIdentifier(column.at(0)))));
+        next.addBindValue(column.at(2));
+        if (!next.exec())
+            fail(next.lastError().text());
+    }
+}
+
+}  // namespace
+
+ToolResult runTool(const QString& name, const QStringList& args)
+{
+    const QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty())
+        fail(QStringLiteral("Program %1 nebyl nalezen.").arg(name));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("4"));
+    env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));   // backups in UTF-8 only
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForStarted())
+        fail(QStringLiteral("Program %1 nelze spustit.").arg(name));
+    if (!p.waitForFinished(kProcessTimeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        fail(QStringLiteral("Program %1 neskončil.").arg(name));
+    }
+    ToolResult r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.output = p.readAllStandardOutput();
+    r.errors = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    return r;
+}
+
+DumpedTables parseDumpedRows(const QByteArray& output, const QStringList& tables, const QString& file)
+{
+    DumpedTables dumped;
+    DumpedRows* rows = nullptr;   // the block being read
+    QString table;
+    for (qsizetype start = 0; start < output.size();) {
+        const qsizetype lineBreak = output.indexOf('\n', start);
+        const qsizetype end = lineBreak < 0 ? output.size() : lineBreak;
+        if (rows) {
+            if (end - start == 2 && output.at(start) == '\\' && output.at(start + 1) == '.')
+                rows = nullptr;
+            else if (lineBreak >= 0)
+                rows->lines.append(output.constData() + start, end + 1 - start);
+        } else {
+            const QByteArray line = output.mid(start, end - start);
+            if (line.startsWith("COPY ")) {
+                std::optional<CopyLine> copy = copyLine(QString::fromUtf8(line), tables);
+                if (!copy)
+                    refuseLine(file, line);
+                table = copy->table;
+                if (dumped.contains(table))
+                    refuseRows(file, table, QStringLiteral("více bloků dat"));
+                rows = &dumped.insert(table, DumpedRows{std::move(copy->columns), {}}).value();
+            } else if (!isFrameLine(line, file)) {
+                refuseLine(file, line);
+            }
+        }
+        start = end + 1;
+    }
+    if (rows)
+        refuseRows(file, table, QStringLiteral("chybí konec dat"));
+    return dumped;
+}
+
+int dumpedSchemaVersion(const QString& file)
+{
+    const DumpedTables dumped = readDumpedRows(file, {kMarkerTable});
+    const auto rows = dumped.constFind(kMarkerTable);
+    if (rows == dumped.cend())
+        return 0;
+    const qsizetype id = rows->columns.indexOf(QStringLiteral("id"));
+    const qsizetype application = rows->columns.indexOf(QStringLiteral("application"));
+    const qsizetype version = rows->columns.indexOf(QStringLiteral("version"));
+    if (id < 0 || application < 0 || version < 0)
+        return 0;
+    static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,8}$"));
+    for (const QByteArray& line : rows->lines.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == rows->columns.size() && fields.at(id) == "1"
+            && fields.at(application) == schema::kApplicationName
+            && number.match(QString::fromLatin1(fields.at(version))).hasMatch())
+            return fields.at(version).toInt();
+    }
+    return 0;
+}
+
+DumpedSchemaDifference compareDumpedTables(const QString& file, int version, const QString& listing)
+{
+    const schema::TableColumns expected = schema::tablesOfVersion(version);
+    const QSet<QString> listed = listedTables(listing);
+    QStringList present;
+    for (const QString& table : expected.keys())
+        if (listed.contains(table))
+            present << table;
+    const DumpedTables dumped = readDumpedRows(file, present);
+    schema::TableColumns found;
+    DumpedSchemaDifference difference;
+    for (const QString& table : present) {
+        // A table without rows has no block that names its columns.
+        const auto rows = dumped.constFind(table);
+        const QSet<QString> columns = rows == dumped.cend() ? expected.value(table) : columnSet(*rows);
+        found.insert(table, columns);
+        difference.extra << unknownColumns(table, columns, expected.value(table));
+    }
+    difference.missing = schema::missingTablesAndColumns(expected, found);
+    difference.extra.sort();
+    return difference;
+}
+
+void restoreDumpedRows(QSqlDatabase& db, const QString& file, int version)
+{
+    PGconn* conn = dbengine::postgresHandle(db);
+    if (!conn)
+        fail(QStringLiteral("Spojení s databází nelze použít k obnově."));
+    const schema::TableColumns tables = schema::tablesOfVersion(version);
+    QStringList order = schema::tableLoadOrder(version);
+    order.removeOne(kMarkerTable);   // the new schema carries its own
+    const DumpedTables dumped = readDumpedRows(file, order);
+    if (!db.transaction())
+        fail(db.lastError().text());
+    schema::runAndCommit(db, [&] {
+        startFromEmptySchema(db);
+        schema::createSchemaOfVersion(db, version);
+        for (const QString& table : order) {
+            const auto rows = dumped.constFind(table);
+            if (rows == dumped.cend())
+                continue;
+            const QStringList unknown = unknownColumns(table, columnSet(*rows), tables.value(table));
+            if (!unknown.isEmpty())
+                failDamaged(file, QStringLiteral("navíc: %1").arg(unknown.join(QStringLiteral(", "))));
+            copyRows(conn, table, *rows);
+        }
+        schema::upgradeInTransaction(db);
+        continueIdentities(db);
+    });
+}
+
+}  // namespace backup

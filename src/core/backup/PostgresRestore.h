@@ -1,0 +1,53 @@
+#pragma once
+#include <QByteArray>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// Restore from a custom-format dump on the server: the program makes the schema of the
+// dump's version itself and takes nothing from the dump but rows, read through pg_restore.
+// Nothing else of the dump is ever executed.
+namespace backup {
+
+// A run of pg_dump or pg_restore with an argument list, never through a shell.
+struct ToolResult {
+    int exitCode = -1;
+    QByteArray output;
+    QString errors;
+};
+ToolResult runTool(const QString& name, const QStringList& args);
+
+// One table's rows as `pg_restore --data-only` writes them: the columns its COPY names and
+// the lines in the copy's text form, each ending in a line break.
+struct DumpedRows {
+    QStringList columns;
+    QByteArray lines;
+};
+
+using DumpedTables = QMap<QString, DumpedRows>;
+
+// Reads the output of `pg_restore --data-only` for some tables strictly: the settings,
+// comments and \restrict lines pg_restore writes, and at most one COPY block of each
+// public.<table> with distinct columns, ended by "\.", all in UTF-8. Anything else refuses
+// the dump (RuntimeError(kFailed) naming file). A table without a block has no rows.
+DumpedTables parseDumpedRows(const QByteArray& output, const QStringList& tables, const QString& file);
+
+// The version the dump's marker names; 0 when the dump carries no marker of ours.
+int dumpedSchemaVersion(const QString& file);
+
+// What a dump lacks of a version's tables and columns ("table", "table.column") and the
+// columns it holds beyond them ("table.column"), each sorted. listing: pg_restore --list.
+struct DumpedSchemaDifference {
+    QStringList missing;
+    QStringList extra;
+};
+DumpedSchemaDifference compareDumpedTables(const QString& file, int version, const QString& listing);
+
+// Replaces the database db is connected to by the dump's rows in one transaction: an empty
+// public schema with the usual grants, the schema of version, the rows of its tables
+// parents first with their ids, the upgrade steps, identity sequences continued after the
+// highest id. A failure rolls all of it back (RuntimeError).
+void restoreDumpedRows(QSqlDatabase& db, const QString& file, int version);
+
+}  // namespace backup
