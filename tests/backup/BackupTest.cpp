@@ -417,15 +417,11 @@ void makeForeignWithMarker(TestDatabase& db)
     }
 }
 
-// What a genuine backup gets added for a case of an object the schema does not have.
-QStringList extraObjectStatements(BadBackup kind, schema::Engine engine)
+// What a genuine server backup gets added for a case of an object the schema does not have.
+QStringList extraObjectStatements(BadBackup kind)
 {
-    const bool sqlite = engine == schema::Engine::SQLite;
     switch (kind) {
     case BadBackup::ExtraTrigger:
-        if (sqlite)
-            return {QStringLiteral("CREATE TRIGGER smaz_archiv AFTER INSERT ON provozovatel "
-                                   "BEGIN DELETE FROM revize_archiv; END")};
         return {QStringLiteral("CREATE FUNCTION smaz_archiv() RETURNS trigger LANGUAGE plpgsql AS "
                                "$$BEGIN DELETE FROM revize_archiv; RETURN NULL; END$$"),
                 QStringLiteral("CREATE TRIGGER smaz_archiv AFTER INSERT ON provozovatel "
@@ -436,10 +432,7 @@ QStringList extraObjectStatements(BadBackup kind, schema::Engine engine)
         return {QStringLiteral("CREATE VIEW pohled_navic AS SELECT id FROM texty")};
     case BadBackup::ExtraTable:
         return {QStringLiteral("CREATE TABLE tabulka_navic (id INTEGER)")};
-    case BadBackup::ExtraRule:   // SQLite has no rules and functions: a trigger does the same
-        if (sqlite)
-            return {QStringLiteral("CREATE TRIGGER pravidlo_navic BEFORE DELETE ON revize_archiv "
-                                   "BEGIN SELECT RAISE(IGNORE); END")};
+    case BadBackup::ExtraRule:
         return {QStringLiteral("CREATE FUNCTION funkce_navic() RETURNS integer LANGUAGE sql AS 'SELECT 1'"),
                 QStringLiteral("CREATE RULE pravidlo_navic AS ON DELETE TO revize_archiv DO INSTEAD NOTHING")};
     default:
@@ -511,28 +504,14 @@ protected:
             writeBackupOf(other, path);
             break;
         }
-        case BadBackup::ExtraTrigger:
-        case BadBackup::ExtraIndex:
-        case BadBackup::ExtraView:
-        case BadBackup::ExtraTable:
-        case BadBackup::ExtraRule: {
-            REVIZE_OPEN_TEST_DATABASE(other, engine(), true);
-            for (const QString& statement : extraObjectStatements(kind, engine()))
-                runOrFail(other.db(), statement);
-            writeBackupOf(other, path);
-            break;
-        }
+        default:   // a backup with objects of its own restores without them (the crafted cases)
+            FAIL() << "not a refused backup";
         }
     }
 };
 
 TEST_P(RefusedBackupCase, CurrentDataStaysAndUserIsTold)
 {
-    const BadBackup kind = std::get<1>(GetParam()).kind;
-    const bool extraObject = kind == BadBackup::ExtraTrigger || kind == BadBackup::ExtraIndex || kind == BadBackup::ExtraView
-                          || kind == BadBackup::ExtraTable || kind == BadBackup::ExtraRule;
-    if (engine() == schema::Engine::SQLite && extraObject)
-        GTEST_SKIP() << "an embedded backup restores without objects of its own (SqliteRestoreTest)";
     REVIZE_OPEN_TEST_DATABASE(t, engine(), true);
     prepare(t);
     Module1().CestaINI = program_.file(QStringLiteral("Revize.ini"));
@@ -564,25 +543,12 @@ const BadCase kBadCases[] = {
     {"column_missing", BadBackup::ColumnMissing, "chybí: texty.text"},
 };
 
-// A backup with objects of its own was restored, and they lived on. On the server such a
-// backup restores without them (PostgresCraftedBackup below).
-const BadCase kExtraObjectCases[] = {
-    {"extra_trigger", BadBackup::ExtraTrigger, "navíc: trigger smaz_archiv"},
-    {"extra_index", BadBackup::ExtraIndex, "navíc: index texty_navic"},
-    {"extra_view", BadBackup::ExtraView, "navíc: pohled pohled_navic"},
-    {"extra_table", BadBackup::ExtraTable, "navíc: tabulka tabulka_navic"},
-    {"extra_function_and_rule", BadBackup::ExtraRule, "navíc: trigger pravidlo_navic"},
-};
-
 std::string badCaseName(const ::testing::TestParamInfo<std::tuple<schema::Engine, BadCase>>& info)
 {
     return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusedBackupCase, ::testing::Combine(bothEngines(), ::testing::ValuesIn(kBadCases)),
-                         badCaseName);
-INSTANTIATE_TEST_SUITE_P(ExtraObjects, RefusedBackupCase,
-                         ::testing::Combine(::testing::Values(schema::Engine::SQLite), ::testing::ValuesIn(kExtraObjectCases)),
                          badCaseName);
 
 // ---- restore on the server: the schema comes from the program, only rows from the file
@@ -760,7 +726,6 @@ void PrintTo(const CraftedObject& c, std::ostream* os) { *os << c.name; }
 
 std::vector<CraftedObject> craftedObjects()
 {
-    const schema::Engine pg = schema::Engine::PostgreSQL;
     return {
         {"row_security_policy",
          {QStringLiteral("ALTER TABLE provozovatel ENABLE ROW LEVEL SECURITY"),
@@ -780,10 +745,10 @@ std::vector<CraftedObject> craftedObjects()
         {"sequence_and_types",
          {QStringLiteral("CREATE SEQUENCE navic_seq"), QStringLiteral("CREATE TYPE navic_typ AS (a integer)"),
           QStringLiteral("CREATE TYPE navic_vycet AS ENUM ('a')")}},
-        {"function_and_trigger", extraObjectStatements(BadBackup::ExtraTrigger, pg)},
-        {"function_and_rule", extraObjectStatements(BadBackup::ExtraRule, pg)},
-        {"index_view_table", extraObjectStatements(BadBackup::ExtraIndex, pg) + extraObjectStatements(BadBackup::ExtraView, pg)
-                                 + extraObjectStatements(BadBackup::ExtraTable, pg)},
+        {"function_and_trigger", extraObjectStatements(BadBackup::ExtraTrigger)},
+        {"function_and_rule", extraObjectStatements(BadBackup::ExtraRule)},
+        {"index_view_table", extraObjectStatements(BadBackup::ExtraIndex) + extraObjectStatements(BadBackup::ExtraView)
+                                 + extraObjectStatements(BadBackup::ExtraTable)},
         // A genuine backup: the definitions were read line by line, and this one refused.
         {"table_comment_with_line_break", {QStringLiteral("COMMENT ON TABLE texty IS E'poznámka\\nCREATE TRIGGER x'")}},
     };
