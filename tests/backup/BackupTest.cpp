@@ -831,6 +831,31 @@ TEST_F(BackupFixture, PostgresArchiveEntryIsNeverRun)
     EXPECT_EQ(catalogChanges(t.db()), "");
 }
 
+// The rows pg_restore writes are held until they are loaded: past the cap the run is stopped
+// and the backup refused, the data as they were.
+TEST_F(BackupFixture, PostgresRowsPastTheOutputCapAreRefused)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    prepare(t);
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, true);
+        insertBackupRows(source.db());
+        execOrFail(source.db(), QStringLiteral("INSERT INTO zavady (text) SELECT repeat('x', 1000) FROM generate_series(1, 3000)"));
+        writeBackupOf(source, backup::backupFilePath(backups_.path()));
+    }
+    deleteRow(t);
+    backup::setToolOutputCapBytes(1024 * 1024);
+    try {
+        backup::restoreDatabase(target(t), backups_.path());
+        ADD_FAILURE() << "restored";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("Program pg_restore vypsal více než 1 MB, zálohu nelze načíst."));
+    }
+    backup::setToolOutputCapBytes(backup::kToolOutputCapBytes);
+    EXPECT_FALSE(rowPresent(t.db()));
+    EXPECT_TRUE(safetyCopies(t).isEmpty());
+}
+
 // The names of the tables are read in UTF-8: a backup in another encoding is refused, and the
 // program's own backups are written in UTF-8 whatever the environment asks.
 TEST_F(BackupFixture, PostgresBackupsAreReadAndWrittenInUtf8)

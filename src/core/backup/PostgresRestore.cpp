@@ -6,6 +6,7 @@
 #include "database/schema/Upgrade.h"
 #include "platform/RuntimeError.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -22,6 +23,8 @@ namespace {
 
 const QString kSource = QStringLiteral("frmZaloha");
 constexpr int kProcessTimeoutMs = 10 * 60 * 1000;
+constexpr int kReadIntervalMs = 50;
+qint64 toolOutputCap = kToolOutputCapBytes;
 constexpr qsizetype kCopyChunk = 1 << 20;
 const QString kMarkerTable = QStringLiteral("schema_info");
 
@@ -286,17 +289,34 @@ ToolResult runTool(const QString& name, const QStringList& args)
     p.start(program, args);
     if (!p.waitForStarted())
         fail(QStringLiteral("Program %1 nelze spustit.").arg(name));
-    if (!p.waitForFinished(kProcessTimeoutMs)) {
+    // Read as it comes, so that neither the pipe's buffer nor ours grows past the cap.
+    const QDeadlineTimer deadline(kProcessTimeoutMs);
+    QByteArray output;
+    QByteArray errors;
+    auto stop = [&p](const QString& why) {
         p.kill();
         p.waitForFinished();
-        fail(QStringLiteral("Program %1 neskončil.").arg(name));
+        fail(why);
+    };
+    for (bool finished = false; !finished;) {
+        finished = p.waitForFinished(kReadIntervalMs) || p.state() == QProcess::NotRunning;
+        output += p.readAllStandardOutput();
+        errors += p.readAllStandardError();
+        if (output.size() + errors.size() > toolOutputCap)
+            stop(QStringLiteral("Program %1 vypsal více než %2 MB, zálohu nelze načíst.")
+                     .arg(name)
+                     .arg(toolOutputCap / (1024 * 1024)));
+        if (!finished && deadline.hasExpired())
+            stop(QStringLiteral("Program %1 neskončil.").arg(name));
     }
     ToolResult r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.output = p.readAllStandardOutput();
-    r.errors = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    r.output = output;
+    r.errors = QString::fromLocal8Bit(errors).trimmed();
     return r;
 }
+
+void setToolOutputCapBytes(qint64 bytes) { toolOutputCap = bytes; }
 
 DumpedTables parseDumpedRows(const QByteArray& output, const QStringList& tables, const QString& file)
 {

@@ -18,6 +18,11 @@ struct ToolResult {
 };
 ToolResult runTool(const QString& name, const QStringList& args);
 
+// What a run may write (output and errors together) before it is stopped and refused: the
+// rows of a restore are held in memory until they are loaded.
+inline constexpr qint64 kToolOutputCapBytes = qint64(1) << 30;
+void setToolOutputCapBytes(qint64 bytes);   // tests: a smaller cap
+
 // One table's rows as `pg_restore --data-only` writes them: the columns its COPY names and
 // the lines in the copy's text form, each ending in a line break.
 struct DumpedRows {
