@@ -36,22 +36,6 @@ constexpr int kBusyRetries = 3;   // each waits out the busy timeout first
 
 [[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
 
-struct SqliteCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
-
-SqliteHandle openSqlite(const QString& path, int flags)
-{
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
-    SqliteHandle db(raw);
-    if (rc != SQLITE_OK)
-        fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc))));
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-    return db;
-}
-
 // Read through SQLite only: the file may be the live database of this process's connection.
 void requireSqliteFile(const QString& path, const QString& notDatabase)
 {
@@ -255,21 +239,6 @@ void sqliteStandaloneCopy(sqlite3* from, const QString& toFile)
     useRollbackJournal(toFile);
 }
 
-// The marker, a version this program knows, every table and column of our schema, and
-// nothing the schema does not have.
-void checkSchemaOf(const QString& file, bool ours, int version, const QStringList& missing, const QStringList& extra)
-{
-    if (!ours)
-        fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize.").arg(file));
-    if (version > schema::schemaVersion())
-        fail(QStringLiteral("Záloha %1 pochází z novější verze programu.").arg(file));
-    if (!missing.isEmpty())
-        fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize, chybí: %2")
-                 .arg(file, missing.mid(0, 10).join(QStringLiteral(", "))));
-    if (!extra.isEmpty())
-        fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize, navíc: %2")
-                 .arg(file, extra.mid(0, 10).join(QStringLiteral(", "))));
-}
 
 // --- PostgreSQL ---------------------------------------------------------------------------
 
@@ -462,8 +431,6 @@ void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool creat
     copyBetween(from.get(), to.get(), QStringLiteral("Kopie databáze do %1 selhala").arg(toFile));
 }
 
-void verifySqliteBackup(const QString& file) { verifySqliteBackupFile(file); }
-
 void verifyPostgresBackup(const QString& file)
 {
     QFile f(file);
@@ -511,6 +478,20 @@ int otherPostgresSessions(const Target& target)
     }
     dbengine::closeConnection(name);
     return others;
+}
+
+void checkSchemaOf(const QString& file, bool ours, int version, const QStringList& missing, const QStringList& extra)
+{
+    if (!ours)
+        fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize.").arg(file));
+    if (version > schema::schemaVersion())
+        fail(QStringLiteral("Záloha %1 pochází z novější verze programu.").arg(file));
+    if (!missing.isEmpty())
+        fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize, chybí: %2")
+                 .arg(file, missing.mid(0, 10).join(QStringLiteral(", "))));
+    if (!extra.isEmpty())
+        fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize, navíc: %2")
+                 .arg(file, extra.mid(0, 10).join(QStringLiteral(", "))));
 }
 
 void removeStaleScratchFiles(const QString& folder, const QString& stem)

@@ -42,6 +42,10 @@ void removeStaleScratchFiles(const QString& folder, const QString& stem);
 // (the data file's folder, the backup folder).
 void removeAbandonedScratchFiles(const QStringList& folders);
 
+// Refuses a backup file that is not ours, comes from a newer version, lacks tables or columns
+// ("table", "table.column") of its own version, or holds columns beyond them (extra).
+void checkSchemaOf(const QString& file, bool ours, int version, const QStringList& missing, const QStringList& extra);
+
 // SQLite pieces, public for the tests.
 void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool createTarget);
 void verifySqliteBackup(const QString& file);        // a sound database file with a schema of ours

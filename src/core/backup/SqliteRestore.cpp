@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QUuid>
@@ -20,9 +19,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 #include <functional>
-#include <utility>
 
 namespace backup {
 
@@ -57,7 +56,6 @@ public:
     bool prepared() const { return prepared_; }
     bool next() { return prepared() && (rc_ = sqlite3_step(stmt_)) == SQLITE_ROW; }
     bool failed() const { return rc_ != SQLITE_OK && rc_ != SQLITE_ROW && rc_ != SQLITE_DONE; }
-    int code() const { return rc_; }
     sqlite3_stmt* get() const { return stmt_; }
     QString text(int column) const { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column))); }
     qint64 integer(int column) const { return sqlite3_column_int64(stmt_, column); }
@@ -78,17 +76,14 @@ public:
         checkIntegrity();
         readObjects();
         version_ = readVersion();
-        checkTables();
-    }
-    ~BackupReader()
-    {
-        guard_.reset();   // it lets go of the handle first
-        sqlite3_close_v2(db_);
+        const bool known = version_ > 0 && version_ <= schema::schemaVersion();
+        checkSchemaOf(file_, version_ > 0, version_, known ? missingTablesAndColumns() : QStringList(), {});
     }
     BackupReader(const BackupReader&) = delete;
     BackupReader& operator=(const BackupReader&) = delete;
 
     int version() const { return version_; }
+    sqlite3* db() const { return handle_.get(); }
 
     // Each row of table's known columns, given as the values of a statement on this file.
     void forEachRow(const QString& table, const QStringList& columns, const std::function<void(sqlite3_stmt*)>& row)
@@ -96,7 +91,7 @@ public:
         QStringList names;
         for (const QString& column : columns)
             names << quoted(column);
-        Statement select(db_, QStringLiteral("SELECT %1 FROM main.%2").arg(names.join(QStringLiteral(", ")), quoted(table)));
+        Statement select(db(), QStringLiteral("SELECT %1 FROM main.%2").arg(names.join(QStringLiteral(", ")), quoted(table)));
         while (select.next())
             row(select.get());
         if (!select.prepared() || select.failed())
@@ -109,7 +104,7 @@ public:
         QMap<QString, qint64> result;
         if (!isPlainTable(QStringLiteral("sqlite_sequence")))
             return result;
-        Statement seq(db_, QStringLiteral("SELECT name, seq FROM main.sqlite_sequence WHERE typeof(seq) = 'integer'"));
+        Statement seq(db(), QStringLiteral("SELECT name, seq FROM main.sqlite_sequence WHERE typeof(seq) = 'integer'"));
         while (seq.next())
             result[seq.text(0).toLower()] = std::max(result.value(seq.text(0).toLower()), seq.integer(1));
         if (!seq.prepared() || seq.failed())
@@ -122,12 +117,9 @@ private:
     {
         if (QFileInfo(file_).size() == 0)
             fail(notBackup());
-        const int rc = sqlite3_open_v2(QFile::encodeName(file_).constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
-        if (rc != SQLITE_OK)
-            fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(file_, QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc))));
-        guard_.emplace(db_, kMaxValueBytes, kMaxColumns, deadline_);
-        sqlite3_busy_timeout(db_, kLockWaitMs);
-        switch (dbengine::sqliteFileState(db_)) {
+        handle_ = openSqlite(file_, SQLITE_OPEN_READONLY);
+        guard_.emplace(db(), kMaxValueBytes, kMaxColumns, deadline_);
+        switch (dbengine::sqliteFileState(db())) {
         case dbengine::SqliteFileState::Database:
             return;
         case dbengine::SqliteFileState::Busy:
@@ -141,7 +133,7 @@ private:
 
     void checkIntegrity()
     {
-        Statement check(db_, QStringLiteral("PRAGMA integrity_check"));
+        Statement check(db(), QStringLiteral("PRAGMA integrity_check"));
         if (!check.next())
             failRead();
         if (check.text(0) != QLatin1String("ok"))
@@ -150,7 +142,7 @@ private:
 
     void readObjects()
     {
-        Statement objects(db_, QStringLiteral("SELECT type, name, sql FROM main.sqlite_schema WHERE type = 'table'"));
+        Statement objects(db(), QStringLiteral("SELECT type, name, sql FROM main.sqlite_schema WHERE type = 'table'"));
         while (objects.next()) {
             if (!objects.text(2).trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
                 plainTables_ << objects.text(1).toLower();
@@ -161,25 +153,24 @@ private:
 
     bool isPlainTable(const QString& table) const { return plainTables_.contains(table); }
 
-    // The marker as the program reads it: application_id and the one row of schema_info.
+    // The marker as the program reads it: application_id and the one row of schema_info;
+    // 0 when the file carries none.
     int readVersion()
     {
-        Statement applicationId(db_, QStringLiteral("PRAGMA application_id"));
+        Statement applicationId(db(), QStringLiteral("PRAGMA application_id"));
         if (!applicationId.next() || applicationId.integer(0) != schema::kSqliteApplicationId
             || !isPlainTable(QStringLiteral("schema_info")))
-            fail(notOurs());
-        Statement marker(db_, QStringLiteral("SELECT application, version FROM main.schema_info WHERE id = 1"));
+            return 0;
+        Statement marker(db(), QStringLiteral("SELECT application, version FROM main.schema_info WHERE id = 1"));
         if (!marker.next() || marker.text(0) != QLatin1String(schema::kApplicationName)
             || sqlite3_column_type(marker.get(), 1) != SQLITE_INTEGER || marker.integer(1) <= 0)
-            fail(notOurs());
-        if (marker.integer(1) > schema::schemaVersion())
-            fail(QStringLiteral("Záloha %1 pochází z novější verze programu.").arg(file_));
-        return int(marker.integer(1));
+            return 0;
+        return int(std::min<qint64>(marker.integer(1), INT_MAX));
     }
 
-    // Every table of the version a plain table with every column of it; generated columns
-    // do not count, and what is more is never read.
-    void checkTables()
+    // What of the version's tables is not a plain table, and the columns a table lacks;
+    // generated columns do not count, and what is more is never read.
+    QStringList missingTablesAndColumns()
     {
         QStringList missing;
         const schema::TableColumns expected = schema::tablesOfVersion(version_);
@@ -195,15 +186,13 @@ private:
                 if (!present.contains(column))
                     missing << it.key() + QLatin1Char('.') + column;
         }
-        if (!missing.isEmpty())
-            fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize, chybí: %2")
-                     .arg(file_, missing.mid(0, 10).join(QStringLiteral(", "))));
+        return missing;
     }
 
     QSet<QString> storedColumns(const QString& table)
     {
         QSet<QString> columns;
-        Statement info(db_, QStringLiteral("SELECT name FROM pragma_table_xinfo(%1, 'main') WHERE hidden = 0")
+        Statement info(db(), QStringLiteral("SELECT name FROM pragma_table_xinfo(%1, 'main') WHERE hidden = 0")
                                 .arg(QLatin1Char('\'') + QString(table).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'')));
         while (info.next())
             columns.insert(info.text(0).toLower());
@@ -216,17 +205,16 @@ private:
     {
         if (deadline_.hasExpired())
             fail(tooLong());
-        fail(damaged(file_, QString::fromUtf8(sqlite3_errmsg(db_))));
+        fail(damaged(file_, QString::fromUtf8(sqlite3_errmsg(db()))));
     }
 
     QString notBackup() const { return QStringLiteral("Soubor %1 není záloha databáze.").arg(file_); }
-    QString notOurs() const { return QStringLiteral("Soubor %1 není záloha databáze programu Revize.").arg(file_); }
     QString tooLong() const { return QStringLiteral("Čtení zálohy %1 trvalo příliš dlouho, obnovu nelze provést.").arg(file_); }
 
     QString file_;
     QDeadlineTimer deadline_;
-    std::optional<dbengine::UntrustedFileGuard> guard_;
-    sqlite3* db_ = nullptr;
+    SqliteHandle handle_;
+    std::optional<dbengine::UntrustedFileGuard> guard_;   // let go before the handle closes
     QSet<QString> plainTables_;
     int version_ = 0;
 };
@@ -358,7 +346,7 @@ QMap<QString, qint64> higherOf(QMap<QString, qint64> a, const QMap<QString, qint
 
 void setBackupReadDeadlineMs(int ms) { readDeadlineMs = ms; }
 
-int verifySqliteBackupFile(const QString& file) { return BackupReader(file).version(); }
+void verifySqliteBackup(const QString& file) { BackupReader reader(file); }
 
 void buildRestoredDatabase(const QString& backupFile, const QString& scratchFile)
 {
@@ -388,36 +376,34 @@ void buildRestoredDatabase(const QString& backupFile, const QString& scratchFile
 
 void keepSequencesAbove(sqlite3* live, const QString& restoredFile)
 {
-    const QMap<QString, qint64> given = sequencesOf(live);
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(restoredFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    const auto close = qScopeGuard([db] { sqlite3_close_v2(db); });
-    if (rc != SQLITE_OK)
-        fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(restoredFile, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))));
-    raiseSequences(db, given, restoredFile);
+    const SqliteHandle db = openSqlite(restoredFile, SQLITE_OPEN_READWRITE);
+    raiseSequences(db.get(), sequencesOf(live), restoredFile);
 }
 
-ExclusiveSqliteFile::ExclusiveSqliteFile(const QString& path)
+void SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
+SqliteHandle openSqlite(const QString& path, int flags)
 {
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString why = QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
-        sqlite3_close_v2(std::exchange(db_, nullptr));
-        fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, why));
-    }
-    sqlite3_busy_timeout(db_, kLockWaitMs);
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+    SqliteHandle db(raw);
+    if (rc != SQLITE_OK)
+        fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc))));
+    sqlite3_busy_timeout(db.get(), kLockWaitMs);
+    return db;
+}
+
+ExclusiveSqliteFile::ExclusiveSqliteFile(const QString& path) : db_(openSqlite(path, SQLITE_OPEN_READWRITE))
+{
     // In exclusive mode the first write takes the file's exclusive lock and keeps it until close;
     // a connection that merely has the file open holds a shared lock that refuses it.
-    const int locked = sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
+    const int locked = sqlite3_exec(handle(), "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
     if (locked != SQLITE_OK) {
-        const bool busy = dbengine::isSqliteBusyCode(sqlite3_extended_errcode(db_));
-        const QString why = QString::fromUtf8(sqlite3_errmsg(db_));
-        sqlite3_close_v2(std::exchange(db_, nullptr));
-        fail(busy ? QString::fromUtf8(kDatabaseInUse) : QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, why));
+        const bool busy = dbengine::isSqliteBusyCode(sqlite3_extended_errcode(handle()));
+        fail(busy ? QString::fromUtf8(kDatabaseInUse)
+                  : QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(handle()))));
     }
 }
-
-ExclusiveSqliteFile::~ExclusiveSqliteFile() { sqlite3_close_v2(db_); }
 
 OwnConnectionPause::OwnConnectionPause(const QString& connectionName)
 {

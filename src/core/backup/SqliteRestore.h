@@ -13,10 +13,14 @@ namespace backup {
 inline constexpr int kBackupReadDeadlineMs = 5 * 60 * 1000;
 void setBackupReadDeadlineMs(int ms);   // tests: a shorter deadline
 
-// The schema version of an SQLite backup, read-only and with SQLite's defences for untrusted
-// files. Refuses a file that is damaged, not ours, of a newer version, or lacks a plain table or
-// a column of its own version's schema. Tables, columns and objects beyond those are ignored.
-int verifySqliteBackupFile(const QString& file);
+struct SqliteCloser {
+    void operator()(sqlite3* db) const;
+};
+using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
+
+// An SQLite file opened with flags, waiting out another connection's lock for a few seconds;
+// a file that does not open is refused naming path.
+SqliteHandle openSqlite(const QString& path, int flags);
 
 // Fills scratchFile (an empty file) with the schema of the backup's version, the rows of its
 // known tables and columns with their ids, then the program's upgrade steps and checks: the
@@ -33,14 +37,13 @@ void keepSequencesAbove(sqlite3* live, const QString& restoredFile);
 class ExclusiveSqliteFile {
 public:
     explicit ExclusiveSqliteFile(const QString& path);
-    ~ExclusiveSqliteFile();
     ExclusiveSqliteFile(const ExclusiveSqliteFile&) = delete;
     ExclusiveSqliteFile& operator=(const ExclusiveSqliteFile&) = delete;
 
-    sqlite3* handle() const { return db_; }
+    sqlite3* handle() const { return db_.get(); }
 
 private:
-    sqlite3* db_ = nullptr;
+    SqliteHandle db_;
 };
 
 inline constexpr char kDatabaseInUse[] = "Databázi právě používají jiní uživatelé. Obnovu lze provést, "
