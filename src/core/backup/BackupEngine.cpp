@@ -299,8 +299,7 @@ void backupPostgres(const Target& target, const QString& folder)
 QString restorePostgres(const Target& target, const QString& folder)
 {
     const QString file = backupFilePath(folder);
-    verifyPostgresBackup(file);
-    const int version = dumpedSchemaVersion(file);
+    const DumpedBackup backup = readDumpedBackup(file);
     const int others = otherPostgresSessions(target);
     if (others > 0)
         fail(QStringLiteral("Databázi právě používají jiní uživatelé (%1). Obnovu lze provést, "
@@ -315,7 +314,7 @@ QString restorePostgres(const Target& target, const QString& folder)
     QString error;
     try {
         QSqlDatabase db = dbengine::openConnection(name, target.settings, false);
-        restoreDumpedRows(db, file, version);
+        restoreDumpedRows(db, backup);
     } catch (const RuntimeError& e) {
         error = e.description();
     }
@@ -429,23 +428,6 @@ void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool creat
     if (sqlite3_db_readonly(to.get(), "main") != 0)
         fail(QStringLiteral("Do souboru %1 nelze zapisovat.").arg(toFile));
     copyBetween(from.get(), to.get(), QStringLiteral("Kopie databáze do %1 selhala").arg(toFile));
-}
-
-void verifyPostgresBackup(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly) || f.read(5) != QByteArray("PGDMP"))
-        fail(QStringLiteral("Soubor %1 není záloha databáze.").arg(file));
-    f.close();
-    const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file});
-    if (list.exitCode != 0)
-        fail(QStringLiteral("Záloha %1 je poškozená: %2").arg(file, list.errors));
-    const int version = dumpedSchemaVersion(file);
-    const bool ours = version > 0;
-    DumpedSchemaDifference difference;
-    if (ours && version <= schema::schemaVersion())
-        difference = compareDumpedTables(file, version, QString::fromUtf8(list.output));
-    checkSchemaOf(file, ours, version, difference.missing, difference.extra);
 }
 
 int otherPostgresSessions(const Target& target)

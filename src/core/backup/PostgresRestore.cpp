@@ -7,6 +7,7 @@
 #include "platform/RuntimeError.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -155,6 +156,29 @@ DumpedTables readDumpedRows(const QString& file, const QStringList& tables)
     return parseDumpedRows(r.output, tables, file);
 }
 
+// The version the dump's marker names; 0 when the dump carries no marker of ours.
+int dumpedSchemaVersionOf(const QString& file)
+{
+    const DumpedTables dumped = readDumpedRows(file, {kMarkerTable});
+    const auto rows = dumped.constFind(kMarkerTable);
+    if (rows == dumped.cend())
+        return 0;
+    const qsizetype id = rows->columns.indexOf(QStringLiteral("id"));
+    const qsizetype application = rows->columns.indexOf(QStringLiteral("application"));
+    const qsizetype version = rows->columns.indexOf(QStringLiteral("version"));
+    if (id < 0 || application < 0 || version < 0)
+        return 0;
+    static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,8}$"));
+    for (const QByteArray& line : rows->lines.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == rows->columns.size() && fields.at(id) == "1"
+            && fields.at(application) == schema::kApplicationName
+            && number.match(QString::fromLatin1(fields.at(version))).hasMatch())
+            return fields.at(version).toInt();
+    }
+    return 0;
+}
+
 QSet<QString> columnSet(const DumpedRows& rows) { return QSet<QString>(rows.columns.cbegin(), rows.columns.cend()); }
 
 // "table.column" for each column the table does not have.
@@ -183,8 +207,6 @@ QByteArray quotedIdentifier(const QString& name)
     return '"' + name.toUtf8().replace('"', "\"\"") + '"';
 }
 
-// The public schema dropped with everything in it and made anew as a new database has it:
-// owned by the database's owner, usable by everyone, nothing more.
 // Schemas an earlier restore of a crafted backup may have left: every one the user owns but
 // public and the system's own. One named as the user would come first in the search path.
 void dropOtherSchemas(QSqlDatabase& db)
@@ -202,6 +224,8 @@ void dropOtherSchemas(QSqlDatabase& db)
         schema::runStatement(db, QStringLiteral("DROP SCHEMA %1 CASCADE").arg(QString::fromUtf8(quotedIdentifier(name))));
 }
 
+// The public schema dropped with everything in it and made anew as a new database has it:
+// owned by the database's owner, usable by everyone, nothing more.
 void startFromEmptySchema(QSqlDatabase& db)
 {
     schema::runStatement(db, QStringLiteral("SET LOCAL search_path = public"));
@@ -352,73 +376,60 @@ DumpedTables parseDumpedRows(const QByteArray& output, const QStringList& tables
     return dumped;
 }
 
-int dumpedSchemaVersion(const QString& file)
+DumpedBackup readDumpedBackup(const QString& file)
 {
-    const DumpedTables dumped = readDumpedRows(file, {kMarkerTable});
-    const auto rows = dumped.constFind(kMarkerTable);
-    if (rows == dumped.cend())
-        return 0;
-    const qsizetype id = rows->columns.indexOf(QStringLiteral("id"));
-    const qsizetype application = rows->columns.indexOf(QStringLiteral("application"));
-    const qsizetype version = rows->columns.indexOf(QStringLiteral("version"));
-    if (id < 0 || application < 0 || version < 0)
-        return 0;
-    static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,8}$"));
-    for (const QByteArray& line : rows->lines.split('\n')) {
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() == rows->columns.size() && fields.at(id) == "1"
-            && fields.at(application) == schema::kApplicationName
-            && number.match(QString::fromLatin1(fields.at(version))).hasMatch())
-            return fields.at(version).toInt();
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.read(5) != QByteArray("PGDMP"))
+        fail(QStringLiteral("Soubor %1 není záloha databáze.").arg(file));
+    f.close();
+    const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file});
+    if (list.exitCode != 0)
+        failDamaged(file, list.errors);
+    DumpedBackup backup;
+    backup.version = dumpedSchemaVersionOf(file);
+    QStringList missing;
+    QStringList extra;
+    if (backup.version > 0 && backup.version <= schema::schemaVersion()) {
+        const schema::TableColumns expected = schema::tablesOfVersion(backup.version);
+        const QSet<QString> listed = listedTables(QString::fromUtf8(list.output));
+        QStringList present;
+        for (const QString& table : expected.keys())
+            if (listed.contains(table))
+                present << table;
+        backup.rows = readDumpedRows(file, present);
+        schema::TableColumns found;
+        for (const QString& table : std::as_const(present)) {
+            // A table without rows has no block that names its columns.
+            const auto rows = backup.rows.constFind(table);
+            const QSet<QString> columns = rows == backup.rows.cend() ? expected.value(table) : columnSet(*rows);
+            found.insert(table, columns);
+            extra << unknownColumns(table, columns, expected.value(table));
+        }
+        missing = schema::missingTablesAndColumns(expected, found);
+        extra.sort();
     }
-    return 0;
+    checkSchemaOf(file, backup.version > 0, backup.version, missing, extra);
+    return backup;
 }
 
-DumpedSchemaDifference compareDumpedTables(const QString& file, int version, const QString& listing)
-{
-    const schema::TableColumns expected = schema::tablesOfVersion(version);
-    const QSet<QString> listed = listedTables(listing);
-    QStringList present;
-    for (const QString& table : expected.keys())
-        if (listed.contains(table))
-            present << table;
-    const DumpedTables dumped = readDumpedRows(file, present);
-    schema::TableColumns found;
-    DumpedSchemaDifference difference;
-    for (const QString& table : present) {
-        // A table without rows has no block that names its columns.
-        const auto rows = dumped.constFind(table);
-        const QSet<QString> columns = rows == dumped.cend() ? expected.value(table) : columnSet(*rows);
-        found.insert(table, columns);
-        difference.extra << unknownColumns(table, columns, expected.value(table));
-    }
-    difference.missing = schema::missingTablesAndColumns(expected, found);
-    difference.extra.sort();
-    return difference;
-}
+void verifyPostgresBackup(const QString& file) { readDumpedBackup(file); }
 
-void restoreDumpedRows(QSqlDatabase& db, const QString& file, int version)
+void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup)
 {
     PGconn* conn = dbengine::postgresHandle(db);
     if (!conn)
         fail(QStringLiteral("Spojení s databází nelze použít k obnově."));
-    const schema::TableColumns tables = schema::tablesOfVersion(version);
-    QStringList order = schema::tableLoadOrder(version);
+    QStringList order = schema::tableLoadOrder(backup.version);
     order.removeOne(kMarkerTable);   // the new schema carries its own
-    const DumpedTables dumped = readDumpedRows(file, order);
     if (!db.transaction())
         fail(db.lastError().text());
     schema::runAndCommit(db, [&] {
         startFromEmptySchema(db);
-        schema::createSchemaOfVersion(db, version);
-        for (const QString& table : order) {
-            const auto rows = dumped.constFind(table);
-            if (rows == dumped.cend())
-                continue;
-            const QStringList unknown = unknownColumns(table, columnSet(*rows), tables.value(table));
-            if (!unknown.isEmpty())
-                failDamaged(file, QStringLiteral("navíc: %1").arg(unknown.join(QStringLiteral(", "))));
-            copyRows(conn, table, *rows);
+        schema::createSchemaOfVersion(db, backup.version);
+        for (const QString& table : std::as_const(order)) {
+            const auto rows = backup.rows.constFind(table);
+            if (rows != backup.rows.cend())
+                copyRows(conn, table, *rows);
         }
         schema::upgradeInTransaction(db);
         continueIdentities(db);

@@ -38,21 +38,22 @@ using DumpedTables = QMap<QString, DumpedRows>;
 // the dump (RuntimeError(kFailed) naming file). A table without a block has no rows.
 DumpedTables parseDumpedRows(const QByteArray& output, const QStringList& tables, const QString& file);
 
-// The version the dump's marker names; 0 when the dump carries no marker of ours.
-int dumpedSchemaVersion(const QString& file);
-
-// What a dump lacks of a version's tables and columns ("table", "table.column") and the
-// columns it holds beyond them ("table.column"), each sorted. listing: pg_restore --list.
-struct DumpedSchemaDifference {
-    QStringList missing;
-    QStringList extra;
+// A custom-format dump read once for a restore: the version its marker names and the rows of
+// that version's tables.
+struct DumpedBackup {
+    int version = 0;
+    DumpedTables rows;
 };
-DumpedSchemaDifference compareDumpedTables(const QString& file, int version, const QString& listing);
+
+// Reads file as a dump of our schema: a marker of a version this program knows, every table
+// and column of that version and no column beyond them. Anything else is refused with
+// checkSchemaOf's messages or as damaged (RuntimeError(kFailed)).
+DumpedBackup readDumpedBackup(const QString& file);
 
 // Replaces the database db is connected to by the dump's rows in one transaction: an empty
-// public schema with the usual grants, the schema of version, the rows of its tables
+// public schema with the usual grants, the schema of its version, the rows of its tables
 // parents first with their ids, the upgrade steps, identity sequences continued after the
 // highest id. A failure rolls all of it back (RuntimeError).
-void restoreDumpedRows(QSqlDatabase& db, const QString& file, int version);
+void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup);
 
 }  // namespace backup
