@@ -1,6 +1,7 @@
 #include "InspectionRecord.h"
 
 #include "core/catalogue/Catalogue.h"
+#include "database/engine/SqliteFile.h"
 #include "database/procedures/NumberSeries.h"
 #include "platform/Clock.h"
 #include "platform/DateBox.h"
@@ -144,12 +145,11 @@ std::optional<QByteArray> boundedContent(const QString& path)
 CheckedPhoto readChosen(const QString& source)
 {
     CheckedPhoto checked;
-    const QFileInfo chosen(source);
     // A device or pipe (or a link to one) is never read: it may not end.
-    if (chosen.exists() && !chosen.isFile())
+    if (dbengine::isNonRegularFile(source))
         return checked;
     checked.verdict = PhotoStore::TooLarge;
-    if (chosen.size() > kPhotoLimit)
+    if (QFileInfo(source).size() > kPhotoLimit)
         return checked;
     const std::optional<QByteArray> content = boundedContent(source);
     if (!content)

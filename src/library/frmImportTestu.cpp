@@ -3,13 +3,13 @@
 #include "core/ErrObject.h"
 #include "core/ErrorLog.h"
 #include "core/catalogue/Catalogue.h"
+#include "database/engine/SqliteFile.h"
 #include "platform/DialogHooks.h"
 #include "platform/Twips.h"
 
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -158,8 +158,7 @@ void frmImportTestu::runImport()
             return;
         }
         // A pipe or device (or a link to one) is never copied: its reading might never end.
-        const QFileInfo chosen(chosenFile_);
-        if (chosen.exists() && !chosen.isFile()) {
+        if (dbengine::isNonRegularFile(chosenFile_)) {
             showFailure(QStringLiteral("Soubor %1 není běžný soubor.").arg(chosenFile_));
             return;
         }

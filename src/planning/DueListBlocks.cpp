@@ -1,10 +1,10 @@
 #include "DueListBlocks.h"
 
+#include "database/engine/Connection.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteStatement.h"
 #include "database/schema/Schema.h"
 #include "platform/RuntimeError.h"
-#include "platform/data/RecordExpression.h"
 #include "platform/data/Recordset.h"
 
 #include <QSqlDatabase>
@@ -12,7 +12,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -30,19 +29,6 @@ const char* const kTextFields[] = {"druh", "mesic", "tns_evidencni_cislo", "prov
 const QString kDateField = QStringLiteral("pristi_revize");
 constexpr int kKeyColumn = 0;
 constexpr int kIdColumn = 1;
-const char kTextCollation[] = "revize_text";
-
-int compareTexts(void* collator, int aBytes, const void* a, int bBytes, const void* b)
-{
-    return static_cast<const QCollator*>(collator)->compare(
-        QStringView(static_cast<const char16_t*>(a), aBytes / 2), QStringView(static_cast<const char16_t*>(b), bBytes / 2));
-}
-
-void forgetCollator(void* collator)
-{
-    delete static_cast<QCollator*>(collator);
-}
-
 }  // namespace
 
 DueListBlocks::DueListBlocks(QString connectionName) : connectionName_(std::move(connectionName)) {}
@@ -70,23 +56,7 @@ void DueListBlocks::setOrder(const QString& field)
         throw RuntimeError(data::errors::wrongArguments, QStringLiteral("Podle pole %1 nelze řadit.").arg(field), kSource);
     keyExpression_ = QStringLiteral("COALESCE(%1, '')").arg(name);
     if (embedded)
-        keyExpression_ += QStringLiteral(" COLLATE ") + QLatin1String(kTextCollation);
-}
-
-// The embedded engine orders texts as the recordsets do (Czech, letter case aside); the
-// server by its database's collation.
-void DueListBlocks::collateTexts(const QSqlDatabase& db)
-{
-    sqlite3* handle = dbengine::sqliteHandle(db);
-    if (!handle || handle == collatedHandle_)
-        return;
-    auto* collator = new QCollator(data::expr::textCollator());
-    if (sqlite3_create_collation_v2(handle, kTextCollation, SQLITE_UTF16, collator, &compareTexts, &forgetCollator)
-        != SQLITE_OK) {
-        delete collator;
-        throw RuntimeError(data::errors::commandFailed, QString::fromUtf8(sqlite3_errmsg(handle)), kSource);
-    }
-    collatedHandle_ = handle;
+        keyExpression_ += QStringLiteral(" COLLATE ") + QLatin1String(dbengine::kTextCollation);
 }
 
 // Rows by key, in the order or against it; where compares the key with the bound values.
@@ -105,7 +75,6 @@ QString DueListBlocks::select(const QString& where, bool descending, int limit) 
 QList<QVariantList> DueListBlocks::rows(const QString& sql, const data::RowKey& key)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    collateTexts(db);
     QList<QVariantList> result;
     {
         QSqlQuery q(db);

@@ -25,10 +25,8 @@ public:
 private:
     QString select(const QString& where, bool descending, int limit) const;
     QList<QVariantList> rows(const QString& sql, const data::RowKey& key);
-    void collateTexts(const QSqlDatabase& db);
 
     QString connectionName_;
-    const void* collatedHandle_ = nullptr;   // the embedded handle that knows the text collation
     QString keyExpression_;   // empty: by id alone
 };
 

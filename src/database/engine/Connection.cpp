@@ -5,6 +5,9 @@
 #include "SqliteStatement.h"
 #include "database/schema/Upgrade.h"
 
+#include "platform/data/RecordExpression.h"
+
+#include <QCollator>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTimeZone>
 #include <QUrl>
+#include <sqlite3.h>
 
 #include <unistd.h>
 
@@ -160,10 +164,30 @@ bool isEmbeddedServer(const QString& serverName)
 
 bool isPostgres(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QPSQL"); }
 
+namespace {
+
+int compareTexts(void* collator, int aBytes, const void* a, int bBytes, const void* b)
+{
+    return static_cast<const QCollator*>(collator)->compare(
+        QStringView(static_cast<const char16_t*>(a), aBytes / 2), QStringView(static_cast<const char16_t*>(b), bBytes / 2));
+}
+
+void forgetCollator(void* collator)
+{
+    delete static_cast<QCollator*>(collator);
+}
+
+}  // namespace
+
 void prepareSqliteConnection(QSqlDatabase& db)
 {
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    if (sqlite3* handle = sqliteHandle(db)) {
+        auto* collator = new QCollator(data::expr::textCollator());
+        // SQLite owns the collator from here, also when the registration fails.
+        sqlite3_create_collation_v2(handle, kTextCollation, SQLITE_UTF16, collator, &compareTexts, &forgetCollator);
+    }
 }
 
 QSqlDatabase openConnection(const QString& connectionName, const ConnectionSettings& settings, bool requireSchema)

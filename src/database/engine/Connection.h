@@ -35,8 +35,10 @@ QSqlDatabase openConnection(const QString& connectionName, const ConnectionSetti
 // Closes and removes the Qt connection (nothing when there is none).
 void closeConnection(const QString& connectionName);
 
-// What every embedded connection needs: foreign keys on.
+// What every embedded connection needs: foreign keys on, and the collation kTextCollation
+// that orders texts as the recordsets do (Czech, letter case aside).
 void prepareSqliteConnection(QSqlDatabase& db);
+inline constexpr char kTextCollation[] = "revize_text";
 
 bool isPostgres(const QSqlDatabase& db);
 

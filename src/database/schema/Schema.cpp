@@ -143,13 +143,9 @@ void keepBackslashes(QSqlDatabase& db, Engine engine)
         runStatement(db, QStringLiteral("SET LOCAL standard_conforming_strings = on"));
 }
 
-void createInTransaction(QSqlDatabase& db, Engine engine)
+void createInTransaction(QSqlDatabase& db)
 {
-    keepBackslashes(db, engine);
-    for (const QString& statement : schemaStatements(engine))
-        runStatement(db, statement);
-    writeMarker(db, engine, schemaVersion());
-
+    createSchemaOfVersion(db, schemaVersion());
     for (const QString& table : seedTables())
         for (const QString& statement : seedStatements(table))
             runStatement(db, statement);
@@ -266,7 +262,7 @@ void createSchema(QSqlDatabase& db)
 
     if (!db.transaction())
         fail(db.lastError().text());
-    runAndCommit(db, [&] { createInTransaction(db, engine); });
+    runAndCommit(db, [&] { createInTransaction(db); });
     if (engine == Engine::SQLite)
         useWriteAheadLog(db);
 }

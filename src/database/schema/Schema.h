@@ -63,7 +63,7 @@ TableColumns currentTables();
 // The tables and columns an open database holds (views and engine tables left out).
 TableColumns tablesOf(const QSqlDatabase& db);
 
-// Tables, views, triggers and indexes (on PostgreSQL also functions and rules), each as its
+// Tables, views, triggers and indexes, each as its
 // kind's Czech word and its lower-case name: "tabulka cenik", "trigger smaz". SQLite's own
 // objects (sqlite_sequence, sqlite_autoindex_...) are left out.
 using SchemaObjects = QSet<QString>;
@@ -72,8 +72,6 @@ inline const QString kObjectTable = QStringLiteral("tabulka");
 inline const QString kObjectView = QStringLiteral("pohled");
 inline const QString kObjectTrigger = QStringLiteral("trigger");
 inline const QString kObjectIndex = QStringLiteral("index");
-inline const QString kObjectFunction = QStringLiteral("funkce");
-inline const QString kObjectRule = QStringLiteral("pravidlo");
 
 // The objects of the current schema, as its script creates them.
 SchemaObjects currentObjects();
