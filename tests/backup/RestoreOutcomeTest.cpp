@@ -382,7 +382,7 @@ TEST_P(ScratchArrival, OnlyLockedUnderItsName)
             ADD_FAILURE() << e.description().toStdString();
         }
     });
-    EXPECT_EQ(scratchNames(arrivals.made), QStringList());
+    EXPECT_TRUE(scratchNames(arrivals.made).isEmpty()) << scratchNames(arrivals.made).join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(scratchNames(arrivals.moved).isEmpty()) << arrivals.moved.join(QLatin1Char(' ')).toStdString();
 }
 
