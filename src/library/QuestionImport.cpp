@@ -20,6 +20,7 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringDecoder>
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
@@ -53,6 +54,10 @@ QStringList questionColumns()
 
 const QStringList kCircuitColumns{QStringLiteral("id"), QStringLiteral("popis"), QStringLiteral("pro_revizaky"),
                                   QStringLiteral("pro_obsluhy")};
+
+// The columns that hold texts: the bank stores them as given.
+const QStringList kTextColumns{QStringLiteral("popis"),    QStringLiteral("otazka"),   QStringLiteral("odpoved1"),
+                               QStringLiteral("odpoved2"), QStringLiteral("odpoved3"), QStringLiteral("spravna")};
 
 QString placeholders(int count)
 {
@@ -174,21 +179,60 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
+// The encoding of the file's texts, in which a text column's stored bytes are read.
+QStringConverter::Encoding textEncoding(const QSqlDatabase& file, const ImportLimits& limits)
+{
+    QSqlQuery q = forwardQuery(file, QStringLiteral("PRAGMA encoding"), {}, limits);
+    if (!q.next())
+        refuseRead(q.lastError(), limits);
+    const QString name = q.value(0).toString();
+    if (name == QLatin1String("UTF-16le"))
+        return QStringConverter::Utf16LE;
+    if (name == QLatin1String("UTF-16be"))
+        return QStringConverter::Utf16BE;
+    return QStringConverter::Utf8;
+}
+
+// A text column's value from its storage class and stored bytes: null, a text, or the bytes
+// themselves for a blob or bytes that are no text, which the checks never take for a text.
+QVariant textValue(const QString& storage, const QByteArray& bytes, QStringConverter::Encoding encoding)
+{
+    if (storage == QLatin1String("null"))
+        return QVariant();
+    if (storage != QLatin1String("blob")) {
+        QStringDecoder decode(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        QString text = decode(bytes);
+        if (!decode.hasError())
+            return text;
+    }
+    return bytes;
+}
+
 // Reads a table's columns row by row, handing each row on before the next is read; the
 // values' stored sizes count against the limit.
 void readRows(const QSqlDatabase& file, const QString& table, const QStringList& columns, const ImportLimits& limits,
               qint64& textBytes, const std::function<void(QVariantList&&)>& accept)
 {
+    const QStringConverter::Encoding encoding = textEncoding(file, limits);
+    // A text column comes as its storage class and its stored bytes: the driver would give a
+    // blob's bytes or a text of broken UTF-8 as a text.
     QStringList names;
     for (const QString& c : columns)
-        names << quoted(c);
+        names << (kTextColumns.contains(c) ? QStringLiteral("typeof(%1), CAST(%1 AS BLOB)").arg(quoted(c)) : quoted(c));
     QSqlQuery q = forwardQuery(file, QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), quoted(table)),
                                {}, limits);
     while (q.next()) {
         QVariantList row;
         row.reserve(columns.size());
-        for (int i = 0; i < columns.size(); ++i) {
-            QVariant v = q.value(i);
+        int field = 0;
+        for (const QString& c : columns) {
+            QVariant v;
+            if (kTextColumns.contains(c)) {
+                v = textValue(q.value(field).toString(), q.value(field + 1).toByteArray(), encoding);
+                field += 2;
+            } else {
+                v = q.value(field++);
+            }
             if (v.typeId() == QMetaType::QString)
                 textBytes += v.toString().toUtf8().size();
             else if (v.typeId() == QMetaType::QByteArray)
@@ -210,9 +254,14 @@ bool isWhole(const QVariant& v, qint64 low, qint64 high)
     return !v.isNull() && ok && QString::number(n) == v.toString().trimmed() && n >= low && n <= high;
 }
 
+bool isText(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QString;
+}
+
 bool isBlank(const QVariant& v)
 {
-    return v.isNull() || isBlankText(v.toString());
+    return !isText(v) || isBlankText(v.toString());
 }
 
 void checkCircuit(const QVariantList& c, QSet<qint64>& ids)
@@ -222,6 +271,8 @@ void checkCircuit(const QVariantList& c, QSet<qint64>& ids)
     ids.insert(c.at(0).toLongLong());
     if (!isWhole(c.at(2), 0, 1) || !isWhole(c.at(3), 0, 1))
         refuse(QStringLiteral("Okruh %1 nemá platné určení.").arg(c.at(0).toString()));
+    if (!c.at(1).isNull() && !isText(c.at(1)))
+        refuse(QStringLiteral("Okruh %1 nemá platný popis.").arg(c.at(0).toString()));
 }
 
 // q holds the columns of questionColumns(); position counts from 1 in the order of the file.
@@ -234,7 +285,7 @@ void checkQuestion(const QVariantList& q, int position, const QSet<qint64>& ids)
     for (int i = 0; i < 3; ++i)
         if (isBlank(q.at(1 + i)))
             refuse(which + QStringLiteral(" nemá odpověď %1).").arg(letters.at(i)));
-    if (q.at(4).isNull() || !letters.contains(q.at(4).toString().toLower()))
+    if (!isText(q.at(4)) || !letters.contains(q.at(4).toString().toLower()))
         refuse(which + QStringLiteral(" má neplatnou správnou odpověď."));
     if (!q.at(5).isNull() && (!isWhole(q.at(5), 1, kCircuits) || !ids.contains(q.at(5).toLongLong())))
         refuse(which + QStringLiteral(" patří do neznámého okruhu."));

@@ -978,7 +978,8 @@ TEST_F(BackupFixture, BackupFileReadsFromAReadOnlyFolder)
     EXPECT_EQ(read, kRowText);
 }
 
-// Scratch files that a killed backup or restore left behind were never removed.
+// Scratch files that a killed backup or restore left behind were never removed, and then only
+// after an hour: a killed server restore left a full-size one in the backup folder.
 class StaleScratch : public BackupFixture, public ::testing::WithParamInterface<std::tuple<schema::Engine, bool>> {
 protected:
     // A scratch file of the stem in folder, modified secondsAgo.
@@ -995,7 +996,7 @@ protected:
     }
 };
 
-TEST_P(StaleScratch, OwnKindOlderThanAnHourAndNotOpenIsRemoved)
+TEST_P(StaleScratch, UnlockedOnesOfEveryKindAndAgeAreRemoved)
 {
     const auto [engine, restore] = GetParam();
     REVIZE_OPEN_TEST_DATABASE(t, engine, true);
@@ -1012,7 +1013,8 @@ TEST_P(StaleScratch, OwnKindOlderThanAnHourAndNotOpenIsRemoved)
     journal.close();
     const QString recent = leaveScratch(folder, stem, 600);
     const QString busy = leaveScratch(folder, stem, 2 * 3600);
-    const QString otherKind = leaveScratch(folder, otherStem, 2 * 3600);
+    const QString otherKind = leaveScratch(folder, otherStem, 0);
+    const QString foreign = leaveScratch(folder, QStringLiteral("cizi"), 2 * 3600);
     const int held = ::open(QFile::encodeName(busy).constData(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);   // a backup that is still writing it
@@ -1025,9 +1027,10 @@ TEST_P(StaleScratch, OwnKindOlderThanAnHourAndNotOpenIsRemoved)
 
     EXPECT_FALSE(QFileInfo::exists(killed));
     EXPECT_FALSE(QFileInfo::exists(journal.fileName()));
-    EXPECT_TRUE(QFileInfo::exists(recent));
+    EXPECT_FALSE(QFileInfo::exists(recent));
     EXPECT_TRUE(QFileInfo::exists(busy));
-    EXPECT_TRUE(QFileInfo::exists(otherKind));
+    EXPECT_FALSE(QFileInfo::exists(otherKind));
+    EXPECT_TRUE(QFileInfo::exists(foreign));
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, StaleScratch, ::testing::Combine(bothEngines(), ::testing::Bool()),

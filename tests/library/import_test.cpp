@@ -433,6 +433,46 @@ TEST_P(QuestionTexts, TextsThatShowNothingAreRefusedLikeEmptyOnes)
     EXPECT_EQ(count(QStringLiteral("testy_otázky"), QStringLiteral("otazka = ? AND odpoved3 = ?"), {oneLetter, oneLetter}), 1);
 }
 
+// A question text given as a blob of broken UTF-8 with a NUL inside was stored as it came.
+TEST_P(QuestionTexts, BlobsAndBrokenUtf8AreNoTexts)
+{
+    struct StoredText {
+        const char* name;
+        QStringList statements;
+        const char* refusal;
+    };
+    const QString brokenWithNul = QStringLiteral("X'4F74C3A100FF7A6B61'");
+    const QString correctLetter = QStringLiteral("UPDATE testy_otázky SET spravna = CAST('a' AS BLOB)");
+    const StoredText cases[] = {
+        {"question_blob_of_broken_utf8", {kCreateCircuits, createQuestions(), kCircuit, kGood, question(brokenWithNul)},
+         "Otázka č. 2 nemá text."},
+        {"question_blob_of_sound_utf8", {kCreateCircuits, createQuestions(), kCircuit, question("CAST('Otázka' AS BLOB)")},
+         "Otázka č. 1 nemá text."},
+        {"question_text_of_broken_utf8",
+         {kCreateCircuits, createQuestions(), kCircuit, question(QStringLiteral("CAST(%1 AS TEXT)").arg(brokenWithNul))},
+         "Otázka č. 1 nemá text."},
+        {"answer_blob", {kCreateCircuits, createQuestions(), kCircuit, question("'O'", "'a'", "'b'", "X'63'")},
+         "Otázka č. 1 nemá odpověď c)."},
+        {"correct_letter_blob", {kCreateCircuits, createQuestions(), kCircuit, kGood, correctLetter},
+         "Otázka č. 1 má neplatnou správnou odpověď."},
+        {"circuit_description_blob",
+         {kCreateCircuits, createQuestions(), QStringLiteral("INSERT INTO testy_okruhy VALUES (1, %1, 1, 1)").arg(brokenWithNul), kGood},
+         "Okruh 1 nemá platný popis."},
+    };
+    const int bankBefore = count(QStringLiteral("testy_otázky"));
+    for (const StoredText& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(importMember(c.statements), c.refusal);
+        EXPECT_EQ(count(QStringLiteral("testy_otázky")), bankBefore);
+    }
+    // Texts are read in the file's own encoding.
+    const QString text = QStringLiteral("Otázka ř");
+    EXPECT_EQ(importMember({QStringLiteral("PRAGMA encoding = 'UTF-16le'"), kCreateCircuits, createQuestions(), kCircuit,
+                            question(sqlText(text))}),
+              "");
+    EXPECT_EQ(count(QStringLiteral("testy_otázky"), QStringLiteral("otazka = ?"), {text}), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, QuestionTexts, bothEngines(), engineTestName);
 
 }  // namespace

@@ -36,6 +36,13 @@ constexpr int kBusyRetries = 3;   // each waits out the busy timeout first
 
 [[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
 
+// An empty folder would name revize.dat in whatever the current folder is.
+void requireFolder(const QString& folder)
+{
+    if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
+        fail(QStringLiteral("Složka %1 neexistuje.").arg(folder));
+}
+
 // Read through SQLite only: the file may be the live database of this process's connection.
 void requireSqliteFile(const QString& path, const QString& notDatabase)
 {
@@ -80,7 +87,6 @@ QString singleText(sqlite3* db, const char* sql)
 }
 
 const QString kScratchSuffix = QStringLiteral(".tmp");
-constexpr int kStaleScratchSeconds = 60 * 60;
 // The scratch file of a restored embedded database, beside the data file.
 constexpr char kRestoreScratchStem[] = "obnova";
 
@@ -111,13 +117,20 @@ bool renameNoReplace(const QString& from, const QString& to)
 class ScratchFile {
 public:
     ScratchFile(const QString& folder, const QString& stem)
-        : path_(QDir(folder).filePath(
-              QStringLiteral(".%1.%2%3").arg(stem, QUuid::createUuid().toString(QUuid::Id128), kScratchSuffix)))
     {
-        fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const QString name = QStringLiteral(".%1.%2").arg(stem, QUuid::createUuid().toString(QUuid::Id128));
+        // Made and locked under a name the clean-up does not take, then given ours: nothing
+        // can find it unlocked.
+        const QString unlocked = QDir(folder).filePath(name + QStringLiteral(".new"));
+        fd_ = ::open(QFile::encodeName(unlocked).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0)
+            fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(unlocked));
+        path_ = QDir(folder).filePath(name + kScratchSuffix);
+        if (::flock(fd_, LOCK_EX) != 0 || !renameNoReplace(unlocked, path_)) {
+            QFile::remove(unlocked);
+            ::close(fd_);
             fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(path_));
-        ::flock(fd_, LOCK_EX);
+        }
     }
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
@@ -159,19 +172,14 @@ private:
     bool placed_ = false;
 };
 
-bool olderThan(const QFileInfo& info, int seconds)
-{
-    return info.lastModified().secsTo(QDateTime::currentDateTime()) > seconds;
-}
-
-// Our scratch files of stem in folder that no writer holds and older than minAgeSeconds.
-void removeUnlockedScratchFiles(const QString& folder, const QString& stem, int minAgeSeconds)
+// Our scratch files of stem in folder that no writer holds.
+void removeUnlockedScratchFiles(const QString& folder, const QString& stem)
 {
     const QRegularExpression name(QStringLiteral("^\\.%1\\.[0-9a-f]{32}%2$")
                                       .arg(QRegularExpression::escape(stem), QRegularExpression::escape(kScratchSuffix)));
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
     for (const QFileInfo& info : entries) {
-        if (!name.match(info.fileName()).hasMatch() || (minAgeSeconds > 0 && !olderThan(info, minAgeSeconds)))
+        if (!name.match(info.fileName()).hasMatch())
             continue;
         const int fd = ::open(QFile::encodeName(info.absoluteFilePath()).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
@@ -239,6 +247,16 @@ void sqliteStandaloneCopy(sqlite3* from, const QString& toFile)
     useRollbackJournal(toFile);
 }
 
+// What must still be done once the live rows are the backup's: its failure says so.
+void afterReplacement(const QString& safetyCopy, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const RuntimeError& e) {
+        throw FailedAfterReplacement(e.description(), safetyCopy);
+    }
+}
+
 
 // --- PostgreSQL ---------------------------------------------------------------------------
 
@@ -304,7 +322,6 @@ QString restorePostgres(const Target& target, const QString& folder)
     if (others > 0)
         fail(QStringLiteral("Databázi právě používají jiní uživatelé (%1). Obnovu lze provést, "
                             "až budou všechny ostatní programy Revize ukončeny.").arg(others));
-    removeStaleScratchFiles(folder, QLatin1String(kSafetyCopyStem));
     // Not checked: the current data is kept as it is, a database that a restore is to mend too.
     const QString safety = writeSafetyCopy(postgresSafetyCopyPath(folder), [&](const QString& scratch) {
         pgDump(target.settings, scratch);
@@ -326,6 +343,16 @@ QString restorePostgres(const Target& target, const QString& folder)
 
 // --- SQLite -------------------------------------------------------------------------------
 
+// The restored file back in write-ahead logging, read once in it: the switch itself only marks
+// the file, the log is opened by the first read.
+void useWriteAheadLog(sqlite3* db, const QString& file)
+{
+    const bool switched = singleText(db, "PRAGMA journal_mode=WAL") == QLatin1String("wal");
+    QString why = QString::fromUtf8(sqlite3_errmsg(db));
+    if (!switched || dbengine::sqliteFileState(db, &why) != dbengine::SqliteFileState::Database)
+        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, why));
+}
+
 void backupSqlite(const Target& target, const QString& folder)
 {
     const QString live = target.settings.embeddedFile;
@@ -345,39 +372,22 @@ QString restoreSqlite(const Target& target, const QString& folder)
     const QString live = target.settings.embeddedFile;
     if (!QFileInfo(live).isFile())
         fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(live));
-    const QString liveFolder = QFileInfo(live).absolutePath();
-    removeStaleScratchFiles(liveFolder, QLatin1String(kRestoreScratchStem));
-    ScratchFile restored(liveFolder, QLatin1String(kRestoreScratchStem));
+    ScratchFile restored(QFileInfo(live).absolutePath(), QLatin1String(kRestoreScratchStem));
     buildRestoredDatabase(backupFilePath(folder), restored.path());
-    removeStaleScratchFiles(liveFolder, QLatin1String(kSafetyCopyStem));
 
     OwnConnectionPause pause(target.ownConnectionName);
     ExclusiveSqliteFile liveFile(live);
+    keepSequencesAbove(liveFile.handle(), restored.path());
     // The current data is kept as it is: a damaged database is what a restore is for.
     const QString safety = writeSafetyCopy(sqliteSafetyCopyPath(live), [&](const QString& scratch) {
         sqliteStandaloneCopy(liveFile.handle(), scratch);
     });
-    keepSequencesAbove(liveFile.handle(), restored.path());
     {
         SqliteHandle from = openSqlite(restored.path(), SQLITE_OPEN_READONLY);
         copyBetween(from.get(), liveFile.handle(), QStringLiteral("Kopie databáze do %1 selhala").arg(live));
     }
-    if (singleText(liveFile.handle(), "PRAGMA journal_mode=WAL") != QLatin1String("wal"))
-        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(live, QString::fromUtf8(sqlite3_errmsg(liveFile.handle()))));
+    afterReplacement(safety, [&] { useWriteAheadLog(liveFile.handle(), live); });
     return safety;
-}
-
-// A backup of an older version is brought up to the current schema (the connection upgrades it).
-void upgradeRestored(const Target& target)
-{
-    const QString name = QStringLiteral("revize_restore_upgrade");
-    try {
-        dbengine::openConnection(name, target.settings, true);
-    } catch (const RuntimeError& e) {
-        dbengine::closeConnection(name);
-        fail(QStringLiteral("Obnovenou databázi se nepodařilo převést na verzi programu: %1").arg(e.description()));
-    }
-    dbengine::closeConnection(name);
 }
 
 }  // namespace
@@ -395,11 +405,15 @@ Target targetFromIni()
 
 QString backupFilePath(const QString& folder) { return QDir(folder).filePath(QLatin1String(kBackupFileName)); }
 
+FailedAfterReplacement::FailedAfterReplacement(const QString& why, QString safetyCopy)
+    : RuntimeError(kFailed, why, kSource), safetyCopy_(std::move(safetyCopy))
+{
+}
+
 void backupDatabase(const Target& target, const QString& folder)
 {
-    if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
-        fail(QStringLiteral("Složka %1 neexistuje.").arg(folder));
-    removeStaleScratchFiles(folder, QLatin1String(kBackupFileName));
+    requireFolder(folder);
+    removeAbandonedScratchFiles({folder});
     if (dbengine::isEmbeddedServer(target.settings.serverName))
         backupSqlite(target, folder);
     else
@@ -408,15 +422,19 @@ void backupDatabase(const Target& target, const QString& folder)
 
 QString restoreDatabase(const Target& target, const QString& folder)
 {
-    // An empty folder would name revize.dat in whatever the current folder is.
-    if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
-        fail(QStringLiteral("Složka %1 neexistuje.").arg(folder));
-    if (!QFileInfo(backupFilePath(folder)).isFile())
-        fail(QStringLiteral("Záloha %1 neexistuje.").arg(backupFilePath(folder)));
-    const QString safety = dbengine::isEmbeddedServer(target.settings.serverName) ? restoreSqlite(target, folder)
-                                                                                  : restorePostgres(target, folder);
-    upgradeRestored(target);
-    return safety;
+    requireFolder(folder);
+    const QString file = backupFilePath(folder);
+    if (dbengine::isNonRegularFile(file))
+        fail(QStringLiteral("Záloha %1 není běžný soubor.").arg(file));
+    if (!QFileInfo(file).isFile())
+        fail(QStringLiteral("Záloha %1 neexistuje.").arg(file));
+    // The scratch files and safety copies go beside the data file, or into the backup folder.
+    if (dbengine::isEmbeddedServer(target.settings.serverName)) {
+        removeAbandonedScratchFiles({QFileInfo(target.settings.embeddedFile).absolutePath()});
+        return restoreSqlite(target, folder);
+    }
+    removeAbandonedScratchFiles({folder});
+    return restorePostgres(target, folder);
 }
 
 void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool createTarget)
@@ -476,18 +494,13 @@ void checkSchemaOf(const QString& file, bool ours, int version, const QStringLis
                  .arg(file, extra.mid(0, 10).join(QStringLiteral(", "))));
 }
 
-void removeStaleScratchFiles(const QString& folder, const QString& stem)
-{
-    removeUnlockedScratchFiles(folder, stem, kStaleScratchSeconds);
-}
-
 void removeAbandonedScratchFiles(const QStringList& folders)
 {
     for (const QString& folder : folders) {
         if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
             continue;
         for (const char* stem : {kBackupFileName, kSafetyCopyStem, kRestoreScratchStem})
-            removeUnlockedScratchFiles(folder, QLatin1String(stem), 0);
+            removeUnlockedScratchFiles(folder, QLatin1String(stem));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "database/engine/Connection.h"
+#include "platform/RuntimeError.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,18 +29,27 @@ void backupDatabase(const Target& target, const QString& folder);
 
 // Restores the live database from folder/revize.dat after a safety copy of the current data.
 // Returns the path of the safety copy: a new file each time, never overwritten or removed.
-// SQLite: beside the data file; PostgreSQL: in the backup folder.
+// SQLite: beside the data file; PostgreSQL: in the backup folder. A failure once the rows are
+// replaced raises FailedAfterReplacement; the program's own connection is open again after it
+// unless it could not be opened.
 QString restoreDatabase(const Target& target, const QString& folder);
+
+// A restore that failed after the live rows were replaced by the backup's.
+class FailedAfterReplacement : public RuntimeError {
+public:
+    FailedAfterReplacement(const QString& why, QString safetyCopy);
+    const QString& safetyCopy() const { return safetyCopy_; }
+
+private:
+    QString safetyCopy_;
+};
 
 // Name stems of the safety copies ("<data file>.pred_obnovou_<time>", "revize_pred_obnovou_<time>.dat").
 inline constexpr char kSafetyCopyStem[] = "pred_obnovou";
 
-// Scratch files (".<stem>.<uuid>.tmp") that a killed backup or restore left in folder: those
-// older than an hour and not open are removed.
-void removeStaleScratchFiles(const QString& folder, const QString& stem);
-
-// At start-up: every scratch file of ours in the folders that no writer holds, whatever its age
-// (the data file's folder, the backup folder).
+// Every scratch file of ours (".<stem>.<uuid>.tmp") that a killed backup or restore left in the
+// folders and no writer holds, whatever its age: at start-up (the data file's folder, the backup
+// folder) and before each backup and restore in the folders it writes to.
 void removeAbandonedScratchFiles(const QStringList& folders);
 
 // Refuses a backup file that is not ours, comes from a newer version, lacks tables or columns

@@ -275,25 +275,88 @@ void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStr
     });
 }
 
-// The rows of the version's tables, parents first; schema_info is the new file's own.
+// The version's tables whose rows come from the backup, parents first; schema_info is the new
+// file's own.
+QStringList copiedTables(int version)
+{
+    QStringList tables = schema::tableLoadOrder(version);
+    tables.removeAll(QStringLiteral("schema_info"));
+    return tables;
+}
+
 void copyRows(BackupReader& from, sqlite3* to, const QString& backupFile)
 {
     const schema::TableColumns tables = schema::tablesOfVersion(from.version());
-    for (const QString& table : schema::tableLoadOrder(from.version())) {
-        if (table == QLatin1String("schema_info"))
-            continue;
+    for (const QString& table : copiedTables(from.version())) {
         QStringList columns = tables.value(table).values();
         columns.sort();
         copyTable(from, to, table, columns, backupFile);
     }
 }
 
-QMap<QString, qint64> sequencesOf(sqlite3* db)
+// The first values of a statement with one text parameter.
+QStringList firstColumn(sqlite3* db, const QString& sql, const QString& parameter, const QString& file)
+{
+    Statement q(db, sql);
+    const QByteArray utf8 = parameter.toUtf8();
+    sqlite3_bind_text(q.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    QStringList values;
+    while (q.next())
+        values << q.text(0);
+    if (!q.prepared() || q.failed())
+        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
+    return values;
+}
+
+bool holdsInt(qint64 value) { return value >= INT_MIN && value <= INT_MAX; }
+
+QString outOfRange(const QString& file, const QString& column)
+{
+    return damaged(file, QStringLiteral("sloupec %1 obsahuje číslo mimo rozsah programu").arg(column));
+}
+
+// The program holds ids in int: a larger key would take another row's place in its windows.
+// Checks the keys and references of the copied rows (in scratch) and the backup's sequences.
+void requireIdsThatFit(sqlite3* scratch, int version, const QMap<QString, qint64>& sequences, const QString& scratchFile,
+                       const QString& backupFile)
+{
+    for (const QString& table : copiedTables(version)) {
+        const QStringList columns =
+            firstColumn(scratch, QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk > 0"), table, scratchFile)
+            + firstColumn(scratch, QStringLiteral("SELECT \"from\" FROM pragma_foreign_key_list(?1)"), table, scratchFile);
+        for (const QString& column : columns) {
+            Statement beyond(scratch, QStringLiteral("SELECT 1 FROM main.%1 WHERE typeof(%2) IN ('integer', 'real') "
+                                                     "AND %2 NOT BETWEEN %3 AND %4 LIMIT 1")
+                                          .arg(quoted(table), quoted(column))
+                                          .arg(INT_MIN)
+                                          .arg(INT_MAX));
+            if (beyond.next())
+                fail(outOfRange(backupFile, table + QLatin1Char('.') + column));
+            if (!beyond.prepared() || beyond.failed())
+                fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(scratchFile, QString::fromUtf8(sqlite3_errmsg(scratch))));
+        }
+        if (!holdsInt(sequences.value(table)))
+            fail(outOfRange(backupFile, QStringLiteral("sqlite_sequence.seq (%1)").arg(table)));
+    }
+}
+
+// Each table's sequence; a file whose sequences cannot be read is refused, or ids could step back.
+QMap<QString, qint64> sequencesOf(sqlite3* db, const QString& file)
 {
     QMap<QString, qint64> result;
+    const auto refuse = [&] {
+        fail(QStringLiteral("Čítače záznamů v souboru %1 nelze přečíst: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
+    };
+    Statement exists(db, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'sqlite_sequence'"));
+    if (!exists.next())
+        refuse();
+    if (exists.integer(0) == 0)
+        return result;
     Statement seq(db, QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
     while (seq.next())
         result[seq.text(0).toLower()] = seq.integer(1);
+    if (!seq.prepared() || seq.failed())
+        refuse();
     return result;
 }
 
@@ -362,7 +425,9 @@ void buildRestoredDatabase(const QString& backupFile, const QString& scratchFile
         schema::createSchemaOfVersion(db, backup.version());
         copyRows(backup, handle, backupFile);
     });
-    const QMap<QString, qint64> sequences = higherOf(backup.sequences(), sequencesOf(handle));
+    const QMap<QString, qint64> backupSequences = backup.sequences();
+    requireIdsThatFit(handle, backup.version(), backupSequences, scratchFile, backupFile);
+    const QMap<QString, qint64> sequences = higherOf(backupSequences, sequencesOf(handle, scratchFile));
     dbengine::prepareSqliteConnection(db);
     try {
         schema::upgrade(db);
@@ -377,7 +442,7 @@ void buildRestoredDatabase(const QString& backupFile, const QString& scratchFile
 void keepSequencesAbove(sqlite3* live, const QString& restoredFile)
 {
     const SqliteHandle db = openSqlite(restoredFile, SQLITE_OPEN_READWRITE);
-    raiseSequences(db.get(), sequencesOf(live), restoredFile);
+    raiseSequences(db.get(), sequencesOf(live, QString::fromUtf8(sqlite3_db_filename(live, "main"))), restoredFile);
 }
 
 void SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }

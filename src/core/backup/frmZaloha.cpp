@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QStyle>
 
 namespace {
@@ -29,6 +30,14 @@ QString failureReason(const std::exception& e)
 }
 
 void setIniPath() { Module1().CestaINI = programfolder::file(QLatin1String(kIniFileName)); }
+
+QString safetyCopyLine(const QString& path) { return QStringLiteral("Původní data jsou uložena v souboru %1").arg(path); }
+
+bool isOpen(const QString& connectionName)
+{
+    return !connectionName.isEmpty() && QSqlDatabase::contains(connectionName)
+           && QSqlDatabase::database(connectionName, false).isOpen();
+}
 
 }  // namespace
 
@@ -137,6 +146,7 @@ void frmZaloha::cmdRestore_Click()
     if (answer != dialogs::vbOK)
         return;
     setProgress(QStringLiteral("Probíhá obnova dat, čekejte, prosím..."));
+    const bool connected = isOpen(ownConnection_);
     QString safetyCopy;
     try {
         backup::Target target = backup::targetFromIni();
@@ -146,6 +156,13 @@ void frmZaloha::cmdRestore_Click()
             safetyCopy = backup::restoreDatabase(target, folder());
         }
         setProgress(QString());
+    } catch (const backup::FailedAfterReplacement& e) {
+        setProgress(QString());
+        dialogs::MsgBox(QStringLiteral("Data byla nahrazena zálohou, ale obnova se nedokončila.") + QLatin1Char('\n')
+                            + e.description() + QLatin1Char('\n') + safetyCopyLine(e.safetyCopy()),
+                        dialogs::vbExclamation, QStringLiteral("Obnova dat"));
+        emit restored();
+        return;
     } catch (const std::exception& e) {
         setProgress(QString());
         dialogs::MsgBox(QStringLiteral("Obnova dat se nezdařila, data zůstala beze změny.") + QLatin1Char('\n')
@@ -153,9 +170,11 @@ void frmZaloha::cmdRestore_Click()
                         dialogs::vbExclamation, QStringLiteral("Obnova dat"));
         return;
     }
-    dialogs::MsgBox(QStringLiteral("Obnova dat proběhla úspěšně.") + QLatin1Char('\n')
-                        + QStringLiteral("Původní data jsou uložena v souboru %1").arg(safetyCopy),
-                    dialogs::vbInformation, QStringLiteral("Obnova dat"));
+    QString done = QStringLiteral("Obnova dat proběhla úspěšně.") + QLatin1Char('\n') + safetyCopyLine(safetyCopy);
+    // The program's connection was let go for the restore and did not open again.
+    if (connected && !isOpen(ownConnection_))
+        done += QLatin1Char('\n') + QStringLiteral("Program je nutné spustit znovu.");
+    dialogs::MsgBox(done, dialogs::vbInformation, QStringLiteral("Obnova dat"));
     emit restored();
 }
 

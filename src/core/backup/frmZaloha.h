@@ -31,7 +31,7 @@ public:
     QPushButton* Command3 = nullptr;
 
 signals:
-    void restored();   // after a successful restore, once the user has read the message
+    void restored();   // once the rows were replaced, after the user has read the message
 
 private:
     QString folder() const;

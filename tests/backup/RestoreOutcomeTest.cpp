@@ -1,0 +1,396 @@
+// What a restore tells the user, and the backups it refuses before anything is touched.
+#include "core/Module1.h"
+#include "core/backup/BackupEngine.h"
+#include "core/backup/frmZaloha.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempFolder.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kLiveId = 7770001;
+constexpr int kBackupId = 990001;
+const QString kLiveText = QStringLiteral("živá data");
+const QString kBackupText = QStringLiteral("řádek ze zálohy");
+const QString kRestoreFailed = QStringLiteral("Obnova dat se nezdařila, data zůstala beze změny.");
+
+void run(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+QString textOf(const QSqlDatabase& db, int id)
+{
+    return scalarOf(db, QStringLiteral("SELECT text FROM texty WHERE id = ?"), {id}).toString();
+}
+
+backup::Target targetOf(const TestDatabase& t)
+{
+    backup::Target target;
+    if (t.engine() == schema::Engine::SQLite) {
+        target.settings.serverName = QStringLiteral("(local)");
+        target.settings.embeddedFile = t.sqliteFile();
+    } else {
+        target.settings.serverName = t.serverName();
+        target.settings.database = t.databaseName();
+        target.settings.userName = t.userName();
+    }
+    target.ownConnectionName = t.connectionName();
+    return target;
+}
+
+QString restoreFailure(const TestDatabase& live, const QString& folder)
+{
+    try {
+        backup::restoreDatabase(targetOf(live), folder);
+    } catch (const RuntimeError& e) {
+        return e.description();
+    }
+    return {};
+}
+
+// A live database with a row of its own and Revize.ini naming it and the backup folder.
+class RestoreOutcome : public ::testing::Test {
+protected:
+    void configure(const TestDatabase& live)
+    {
+        programfolder::setOverride(program_.path());
+        const QString ini = program_.file(QStringLiteral("Revize.ini"));
+        Module1().CestaINI = ini;
+        const auto write = [&ini](const char* section, const char* key, const QString& value) {
+            ini::writeValue(ini, QLatin1String(section), QLatin1String(key), value);
+        };
+        if (live.engine() == schema::Engine::SQLite) {
+            write("SQLServer", "ServerName", QStringLiteral("(local)"));
+            write("Soubory", "Databaze", live.sqliteFile());
+        } else {
+            write("SQLServer", "ServerName", live.serverName());
+            write("SQLServer", "Database", live.databaseName());
+            write("SQLServer", "UserName", live.userName());
+        }
+        write("SQLServer", "BackupDir", backups_.path());
+        run(live.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, '%2')").arg(kLiveId).arg(kLiveText));
+    }
+    void TearDown() override { programfolder::setOverride(QString()); }
+
+    // The program's backup of a database of engine with the seed, the backup's text row and
+    // the statements.
+    void writeBackup(schema::Engine engine, const QStringList& statements = {})
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, engine, true);
+        run(source.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, '%2')").arg(kBackupId).arg(kBackupText));
+        for (const QString& statement : statements)
+            ASSERT_NO_FATAL_FAILURE(run(source.db(), statement));
+        try {
+            backup::backupDatabase(targetOf(source), backups_.path());
+        } catch (const RuntimeError& e) {
+            FAIL() << e.description().toStdString();
+        }
+    }
+    QString backupFile() const { return backup::backupFilePath(backups_.path()); }
+
+    // Restores through the form, answering OK; the lines of the message after the question.
+    static QStringList restoreThroughForm(const TestDatabase& live)
+    {
+        ScriptedDialogs dialogs;
+        frmZaloha form;
+        form.setOwnConnectionName(live.connectionName());
+        dialogs.answer(dialogs::vbOK);
+        dialogs.answer(dialogs::vbOK);
+        form.cmdRestore->click();
+        EXPECT_EQ(dialogs.messages().size(), 2);
+        return dialogs.messages().value(1).split(QLatin1Char('\n'));
+    }
+
+    TempFolder program_;
+    TempFolder backups_;
+};
+
+// ---- ids the program cannot hold
+
+struct IdCase {
+    const char* name;
+    QStringList craft;
+    const char* column;   // named in the refusal; nullptr: restored
+};
+void PrintTo(const IdCase& c, std::ostream* os) { *os << c.name; }
+
+const QString kOperator = QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (%1, 'Provozovatel')");
+
+const IdCase kIdCases[] = {
+    {"key_beyond", {kOperator.arg(QStringLiteral("4294967297"))}, "provozovatel.id"},
+    {"key_below", {kOperator.arg(QStringLiteral("-4294967297"))}, "provozovatel.id"},
+    {"reference_beyond",
+     {QStringLiteral("PRAGMA foreign_keys=OFF"),
+      QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (7, 4294967297, 'Kotelna')")},
+     "strediska.id_provozovatele"},
+    {"sequence_at_the_end",
+     {QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'tns_specifikace'"),
+      QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('tns_specifikace', 9223372036854775807)")},
+     "sqlite_sequence.seq (tns_specifikace)"},
+    {"key_at_the_limit", {kOperator.arg(QStringLiteral("2147483647"))}, nullptr},
+};
+
+class IdsBeyondTheProgram : public RestoreOutcome, public ::testing::WithParamInterface<IdCase> {};
+
+// The next vessel got id 4294967297 and the register showed vessel 1 in its place.
+TEST_P(IdsBeyondTheProgram, RefuseTheBackupNamingTheColumn)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    configure(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(schema::Engine::SQLite, GetParam().craft));
+
+    const QString failure = restoreFailure(live, backups_.path());
+    if (!GetParam().column) {
+        EXPECT_EQ(failure, QString());
+        EXPECT_EQ(textOf(live.db(), kBackupId), kBackupText);
+        return;
+    }
+    EXPECT_EQ(failure, QStringLiteral("Záloha %1 je poškozená: sloupec %2 obsahuje číslo mimo rozsah programu")
+                           .arg(backupFile(), QLatin1String(GetParam().column)));
+    EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+    EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, IdsBeyondTheProgram, ::testing::ValuesIn(kIdCases),
+                         [](const ::testing::TestParamInfo<IdCase>& info) { return std::string(info.param.name); });
+
+// ---- what the user is told
+
+// The write-ahead log could not be opened after the copy: the window said that the data
+// stayed unchanged about data that had changed, and did not name the safety copy.
+TEST_F(RestoreOutcome, AFailureAfterTheReplacementSaysSoAndNamesTheSafetyCopy)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    configure(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(schema::Engine::SQLite));
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("PRAGMA journal_mode=DELETE")).toString(), QStringLiteral("delete"));
+    // A log that leads nowhere: nothing reads the file in write-ahead logging.
+    const QString log = live.sqliteFile() + QStringLiteral("-wal");
+    ASSERT_TRUE(QFile::link(program_.file(QStringLiteral("chybi/log")), log));
+
+    const QStringList said = restoreThroughForm(live);
+    QFile::remove(log);
+
+    ASSERT_EQ(said.size(), 3) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(said.at(0), QStringLiteral("Data byla nahrazena zálohou, ale obnova se nedokončila."));
+    EXPECT_TRUE(said.at(1).startsWith(QStringLiteral("Soubor %1 nelze připravit: ").arg(live.sqliteFile()))) << said.at(1).toStdString();
+    const QString prefix = QStringLiteral("Původní data jsou uložena v souboru ");
+    ASSERT_TRUE(said.at(2).startsWith(prefix)) << said.at(2).toStdString();
+    const QString safetyCopy = said.at(2).mid(prefix.size());
+    EXPECT_TRUE(QFileInfo(safetyCopy).isFile()) << safetyCopy.toStdString();
+
+    QSqlDatabase after = live.openAnotherConnection();
+    EXPECT_EQ(textOf(after, kBackupId), kBackupText);
+    EXPECT_TRUE(textOf(after, kLiveId).isEmpty());
+}
+
+// Sequences that could not be read were taken as none: ids could step back without a word.
+TEST_F(RestoreOutcome, LiveSequencesThatCannotBeReadRefuseTheRestore)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    configure(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(schema::Engine::SQLite));
+    const qint64 root = scalarOf(live.db(), QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = 'sqlite_sequence'")).toLongLong();
+    const qint64 pageSize = scalarOf(live.db(), QStringLiteral("PRAGMA page_size")).toLongLong();
+    ASSERT_GT(root, 1);
+    run(live.db(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));   // every page in the file itself
+    {
+        QFile file(live.sqliteFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((root - 1) * pageSize));
+        file.write(QByteArray(16, '\xff'));
+    }
+
+    const QString failure = restoreFailure(live, backups_.path());
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Čítače záznamů v souboru "))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral(" nelze přečíst: "))) << failure.toStdString();
+    EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+    EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
+    EXPECT_TRUE(QDir(QFileInfo(live.sqliteFile()).absolutePath()).entryList({QStringLiteral("*pred_obnovou*")}).isEmpty());
+}
+
+// The program's connection did not open again after the restore and the program went on
+// without one.
+TEST_F(RestoreOutcome, TheProgramMustStartAgainWhenItsConnectionDoesNotOpen)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    configure(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(schema::Engine::SQLite));
+    QSqlDatabase own = live.db();
+    own.setDatabaseName(program_.file(QStringLiteral("chybi/revize.db")));   // where it reopens
+
+    const QStringList said = restoreThroughForm(live);
+    ASSERT_EQ(said.size(), 3) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(said.at(0), QStringLiteral("Obnova dat proběhla úspěšně."));
+    EXPECT_TRUE(said.at(1).startsWith(QStringLiteral("Původní data jsou uložena v souboru ")));
+    EXPECT_EQ(said.at(2), QStringLiteral("Program je nutné spustit znovu."));
+    EXPECT_FALSE(own.isOpen());
+    EXPECT_EQ(textOf(live.openAnotherConnection(), kBackupId), kBackupText);
+}
+
+// ---- refused backups
+
+class DanglingReferences : public RestoreOutcome, public ::testing::WithParamInterface<schema::Engine> {};
+
+// Rows that point at rows the backup lacks are refused on both engines, the data as they were.
+TEST_P(DanglingReferences, RefuseTheBackup)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, GetParam(), true);
+    configure(live);
+    const QStringList withoutChecks =
+        GetParam() == schema::Engine::SQLite
+            ? QStringList{QStringLiteral("PRAGMA foreign_keys=OFF")}
+            : QStringList{QStringLiteral("DO $$DECLARE c record; BEGIN FOR c IN SELECT conname FROM pg_constraint "
+                                         "WHERE conrelid = 'strediska'::regclass AND contype = 'f' LOOP "
+                                         "EXECUTE format('ALTER TABLE strediska DROP CONSTRAINT %I', c.conname); END LOOP; END$$")};
+    ASSERT_NO_FATAL_FAILURE(writeBackup(
+        GetParam(), withoutChecks + QStringList{QStringLiteral(
+                        "INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (7, 999, 'Sirotek')")}));
+
+    const QStringList said = restoreThroughForm(live);
+    EXPECT_EQ(said.value(0), kRestoreFailed) << said.join(QLatin1Char('|')).toStdString();
+    if (GetParam() == schema::Engine::SQLite) {
+        EXPECT_EQ(said.value(1), QStringLiteral("Záloha %1 je poškozená: řádky tabulky strediska odkazují na chybějící záznamy")
+                                     .arg(backupFile()));
+    }
+    EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+    EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT count(*) FROM strediska WHERE id = 7")).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DanglingReferences, bothEngines(), engineTestName);
+
+struct StandIn {
+    const char* name;
+    std::function<void(const QString& path, const QString& folder)> make;
+    const char* refusal;   // %1: the path
+};
+void PrintTo(const StandIn& c, std::ostream* os) { *os << c.name; }
+
+const StandIn kStandIns[] = {
+    {"pipe", [](const QString& path, const QString&) { ::mkfifo(QFile::encodeName(path).constData(), 0600); },
+     "Záloha %1 není běžný soubor."},
+    {"folder", [](const QString& path, const QString&) { QDir().mkpath(path); }, "Záloha %1 není běžný soubor."},
+    {"device", [](const QString& path, const QString&) { QFile::link(QStringLiteral("/dev/null"), path); },
+     "Záloha %1 není běžný soubor."},
+    {"link_in_a_circle",
+     [](const QString& path, const QString& folder) {
+         QFile::link(QDir(folder).filePath(QStringLiteral("kruh")), path);
+         QFile::link(path, QDir(folder).filePath(QStringLiteral("kruh")));
+     },
+     "Záloha %1 není běžný soubor."},
+    {"link_to_nothing",
+     [](const QString& path, const QString& folder) { QFile::link(QDir(folder).filePath(QStringLiteral("nic")), path); },
+     "Záloha %1 neexistuje."},
+    {"missing", [](const QString&, const QString&) {}, "Záloha %1 neexistuje."},
+};
+
+class BackupStandIn : public RestoreOutcome, public ::testing::WithParamInterface<StandIn> {};
+
+// A pipe, device, folder or circle of links in place of revize.dat was said not to exist.
+TEST_P(BackupStandIn, IsRefusedForWhatItIs)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    configure(live);
+    GetParam().make(backupFile(), backups_.path());
+    EXPECT_EQ(restoreFailure(live, backups_.path()), QString::fromUtf8(GetParam().refusal).arg(backupFile()));
+    EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BackupStandIn, ::testing::ValuesIn(kStandIns),
+                         [](const ::testing::TestParamInfo<StandIn>& info) { return std::string(info.param.name); });
+
+// ---- scratch files
+
+// The names that came into folder while work ran: made there, and moved there.
+struct Arrivals {
+    QStringList made;
+    QStringList moved;
+};
+
+Arrivals arrivalsIn(const QString& folder, const std::function<void()>& work)
+{
+    Arrivals arrivals;
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(watch, 0);
+    EXPECT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO), 0);
+    work();
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0)
+                ((event->mask & IN_CREATE) ? arrivals.made : arrivals.moved) << QFile::decodeName(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    return arrivals;
+}
+
+QStringList scratchNames(const QStringList& names)
+{
+    static const QRegularExpression scratch(QStringLiteral("^\\..+\\.[0-9a-f]{32}\\.tmp$"));
+    return names.filter(scratch);
+}
+
+enum class Action { Backup, Restore };
+
+class ScratchArrival : public RestoreOutcome, public ::testing::WithParamInterface<std::tuple<schema::Engine, Action>> {};
+
+// A scratch file was made under its own name and locked after: the clean-up of another backup
+// or restore could find it unlocked in between and remove it.
+TEST_P(ScratchArrival, OnlyLockedUnderItsName)
+{
+    const auto [engine, action] = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(live, engine, true);
+    configure(live);
+    const backup::Target target = targetOf(live);
+    ASSERT_NO_THROW(backup::backupDatabase(target, backups_.path()));
+    const QString folder = action == Action::Restore && engine == schema::Engine::SQLite
+                               ? QFileInfo(live.sqliteFile()).absolutePath()
+                               : backups_.path();
+
+    const Arrivals arrivals = arrivalsIn(folder, [&] {
+        try {
+            if (action == Action::Restore)
+                backup::restoreDatabase(target, backups_.path());
+            else
+                backup::backupDatabase(target, backups_.path());
+        } catch (const RuntimeError& e) {
+            ADD_FAILURE() << e.description().toStdString();
+        }
+    });
+    EXPECT_TRUE(scratchNames(arrivals.made).isEmpty()) << scratchNames(arrivals.made).join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(scratchNames(arrivals.moved).isEmpty()) << arrivals.moved.join(QLatin1Char(' ')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, ScratchArrival,
+                         ::testing::Combine(bothEngines(), ::testing::Values(Action::Backup, Action::Restore)),
+                         [](const ::testing::TestParamInfo<std::tuple<schema::Engine, Action>>& info) {
+                             return engineName(std::get<0>(info.param))
+                                    + (std::get<1>(info.param) == Action::Restore ? "_restore" : "_backup");
+                         });
+
+}  // namespace
