@@ -579,6 +579,7 @@ QList<int> DataGrid::SelBookmarks() const
     QList<int> bookmarks;
     if (!d->recordset)
         return bookmarks;
+    // The rows the ranges cover, each once, top to bottom.
     const int count = d->recordset->isOpen() ? d->recordset->RecordCount() : 0;
     std::vector<bool> marked(size_t(count), false);
     for (const QItemSelectionRange& range : d->view->selectionModel()->selection())
