@@ -121,6 +121,28 @@ TEST_P(ArchiveWindow, ASortKeepsTheSelectedRows)
     EXPECT_EQ(currentId(w), c);
 }
 
+// Every row marked stays one selection range through what keeps the marks.
+TEST_P(ArchiveWindow, EveryRowMarkedStaysOneRangeThroughSortActivationAndExport)
+{
+    frmTiskRevizniZpravyzArchivu* w = openWindow();
+    QTableView* view = w->grdSeznam()->view();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    const auto ranges = [&] { return view->selectionModel()->selection().size(); };
+    ASSERT_EQ(w->selectedIds(), (QList<qint32>{b, a, c}));
+    ASSERT_EQ(ranges(), 1);
+    emit w->grdSeznam()->HeadClick(7);   // c, a, b
+    EXPECT_EQ(ranges(), 1);
+    EXPECT_EQ(w->selectedIds(), (QList<qint32>{c, a, b}));
+    w->Form_Activate();
+    EXPECT_EQ(ranges(), 1);
+    w->moveTo(b);   // as an export leaves it
+    EXPECT_EQ(ranges(), 1);
+    EXPECT_EQ(w->selectedIds(), (QList<qint32>{c, a, b}));
+    EXPECT_EQ(currentId(w), b);
+    EXPECT_EQ(errorLog(), QString());
+}
+
 TEST_P(ArchiveWindow, EachActivationReadsTheListAgainAndKeepsSortRowAndSelection)
 {
     frmTiskRevizniZpravyzArchivu* w = openWindow();

@@ -1,6 +1,7 @@
 // Times the report list on the embedded engine with 50,000 reports: its opening (the query,
 // the snapshot and the grid, the load's run and the activation's run again), "Fakturace" on the
-// open list (the unbilled filter and the sort by operator) and one refresh of the detail panel.
+// open list (the unbilled filter and the sort by operator), one refresh of the detail panel,
+// and with every report marked: collecting the marks and an activation that keeps them.
 //   revize-bench-report-list --create FILE   builds the database
 //   revize-bench-report-list FILE            opens the list and prints the times
 #include "core/bench/WindowBench.h"
@@ -14,7 +15,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace {
@@ -81,7 +84,7 @@ void measure(QTextStream& out)
     registerInspections(main);
     main.resize(1200, 820);
     main.show();
-    QList<double> opening, billing, detail;
+    QList<double> opening, billing, detail, collecting, activation;
     for (int i = 0; i < kRuns; ++i) {
         QElapsedTimer t;
         t.start();
@@ -103,6 +106,17 @@ void measure(QTextStream& out)
         window.runPendingRowChange();
         detail << ms(t);
 
+        window.grdRevize()->view()->selectAll();
+        t.restart();
+        const QList<qint64> marked = window.selectedReportIds();
+        collecting << ms(t);
+        t.restart();
+        window.Form_Activate();
+        activation << ms(t);
+        if (marked.size() != kReports / 3 || window.selectedReportIds() != marked)
+            throw RuntimeError(1, QStringLiteral("%1 reports marked, kept after the activation: %2")
+                                      .arg(marked.size()).arg(window.selectedReportIds().size()));
+
         window.list()->setFilter(QString());
         window.list()->setSort(QString());
         window.close();
@@ -112,6 +126,8 @@ void measure(QTextStream& out)
     report(out, "list opening (query, snapshot, grid)", opening);
     report(out, "\"Fakturace\" on the open list (filter, sort)", billing);
     report(out, "detail panel refresh", detail);
+    report(out, "collecting the marks of every report in view", collecting);
+    report(out, "activation keeping every mark", activation);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace data {
 
@@ -575,14 +576,18 @@ void DataGrid::setBookmark(int bookmark)
 
 QList<int> DataGrid::SelBookmarks() const
 {
-    QList<int> rows;
-    for (const QModelIndex& index : d->view->selectionModel()->selectedRows())
-        if (!d->model->isNewRowLine(index.row()))
-            rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
     QList<int> bookmarks;
-    for (int row : rows)
-        bookmarks.append(d->recordset->bookmarkAt(row));
+    if (!d->recordset)
+        return bookmarks;
+    // The rows the ranges cover, each once, top to bottom.
+    const int count = d->recordset->isOpen() ? d->recordset->RecordCount() : 0;
+    std::vector<bool> marked(size_t(count), false);
+    for (const QItemSelectionRange& range : d->view->selectionModel()->selection())
+        for (int row = std::max(range.top(), 0); row <= std::min(range.bottom(), count - 1); ++row)
+            marked[size_t(row)] = true;
+    for (int row = 0; row < count; ++row)
+        if (marked[size_t(row)])
+            bookmarks.append(d->recordset->bookmarkAt(row));
     return bookmarks;
 }
 
@@ -590,14 +595,24 @@ void DataGrid::setSelBookmarks(const QList<int>& bookmarks)
 {
     if (!d->recordset)
         return;
-    QItemSelection rows;
-    for (int bookmark : bookmarks) {
-        const int row = d->recordset->viewRowOfBookmark(bookmark);
-        if (row >= 0)
-            rows.select(d->model->index(row, 0), d->model->index(row, std::max(d->model->columnCount() - 1, 0)));
+    QList<int> rows;
+    rows.reserve(bookmarks.size());
+    for (int bookmark : bookmarks)
+        if (const int row = d->recordset->viewRowOfBookmark(bookmark); row >= 0)
+            rows.append(row);
+    std::sort(rows.begin(), rows.end());
+    // One range per run of adjacent rows: every row marked is one range.
+    const int last = std::max(d->model->columnCount() - 1, 0);
+    QItemSelection marked;
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype end = i;
+        while (end + 1 < rows.size() && rows[end + 1] <= rows[end] + 1)
+            ++end;
+        marked.append(QItemSelectionRange(d->model->index(rows[i], 0), d->model->index(rows[end], last)));
+        i = end + 1;
     }
     d->syncing = true;
-    d->view->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    d->view->selectionModel()->select(marked, QItemSelectionModel::ClearAndSelect);
     d->syncing = false;
 }
 

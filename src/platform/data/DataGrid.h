@@ -71,7 +71,8 @@ public:
     int Bookmark() const;            // 0 when there is no current row
     void setBookmark(int bookmark);
     QList<int> SelBookmarks() const; // bookmarks of the selected rows, in the grid's order
-    void setSelBookmarks(const QList<int>& bookmarks);   // selects these rows; the current row stays
+    // Selects these rows as one range per run of adjacent rows; the current row stays.
+    void setSelBookmarks(const QList<int>& bookmarks);
 
     QString Caption() const;
     void setCaption(const QString& caption);

@@ -41,6 +41,9 @@ struct Recordset::Impl {
     QHash<QString, int> columnByName;   // lower-case name
     std::vector<Row> rows;
     QList<int> view;                    // indexes into rows, in view order
+    // The place in view of each bookmark (-1: not in view), built on first use after the view
+    // changed; every change of view drops it through viewChanged.
+    mutable std::vector<int> viewRowByBookmark;
     int pos = 0;                        // in view; -1 is BOF, view.size() is EOF
     bool onDeleted = false;             // the current row was deleted and stays current until a move
     int nextBookmark = 1;
@@ -98,6 +101,8 @@ struct Recordset::Impl {
     void load(RecordsetData snapshot);
     void loadChildren(std::vector<ChildSnapshot> snapshots);
     void rebuildView();
+    void viewChanged() { viewRowByBookmark.clear(); }
+    int viewRowOf(int bookmark) const;
     bool passesRelation(const Row& row, const QCollator& collator) const;
     void sortView();
     void reset();
@@ -160,6 +165,7 @@ void Recordset::Impl::rebuildView()
 {
     const expr::RowPredicate accepts = expr::parseCriteria(filter, lookup());
     const QCollator collator = expr::textCollator();
+    viewChanged();
     view.clear();
     for (size_t i = 0; i < rows.size(); ++i)
         if (!rows[i].deleted && passesRelation(rows[i], collator) && accepts(rows[i].values))
@@ -209,6 +215,16 @@ void Recordset::Impl::sortView()
     for (int i : order)
         sorted.append(view[i]);
     view = std::move(sorted);
+}
+
+int Recordset::Impl::viewRowOf(int bookmark) const
+{
+    if (viewRowByBookmark.empty()) {
+        viewRowByBookmark.assign(size_t(nextBookmark), -1);
+        for (int i = 0; i < view.size(); ++i)
+            viewRowByBookmark[size_t(rows[size_t(view[i])].bookmark)] = i;
+    }
+    return bookmark > 0 && size_t(bookmark) < viewRowByBookmark.size() ? viewRowByBookmark[size_t(bookmark)] : -1;
 }
 
 // Rebuilds the rows in view and stands on the first; a filter or sort that does not fit
@@ -290,6 +306,7 @@ void Recordset::Impl::discardPending()
     if (editMode == EditAdd && hasRow()) {
         currentRow().deleted = true;
         view.removeAt(pos);
+        viewChanged();
         pos = std::min(posBeforeAdd, int(view.size()));
     } else if (editMode == EditInProgress && hasRow()) {
         currentRow().values = original;
@@ -562,10 +579,7 @@ int Recordset::bookmarkAt(int viewRow) const
 
 int Recordset::viewRowOfBookmark(int bookmark) const
 {
-    for (int i = 0; i < d->view.size(); ++i)
-        if (d->rows[size_t(d->view[i])].bookmark == bookmark)
-            return i;
-    return -1;
+    return d->open ? d->viewRowOf(bookmark) : -1;
 }
 
 int Recordset::currentViewRow() const
@@ -651,6 +665,7 @@ void Recordset::AddNew()
     }
     d->rows.push_back(std::move(row));
     d->view.append(int(d->rows.size()) - 1);
+    d->viewChanged();
     d->editMode = EditAdd;
     d->original.clear();
     d->posBeforeAdd = d->pos;
@@ -710,6 +725,7 @@ void Recordset::Delete()
     d->writer->deleteRow(d->rowWrite());
     d->currentRow().deleted = true;
     d->view.removeAt(d->pos);
+    d->viewChanged();
     d->onDeleted = true;
     emit rowsReset();
     d->updateChildren();
