@@ -483,13 +483,41 @@ private:
     QSet<QString> loaded_;
 };
 
-void loadDumpedRows(PGconn* conn, const DumpedBackup& backup)
+// Drops the references among the public tables; returns the statements that make them again.
+QStringList dropReferences(QSqlDatabase& db)
+{
+    QSqlQuery references(db);
+    if (!references.exec(QStringLiteral(
+            "SELECT format('ALTER TABLE public.%I DROP CONSTRAINT %I', c.relname, k.conname), "
+            "format('ALTER TABLE public.%I ADD CONSTRAINT %I %s', c.relname, k.conname, pg_get_constraintdef(k.oid)) "
+            "FROM pg_constraint k JOIN pg_class c ON c.oid = k.conrelid "
+            "WHERE k.contype = 'f' AND c.relnamespace = 'public'::regnamespace ORDER BY k.oid")))
+        fail(references.lastError().text());
+    QStringList drops;
+    QStringList again;
+    while (references.next()) {
+        drops << references.value(0).toString();
+        again << references.value(1).toString();
+    }
+    for (const QString& drop : std::as_const(drops))
+        schema::runStatement(db, drop);
+    return again;
+}
+
+// Rows load fastest into tables without their references (as pg_restore loads them): each is
+// made again after the rows and checks them all at once, instead of row by row.
+void loadDumpedRows(QSqlDatabase& db, PGconn* conn, const DumpedBackup& backup)
 {
     QStringList tables = backup.tables.keys();
     tables.removeOne(kMarkerTable);   // the new schema carries its own
-    CopySink copy(conn, backup);
-    streamDumpedRows(backup, backup.dataEntries, tables, copy);
-    copy.requireAllLoaded(tables);
+    const QStringList references = dropReferences(db);
+    {
+        CopySink copy(conn, backup);
+        streamDumpedRows(backup, backup.dataEntries, tables, copy);
+        copy.requireAllLoaded(tables);
+    }
+    for (const QString& reference : references)
+        schema::runStatement(db, reference);
 }
 
 // Each identity column's sequence continues after the highest id its table holds, so that
@@ -663,7 +691,7 @@ void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup)
     schema::runAndCommit(db, [&] {
         startFromEmptySchema(db);
         schema::createSchemaOfVersion(db, backup.version);
-        loadDumpedRows(conn, backup);
+        loadDumpedRows(db, conn, backup);
         schema::upgradeInTransaction(db);
         continueIdentities(db);
     });
