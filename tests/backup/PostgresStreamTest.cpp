@@ -6,6 +6,7 @@
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -230,15 +231,16 @@ struct AlteredRows {
     QByteArray alteredRowEnd;
     bool crlfEndLine;         // revize's end line "\.\r" too
     const char* refusal;      // part of the refusal
+    bool refusedByCheck;      // before the safety copy; else while the rows load
 };
 void PrintTo(const AlteredRows& c, std::ostream* os) { *os << c.name; }
 
 const AlteredRows kAlteredRows[] = {
     // The reader took the archive's block as rows of revize; the server ended at "\.\r", the archive empty.
-    {"crlf_block_of_revize", "Kotlárna@", "@\n", "\r\n", true, "je poškozená: tabulka revize: řádek dat se znakem CR"},
+    {"crlf_block_of_revize", "Kotlárna@", "@\n", "\r\n", true, "je poškozená: tabulka revize: řádek dat se znakem CR", true},
     // The server ends the data at "\." inside a row: the rows after it would be lost.
     {"end_marker_inside_a_row", "Kotlárna@.", "@.\n", "\\.\n", false,
-     "Řádky tabulky revize nelze načíst: server jich načetl 2, záloha jich má 3."},
+     "Řádky tabulky revize nelze načíst: server jich načetl 2, záloha jich má 3.", false},
 };
 
 class PostgresAlteredRows : public PostgresStream, public ::testing::WithParamInterface<AlteredRows> {};
@@ -282,6 +284,8 @@ TEST_P(PostgresAlteredRows, RestoreIsRefusedAndDataStay)
     }
     EXPECT_EQ(countOf(t.db(), QStringLiteral("texty WHERE id = %1").arg(kRowId)), 1);
     EXPECT_EQ(countOf(t.db(), QStringLiteral("revize")), 0);
+    EXPECT_EQ(QDir(backups_.path()).entryList({QStringLiteral("revize_pred_obnovou_*")}, QDir::Files).isEmpty(),
+              c.refusedByCheck);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backups, PostgresAlteredRows, ::testing::ValuesIn(kAlteredRows),

@@ -26,7 +26,7 @@ namespace backup {
 namespace {
 
 const QString kSource = QStringLiteral("frmZaloha");
-constexpr int kProcessTimeoutMs = 10 * 60 * 1000;   // without any output
+constexpr int kProcessTimeoutMs = 10 * 60 * 1000;
 constexpr int kReadIntervalMs = 50;
 qint64 toolOutputCap = kToolOutputCapBytes;
 constexpr qsizetype kCopyChunk = 1 << 20;
@@ -180,7 +180,7 @@ ToolResult streamTool(const QString& name, const QStringList& args, const QFile*
             p.waitForFinished();
         }
     });
-    QDeadlineTimer silence(kProcessTimeoutMs);
+    const QDeadlineTimer deadline(kProcessTimeoutMs);
     QByteArray errors;
     for (;;) {
         p.waitForReadyRead(kReadIntervalMs);
@@ -189,14 +189,12 @@ ToolResult streamTool(const QString& name, const QStringList& args, const QFile*
         errors += p.readAllStandardError();
         if (errors.size() > toolOutputCap)
             failTooLong(name, "více");
-        if (!piece.isEmpty()) {
+        if (!piece.isEmpty())
             take(piece);
-            silence.setRemainingTime(kProcessTimeoutMs);
-        } else if (finished) {
+        else if (finished)
             break;
-        } else if (silence.hasExpired()) {
+        if (!finished && deadline.hasExpired())
             fail(QStringLiteral("Program %1 neskončil.").arg(name));
-        }
     }
     ToolResult r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
