@@ -171,6 +171,11 @@ qint64 countOf(const QSqlDatabase& db, const QString& table)
     return scalarOf(db, QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
 }
 
+// The references among the tables with their definitions.
+const QString kReferences = QStringLiteral("SELECT string_agg(conrelid::regclass || ' ' || conname || ' ' || "
+                                           "pg_get_constraintdef(oid), '; ' ORDER BY conrelid::regclass::text, conname) "
+                                           "FROM pg_constraint WHERE contype = 'f'");
+
 class PostgresStream : public ::testing::Test {
 protected:
     static backup::Target targetOf(const TestDatabase& t)
@@ -210,6 +215,8 @@ TEST_F(PostgresStream, RowsBeyondTheCapAreBackedUpAndRestored)
     ASSERT_NO_FATAL_FAILURE(
         execOrFail(t.db(), QStringLiteral("INSERT INTO zavady (text) SELECT repeat('ž', 500) FROM generate_series(1, 3000)")));
     const qint64 rows = countOf(t.db(), QStringLiteral("zavady"));
+    const QVariant references = scalarOf(t.db(), kReferences);
+    ASSERT_FALSE(references.toString().isEmpty());
     backup::setToolOutputCapBytes(1024 * 1024);
     try {
         backup::backupDatabase(targetOf(t), backups_.path());
@@ -221,6 +228,33 @@ TEST_F(PostgresStream, RowsBeyondTheCapAreBackedUpAndRestored)
     backup::setToolOutputCapBytes(backup::kToolOutputCapBytes);
     EXPECT_EQ(countOf(t.db(), QStringLiteral("zavady")), rows);
     EXPECT_EQ(countOf(t.db(), QStringLiteral("zavady WHERE text = repeat('ž', 500)")), 3000);
+    EXPECT_EQ(scalarOf(t.db(), kReferences), references);
+}
+
+// The rows load before the references among the tables: those made again after them refuse a
+// backup whose rows point at rows it lacks.
+TEST_F(PostgresStream, RowsPointingAtMissingRowsAreRefused)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, true);
+        ASSERT_NO_FATAL_FAILURE(execOrFail(source.db(), QStringLiteral("ALTER TABLE strediska DROP CONSTRAINT "
+                                                                       "strediska_id_provozovatele_fkey")));
+        ASSERT_NO_FATAL_FAILURE(execOrFail(
+            source.db(), QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (7, 999, 'Kotelna')")));
+        ASSERT_NO_FATAL_FAILURE(writePlainBackupOf(source));
+    }
+    ASSERT_NO_FATAL_FAILURE(execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, 'živá')").arg(kRowId)));
+    try {
+        backup::restoreDatabase(targetOf(t), backups_.path());
+        ADD_FAILURE() << "restored";
+    } catch (const RuntimeError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("Řádky tabulky strediska nelze načíst: ")))
+            << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("strediska_id_provozovatele_fkey"))) << e.description().toStdString();
+    }
+    EXPECT_EQ(countOf(t.db(), QStringLiteral("texty WHERE id = %1").arg(kRowId)), 1);
+    EXPECT_EQ(countOf(t.db(), QStringLiteral("strediska WHERE id_provozovatele = 999")), 0);
 }
 
 // A backup whose rows of revize were altered in place, each alteration of the same length.

@@ -481,25 +481,30 @@ private:
     QSet<QString> loaded_;
 };
 
-// Drops the references among the public tables; returns the statements that make them again.
-QStringList dropReferences(QSqlDatabase& db)
+struct Reference {
+    QString table;
+    QString statement;   // makes it again
+};
+
+// Drops the references among the public tables.
+QList<Reference> dropReferences(QSqlDatabase& db)
 {
     QSqlQuery references(db);
     if (!references.exec(QStringLiteral(
-            "SELECT format('ALTER TABLE public.%I DROP CONSTRAINT %I', c.relname, k.conname), "
+            "SELECT c.relname, format('ALTER TABLE public.%I DROP CONSTRAINT %I', c.relname, k.conname), "
             "format('ALTER TABLE public.%I ADD CONSTRAINT %I %s', c.relname, k.conname, pg_get_constraintdef(k.oid)) "
             "FROM pg_constraint k JOIN pg_class c ON c.oid = k.conrelid "
             "WHERE k.contype = 'f' AND c.relnamespace = 'public'::regnamespace ORDER BY k.oid")))
         fail(references.lastError().text());
     QStringList drops;
-    QStringList again;
+    QList<Reference> dropped;
     while (references.next()) {
-        drops << references.value(0).toString();
-        again << references.value(1).toString();
+        drops << references.value(1).toString();
+        dropped << Reference{references.value(0).toString(), references.value(2).toString()};
     }
     for (const QString& drop : std::as_const(drops))
         schema::runStatement(db, drop);
-    return again;
+    return dropped;
 }
 
 // Rows load fastest into tables without their references (as pg_restore loads them): each is
@@ -508,14 +513,17 @@ void loadDumpedRows(QSqlDatabase& db, PGconn* conn, const DumpedBackup& backup)
 {
     QStringList tables = backup.tables.keys();
     tables.removeOne(kMarkerTable);   // the new schema carries its own
-    const QStringList references = dropReferences(db);
+    const QList<Reference> references = dropReferences(db);
     {
         CopySink copy(conn, backup);
         streamDumpedRows(backup, backup.dataEntries, tables, copy);
         copy.requireAllLoaded(tables);
     }
-    for (const QString& reference : references)
-        schema::runStatement(db, reference);
+    for (const Reference& reference : references) {
+        QSqlQuery again(db);
+        if (!again.exec(reference.statement))
+            failCopy(reference.table, again.lastError().databaseText());
+    }
 }
 
 // Each identity column's sequence continues after the highest id its table holds, so that

@@ -44,7 +44,8 @@ public:
 // as they come: the settings, comments and \restrict lines pg_restore writes, and at most one
 // COPY block of each public.<table> with distinct columns, ended by the line "\.", all in
 // UTF-8. A row line holding a carriage return or starting with "\." is no row the server
-// would read alike. Anything else refuses the dump (RuntimeError(kFailed) naming file).
+// would read alike. Anything else refuses the dump (RuntimeError(kFailed) naming file). A table
+// without a block has no rows.
 class DumpedRowsReader {
 public:
     DumpedRowsReader(const QStringList& tables, const QString& file, DumpedRowsSink& sink);
@@ -71,9 +72,9 @@ struct DumpedTable {
     qint64 rows = 0;
 };
 
-// A custom-format dump checked for a restore: the version its marker names, and the blocks of
-// that version's tables, in load order (parents first). The file stays open, so that the rows
-// are loaded from the very file that was checked.
+// A custom-format dump checked for a restore: the version its marker names, the blocks of that
+// version's tables and the list that has pg_restore write them parents first. The file stays
+// open, so that the rows are loaded from the very file that was checked.
 struct DumpedBackup {
     QString file;
     std::shared_ptr<QFile> archive;
@@ -91,9 +92,9 @@ DumpedBackup readDumpedBackup(const QString& file);
 // Replaces the database db is connected to by the dump's rows in one transaction: an empty
 // public schema with the usual grants, the schema of its version, the rows of its tables
 // parents first with their ids, streamed from pg_restore into the server's COPY, each table's
-// count as the server took it checked against the reader's and the check's, the upgrade steps,
-// identity sequences continued after the highest id. A failure rolls all of it back
-// (RuntimeError).
+// count as the server took it checked against the reader's and the check's, the references
+// among the tables made again over the rows, the upgrade steps, identity sequences continued
+// after the highest id. A failure rolls all of it back (RuntimeError).
 void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup);
 
 }  // namespace backup
