@@ -553,81 +553,6 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusedBackupCase, ::testing::Combine(bothEngine
 
 // ---- restore on the server: the schema comes from the program, only rows from the file
 
-const char kDumpFrame[] =
-    "--\n-- PostgreSQL database dump\n--\n\n\\restrict Ab12\n\n-- Dumped from database version 15.20\n\n"
-    "SET statement_timeout = 0;\nSET lock_timeout = 0;\nSET idle_in_transaction_session_timeout = 0;\n"
-    "SET client_encoding = 'UTF8';\nSET standard_conforming_strings = on;\n"
-    "SELECT pg_catalog.set_config('search_path', '', false);\nSET check_function_bodies = false;\n"
-    "SET xmloption = content;\nSET client_min_messages = warning;\nSET row_security = off;\n\n"
-    "--\n-- Data for Name: texty; Type: TABLE DATA; Schema: public; Owner: revize\n--\n\n";
-const char kDumpEnd[] = "\n\n--\n-- PostgreSQL database dump complete\n--\n\n\\unrestrict Ab12\n\n";
-const char kTextsBlock[] = "COPY public.texty (id, text) FROM stdin;\n1\tjedna\n2\tdva\\nřádky\n\\.\n";
-
-struct DumpOutputCase {
-    const char* name;
-    QByteArray body;             // between the frame and its end
-    const char* refusal;         // part of the refusal; nullptr: read
-    QStringList textsColumns{};  // read: the columns of texty's block, none when it has none
-};
-void PrintTo(const DumpOutputCase& c, std::ostream* os) { *os << c.name; }
-
-const DumpOutputCase kDumpOutputCases[] = {
-    {"one_block", kTextsBlock, nullptr, {QStringLiteral("id"), QStringLiteral("text")}},
-    {"no_block", "", nullptr},
-    {"quoted_names", QByteArray("COPY public.\"testy_otázky\" (id, \"order\", \"a\"\"b\") FROM stdin;\n\\.\n") + kTextsBlock,
-     nullptr, {QStringLiteral("id"), QStringLiteral("text")}},
-    {"other_encoding", QByteArray("SET client_encoding = 'LATIN2';\n") + kTextsBlock,
-     "je v kódování 'LATIN2', obnovit lze jen zálohu v kódování UTF8."},
-    {"statement_before", QByteArray("DROP TABLE public.provozovatel;\n") + kTextsBlock,
-     "neočekávaný řádek „DROP TABLE public.provozovatel;“"},
-    {"statement_after", QByteArray(kTextsBlock) + "DELETE FROM public.revize_archiv;\n", "neočekávaný řádek „DELETE"},
-    {"statement_after_setting", "SET lock_timeout = 0; DROP TABLE public.texty;\n", "neočekávaný řádek „SET lock"},
-    {"unlisted_setting", "SET session_replication_role = replica;\n", "neočekávaný řádek „SET session"},
-    {"two_blocks", QByteArray(kTextsBlock) + kTextsBlock, "tabulka texty: více bloků dat"},
-    {"other_table", "COPY public.cizi (id) FROM stdin;\n\\.\n", "neočekávaný řádek „COPY public.cizi"},
-    {"other_schema", "COPY cizi.texty (id, text) FROM stdin;\n\\.\n", "neočekávaný řádek „COPY cizi.texty"},
-    {"column_twice", "COPY public.texty (id, id) FROM stdin;\n\\.\n", "neočekávaný řádek"},
-    {"upper_case_bare_name", "COPY public.texty (ID, text) FROM stdin;\n\\.\n", "neočekávaný řádek"},
-    {"copy_from_program", "COPY public.texty (id, text) FROM PROGRAM 'rm -rf /';\n\\.\n", "neočekávaný řádek"},
-    {"copy_then_statement", "COPY public.texty (id, text) FROM stdin; DROP TABLE public.texty;\n\\.\n",
-     "neočekávaný řádek"},
-    {"no_end", "COPY public.texty (id, text) FROM stdin;\n1\tjedna\n", "tabulka texty: chybí konec dat"},
-};
-
-class PostgresDumpReader : public ::testing::TestWithParam<DumpOutputCase> {};
-
-TEST_P(PostgresDumpReader, TakesOnlyTheRowsOfTheNamedTables)
-{
-    const DumpOutputCase& c = GetParam();
-    const QByteArray output = kDumpFrame + c.body + kDumpEnd;
-    const QStringList tables{QStringLiteral("texty"), QStringLiteral("testy_otázky")};
-    if (c.refusal) {
-        try {
-            backup::parseDumpedRows(output, tables, QStringLiteral("revize.dat"));
-            FAIL() << "read";
-        } catch (const RuntimeError& e) {
-            EXPECT_TRUE(e.description().startsWith(QStringLiteral("Záloha revize.dat ")));
-            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.refusal))) << e.description().toStdString();
-        }
-        return;
-    }
-    const backup::DumpedTables dumped = backup::parseDumpedRows(output, tables, QStringLiteral("revize.dat"));
-    EXPECT_EQ(dumped.contains(QStringLiteral("texty")), !c.textsColumns.isEmpty());
-    if (c.textsColumns.isEmpty())
-        return;
-    const backup::DumpedRows texts = dumped.value(QStringLiteral("texty"));
-    EXPECT_EQ(texts.columns, c.textsColumns);
-    EXPECT_EQ(texts.lines, QByteArray("1\tjedna\n2\tdva\\nřádky\n"));
-    if (dumped.contains(QStringLiteral("testy_otázky"))) {
-        EXPECT_EQ(dumped.value(QStringLiteral("testy_otázky")).columns,
-                  (QStringList{QStringLiteral("id"), QStringLiteral("order"), QStringLiteral("a\"b")}));
-        EXPECT_TRUE(dumped.value(QStringLiteral("testy_otázky")).lines.isEmpty());
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Outputs, PostgresDumpReader, ::testing::ValuesIn(kDumpOutputCases),
-                         [](const ::testing::TestParamInfo<DumpOutputCase>& info) { return std::string(info.param.name); });
-
 // Everything the catalog holds in the database's own schemas and beyond them that a dump can
 // carry: schemas, relations, columns, constraints, indexes, triggers, rules, policies,
 // functions, types, sequences, comments, default privileges, event triggers, extensions.
@@ -829,31 +754,6 @@ TEST_F(BackupFixture, PostgresArchiveEntryIsNeverRun)
     EXPECT_TRUE(rowPresent(t.db()));
     EXPECT_EQ(scalarOf(t.db(), QStringLiteral("SELECT count(*) FROM provozovatel WHERE id = 990077")).toInt(), 0);
     EXPECT_EQ(catalogChanges(t.db()), "");
-}
-
-// The rows pg_restore writes are held until they are loaded: past the cap the run is stopped
-// and the backup refused, the data as they were.
-TEST_F(BackupFixture, PostgresRowsPastTheOutputCapAreRefused)
-{
-    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
-    prepare(t);
-    {
-        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, true);
-        insertBackupRows(source.db());
-        execOrFail(source.db(), QStringLiteral("INSERT INTO zavady (text) SELECT repeat('x', 1000) FROM generate_series(1, 3000)"));
-        writeBackupOf(source, backup::backupFilePath(backups_.path()));
-    }
-    deleteRow(t);
-    backup::setToolOutputCapBytes(1024 * 1024);
-    try {
-        backup::restoreDatabase(target(t), backups_.path());
-        ADD_FAILURE() << "restored";
-    } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.description(), QStringLiteral("Program pg_restore vypsal více než 1 MB, zálohu nelze načíst."));
-    }
-    backup::setToolOutputCapBytes(backup::kToolOutputCapBytes);
-    EXPECT_FALSE(rowPresent(t.db()));
-    EXPECT_TRUE(safetyCopies(t).isEmpty());
 }
 
 // The names of the tables are read in UTF-8: a backup in another encoding is refused, and the

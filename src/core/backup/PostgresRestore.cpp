@@ -11,11 +11,14 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
+#include <functional>
 #include <optional>
 
 namespace backup {
@@ -144,42 +147,177 @@ bool isFrameLine(const QByteArray& line, const QString& file)
     return true;
 }
 
-DumpedTables readDumpedRows(const QString& file, const QStringList& tables)
+[[noreturn]] void failTooLong(const QString& name, const char* what)
 {
-    QStringList args{QStringLiteral("--data-only"), QStringLiteral("--schema=public")};
-    for (const QString& table : tables)
-        args << QStringLiteral("--table=") + table;
-    args << QStringLiteral("--file=-") << file;
-    const ToolResult r = runTool(QStringLiteral("pg_restore"), args);
-    if (r.exitCode != 0)
-        failDamaged(file, r.errors);
-    return parseDumpedRows(r.output, tables, file);
+    fail(QStringLiteral("Program %1 vypsal %2 než %3 MB, zálohu nelze načíst.")
+             .arg(name, QString::fromUtf8(what))
+             .arg(toolOutputCap / (1024 * 1024)));
 }
+
+// Runs name with args and hands its output to take as it comes, so that nothing grows with it
+// but what take keeps; the errors are kept, up to the cap. input, when given, is the run's
+// standard input, read anew from its start.
+ToolResult streamTool(const QString& name, const QStringList& args, const QFile* input,
+                      const std::function<void(QByteArrayView)>& take)
+{
+    const QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty())
+        fail(QStringLiteral("Program %1 nebyl nalezen.").arg(name));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("4"));
+    env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));   // backups in UTF-8 only
+    p.setProcessEnvironment(env);
+    if (input)
+        p.setStandardInputFile(QStringLiteral("/proc/self/fd/%1").arg(input->handle()));
+    p.start(program, args);
+    if (!p.waitForStarted())
+        fail(QStringLiteral("Program %1 nelze spustit.").arg(name));
+    // A failure while the output is taken stops the run.
+    const auto stop = qScopeGuard([&p] {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+    });
+    const QDeadlineTimer deadline(kProcessTimeoutMs);
+    QByteArray errors;
+    for (;;) {
+        p.waitForReadyRead(kReadIntervalMs);
+        const bool finished = p.state() == QProcess::NotRunning;
+        const QByteArray piece = p.readAllStandardOutput();
+        errors += p.readAllStandardError();
+        if (errors.size() > toolOutputCap)
+            failTooLong(name, "více");
+        if (!piece.isEmpty())
+            take(piece);
+        else if (finished)
+            break;
+        if (!finished && deadline.hasExpired())
+            fail(QStringLiteral("Program %1 neskončil.").arg(name));
+    }
+    ToolResult r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.errors = QString::fromLocal8Bit(errors).trimmed();
+    return r;
+}
+
+ToolResult runTool(const QString& name, const QStringList& args, const QFile* input)
+{
+    QByteArray output;
+    ToolResult r = streamTool(name, args, input, [&](QByteArrayView piece) {
+        output += piece;
+        if (output.size() > toolOutputCap)
+            failTooLong(name, "více");
+    });
+    r.output = output;
+    return r;
+}
+
+// The rows of the dump's TABLE DATA entries (lines of pg_restore's list), in the entries'
+// order, through a reader of tables into sink.
+void streamDumpedRows(const DumpedBackup& backup, const QByteArray& entries, const QStringList& tables,
+                      DumpedRowsSink& sink)
+{
+    if (entries.isEmpty())
+        return;
+    QTemporaryFile list;
+    if (!list.open() || list.write(entries) != entries.size() || !list.flush())
+        fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(list.fileName()));
+    DumpedRowsReader reader(tables, backup.file, sink);
+    const ToolResult r = streamTool(QStringLiteral("pg_restore"),
+                                    {QStringLiteral("--data-only"), QStringLiteral("--use-list=") + list.fileName(),
+                                     QStringLiteral("--file=-")},
+                                    backup.archive.get(), [&](QByteArrayView piece) { reader.read(piece); });
+    if (r.exitCode != 0)
+        failDamaged(backup.file, r.errors);
+    reader.finish();
+}
+
+// The TABLE DATA entries of public tables that a pg_restore --list names, by table.
+QMultiMap<QString, QByteArray> dataEntriesOf(const QString& listing)
+{
+    static const QRegularExpression entry(QStringLiteral(R"(^\d+; \d+ \d+ TABLE DATA public (\S+)(?: .*|)$)"),
+                                          QRegularExpression::MultilineOption);
+    QMultiMap<QString, QByteArray> entries;
+    for (auto it = entry.globalMatch(listing); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        entries.insert(m.captured(1), m.captured(0).toUtf8() + '\n');
+    }
+    return entries;
+}
+
+// The entries of tables, in the order of tables.
+QByteArray entriesOf(const QMultiMap<QString, QByteArray>& entries, const QStringList& tables)
+{
+    QByteArray list;
+    for (const QString& table : tables)
+        for (auto it = entries.constFind(table); it != entries.cend() && it.key() == table; ++it)
+            list += it.value();
+    return list;
+}
+
+// The version the marker row names: the first row with id 1, our application and a version.
+class MarkerSink : public DumpedRowsSink {
+public:
+    int version() const { return version_; }
+
+    void begin(const QString&, const QStringList& columns) override
+    {
+        columns_ = columns.size();
+        id_ = columns.indexOf(QStringLiteral("id"));
+        application_ = columns.indexOf(QStringLiteral("application"));
+        versionColumn_ = columns.indexOf(QStringLiteral("version"));
+    }
+    void rows(QByteArrayView lines) override
+    {
+        if (id_ < 0 || application_ < 0 || versionColumn_ < 0)
+            return;
+        static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,8}$"));
+        for (const QByteArray& line : lines.chopped(1).toByteArray().split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (version_ == 0 && fields.size() == columns_ && fields.at(id_) == "1"
+                && fields.at(application_) == schema::kApplicationName
+                && number.match(QString::fromLatin1(fields.at(versionColumn_))).hasMatch())
+                version_ = fields.at(versionColumn_).toInt();
+        }
+    }
+    void end(qint64) override {}
+
+private:
+    qsizetype columns_ = 0;
+    qsizetype id_ = -1;
+    qsizetype application_ = -1;
+    qsizetype versionColumn_ = -1;
+    int version_ = 0;
+};
 
 // The version the dump's marker names; 0 when the dump carries no marker of ours.
-int dumpedSchemaVersionOf(const QString& file)
+int dumpedSchemaVersionOf(const DumpedBackup& backup, const QMultiMap<QString, QByteArray>& entries)
 {
-    const DumpedTables dumped = readDumpedRows(file, {kMarkerTable});
-    const auto rows = dumped.constFind(kMarkerTable);
-    if (rows == dumped.cend())
-        return 0;
-    const qsizetype id = rows->columns.indexOf(QStringLiteral("id"));
-    const qsizetype application = rows->columns.indexOf(QStringLiteral("application"));
-    const qsizetype version = rows->columns.indexOf(QStringLiteral("version"));
-    if (id < 0 || application < 0 || version < 0)
-        return 0;
-    static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,8}$"));
-    for (const QByteArray& line : rows->lines.split('\n')) {
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() == rows->columns.size() && fields.at(id) == "1"
-            && fields.at(application) == schema::kApplicationName
-            && number.match(QString::fromLatin1(fields.at(version))).hasMatch())
-            return fields.at(version).toInt();
-    }
-    return 0;
+    MarkerSink marker;
+    streamDumpedRows(backup, entriesOf(entries, {kMarkerTable}), {kMarkerTable}, marker);
+    return marker.version();
 }
 
-QSet<QString> columnSet(const DumpedRows& rows) { return QSet<QString>(rows.columns.cbegin(), rows.columns.cend()); }
+// Each block's columns and count, nothing of its rows.
+class CheckSink : public DumpedRowsSink {
+public:
+    explicit CheckSink(QMap<QString, DumpedTable>& tables) : tables_(tables) {}
+
+    void begin(const QString& table, const QStringList& columns) override
+    {
+        current_ = &tables_.insert(table, DumpedTable{columns, 0}).value();
+    }
+    void rows(QByteArrayView) override {}
+    void end(qint64 count) override { current_->rows = count; }
+
+private:
+    QMap<QString, DumpedTable>& tables_;
+    DumpedTable* current_ = nullptr;
+};
+
+QSet<QString> columnSet(const QStringList& columns) { return QSet<QString>(columns.cbegin(), columns.cend()); }
 
 // "table.column" for each column the table does not have.
 QStringList unknownColumns(const QString& table, const QSet<QString>& columns, const QSet<QString>& known)
@@ -244,34 +382,148 @@ void startFromEmptySchema(QSqlDatabase& db)
     schema::runStatement(db, QStringLiteral("COMMENT ON SCHEMA public IS 'standard public schema'"));
 }
 
-[[noreturn]] void failCopy(PGconn* conn, const QString& table)
+[[noreturn]] void failCopy(const QString& table, const QString& why)
 {
-    fail(QStringLiteral("Řádky tabulky %1 nelze načíst: %2").arg(table, QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
+    fail(QStringLiteral("Řádky tabulky %1 nelze načíst: %2").arg(table, why));
 }
 
-// The rows into public.<table> through the copy protocol on the transaction's connection.
-void copyRows(PGconn* conn, const QString& table, const DumpedRows& rows)
+[[noreturn]] void failChanged(const QString& file)
 {
-    QByteArray sql = "COPY public." + quotedIdentifier(table) + " (";
-    for (qsizetype i = 0; i < rows.columns.size(); ++i)
-        sql += (i == 0 ? "" : ", ") + quotedIdentifier(rows.columns.at(i));
-    sql += ") FROM STDIN";
-    PGresult* started = PQexec(conn, sql.constData());
-    const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
-    PQclear(started);
-    if (!copying)
-        failCopy(conn, table);
-    bool sent = true;
-    for (qsizetype at = 0; sent && at < rows.lines.size(); at += kCopyChunk)
-        sent = PQputCopyData(conn, rows.lines.constData() + at, int(qMin(kCopyChunk, rows.lines.size() - at))) == 1;
-    sent = PQputCopyEnd(conn, sent ? nullptr : "aborted") == 1 && sent;
-    bool copied = sent;
-    while (PGresult* result = PQgetResult(conn)) {
-        copied = copied && PQresultStatus(result) == PGRES_COMMAND_OK;
-        PQclear(result);
+    fail(QStringLiteral("Záloha %1 se od kontroly změnila.").arg(file));
+}
+
+// Each block's rows into public.<table> through the copy protocol on the transaction's
+// connection as they come; the server must take as many rows as the reader and the check read.
+class CopySink : public DumpedRowsSink {
+public:
+    CopySink(PGconn* conn, const DumpedBackup& backup) : conn_(conn), backup_(backup) {}
+    CopySink(const CopySink&) = delete;
+    CopySink& operator=(const CopySink&) = delete;
+    ~CopySink() override
+    {
+        if (!table_.isEmpty())
+            endCopy("aborted");
     }
-    if (!copied)
-        failCopy(conn, table);
+
+    void begin(const QString& table, const QStringList& columns) override
+    {
+        const auto checked = backup_.tables.constFind(table);
+        if (checked == backup_.tables.cend() || checked->columns != columns)
+            failChanged(backup_.file);
+        QByteArray sql = "COPY public." + quotedIdentifier(table) + " (";
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            sql += (i == 0 ? "" : ", ") + quotedIdentifier(columns.at(i));
+        sql += ") FROM STDIN";
+        PGresult* started = PQexec(conn_, sql.constData());
+        const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
+        PQclear(started);
+        if (!copying)
+            failCopy(table, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        table_ = table;
+    }
+
+    void rows(QByteArrayView lines) override
+    {
+        for (qsizetype at = 0; at < lines.size(); at += kCopyChunk) {
+            if (PQputCopyData(conn_, lines.data() + at, int(qMin(kCopyChunk, lines.size() - at))) != 1) {
+                const QString table = table_;
+                failCopy(table, endCopy("aborted").error);
+            }
+        }
+    }
+
+    void end(qint64 count) override
+    {
+        const QString table = table_;
+        const CopyEnd copied = endCopy(nullptr);
+        if (!copied.error.isNull())
+            failCopy(table, copied.error);
+        if (copied.rows != count)
+            failCopy(table, QStringLiteral("server jich načetl %1, záloha jich má %2.").arg(copied.rows).arg(count));
+        if (count != backup_.tables.value(table).rows)
+            failChanged(backup_.file);
+        loaded_ << table;
+    }
+
+    // Every table the check read a block of was loaded.
+    void requireAllLoaded(const QStringList& tables) const
+    {
+        for (const QString& table : tables)
+            if (!loaded_.contains(table))
+                failChanged(backup_.file);
+    }
+
+private:
+    struct CopyEnd {
+        qint64 rows = 0;
+        QString error;   // null when the server took the rows
+    };
+
+    CopyEnd endCopy(const char* abort)
+    {
+        table_.clear();
+        CopyEnd copied;
+        if (PQputCopyEnd(conn_, abort) != 1)
+            copied.error = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        while (PGresult* result = PQgetResult(conn_)) {
+            if (PQresultStatus(result) == PGRES_COMMAND_OK)
+                copied.rows = QByteArray(PQcmdTuples(result)).toLongLong();
+            else if (copied.error.isNull())
+                copied.error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+            PQclear(result);
+        }
+        return copied;
+    }
+
+    PGconn* conn_;
+    const DumpedBackup& backup_;
+    QString table_;   // the copy in progress
+    QSet<QString> loaded_;
+};
+
+struct Reference {
+    QString table;
+    QString statement;   // makes it again
+};
+
+// Drops the references among the public tables.
+QList<Reference> dropReferences(QSqlDatabase& db)
+{
+    QSqlQuery references(db);
+    if (!references.exec(QStringLiteral(
+            "SELECT c.relname, format('ALTER TABLE public.%I DROP CONSTRAINT %I', c.relname, k.conname), "
+            "format('ALTER TABLE public.%I ADD CONSTRAINT %I %s', c.relname, k.conname, pg_get_constraintdef(k.oid)) "
+            "FROM pg_constraint k JOIN pg_class c ON c.oid = k.conrelid "
+            "WHERE k.contype = 'f' AND c.relnamespace = 'public'::regnamespace ORDER BY k.oid")))
+        fail(references.lastError().text());
+    QStringList drops;
+    QList<Reference> dropped;
+    while (references.next()) {
+        drops << references.value(1).toString();
+        dropped << Reference{references.value(0).toString(), references.value(2).toString()};
+    }
+    for (const QString& drop : std::as_const(drops))
+        schema::runStatement(db, drop);
+    return dropped;
+}
+
+// Rows load fastest into tables without their references (as pg_restore loads them): each is
+// made again after the rows and checks them all at once, instead of row by row.
+void loadDumpedRows(QSqlDatabase& db, PGconn* conn, const DumpedBackup& backup)
+{
+    QStringList tables = backup.tables.keys();
+    tables.removeOne(kMarkerTable);   // the new schema carries its own
+    const QList<Reference> references = dropReferences(db);
+    {
+        CopySink copy(conn, backup);
+        streamDumpedRows(backup, backup.dataEntries, tables, copy);
+        copy.requireAllLoaded(tables);
+    }
+    for (const Reference& reference : references) {
+        QSqlQuery again(db);
+        if (!again.exec(reference.statement))
+            failCopy(reference.table, again.lastError().databaseText());
+    }
 }
 
 // Each identity column's sequence continues after the highest id its table holds, so that
@@ -300,113 +552,134 @@ void continueIdentities(QSqlDatabase& db)
 
 }  // namespace
 
-ToolResult runTool(const QString& name, const QStringList& args)
-{
-    const QString program = QStandardPaths::findExecutable(name);
-    if (program.isEmpty())
-        fail(QStringLiteral("Program %1 nebyl nalezen.").arg(name));
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("4"));
-    env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));   // backups in UTF-8 only
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForStarted())
-        fail(QStringLiteral("Program %1 nelze spustit.").arg(name));
-    // Read as it comes, so that neither the pipe's buffer nor ours grows past the cap.
-    const QDeadlineTimer deadline(kProcessTimeoutMs);
-    QByteArray output;
-    QByteArray errors;
-    auto stop = [&p](const QString& why) {
-        p.kill();
-        p.waitForFinished();
-        fail(why);
-    };
-    for (bool finished = false; !finished;) {
-        finished = p.waitForFinished(kReadIntervalMs) || p.state() == QProcess::NotRunning;
-        output += p.readAllStandardOutput();
-        errors += p.readAllStandardError();
-        if (output.size() + errors.size() > toolOutputCap)
-            stop(QStringLiteral("Program %1 vypsal více než %2 MB, zálohu nelze načíst.")
-                     .arg(name)
-                     .arg(toolOutputCap / (1024 * 1024)));
-        if (!finished && deadline.hasExpired())
-            stop(QStringLiteral("Program %1 neskončil.").arg(name));
-    }
-    ToolResult r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.output = output;
-    r.errors = QString::fromLocal8Bit(errors).trimmed();
-    return r;
-}
+ToolResult runTool(const QString& name, const QStringList& args) { return runTool(name, args, nullptr); }
 
 void setToolOutputCapBytes(qint64 bytes) { toolOutputCap = bytes; }
 
-DumpedTables parseDumpedRows(const QByteArray& output, const QStringList& tables, const QString& file)
+DumpedRowsReader::DumpedRowsReader(const QStringList& tables, const QString& file, DumpedRowsSink& sink)
+    : tables_(tables), file_(file), sink_(sink)
 {
-    DumpedTables dumped;
-    DumpedRows* rows = nullptr;   // the block being read
-    QString table;
-    for (qsizetype start = 0; start < output.size();) {
-        const qsizetype lineBreak = output.indexOf('\n', start);
-        const qsizetype end = lineBreak < 0 ? output.size() : lineBreak;
-        if (rows) {
-            if (end - start == 2 && output.at(start) == '\\' && output.at(start + 1) == '.')
-                rows = nullptr;
-            else if (lineBreak >= 0)
-                rows->lines.append(output.constData() + start, end + 1 - start);
+}
+
+void DumpedRowsReader::read(QByteArrayView piece)
+{
+    if (!partial_.isEmpty()) {
+        const qsizetype lineBreak = piece.indexOf('\n');
+        const qsizetype taken = lineBreak < 0 ? piece.size() : lineBreak + 1;
+        partial_.append(piece.first(taken));
+        piece = piece.sliced(taken);
+        if (lineBreak >= 0)
+            readLines(std::exchange(partial_, QByteArray()));
+    }
+    const qsizetype whole = piece.lastIndexOf('\n') + 1;
+    readLines(piece.first(whole));
+    partial_.append(piece.sliced(whole));
+    if (partial_.size() > toolOutputCap)
+        failTooLong(QStringLiteral("pg_restore"), "řádek delší");
+}
+
+void DumpedRowsReader::finish()
+{
+    // A last line without its line break ends a block or is a frame line, never a row.
+    if (!partial_.isEmpty()) {
+        const QByteArray line = std::exchange(partial_, QByteArray());
+        if (table_.isEmpty())
+            readFrameLine(line);
+        else if (line == "\\.")
+            readLines("\\.\n");
+    }
+    if (!table_.isEmpty())
+        refuseRows(file_, table_, QStringLiteral("chybí konec dat"));
+}
+
+void DumpedRowsReader::readLines(QByteArrayView lines)
+{
+    const char* rows = nullptr;   // the row lines not handed on yet
+    for (qsizetype start = 0; start < lines.size();) {
+        const qsizetype end = lines.indexOf('\n', start);
+        const QByteArrayView line = lines.sliced(start, end - start);
+        if (table_.isEmpty()) {
+            readFrameLine(line);
+        } else if (line == "\\.") {
+            flushRows(rows, line.data());
+            rows = nullptr;
+            sink_.end(count_);
+            table_.clear();
         } else {
-            const QByteArray line = output.mid(start, end - start);
-            if (line.startsWith("COPY ")) {
-                std::optional<CopyLine> copy = copyLine(QString::fromUtf8(line), tables);
-                if (!copy)
-                    refuseLine(file, line);
-                table = copy->table;
-                if (dumped.contains(table))
-                    refuseRows(file, table, QStringLiteral("více bloků dat"));
-                rows = &dumped.insert(table, DumpedRows{std::move(copy->columns), {}}).value();
-            } else if (!isFrameLine(line, file)) {
-                refuseLine(file, line);
-            }
+            // The server would end the row at a carriage return, or the data at "\.".
+            if (line.contains('\r'))
+                refuseRows(file_, table_, QStringLiteral("řádek dat se znakem CR"));
+            if (line.startsWith("\\."))
+                refuseRows(file_, table_, QStringLiteral("řádek dat začíná „\\.“"));
+            ++count_;
+            if (!rows)
+                rows = line.data();
         }
         start = end + 1;
     }
-    if (rows)
-        refuseRows(file, table, QStringLiteral("chybí konec dat"));
-    return dumped;
+    flushRows(rows, lines.data() + lines.size());
+}
+
+void DumpedRowsReader::readFrameLine(QByteArrayView line)
+{
+    if (!line.startsWith("COPY ")) {
+        if (!isFrameLine(line.toByteArray(), file_))
+            refuseLine(file_, line.toByteArray());
+        return;
+    }
+    std::optional<CopyLine> copy = copyLine(QString::fromUtf8(line), tables_);
+    if (!copy)
+        refuseLine(file_, line.toByteArray());
+    if (read_.contains(copy->table))
+        refuseRows(file_, copy->table, QStringLiteral("více bloků dat"));
+    read_.insert(copy->table);
+    table_ = copy->table;
+    count_ = 0;
+    sink_.begin(table_, copy->columns);
+}
+
+void DumpedRowsReader::flushRows(const char* from, const char* to)
+{
+    if (from && to > from)
+        sink_.rows(QByteArrayView(from, to - from));
 }
 
 DumpedBackup readDumpedBackup(const QString& file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly) || f.read(5) != QByteArray("PGDMP"))
+    DumpedBackup backup;
+    backup.file = file;
+    backup.archive = std::make_shared<QFile>(file);
+    if (!backup.archive->open(QIODevice::ReadOnly) || backup.archive->read(5) != QByteArray("PGDMP"))
         fail(QStringLiteral("Soubor %1 není záloha databáze.").arg(file));
-    f.close();
-    const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file});
+    const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list")}, backup.archive.get());
     if (list.exitCode != 0)
         failDamaged(file, list.errors);
-    DumpedBackup backup;
-    backup.version = dumpedSchemaVersionOf(file);
+    const QString listing = QString::fromUtf8(list.output);
+    const QMultiMap<QString, QByteArray> entries = dataEntriesOf(listing);
+    backup.version = dumpedSchemaVersionOf(backup, entries);
     QStringList missing;
     QStringList extra;
     if (backup.version > 0 && backup.version <= schema::schemaVersion()) {
         const schema::TableColumns expected = schema::tablesOfVersion(backup.version);
-        const QSet<QString> listed = listedTables(QString::fromUtf8(list.output));
+        const QSet<QString> listed = listedTables(listing);
         QStringList present;
-        for (const QString& table : expected.keys())
+        for (const QString& table : schema::tableLoadOrder(backup.version))
             if (listed.contains(table))
                 present << table;
-        backup.rows = readDumpedRows(file, present);
+        CheckSink check(backup.tables);
+        streamDumpedRows(backup, entriesOf(entries, present), present, check);
         schema::TableColumns found;
         for (const QString& table : std::as_const(present)) {
             // A table without rows has no block that names its columns.
-            const auto rows = backup.rows.constFind(table);
-            const QSet<QString> columns = rows == backup.rows.cend() ? expected.value(table) : columnSet(*rows);
+            const auto rows = backup.tables.constFind(table);
+            const QSet<QString> columns = rows == backup.tables.cend() ? expected.value(table) : columnSet(rows->columns);
             found.insert(table, columns);
             extra << unknownColumns(table, columns, expected.value(table));
         }
         missing = schema::missingTablesAndColumns(expected, found);
         extra.sort();
+        present.removeOne(kMarkerTable);   // the new schema carries its own
+        backup.dataEntries = entriesOf(entries, present);
     }
     checkSchemaOf(file, backup.version > 0, backup.version, missing, extra);
     return backup;
@@ -419,18 +692,12 @@ void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup)
     PGconn* conn = dbengine::postgresHandle(db);
     if (!conn)
         fail(QStringLiteral("Spojení s databází nelze použít k obnově."));
-    QStringList order = schema::tableLoadOrder(backup.version);
-    order.removeOne(kMarkerTable);   // the new schema carries its own
     if (!db.transaction())
         fail(db.lastError().text());
     schema::runAndCommit(db, [&] {
         startFromEmptySchema(db);
         schema::createSchemaOfVersion(db, backup.version);
-        for (const QString& table : std::as_const(order)) {
-            const auto rows = backup.rows.constFind(table);
-            if (rows != backup.rows.cend())
-                copyRows(conn, table, *rows);
-        }
+        loadDumpedRows(db, conn, backup);
         schema::upgradeInTransaction(db);
         continueIdentities(db);
     });

@@ -1,9 +1,14 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
 #include <QMap>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // Restore from a custom-format dump on the server: the program makes the schema of the
 // dump's version itself and takes nothing from the dump but rows, read through pg_restore.
@@ -18,42 +23,78 @@ struct ToolResult {
 };
 ToolResult runTool(const QString& name, const QStringList& args);
 
-// What a run may write (output and errors together) before it is stopped and refused: the
-// rows of a restore are held in memory until they are loaded.
+// What a run may hold at once before it is stopped and refused: the whole output of runTool,
+// one line of the rows pg_restore writes, the errors of either.
 inline constexpr qint64 kToolOutputCapBytes = qint64(1) << 30;
 void setToolOutputCapBytes(qint64 bytes);   // tests: a smaller cap
 
-// One table's rows as `pg_restore --data-only` writes them: the columns its COPY names and
-// the lines in the copy's text form, each ending in a line break.
-struct DumpedRows {
+// What a DumpedRowsReader hands on: each block of rows as it is read.
+class DumpedRowsSink {
+public:
+    virtual ~DumpedRowsSink() = default;
+    // A block of public.<table> with the columns its COPY names.
+    virtual void begin(const QString& table, const QStringList& columns) = 0;
+    // Checked lines of the block in the copy's text form, each ending in a line break.
+    virtual void rows(QByteArrayView lines) = 0;
+    // The block's end line "\." after count rows.
+    virtual void end(qint64 count) = 0;
+};
+
+// Reads the output of `pg_restore --data-only` for some tables strictly, in pieces of any size
+// as they come: the settings, comments and \restrict lines pg_restore writes, and at most one
+// COPY block of each public.<table> with distinct columns, ended by the line "\.", all in
+// UTF-8. A row line holding a carriage return or starting with "\." is no row the server
+// would read alike. Anything else refuses the dump (RuntimeError(kFailed) naming file). A table
+// without a block has no rows.
+class DumpedRowsReader {
+public:
+    DumpedRowsReader(const QStringList& tables, const QString& file, DumpedRowsSink& sink);
+    void read(QByteArrayView piece);
+    void finish();   // the output has ended
+
+private:
+    void readLines(QByteArrayView lines);   // whole lines
+    void readFrameLine(QByteArrayView line);
+    void flushRows(const char* from, const char* to);
+
+    QStringList tables_;
+    QString file_;
+    DumpedRowsSink& sink_;
+    QByteArray partial_;   // a line without its line break yet
+    QSet<QString> read_;   // tables whose block was read
+    QString table_;        // the block being read, empty outside one
+    qint64 count_ = 0;
+};
+
+// One table's block of rows as the check read it.
+struct DumpedTable {
     QStringList columns;
-    QByteArray lines;
+    qint64 rows = 0;
 };
 
-using DumpedTables = QMap<QString, DumpedRows>;
-
-// Reads the output of `pg_restore --data-only` for some tables strictly: the settings,
-// comments and \restrict lines pg_restore writes, and at most one COPY block of each
-// public.<table> with distinct columns, ended by "\.", all in UTF-8. Anything else refuses
-// the dump (RuntimeError(kFailed) naming file). A table without a block has no rows.
-DumpedTables parseDumpedRows(const QByteArray& output, const QStringList& tables, const QString& file);
-
-// A custom-format dump read once for a restore: the version its marker names and the rows of
-// that version's tables.
+// A custom-format dump checked for a restore: the version its marker names, the blocks of that
+// version's tables and the list that has pg_restore write them parents first. The file stays
+// open, so that the rows are loaded from the very file that was checked.
 struct DumpedBackup {
+    QString file;
+    std::shared_ptr<QFile> archive;
     int version = 0;
-    DumpedTables rows;
+    QByteArray dataEntries;   // pg_restore's list of the TABLE DATA entries, in load order
+    QMap<QString, DumpedTable> tables;
 };
 
-// Reads file as a dump of our schema: a marker of a version this program knows, every table
-// and column of that version and no column beyond them. Anything else is refused with
-// checkSchemaOf's messages or as damaged (RuntimeError(kFailed)).
+// Reads file as a dump of our schema, streaming its rows and keeping none of them: a marker of
+// a version this program knows, every table and column of that version and no column beyond
+// them, rows as the reader takes them. Anything else is refused with checkSchemaOf's messages
+// or as damaged (RuntimeError(kFailed)).
 DumpedBackup readDumpedBackup(const QString& file);
 
 // Replaces the database db is connected to by the dump's rows in one transaction: an empty
 // public schema with the usual grants, the schema of its version, the rows of its tables
-// parents first with their ids, the upgrade steps, identity sequences continued after the
-// highest id. A failure rolls all of it back (RuntimeError).
+// parents first with their ids, streamed from pg_restore into the server's COPY, each table's
+// count as the server took it checked against the reader's and the check's, the references
+// among the tables made again over the rows, the upgrade steps, identity sequences continued
+// after the highest id. A failure rolls all of it back (RuntimeError).
 void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup);
 
 }  // namespace backup

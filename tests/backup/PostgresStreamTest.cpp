@@ -1,0 +1,328 @@
+// The server restore's rows: read from pg_restore as a stream by the strict reader, and loaded
+// only when the server takes the same rows the reader read.
+#include "core/backup/BackupEngine.h"
+#include "core/backup/PostgresRestore.h"
+#include "platform/RuntimeError.h"
+#include "support/TempFolder.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// ---- the reader
+
+const char kDumpFrame[] =
+    "--\n-- PostgreSQL database dump\n--\n\n\\restrict Ab12\n\n-- Dumped from database version 15.20\n\n"
+    "SET statement_timeout = 0;\nSET lock_timeout = 0;\nSET idle_in_transaction_session_timeout = 0;\n"
+    "SET client_encoding = 'UTF8';\nSET standard_conforming_strings = on;\n"
+    "SELECT pg_catalog.set_config('search_path', '', false);\nSET check_function_bodies = false;\n"
+    "SET xmloption = content;\nSET client_min_messages = warning;\nSET row_security = off;\n\n"
+    "--\n-- Data for Name: texty; Type: TABLE DATA; Schema: public; Owner: revize\n--\n\n";
+const char kDumpEnd[] = "\n\n--\n-- PostgreSQL database dump complete\n--\n\n\\unrestrict Ab12\n\n";
+const char kTextsBlock[] = "COPY public.texty (id, text) FROM stdin;\n1\tjedna\n2\tdva\\nřádky\n\\.\n";
+const char kQuestionsBlock[] = "COPY public.\"testy_otázky\" (id, \"order\", \"a\"\"b\") FROM stdin;\n\\.\n";
+
+// What the reader hands on, block by block.
+struct Collected : backup::DumpedRowsSink {
+    struct Block {
+        QStringList columns;
+        QByteArray lines;
+        qint64 count = -1;
+    };
+    QMap<QString, Block> blocks;
+    QString current;
+
+    void begin(const QString& table, const QStringList& columns) override
+    {
+        current = table;
+        blocks.insert(table, Block{columns, {}, -1});
+    }
+    void rows(QByteArrayView lines) override { blocks[current].lines += lines; }
+    void end(qint64 count) override { blocks[current].count = count; }
+};
+
+struct DumpOutputCase {
+    const char* name;
+    QByteArray body;             // between the frame and its end
+    const char* refusal;         // part of the refusal; nullptr: read
+    QStringList textsColumns{};  // read: the columns of texty's block, none when it has none
+};
+void PrintTo(const DumpOutputCase& c, std::ostream* os) { *os << c.name; }
+
+const DumpOutputCase kDumpOutputCases[] = {
+    {"one_block", kTextsBlock, nullptr, {QStringLiteral("id"), QStringLiteral("text")}},
+    {"no_block", "", nullptr},
+    {"quoted_names", QByteArray(kQuestionsBlock) + kTextsBlock, nullptr, {QStringLiteral("id"), QStringLiteral("text")}},
+    {"other_encoding", QByteArray("SET client_encoding = 'LATIN2';\n") + kTextsBlock,
+     "je v kódování 'LATIN2', obnovit lze jen zálohu v kódování UTF8."},
+    {"statement_before", QByteArray("DROP TABLE public.provozovatel;\n") + kTextsBlock,
+     "neočekávaný řádek „DROP TABLE public.provozovatel;“"},
+    {"statement_after", QByteArray(kTextsBlock) + "DELETE FROM public.revize_archiv;\n", "neočekávaný řádek „DELETE"},
+    {"statement_after_setting", "SET lock_timeout = 0; DROP TABLE public.texty;\n", "neočekávaný řádek „SET lock"},
+    {"unlisted_setting", "SET session_replication_role = replica;\n", "neočekávaný řádek „SET session"},
+    {"two_blocks", QByteArray(kTextsBlock) + kTextsBlock, "tabulka texty: více bloků dat"},
+    {"other_table", "COPY public.cizi (id) FROM stdin;\n\\.\n", "neočekávaný řádek „COPY public.cizi"},
+    {"other_schema", "COPY cizi.texty (id, text) FROM stdin;\n\\.\n", "neočekávaný řádek „COPY cizi.texty"},
+    {"column_twice", "COPY public.texty (id, id) FROM stdin;\n\\.\n", "neočekávaný řádek"},
+    {"upper_case_bare_name", "COPY public.texty (ID, text) FROM stdin;\n\\.\n", "neočekávaný řádek"},
+    {"copy_from_program", "COPY public.texty (id, text) FROM PROGRAM 'rm -rf /';\n\\.\n", "neočekávaný řádek"},
+    {"copy_then_statement", "COPY public.texty (id, text) FROM stdin; DROP TABLE public.texty;\n\\.\n",
+     "neočekávaný řádek"},
+    {"no_end", "COPY public.texty (id, text) FROM stdin;\n1\tjedna\n", "tabulka texty: chybí konec dat"},
+    // The server ended the copy at "\.\r" and dropped the next block; the reader took that block as rows.
+    {"crlf_block",
+     QByteArray("COPY public.texty (id, text) FROM stdin;\n1\tjedna\r\n2\tdva\r\n\\.\r\n") + kQuestionsBlock,
+     "tabulka texty: řádek dat se znakem CR"},
+    {"carriage_return_inside_row", "COPY public.texty (id, text) FROM stdin;\n1\tjed\rna\n\\.\n",
+     "tabulka texty: řádek dat se znakem CR"},
+    {"end_line_with_more", "COPY public.texty (id, text) FROM stdin;\n1\tjedna\n\\.x\n2\tdva\n\\.\n",
+     "tabulka texty: řádek dat začíná „\\.“"},
+    {"end_line_with_blank", "COPY public.texty (id, text) FROM stdin;\n\\. \n\\.\n", "tabulka texty: řádek dat začíná „\\.“"},
+};
+
+// Each output is read whole and in small pieces alike: pg_restore's output comes in pieces that
+// break lines anywhere.
+class PostgresDumpReader : public ::testing::TestWithParam<std::tuple<DumpOutputCase, int>> {};
+
+TEST_P(PostgresDumpReader, TakesOnlyTheRowsOfTheNamedTables)
+{
+    const DumpOutputCase& c = std::get<0>(GetParam());
+    const int pieceSize = std::get<1>(GetParam());
+    const QByteArray output = kDumpFrame + c.body + kDumpEnd;
+    const QStringList tables{QStringLiteral("texty"), QStringLiteral("testy_otázky")};
+    Collected collected;
+    try {
+        backup::DumpedRowsReader reader(tables, QStringLiteral("revize.dat"), collected);
+        for (qsizetype at = 0; at < output.size(); at += pieceSize)
+            reader.read(QByteArrayView(output).sliced(at, qMin<qsizetype>(pieceSize, output.size() - at)));
+        reader.finish();
+        if (c.refusal)
+            FAIL() << "read";
+    } catch (const RuntimeError& e) {
+        if (!c.refusal)
+            FAIL() << e.description().toStdString();
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("Záloha revize.dat ")));
+        EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.refusal))) << e.description().toStdString();
+        return;
+    }
+    EXPECT_EQ(collected.blocks.contains(QStringLiteral("texty")), !c.textsColumns.isEmpty());
+    if (c.textsColumns.isEmpty())
+        return;
+    const Collected::Block texts = collected.blocks.value(QStringLiteral("texty"));
+    EXPECT_EQ(texts.columns, c.textsColumns);
+    EXPECT_EQ(texts.lines, QByteArray("1\tjedna\n2\tdva\\nřádky\n"));
+    EXPECT_EQ(texts.count, 2);
+    if (collected.blocks.contains(QStringLiteral("testy_otázky"))) {
+        const Collected::Block questions = collected.blocks.value(QStringLiteral("testy_otázky"));
+        EXPECT_EQ(questions.columns, (QStringList{QStringLiteral("id"), QStringLiteral("order"), QStringLiteral("a\"b")}));
+        EXPECT_TRUE(questions.lines.isEmpty());
+        EXPECT_EQ(questions.count, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PostgresDumpReader,
+                         ::testing::Combine(::testing::ValuesIn(kDumpOutputCases), ::testing::Values(1 << 20, 1, 5)),
+                         [](const ::testing::TestParamInfo<std::tuple<DumpOutputCase, int>>& info) {
+                             const int size = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param).name)
+                                    + (size > 1000 ? "_whole" : "_pieces_of_" + std::to_string(size));
+                         });
+
+// The cap bounds one line, not the rows: a longer line is refused, however the output comes.
+TEST(PostgresDumpReaderCap, LineLongerThanTheCapIsRefused)
+{
+    backup::setToolOutputCapBytes(1024 * 1024);
+    Collected collected;
+    backup::DumpedRowsReader reader({QStringLiteral("texty")}, QStringLiteral("revize.dat"), collected);
+    reader.read(QByteArray(kDumpFrame) + "COPY public.texty (id, text) FROM stdin;\n");
+    const QByteArray rows = "1\t" + QByteArray(1000, 'x') + '\n';
+    for (int i = 0; i < 3000; ++i)
+        reader.read(rows);
+    try {
+        reader.read("2\t" + QByteArray(2 * 1024 * 1024, 'x'));
+        ADD_FAILURE() << "read";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("Program pg_restore vypsal řádek delší než 1 MB, zálohu nelze načíst."));
+    }
+    backup::setToolOutputCapBytes(backup::kToolOutputCapBytes);
+    EXPECT_EQ(collected.blocks.value(QStringLiteral("texty")).lines.count('\n'), 3000);
+}
+
+// ---- backup and restore on the server
+
+constexpr int kRowId = 990001;
+
+void execOrFail(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+qint64 countOf(const QSqlDatabase& db, const QString& table)
+{
+    return scalarOf(db, QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
+}
+
+// The references among the tables with their definitions.
+const QString kReferences = QStringLiteral("SELECT string_agg(conrelid::regclass || ' ' || conname || ' ' || "
+                                           "pg_get_constraintdef(oid), '; ' ORDER BY conrelid::regclass::text, conname) "
+                                           "FROM pg_constraint WHERE contype = 'f'");
+
+class PostgresStream : public ::testing::Test {
+protected:
+    static backup::Target targetOf(const TestDatabase& t)
+    {
+        backup::Target target;
+        target.settings.serverName = t.serverName();
+        target.settings.database = t.databaseName();
+        target.settings.userName = t.userName();
+        target.ownConnectionName = t.connectionName();
+        return target;
+    }
+
+    // A custom-format backup of source as revize.dat, its rows not compressed, so that a test
+    // can alter them in place.
+    void writePlainBackupOf(const TestDatabase& source)
+    {
+        const QStringList hostPort = source.serverName().split(QLatin1Char(':'));
+        QProcess p;
+        p.start(QStringLiteral("pg_dump"),
+                {QStringLiteral("--host=") + hostPort.at(0), QStringLiteral("--port=") + hostPort.value(1),
+                 QStringLiteral("--username=") + source.userName(), QStringLiteral("--format=custom"),
+                 QStringLiteral("--compress=0"), QStringLiteral("--file=") + backupFile(), source.databaseName()});
+        ASSERT_TRUE(p.waitForFinished());
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+
+    QString backupFile() const { return backup::backupFilePath(backups_.path()); }
+
+    TempFolder backups_;
+};
+
+// The check and the load read pg_restore's output as it comes: neither refuses rows beyond what
+// a run may hold at once.
+TEST_F(PostgresStream, RowsBeyondTheCapAreBackedUpAndRestored)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    ASSERT_NO_FATAL_FAILURE(
+        execOrFail(t.db(), QStringLiteral("INSERT INTO zavady (text) SELECT repeat('ž', 500) FROM generate_series(1, 3000)")));
+    const qint64 rows = countOf(t.db(), QStringLiteral("zavady"));
+    const QVariant references = scalarOf(t.db(), kReferences);
+    ASSERT_FALSE(references.toString().isEmpty());
+    backup::setToolOutputCapBytes(1024 * 1024);
+    try {
+        backup::backupDatabase(targetOf(t), backups_.path());
+        ASSERT_NO_FATAL_FAILURE(execOrFail(t.db(), QStringLiteral("DELETE FROM zavady")));
+        backup::restoreDatabase(targetOf(t), backups_.path());
+    } catch (const RuntimeError& e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    backup::setToolOutputCapBytes(backup::kToolOutputCapBytes);
+    EXPECT_EQ(countOf(t.db(), QStringLiteral("zavady")), rows);
+    EXPECT_EQ(countOf(t.db(), QStringLiteral("zavady WHERE text = repeat('ž', 500)")), 3000);
+    EXPECT_EQ(scalarOf(t.db(), kReferences), references);
+}
+
+// The rows load before the references among the tables: those made again after them refuse a
+// backup whose rows point at rows it lacks.
+TEST_F(PostgresStream, RowsPointingAtMissingRowsAreRefused)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, true);
+        ASSERT_NO_FATAL_FAILURE(execOrFail(source.db(), QStringLiteral("ALTER TABLE strediska DROP CONSTRAINT "
+                                                                       "strediska_id_provozovatele_fkey")));
+        ASSERT_NO_FATAL_FAILURE(execOrFail(
+            source.db(), QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (7, 999, 'Kotelna')")));
+        ASSERT_NO_FATAL_FAILURE(writePlainBackupOf(source));
+    }
+    ASSERT_NO_FATAL_FAILURE(execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, 'živá')").arg(kRowId)));
+    try {
+        backup::restoreDatabase(targetOf(t), backups_.path());
+        ADD_FAILURE() << "restored";
+    } catch (const RuntimeError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("Řádky tabulky strediska nelze načíst: ")))
+            << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("strediska_id_provozovatele_fkey"))) << e.description().toStdString();
+    }
+    EXPECT_EQ(countOf(t.db(), QStringLiteral("texty WHERE id = %1").arg(kRowId)), 1);
+    EXPECT_EQ(countOf(t.db(), QStringLiteral("strediska WHERE id_provozovatele = 999")), 0);
+}
+
+// A backup whose rows of revize were altered in place, each alteration of the same length.
+struct AlteredRows {
+    const char* name;
+    const char* secondFirm;   // revize.firma of report 2; each report's firma ends its line
+    QByteArray rowEnd;        // replaced wherever it is
+    QByteArray alteredRowEnd;
+    bool crlfEndLine;         // revize's end line "\.\r" too
+    const char* refusal;      // part of the refusal
+    bool refusedByCheck;      // before the safety copy; else while the rows load
+};
+void PrintTo(const AlteredRows& c, std::ostream* os) { *os << c.name; }
+
+const AlteredRows kAlteredRows[] = {
+    // The reader took the archive's block as rows of revize; the server ended at "\.\r", the archive empty.
+    {"crlf_block_of_revize", "Kotlárna@", "@\n", "\r\n", true, "je poškozená: tabulka revize: řádek dat se znakem CR", true},
+    // The server ends the data at "\." inside a row: the rows after it would be lost.
+    {"end_marker_inside_a_row", "Kotlárna@.", "@.\n", "\\.\n", false,
+     "Řádky tabulky revize nelze načíst: server jich načetl 2, záloha jich má 3.", false},
+};
+
+class PostgresAlteredRows : public PostgresStream, public ::testing::WithParamInterface<AlteredRows> {};
+
+TEST_P(PostgresAlteredRows, RestoreIsRefusedAndDataStay)
+{
+    const AlteredRows& c = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, true);
+        ASSERT_NO_FATAL_FAILURE(execOrFail(
+            source.db(), QStringLiteral("INSERT INTO revize (id, cislo, firma) VALUES (1, 'R1', 'Kotlárna@'), "
+                                        "(2, 'R2', '%1'), (3, 'R3', 'Kotlárna@')")
+                             .arg(QString::fromUtf8(c.secondFirm))));
+        ASSERT_NO_FATAL_FAILURE(execOrFail(source.db(), QStringLiteral("INSERT INTO revize_archiv (druhrevize) "
+                                                                       "SELECT 'Provozní revize' FROM generate_series(1, 20)")));
+        ASSERT_NO_FATAL_FAILURE(writePlainBackupOf(source));
+    }
+    {
+        QFile f(backupFile());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray archive = f.readAll();
+        const qsizetype last = archive.lastIndexOf(c.rowEnd);
+        ASSERT_GE(last, 0);
+        archive.replace(c.rowEnd, c.alteredRowEnd);
+        if (c.crlfEndLine) {
+            const qsizetype endLine = archive.indexOf("\\.\n\n", last);
+            ASSERT_GE(endLine, 0);
+            archive.replace(endLine, 4, "\\.\r\n");
+        }
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(archive), archive.size());
+    }
+    ASSERT_NO_FATAL_FAILURE(execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, 'živá')").arg(kRowId)));
+    try {
+        backup::restoreDatabase(targetOf(t), backups_.path());
+        ADD_FAILURE() << "restored with " << countOf(t.db(), QStringLiteral("revize")) << " reports and "
+                      << countOf(t.db(), QStringLiteral("revize_archiv")) << " archive rows";
+    } catch (const RuntimeError& e) {
+        EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.refusal))) << e.description().toStdString();
+    }
+    EXPECT_EQ(countOf(t.db(), QStringLiteral("texty WHERE id = %1").arg(kRowId)), 1);
+    EXPECT_EQ(countOf(t.db(), QStringLiteral("revize")), 0);
+    EXPECT_EQ(QDir(backups_.path()).entryList({QStringLiteral("revize_pred_obnovou_*")}, QDir::Files).isEmpty(),
+              c.refusedByCheck);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backups, PostgresAlteredRows, ::testing::ValuesIn(kAlteredRows),
+                         [](const ::testing::TestParamInfo<AlteredRows>& info) { return std::string(info.param.name); });
+
+}  // namespace
