@@ -1,5 +1,6 @@
 // A restore beside other workstations and programs on the server, and the ids it leaves to
 // hand out on both engines.
+#include "RestoreOutcome.h"
 #include "core/backup/BackupEngine.h"
 #include "database/engine/Connection.h"
 #include "database/engine/SqlFailure.h"
@@ -49,16 +50,6 @@ backup::Target targetOf(const TestDatabase& t)
     }
     target.ownConnectionName = t.connectionName();
     return target;
-}
-
-QString restoreFailure(const backup::Target& target, const QString& folder)
-{
-    try {
-        backup::restoreDatabase(target, folder);
-    } catch (const RuntimeError& e) {
-        return e.description();
-    }
-    return {};
 }
 
 bool waitFor(const std::function<bool()>& done, int ms = 10000)

@@ -34,11 +34,11 @@ namespace {
 
 const QString kSource = QStringLiteral("frmZaloha");
 constexpr int kBusyTimeoutMs = 5000;
+constexpr int kBusyRetries = 3;   // each waits out the busy timeout first
 // How long a server restore waits for other sessions' changes to end (SQLSTATE on running out).
 constexpr int kLockWaitSeconds = 3;
 constexpr char kLockNotAvailable[] = "55P03";
 std::function<void()> beforeSafetyCopy;
-constexpr int kBusyRetries = 3;   // each waits out the busy timeout first
 
 [[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
 

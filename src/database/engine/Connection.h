@@ -26,9 +26,9 @@ bool isEmbeddedServer(const QString& serverName);
 // is a failed open with RuntimeError(errors::databaseInUse). PostgreSQL: host or host:port,
 // 4-second connect time-out, the command time-out as the statement time-out, no password
 // (libpq's own files only), the search path public alone; the session holds the program lock
-// shared, and while a restore holds it the open fails with RuntimeError(errors::databaseInUse). With requireSchema an older schema is upgraded (schema::upgrade)
-// and a newer one is a failed open (RuntimeError(schema::kNewerSchema), its description the
-// message for the user).
+// shared, and while a restore holds it the open fails with RuntimeError(errors::databaseInUse).
+// With requireSchema an older schema is upgraded (schema::upgrade) and a newer one is a failed
+// open (RuntimeError(schema::kNewerSchema), its description the message for the user).
 // Raises RuntimeError(errors::openFailed) with the reason; leaves no connection behind.
 QSqlDatabase openConnection(const QString& connectionName, const ConnectionSettings& settings,
                             bool requireSchema = true);
