@@ -606,12 +606,14 @@ QStringList catalogOf(const QSqlDatabase& db)
 }
 
 // What the catalog of db holds beyond ("+") and short of ("-") that of a database the
-// program made; empty when they are alike.
-std::string catalogChanges(const QSqlDatabase& db)
+// program made, the objects of keptSchema aside; empty when they are alike.
+std::string catalogChanges(const QSqlDatabase& db, const QString& keptSchema = {})
 {
     const std::optional<TestDatabase> fresh = TestDatabase::open(schema::Engine::PostgreSQL, true);
     EXPECT_TRUE(fresh.has_value()) << TestDatabase::lastError().toStdString();
-    const QStringList actual = catalogOf(db);
+    QStringList actual = catalogOf(db);
+    if (!keptSchema.isEmpty())
+        actual.removeIf([&](const QString& line) { return line.section(QLatin1Char('|'), 1, 1) == keptSchema; });
     const QStringList expected = fresh ? catalogOf(fresh->db()) : QStringList();
     QStringList changes;
     for (const QString& line : actual)
@@ -646,6 +648,7 @@ void insertBackupRows(QSqlDatabase db)
 struct CraftedObject {
     const char* name;
     QStringList statements;   // also left in the live database, as by an earlier restore
+    const char* keptSchema = nullptr;   // a schema beside ours that the restore leaves as it is
 };
 void PrintTo(const CraftedObject& c, std::ostream* os) { *os << c.name; }
 
@@ -666,7 +669,8 @@ std::vector<CraftedObject> craftedObjects()
         {"changed_default", {QStringLiteral("ALTER TABLE provozovatel ALTER COLUMN poznamka SET DEFAULT 'podstrčeno'")}},
         {"schema_with_table_of_same_name",
          {QStringLiteral("CREATE SCHEMA cizi"), QStringLiteral("CREATE TABLE cizi.texty (id integer, text text)"),
-          QStringLiteral("INSERT INTO cizi.texty VALUES (%1, 'cizí')").arg(kRowId)}},
+          QStringLiteral("INSERT INTO cizi.texty VALUES (%1, 'cizí')").arg(kRowId)},
+         "cizi"},
         {"sequence_and_types",
          {QStringLiteral("CREATE SEQUENCE navic_seq"), QStringLiteral("CREATE TYPE navic_typ AS (a integer)"),
           QStringLiteral("CREATE TYPE navic_vycet AS ENUM ('a')")}},
@@ -694,6 +698,9 @@ TEST_P(PostgresCraftedBackup, RestoresTheRowsIntoTheProgramsOwnSchema)
         writeBackupOf(source, backup::backupFilePath(backups_.path()));
     }
     deleteRow(t);
+    // The live data had given out centres up to 12.
+    execOrFail(t.db(), QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (1, 'Živý')"));
+    execOrFail(t.db(), QStringLiteral("INSERT INTO strediska (id_provozovatele, nazev) SELECT 1, 'živé' FROM generate_series(1, 12)"));
     for (const QString& statement : crafted.statements)
         runOrFail(t.db(), statement);
 
@@ -702,14 +709,22 @@ TEST_P(PostgresCraftedBackup, RestoresTheRowsIntoTheProgramsOwnSchema)
     } catch (const RuntimeError& e) {
         FAIL() << e.description().toStdString();
     }
-    EXPECT_EQ(catalogChanges(t.db()), "");
+    const QString kept = QString::fromUtf8(crafted.keptSchema);
+    EXPECT_EQ(catalogChanges(t.db(), kept), "");
+    if (!kept.isEmpty()) {
+        EXPECT_EQ(columnOf(t.db(), QStringLiteral("SELECT text FROM %1.texty").arg(kept)), QStringList{QStringLiteral("cizí")});
+    }
     EXPECT_TRUE(rowPresent(t.db()));
     EXPECT_EQ(columnOf(t.db(), QStringLiteral("SELECT id || nazev FROM provozovatel ORDER BY id")),
               (QStringList{QStringLiteral("1První"), QStringLiteral("2Druhý"), QStringLiteral("3Třetí")}));
     EXPECT_EQ(columnOf(t.db(), QStringLiteral("SELECT id_provozovatele || nazev FROM strediska WHERE id = 7")),
               QStringList{QStringLiteral("3Kotelna")});
-    // The next operator follows the restored ones; a text the domain refused is taken.
+    // The next operator follows the restored ones, the next centre the live ones; a text the
+    // domain refused is taken.
     EXPECT_EQ(insertTestRow(t.db(), QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("Čtvrtý")}}), 4);
+    EXPECT_EQ(insertTestRow(t.db(), QStringLiteral("strediska"),
+                            {{QStringLiteral("id_provozovatele"), 3}, {QStringLiteral("nazev"), QStringLiteral("Nové")}}),
+              13);
     execOrFail(t.db(), QStringLiteral("UPDATE texty SET text = 'zakázáno' WHERE id = ?"), {kRowId});
 }
 
@@ -819,6 +834,8 @@ TEST_P(PostgresEarlierBackup, RestoresWithAllRowsAtTheCurrentVersion)
         writeBackupOf(source, backup::backupFilePath(backups_.path()));
     }
     deleteRow(t);
+    // Ids the live data had given out are not given out again.
+    execOrFail(t.db(), QStringLiteral("INSERT INTO provozovatel (nazev) SELECT 'živý' FROM generate_series(1, 12)"));
 
     try {
         backup::restoreDatabase(target(t), backups_.path());
@@ -834,7 +851,7 @@ TEST_P(PostgresEarlierBackup, RestoresWithAllRowsAtTheCurrentVersion)
               (QStringList{QStringLiteral("5Pátý"), QStringLiteral("9Devátý")}));
     EXPECT_EQ(columnOf(t.db(), QStringLiteral("SELECT id_provozovatele || nazev FROM strediska WHERE id = 7")),
               QStringList{QStringLiteral("9Kotelna")});
-    EXPECT_EQ(insertTestRow(t.db(), QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("Další")}}), 10);
+    EXPECT_EQ(insertTestRow(t.db(), QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("Další")}}), 13);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, PostgresEarlierBackup, ::testing::Range(1, schema::schemaVersion() + 1),

@@ -1,4 +1,5 @@
 // Restore of the embedded file from backups crafted in the test: only rows come from the file.
+#include "RestoreOutcome.h"
 #include "core/backup/BackupEngine.h"
 #include "core/backup/SqliteRestore.h"
 #include "core/catalogue/Catalogue.h"
@@ -47,16 +48,6 @@ QStringList schemaRows(const QSqlDatabase& db)
         rows << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                                                  q.value(3).toString());
     return rows;
-}
-
-QString restoreFailure(const backup::Target& target, const QString& folder)
-{
-    try {
-        backup::restoreDatabase(target, folder);
-    } catch (const RuntimeError& e) {
-        return e.description();
-    }
-    return {};
 }
 
 class SqliteRestore : public ::testing::Test {

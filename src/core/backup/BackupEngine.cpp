@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -33,6 +35,10 @@ namespace {
 const QString kSource = QStringLiteral("frmZaloha");
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kBusyRetries = 3;   // each waits out the busy timeout first
+// How long a server restore waits for other sessions' changes to end (SQLSTATE on running out).
+constexpr int kLockWaitSeconds = 3;
+constexpr char kLockNotAvailable[] = "55P03";
+std::function<void()> beforeSafetyCopy;
 
 [[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
 
@@ -314,30 +320,137 @@ void backupPostgres(const Target& target, const QString& folder)
                         [&](const QString& scratch) { pgDumpVerified(target.settings, scratch); });
 }
 
+QString inUseMessage(int others)
+{
+    return QStringLiteral("Databázi právě používají jiní uživatelé (%1). Obnovu lze provést, "
+                          "až budou všechny ostatní programy Revize ukončeny.").arg(others);
+}
+
+// The program's own server connection, or an invalid one when it has none open.
+QSqlDatabase ownServerConnection(const QString& connectionName)
+{
+    if (connectionName.isEmpty() || !QSqlDatabase::contains(connectionName))
+        return {};
+    QSqlDatabase own = QSqlDatabase::database(connectionName, false);
+    return own.isOpen() && dbengine::isPostgres(own) ? own : QSqlDatabase();
+}
+
+// Client sessions on db's database but db's own and the program's own connection.
+int otherSessions(QSqlDatabase& db, const QString& ownConnectionName)
+{
+    QList<qint64> ours;
+    if (QSqlDatabase own = ownServerConnection(ownConnectionName); own.isValid()) {
+        QSqlQuery q(own);
+        if (q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next())
+            ours << q.value(0).toLongLong();
+    }
+    static const QString kSessions = QStringLiteral(
+        "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
+        "AND backend_type = 'client backend'");
+    QSqlQuery q(db);
+    if (!q.exec(kSessions))
+        fail(QStringLiteral("Seznam připojení k databázi nelze zjistit."));
+    int others = 0;
+    while (q.next()) {
+        if (!ours.contains(q.value(0).toLongLong()))
+            ++others;
+    }
+    return others;
+}
+
+// The program's own connection lets go of its share of the program lock while the restore
+// runs, and takes it again after.
+class ProgramLockPause {
+public:
+    explicit ProgramLockPause(const QString& connectionName)
+    {
+        QSqlDatabase own = ownServerConnection(connectionName);
+        if (own.isValid() && dbengine::releaseProgramLock(own))
+            name_ = connectionName;
+    }
+    ProgramLockPause(const ProgramLockPause&) = delete;
+    ProgramLockPause& operator=(const ProgramLockPause&) = delete;
+    ~ProgramLockPause()
+    {
+        if (QSqlDatabase own = ownServerConnection(name_); own.isValid())
+            dbengine::takeProgramLock(own);
+    }
+
+private:
+    QString name_;
+};
+
+// In the restore's transaction: from here until it ends no other session can change a table
+// of the public schema, and no program can connect. A session that holds a change longer than
+// the lock wait, or any other session on the database, refuses the restore.
+void lockOutOthers(QSqlDatabase& db, const Target& target)
+{
+    schema::runStatement(db, QStringLiteral("SET LOCAL lock_timeout = '%1s'").arg(kLockWaitSeconds));
+    QSqlQuery tables(db);
+    if (!tables.exec(QStringLiteral("SELECT string_agg(format('public.%I', relname), ', ') FROM pg_class "
+                                    "WHERE relnamespace = to_regnamespace('public') AND relkind IN ('r', 'p')"))
+        || !tables.next())
+        fail(tables.lastError().text());
+    // Exclusive, not access exclusive: pg_dump still reads them for the safety copy.
+    if (const QString names = tables.value(0).toString(); !names.isEmpty()) {
+        QSqlQuery lock(db);
+        if (!lock.exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names))) {
+            if (lock.lastError().nativeErrorCode() == QLatin1String(kLockNotAvailable))
+                fail(QStringLiteral("Databázi právě používají jiní uživatelé, nelze ji uzamknout. Obnovu lze provést, "
+                                    "až budou všechny ostatní programy Revize ukončeny."));
+            fail(lock.lastError().text());
+        }
+    }
+    const bool programsOut = dbengine::lockOutPrograms(db);
+    const int others = otherSessions(db, target.ownConnectionName);
+    if (others > 0 || !programsOut)
+        fail(inUseMessage(qMax(others, 1)));
+}
+
+[[noreturn]] void failRestore(const Target& target, const QString& why)
+{
+    fail(QStringLiteral("Obnova databáze %1 selhala: %2").arg(target.settings.database, why));
+}
+
+// A step of the restore whose failure is the restore's.
+template <typename Step>
+auto restoreStep(const Target& target, Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const RuntimeError& e) {
+        failRestore(target, e.description());
+    }
+}
+
+// One transaction from the check for other sessions to the last restored row: the safety copy
+// holds every change another session made before it, and none can be made after it.
 QString restorePostgres(const Target& target, const QString& folder)
 {
     const QString file = backupFilePath(folder);
     const DumpedBackup backup = readDumpedBackup(file);
-    const int others = otherPostgresSessions(target);
-    if (others > 0)
-        fail(QStringLiteral("Databázi právě používají jiní uživatelé (%1). Obnovu lze provést, "
-                            "až budou všechny ostatní programy Revize ukončeny.").arg(others));
-    // Not checked: the current data is kept as it is, a database that a restore is to mend too.
-    const QString safety = writeSafetyCopy(postgresSafetyCopyPath(folder), [&](const QString& scratch) {
-        pgDump(target.settings, scratch);
-    });
-
+    const ProgramLockPause pause(target.ownConnectionName);
     const QString name = QStringLiteral("revize_restore");
-    QString error;
+    const auto closeAtEnd = qScopeGuard([&] { dbengine::closeConnection(name); });
+    QSqlDatabase db = restoreStep(target, [&] { return dbengine::openConnection(name, target.settings, false); });
+    if (!db.transaction())
+        failRestore(target, db.lastError().text());
+    QString safety;
     try {
-        QSqlDatabase db = dbengine::openConnection(name, target.settings, false);
-        restoreDumpedRows(db, backup);
-    } catch (const RuntimeError& e) {
-        error = e.description();
+        lockOutOthers(db, target);
+        if (beforeSafetyCopy)
+            beforeSafetyCopy();
+        // Not checked: the current data is kept as it is, a database that a restore is to mend too.
+        safety = writeSafetyCopy(postgresSafetyCopyPath(folder), [&](const QString& scratch) {
+            pgDump(target.settings, scratch);
+        });
+    } catch (...) {
+        db.rollback();
+        throw;
     }
-    dbengine::closeConnection(name);
-    if (!error.isNull())
-        fail(QStringLiteral("Obnova databáze %1 selhala: %2").arg(target.settings.database, error));
+    restoreStep(target, [&] {
+        schema::runAndCommit(db, [&] { restoreDumpedRows(db, backup, identitiesGivenOut(db)); });
+    });
     return safety;
 }
 
@@ -450,35 +563,13 @@ void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool creat
 
 int otherPostgresSessions(const Target& target)
 {
-    QList<qint64> ours;
-    if (!target.ownConnectionName.isEmpty() && QSqlDatabase::contains(target.ownConnectionName)) {
-        QSqlDatabase own = QSqlDatabase::database(target.ownConnectionName, false);
-        if (own.isOpen() && dbengine::isPostgres(own)) {
-            QSqlQuery q(own);
-            if (q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next())
-                ours << q.value(0).toLongLong();
-        }
-    }
     const QString name = QStringLiteral("revize_restore_check");
-    int others = 0;
-    {
-        QSqlDatabase db = dbengine::openConnection(name, target.settings, false);
-        static const QString kSessions = QStringLiteral(
-            "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
-            "AND backend_type = 'client backend'");
-        QSqlQuery q(db);
-        if (!q.exec(kSessions)) {
-            dbengine::closeConnection(name);
-            fail(QStringLiteral("Seznam připojení k databázi nelze zjistit."));
-        }
-        while (q.next()) {
-            if (!ours.contains(q.value(0).toLongLong()))
-                ++others;
-        }
-    }
-    dbengine::closeConnection(name);
-    return others;
+    const auto closeAtEnd = qScopeGuard([&] { dbengine::closeConnection(name); });
+    QSqlDatabase db = dbengine::openConnection(name, target.settings, false);
+    return otherSessions(db, target.ownConnectionName);
 }
+
+void setBeforeSafetyCopyHook(std::function<void()> hook) { beforeSafetyCopy = std::move(hook); }
 
 void checkSchemaOf(const QString& file, bool ours, int version, const QStringList& missing, const QStringList& extra)
 {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Backup and restore of the database revize, shared by both programs. Every failure raises
 // RuntimeError(backup::kFailed) whose description says what went wrong; on a failed restore the
 // current data is unchanged.
@@ -63,5 +65,8 @@ void verifySqliteBackup(const QString& file);        // a sound database file wi
 // PostgreSQL pieces.
 void verifyPostgresBackup(const QString& file);     // a custom-format dump of our schema
 int otherPostgresSessions(const Target& target);    // sessions on the database but ours
+
+// Tests: runs in a server restore after the check for other sessions, before the safety copy.
+void setBeforeSafetyCopyHook(std::function<void()> hook);
 
 }  // namespace backup

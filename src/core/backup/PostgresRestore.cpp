@@ -345,23 +345,6 @@ QByteArray quotedIdentifier(const QString& name)
     return '"' + name.toUtf8().replace('"', "\"\"") + '"';
 }
 
-// Schemas an earlier restore of a crafted backup may have left: every one the user owns but
-// public and the system's own. One named as the user would come first in the search path.
-void dropOtherSchemas(QSqlDatabase& db)
-{
-    QSqlQuery schemas(db);
-    if (!schemas.exec(QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspowner = "
-                                     "(SELECT oid FROM pg_roles WHERE rolname = current_user) "
-                                     "AND nspname <> 'public' AND nspname <> 'information_schema' "
-                                     "AND nspname NOT LIKE 'pg\\_%'")))
-        fail(schemas.lastError().text());
-    QStringList names;
-    while (schemas.next())
-        names << schemas.value(0).toString();
-    for (const QString& name : names)
-        schema::runStatement(db, QStringLiteral("DROP SCHEMA %1 CASCADE").arg(QString::fromUtf8(quotedIdentifier(name))));
-}
-
 // The public schema dropped with everything in it and made anew as a new database has it:
 // owned by the database's owner, usable by everyone, nothing more.
 void startFromEmptySchema(QSqlDatabase& db)
@@ -369,7 +352,6 @@ void startFromEmptySchema(QSqlDatabase& db)
     schema::runStatement(db, QStringLiteral("SET LOCAL search_path = public"));
     schema::runStatement(db, QStringLiteral("SET LOCAL statement_timeout = 0"));
     schema::runStatement(db, QStringLiteral("SET LOCAL client_min_messages = warning"));
-    dropOtherSchemas(db);
     schema::runStatement(db, QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE"));
     QSqlQuery ownerRole(db);
     const bool actsAsOwner = ownerRole.exec(QStringLiteral(
@@ -526,25 +508,42 @@ void loadDumpedRows(QSqlDatabase& db, PGconn* conn, const DumpedBackup& backup)
     }
 }
 
-// Each identity column's sequence continues after the highest id its table holds, so that
-// no id is handed out again (photo files are named by their row's id).
-void continueIdentities(QSqlDatabase& db)
+struct IdentityColumn {
+    QString table;
+    QString column;
+    QString sequence;   // qualified and quoted as needed
+};
+
+QList<IdentityColumn> identityColumns(QSqlDatabase& db)
 {
     QSqlQuery identities(db);
     if (!identities.exec(QStringLiteral(
-            "SELECT c.relname, a.attname, pg_get_serial_sequence(quote_ident(c.relname), a.attname) "
+            "SELECT c.relname, a.attname, pg_get_serial_sequence(format('public.%I', c.relname), a.attname) "
             "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-            "WHERE c.relnamespace = 'public'::regnamespace AND a.attidentity <> '' AND NOT a.attisdropped")))
+            "WHERE c.relnamespace = to_regnamespace('public') AND a.attidentity <> '' AND NOT a.attisdropped")))
         fail(identities.lastError().text());
-    QList<QStringList> columns;
+    QList<IdentityColumn> columns;
     while (identities.next())
-        columns << QStringList{identities.value(0).toString(), identities.value(1).toString(), identities.value(2).toString()};
-    for (const QStringList& column : columns) {
-        const QString id = QString::fromUtf8(quotedIdentifier(column.at(1)));
+        columns << IdentityColumn{identities.value(0).toString(), identities.value(1).toString(), identities.value(2).toString()};
+    return columns;
+}
+
+QString identityKey(const IdentityColumn& column) { return column.table + u'.' + column.column; }
+
+// Each identity column's sequence continues after the highest id its table holds or the live
+// database had given out, so that no id is handed out again (photo files are named by their
+// row's id).
+void continueIdentities(QSqlDatabase& db, const IdentitiesGivenOut& givenOut)
+{
+    for (const IdentityColumn& column : identityColumns(db)) {
         QSqlQuery next(db);
-        next.prepare(QStringLiteral("SELECT setval(CAST(? AS regclass), max(%1)) FROM public.%2 HAVING max(%1) >= 1")
-                         .arg(id, QString::fromUtf8(quotedIdentifier(column.at(0)))));
-        next.addBindValue(column.at(2));
+        next.prepare(QStringLiteral("SELECT setval(CAST(? AS regclass), top) FROM "
+                                    "(SELECT greatest(max(%1), CAST(? AS bigint)) AS top FROM public.%2) AS highest "
+                                    "WHERE top >= 1")
+                         .arg(QString::fromUtf8(quotedIdentifier(column.column)),
+                              QString::fromUtf8(quotedIdentifier(column.table))));
+        next.addBindValue(column.sequence);
+        next.addBindValue(givenOut.value(identityKey(column)));
         if (!next.exec())
             fail(next.lastError().text());
     }
@@ -687,20 +686,31 @@ DumpedBackup readDumpedBackup(const QString& file)
 
 void verifyPostgresBackup(const QString& file) { readDumpedBackup(file); }
 
-void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup)
+IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db)
+{
+    IdentitiesGivenOut givenOut;
+    for (const IdentityColumn& column : identityColumns(db)) {
+        QSqlQuery last(db);
+        // A sequence not yet called gives out its last value next.
+        if (!last.exec(QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END FROM %1")
+                           .arg(column.sequence))
+            || !last.next())
+            fail(QStringLiteral("Sekvenci %1 nelze přečíst: %2").arg(column.sequence, last.lastError().text()));
+        givenOut.insert(identityKey(column), last.value(0).toLongLong());
+    }
+    return givenOut;
+}
+
+void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const IdentitiesGivenOut& givenOut)
 {
     PGconn* conn = dbengine::postgresHandle(db);
     if (!conn)
         fail(QStringLiteral("Spojení s databází nelze použít k obnově."));
-    if (!db.transaction())
-        fail(db.lastError().text());
-    schema::runAndCommit(db, [&] {
-        startFromEmptySchema(db);
-        schema::createSchemaOfVersion(db, backup.version);
-        loadDumpedRows(db, conn, backup);
-        schema::upgradeInTransaction(db);
-        continueIdentities(db);
-    });
+    startFromEmptySchema(db);
+    schema::createSchemaOfVersion(db, backup.version);
+    loadDumpedRows(db, conn, backup);
+    schema::upgradeInTransaction(db);
+    continueIdentities(db, givenOut);
 }
 
 }  // namespace backup

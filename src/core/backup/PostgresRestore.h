@@ -89,12 +89,19 @@ struct DumpedBackup {
 // or as damaged (RuntimeError(kFailed)).
 DumpedBackup readDumpedBackup(const QString& file);
 
-// Replaces the database db is connected to by the dump's rows in one transaction: an empty
-// public schema with the usual grants, the schema of its version, the rows of its tables
-// parents first with their ids, streamed from pg_restore into the server's COPY, each table's
-// count as the server took it checked against the reader's and the check's, the references
-// among the tables made again over the rows, the upgrade steps, identity sequences continued
-// after the highest id. A failure rolls all of it back (RuntimeError).
-void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup);
+// The last id each identity column ("table.column") of the public schema has given out, read
+// in db's transaction; RuntimeError when one cannot be read.
+using IdentitiesGivenOut = QMap<QString, qint64>;
+IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db);
+
+// Replaces the public schema of the database db is connected to by the dump's rows, in the
+// transaction db has open: an empty public schema with the usual grants, the schema of its
+// version, the rows of its tables parents first with their ids, streamed from pg_restore into
+// the server's COPY, each table's count as the server took it checked against the reader's and
+// the check's, the references among the tables made again over the rows, the upgrade steps,
+// identity sequences continued after the highest of the restored ids and of givenOut, so that
+// no id is handed out again. Other schemas stay as they are. On a failure (RuntimeError) the
+// caller rolls the transaction back.
+void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const IdentitiesGivenOut& givenOut);
 
 }  // namespace backup

@@ -25,6 +25,14 @@ namespace {
 
 const QString kSource = QStringLiteral("revize");
 constexpr int kConnectTimeoutSeconds = 4;
+constexpr qint64 kProgramLockKey = 0x52657669;   // "Revi"
+
+// The single value of a query on the program lock; false when the query fails.
+bool programLockQuery(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql.arg(kProgramLockKey)) && q.next() && q.value(0).toBool();
+}
 
 [[noreturn]] void failOpen(const QString& connectionName, const QString& why, int number = errors::openFailed)
 {
@@ -141,8 +149,9 @@ QSqlDatabase openServer(const QString& name, const ConnectionSettings& s)
     db.setDatabaseName(s.database);
     if (!s.userName.trimmed().isEmpty())
         db.setUserName(s.userName.trimmed());
-    // A cancelled statement is an ordinary failure (57014), not a lost connection.
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c statement_timeout=%2s'")
+    // A cancelled statement is an ordinary failure (57014), not a lost connection. No schema
+    // of another name (one named as the user) may hide our tables.
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c statement_timeout=%2s -c search_path=public'")
                              .arg(kConnectTimeoutSeconds)
                              .arg(kCommandTimeoutSeconds));
     if (!db.open()) {
@@ -151,6 +160,12 @@ QSqlDatabase openServer(const QString& name, const ConnectionSettings& s)
         failOpen(name, QStringLiteral("K serveru %1 se nelze připojit: %2").arg(s.serverName, why));
     }
     useWorkstationTimeZone(db);
+    if (!takeProgramLock(db)) {
+        db = QSqlDatabase();
+        failOpen(name,
+                 QStringLiteral("Databáze %1 se právě obnovuje ze zálohy. Připojit se lze, až obnova skončí.").arg(s.database),
+                 errors::databaseInUse);
+    }
     return db;
 }
 
@@ -163,6 +178,25 @@ bool isEmbeddedServer(const QString& serverName)
 }
 
 bool isPostgres(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QPSQL"); }
+
+bool takeProgramLock(QSqlDatabase& db)
+{
+    return programLockQuery(db, QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)"));
+}
+
+bool releaseProgramLock(QSqlDatabase& db)
+{
+    // Only a share the session holds: the server warns about any other.
+    return programLockQuery(db, QStringLiteral(
+                                    "SELECT pg_advisory_unlock_shared(%1) FROM pg_locks WHERE locktype = 'advisory' "
+                                    "AND pid = pg_backend_pid() AND mode = 'ShareLock' AND classid = 0 "
+                                    "AND objid = %1 AND objsubid = 1 LIMIT 1"));
+}
+
+bool lockOutPrograms(QSqlDatabase& db)
+{
+    return programLockQuery(db, QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)"));
+}
 
 namespace {
 

@@ -25,9 +25,10 @@ bool isEmbeddedServer(const QString& serverName);
 // open; it waits for a lock up to lockWaitMs, and a file still locked by another program then
 // is a failed open with RuntimeError(errors::databaseInUse). PostgreSQL: host or host:port,
 // 4-second connect time-out, the command time-out as the statement time-out, no password
-// (libpq's own files only). With requireSchema an older schema is upgraded (schema::upgrade)
-// and a newer one is a failed open (RuntimeError(schema::kNewerSchema), its description the
-// message for the user).
+// (libpq's own files only), the search path public alone; the session holds the program lock
+// shared, and while a restore holds it the open fails with RuntimeError(errors::databaseInUse).
+// With requireSchema an older schema is upgraded (schema::upgrade) and a newer one is a failed
+// open (RuntimeError(schema::kNewerSchema), its description the message for the user).
 // Raises RuntimeError(errors::openFailed) with the reason; leaves no connection behind.
 QSqlDatabase openConnection(const QString& connectionName, const ConnectionSettings& settings,
                             bool requireSchema = true);
@@ -41,5 +42,14 @@ void prepareSqliteConnection(QSqlDatabase& db);
 inline constexpr char kTextCollation[] = "revize_text";
 
 bool isPostgres(const QSqlDatabase& db);
+
+// The program lock on the server: every connection openConnection opens holds it shared for
+// its session; a restore holds it alone for its transaction, so that no program connects
+// while the data are replaced.
+bool takeProgramLock(QSqlDatabase& db);      // false when a restore holds it
+bool releaseProgramLock(QSqlDatabase& db);   // true when db held it
+// In db's open transaction, without waiting; false when another session holds it. A share
+// that db itself holds does not count.
+bool lockOutPrograms(QSqlDatabase& db);
 
 }  // namespace dbengine

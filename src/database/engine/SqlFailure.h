@@ -13,7 +13,7 @@ constexpr int statementFailed = -2147217900;      // the database refused a stat
 constexpr int integrityViolation = -2147217873;   // a key, foreign key, unique or not-null rule
 constexpr int connectionLost = -2147467259;       // the connection stopped answering
 constexpr int openFailed = -2147467259;           // the connection could not be opened
-constexpr int databaseInUse = -2147217871;        // another program holds the embedded file locked
+constexpr int databaseInUse = -2147217871;        // another program holds the embedded file, or a restore the server
 }  // namespace errors
 
 // A failure the database driver reported, with the driver's error kept for the loss check.
