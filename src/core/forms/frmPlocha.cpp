@@ -8,6 +8,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
+#include "platform/WaitCursor.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/PagedRows.h"
 #include "platform/data/Recordset.h"
@@ -488,6 +489,7 @@ void frmPlocha::Timer2_Timer()
 
 void frmPlocha::grdSeznam_HeadClick(int colIndex)
 {
+    WaitCursor wait;   // a long list reads its whole order
     runHandled(QStringLiteral("frmPlocha.grdSeznam_HeadClick(ColIndex As Integer)"),
                [this, colIndex] { sortDueList(*grdSeznam_, colIndex); });
 }
