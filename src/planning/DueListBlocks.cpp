@@ -40,20 +40,14 @@ const QString kDateField = QStringLiteral("pristi_revize");
 std::vector<qint32> readIds(const QSqlDatabase& db, const QString& sql)
 {
     std::vector<qint32> ids;
-    if (dbengine::sqliteHandle(db)) {
-        dbengine::SqliteStatement q(db, sql, kSource);
-        while (q.step())
-            ids.push_back(q.integer(0));
-        return ids;
-    }
-    // The whole result at once: the server's driver reads a forward-only one row at a time.
     QSqlQuery q(db);
+    q.setForwardOnly(true);
     if (!q.exec(sql))
         fail(q, db);
-    ids.reserve(size_t(std::max(q.size(), 0)));
     while (q.next())
         ids.push_back(q.value(0).toInt());
     q.finish();
+    ids.shrink_to_fit();   // kept while the list is sorted
     return ids;
 }
 
