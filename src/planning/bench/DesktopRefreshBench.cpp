@@ -82,19 +82,19 @@ QString summary(const std::vector<double>& seconds)
     return QStringLiteral("%1 in all, slowest %2").arg(ms(total), ms(*std::max_element(seconds.begin(), seconds.end())));
 }
 
-// The due list jumped through as a user does: 50 drags of the scroll bar from top to bottom,
-// Ctrl+End, Ctrl+Home, then 100 PageDowns from the top.
+// The due list jumped through as a user does from its top: Ctrl+End, Ctrl+Home, 50 drags of the
+// scroll bar from top to bottom, then 100 PageDowns from the top.
 void jumpThrough(QTextStream& out, frmPlocha& desktop, const QString& what)
 {
     QTableView* view = desktop.grdSeznam()->view();
     QScrollBar* bar = view->verticalScrollBar();
     view->setFocus();
+    const double end = timed(view, [&] { press(view, Qt::Key_End, Qt::ControlModifier); });
+    const double home = timed(view, [&] { press(view, Qt::Key_Home, Qt::ControlModifier); });
     std::vector<double> drags;
     const int step = std::max(1, bar->maximum() / 50);
     for (int position = 0; position <= bar->maximum(); position += step)
         drags.push_back(timed(view, [&] { bar->setValue(position); }));
-    const double end = timed(view, [&] { press(view, Qt::Key_End, Qt::ControlModifier); });
-    const double home = timed(view, [&] { press(view, Qt::Key_Home, Qt::ControlModifier); });
     std::vector<double> pages;
     for (int i = 0; i < 100; ++i)
         pages.push_back(timed(view, [&] { press(view, Qt::Key_PageDown); }));
