@@ -132,7 +132,8 @@ void DueListBlocks::setOrder(const QString& field)
     field_ = name;
 }
 
-// The ids in the sort field's order: the server sorts them itself, in its own collation.
+// The ids in the sort field's order: ranked here on the embedded engine; the server sorts
+// them itself, in its own collation.
 std::vector<qint32> DueListBlocks::sortedIds(QSqlDatabase db) const
 {
     if (dbengine::sqliteHandle(db))
