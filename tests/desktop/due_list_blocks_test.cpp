@@ -393,7 +393,8 @@ private:
     std::shared_ptr<data::BlockReader> reader_;
 };
 
-// A sort of a long list takes a while: the hourglass shows meanwhile and goes afterwards.
+// A sort of a long list takes a while: the hourglass shows meanwhile and goes afterwards, for
+// the desktop's heading and for the sort that the overdue window's heading calls.
 TEST_P(DesktopDueList, HeaderSortShowsTheHourglass)
 {
     std::shared_ptr<PointerWatchingReader> watching;
@@ -407,7 +408,8 @@ TEST_P(DesktopDueList, HeaderSortShowsTheHourglass)
     ASSERT_NE(watching, nullptr);
     watching->pointers.clear();
     emit desktop_->grdSeznam()->view()->horizontalHeader()->sectionClicked(4);
-    EXPECT_EQ(watching->pointers, QList<Qt::CursorShape>{Qt::WaitCursor});
+    frmPlocha::sortDueList(*desktop_->grdSeznam(), 0);
+    EXPECT_EQ(watching->pointers, (QList<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -489,13 +489,13 @@ void frmPlocha::Timer2_Timer()
 
 void frmPlocha::grdSeznam_HeadClick(int colIndex)
 {
-    WaitCursor wait;   // a long list reads its whole order
     runHandled(QStringLiteral("frmPlocha.grdSeznam_HeadClick(ColIndex As Integer)"),
                [this, colIndex] { sortDueList(*grdSeznam_, colIndex); });
 }
 
 void frmPlocha::sortDueList(data::DataGrid& grid, int colIndex)
 {
+    WaitCursor wait;   // a long list reads its whole order
     const data::GridColumn column = grid.column(colIndex);
     const QString field = colIndex == 0 ? QStringLiteral("pristi_revize") : column.field;
     data::PagedRowsModel* blocks = grid.pagedRows();
