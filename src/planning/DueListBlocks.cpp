@@ -1,5 +1,6 @@
 #include "DueListBlocks.h"
 
+#include "FreedMemory.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteStatement.h"
 #include "platform/RuntimeError.h"
@@ -165,6 +166,7 @@ int DueListBlocks::count()
         ids_ = readIds(db, kIdsById);   // ids with gaps: rows deleted other than by a rebuild
     } else {
         ids_ = sortedIds(db);
+        releaseFreedMemory();   // the keys read for the order
     }
     count_ = int(ids_.size());
     return count_;
