@@ -1,144 +1,215 @@
 #include "DueListBlocks.h"
 
-#include "database/engine/Connection.h"
+#include "FreedMemory.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteStatement.h"
-#include "database/schema/Schema.h"
 #include "platform/RuntimeError.h"
+#include "platform/data/RecordExpression.h"
 #include "platform/data/Recordset.h"
 
-#include <QSqlDatabase>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-
 #include <algorithm>
+#include <numeric>
 
 namespace planning {
 
 namespace {
 
 const QString kSource = QStringLiteral("RevizeNeprovedene");
-const QString kTable = QStringLiteral("revizeneprovedene");
 const QString kFields = QStringLiteral(
     "id, druh, mesic, tns_evidencni_cislo, provozovatel_nazev, strediska_nazev, tns_nazev, tns_vyr_cislo, nazev_tns, "
     "pristi_revize");
+const QString kIdRange = QStringLiteral(
+    "SELECT (SELECT COUNT(*) FROM revizeneprovedene), (SELECT MIN(id) FROM revizeneprovedene), "
+    "(SELECT MAX(id) FROM revizeneprovedene)");
+const QString kIdsById = QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY id");
+const QString kRowsOfIds = QStringLiteral("SELECT %1 FROM revizeneprovedene WHERE id IN (%2)");
 const char* const kTextFields[] = {"druh", "mesic", "tns_evidencni_cislo", "provozovatel_nazev", "strediska_nazev",
                                    "tns_nazev", "tns_vyr_cislo", "nazev_tns"};
 const QString kDateField = QStringLiteral("pristi_revize");
-constexpr int kKeyColumn = 0;
-constexpr int kIdColumn = 1;
+
+[[noreturn]] void fail(const QSqlQuery& q, const QSqlDatabase& db)
+{
+    throw dbengine::SqlFailure(q.lastError(), db, kSource);
+}
+
+// The ids a statement gives, in its order, read to the end.
+std::vector<qint32> readIds(const QSqlDatabase& db, const QString& sql)
+{
+    std::vector<qint32> ids;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        fail(q, db);
+    while (q.next())
+        ids.push_back(q.value(0).toInt());
+    q.finish();
+    ids.shrink_to_fit();   // kept while the list is sorted
+    return ids;
+}
+
+// The ids in the order of each row's key, given as the key's place among the distinct keys;
+// the rows come by id, so that rows of one place stay by id.
+std::vector<qint32> idsByPlace(const std::vector<qint32>& ids, const std::vector<int>& keyOfRow,
+                               const std::vector<int>& placeOfKey)
+{
+    std::vector<size_t> next(placeOfKey.size() + 1, 0);
+    for (int key : keyOfRow)
+        ++next[size_t(placeOfKey[size_t(key)]) + 1];
+    std::partial_sum(next.begin(), next.end(), next.begin());
+    std::vector<qint32> ordered(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        ordered[next[size_t(placeOfKey[size_t(keyOfRow[i])])]++] = ids[i];
+    return ordered;
+}
+
+// The embedded engine: the distinct keys are ordered once here, texts as the Czech collation
+// orders them and dates as stored, instead of the engine calling the collation for every
+// comparison of a whole sort.
+std::vector<qint32> rankedIds(const QSqlDatabase& db, const QString& field)
+{
+    dbengine::SqliteStatement q(
+        db, QStringLiteral("SELECT id, COALESCE(%1, '') FROM revizeneprovedene ORDER BY id").arg(field), kSource);
+    std::vector<qint32> ids;
+    std::vector<int> keyOfRow;
+    QHash<QByteArray, int> distinct;
+    QList<QByteArray> keys;
+    while (q.step()) {
+        ids.push_back(q.integer(0));
+        const QByteArrayView key = q.utf8(1);
+        auto it = distinct.constFind(QByteArray::fromRawData(key.data(), key.size()));
+        if (it == distinct.constEnd()) {
+            keys.append(key.toByteArray());
+            it = distinct.insert(keys.last(), int(keys.size()) - 1);
+        }
+        keyOfRow.push_back(*it);
+    }
+    std::vector<int> placeOfKey;
+    if (field == kDateField) {
+        std::vector<int> order(size_t(keys.size()));
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return keys.at(a) < keys.at(b); });
+        placeOfKey.resize(order.size());
+        for (size_t place = 0; place < order.size(); ++place)
+            placeOfKey[size_t(order[place])] = int(place);
+    } else {
+        QStringList texts;
+        texts.reserve(keys.size());
+        for (const QByteArray& key : keys)
+            texts.append(QString::fromUtf8(key));
+        placeOfKey = data::expr::textRanks(texts, data::expr::textCollator());
+    }
+    return idsByPlace(ids, keyOfRow, placeOfKey);
+}
+
 }  // namespace
 
 DueListBlocks::DueListBlocks(QString connectionName) : connectionName_(std::move(connectionName)) {}
 
+QSqlDatabase DueListBlocks::database() const
+{
+    return QSqlDatabase::database(connectionName_, false);
+}
+
 QStringList DueListBlocks::columns() const
 {
-    return QStringLiteral("sort_key, ").append(kFields).split(QStringLiteral(", "));
+    return kFields.split(QStringLiteral(", "));
 }
 
 void DueListBlocks::setOrder(const QString& field)
 {
     const QString name = field.toLower();
     if (name.isEmpty() || name == QLatin1String("id")) {
-        keyExpression_.clear();
+        field_.clear();
         return;
     }
-    const bool embedded = schema::engineOf(QSqlDatabase::database(connectionName_, false)) == schema::Engine::SQLite;
-    if (name == kDateField) {
-        keyExpression_ = QStringLiteral("COALESCE(pristi_revize, %1)")
-                             .arg(embedded ? QStringLiteral("''") : QStringLiteral("DATE '0001-01-01'"));
-        return;
-    }
-    if (std::none_of(std::begin(kTextFields), std::end(kTextFields),
-                     [&](const char* f) { return name == QLatin1String(f); }))
+    if (name != kDateField && std::none_of(std::begin(kTextFields), std::end(kTextFields),
+                                           [&](const char* f) { return name == QLatin1String(f); }))
         throw RuntimeError(data::errors::wrongArguments, QStringLiteral("Podle pole %1 nelze řadit.").arg(field), kSource);
-    keyExpression_ = QStringLiteral("COALESCE(%1, '')").arg(name);
-    if (embedded)
-        keyExpression_ += QStringLiteral(" COLLATE ") + QLatin1String(dbengine::kTextCollation);
+    field_ = name;
 }
 
-// Rows by key, in the order or against it; where compares the key with the bound values.
-QString DueListBlocks::select(const QString& where, bool descending, int limit) const
+// The ids in the sort field's order: ranked here on the embedded engine; the server sorts
+// them itself, in its own collation.
+std::vector<qint32> DueListBlocks::sortedIds(QSqlDatabase db) const
 {
-    const QString direction = descending ? QStringLiteral(" DESC") : QString();
-    const QString key = keyExpression_.isEmpty() ? QStringLiteral("id") : keyExpression_;
-    const QString order = keyExpression_.isEmpty() ? QStringLiteral("id") + direction
-                                                   : key + direction + QStringLiteral(", id") + direction;
-    return QStringLiteral("SELECT %1 AS sort_key, %2 FROM %3%4 ORDER BY %5 LIMIT %6")
-        .arg(key, kFields, kTable, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order)
-        .arg(limit);
-}
-
-// Runs the statement with the key bound, reads every row and finishes it.
-QList<QVariantList> DueListBlocks::rows(const QString& sql, const data::RowKey& key)
-{
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    QList<QVariantList> result;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw dbengine::SqlFailure(q.lastError(), db, kSource);
-        for (const QVariant& v : key)
-            q.addBindValue(v);
-        if (!q.exec())
-            throw dbengine::SqlFailure(q.lastError(), db, kSource);
-        const int columns = q.record().count();
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(columns);
-            for (int c = 0; c < columns; ++c)
-                row.append(q.value(c));
-            result.append(std::move(row));
-        }
-        q.finish();
-    }
-    return result;
+    if (dbengine::sqliteHandle(db))
+        return rankedIds(db, field_);
+    const QString key = field_ == kDateField ? QStringLiteral("COALESCE(pristi_revize, DATE '0001-01-01')")
+                                             : QStringLiteral("COALESCE(%1, '')").arg(field_);
+    return readIds(db, QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY %1, id").arg(key));
 }
 
 int DueListBlocks::count()
 {
-    const QList<QVariantList> r = rows(QStringLiteral("SELECT COUNT(*) FROM ") + kTable, {});
-    return r.isEmpty() ? 0 : r.first().value(0).toInt();
+    QSqlDatabase db = database();
+    count_ = 0;
+    firstId_ = 0;
+    std::vector<qint32>().swap(ids_);
+    if (field_.isEmpty()) {
+        QSqlQuery q(db);
+        if (!q.exec(kIdRange) || !q.next())
+            fail(q, db);
+        const int rows = q.value(0).toInt();
+        const qint64 first = q.value(1).toLongLong();
+        const qint64 last = q.value(2).toLongLong();
+        q.finish();
+        if (rows == 0 || last - first + 1 == rows) {
+            firstId_ = qint32(first);
+            count_ = rows;
+            return count_;
+        }
+        ids_ = readIds(db, kIdsById);   // ids with gaps: rows deleted other than by a rebuild
+    } else {
+        ids_ = sortedIds(db);
+        releaseFreedMemory();   // the keys read for the order
+    }
+    count_ = int(ids_.size());
+    return count_;
 }
 
-data::RowKey DueListBlocks::keyOf(const QVariantList& row) const
+qint32 DueListBlocks::idAt(int position) const
 {
-    if (keyExpression_.isEmpty())
-        return {row.value(kIdColumn)};
-    return {row.value(kKeyColumn), row.value(kIdColumn)};
-}
-
-namespace {
-
-QString keyComparison(const QString& keyExpression, const char* op)
-{
-    if (keyExpression.isEmpty())
-        return QStringLiteral("id %1 ?").arg(QLatin1String(op));
-    return QStringLiteral("(%1, id) %2 (?, ?)").arg(keyExpression, QLatin1String(op));
-}
-
-}  // namespace
-
-QList<QVariantList> DueListBlocks::rowsAfter(const std::optional<data::RowKey>& after, int limit)
-{
-    if (!after)
-        return rows(select(QString(), false, limit), {});
-    return rows(select(keyComparison(keyExpression_, ">"), false, limit), *after);
-}
-
-QList<QVariantList> DueListBlocks::rowsBefore(const data::RowKey& before, int limit)
-{
-    QList<QVariantList> r = rows(select(keyComparison(keyExpression_, "<"), true, limit), before);
-    std::reverse(r.begin(), r.end());
-    return r;
+    return ids_.empty() ? firstId_ + position : ids_[size_t(position)];
 }
 
 QList<QVariantList> DueListBlocks::rowsAt(int position, int limit)
 {
-    return rows(select(QString(), false, limit) + QStringLiteral(" OFFSET %1").arg(std::max(position, 0)), {});
+    const int from = std::max(position, 0);
+    const int to = std::min(count_, from + std::max(limit, 0));
+    if (from >= to)
+        return {};
+    QHash<qint32, int> slotOf;
+    QStringList marks;
+    for (int p = from; p < to; ++p) {
+        slotOf.insert(idAt(p), p - from);
+        marks << QStringLiteral("?");
+    }
+    QSqlDatabase db = database();
+    QList<QVariantList> rows(to - from);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(kRowsOfIds.arg(kFields, marks.join(QStringLiteral(", ")))))
+        fail(q, db);
+    for (int p = from; p < to; ++p)
+        q.addBindValue(idAt(p));
+    if (!q.exec())
+        fail(q, db);
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(q.value(c));
+        if (const auto slot = slotOf.constFind(row.value(0).toInt()); slot != slotOf.cend())
+            rows[*slot] = std::move(row);
+    }
+    q.finish();
+    return rows;
 }
 
 }  // namespace planning

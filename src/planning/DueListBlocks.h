@@ -4,9 +4,12 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// The work table RevizeNeprovedene read a block at a time, by key: the sort field (a Null as
-// the least value; texts on the embedded engine in the recordsets' Czech order) and then the
-// row's id, so the desktop never holds the whole list.
+#include <vector>
+
+// The work table RevizeNeprovedene read a block at a time by the ids of its positions. A sort
+// reads the ids in its order once: by the sort field (a Null as the least value; texts on the
+// embedded engine in the recordsets' Czech order) and then by id. By id alone over consecutive
+// ids, as a rebuild writes them, a position gives its id and nothing is kept.
 namespace planning {
 
 class DueListBlocks : public data::BlockReader {
@@ -16,18 +19,19 @@ public:
 
     QStringList columns() const override;
     int count() override;
-    QList<QVariantList> rowsAfter(const std::optional<data::RowKey>& after, int limit) override;
-    QList<QVariantList> rowsBefore(const data::RowKey& before, int limit) override;
     QList<QVariantList> rowsAt(int position, int limit) override;
-    data::RowKey keyOf(const QVariantList& row) const override;
     void setOrder(const QString& field) override;
 
 private:
-    QString select(const QString& where, bool descending, int limit) const;
-    QList<QVariantList> rows(const QString& sql, const data::RowKey& key);
+    QSqlDatabase database() const;
+    qint32 idAt(int position) const;
+    std::vector<qint32> sortedIds(QSqlDatabase db) const;
 
     QString connectionName_;
-    QString keyExpression_;   // empty: by id alone
+    QString field_;                 // lower case; empty: by id
+    int count_ = 0;
+    qint32 firstId_ = 0;            // by id over consecutive ids: the first of them
+    std::vector<qint32> ids_;       // else the ids in the order
 };
 
 }  // namespace planning

@@ -1,5 +1,6 @@
 #include "DueListRebuild.h"
 
+#include "FreedMemory.h"
 #include "database/engine/PostgresHandle.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteStatement.h"
@@ -19,9 +20,6 @@
 #include <functional>
 #include <memory>
 #include <libpq-fe.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace planning {
 
@@ -397,15 +395,6 @@ private:
 
 namespace {
 
-// The register read for a rebuild is large and short-lived: its pages go back to the system
-// rather than stay with the process after the list is written.
-void releaseFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
 std::unique_ptr<RowWriter> rowWriter(QSqlDatabase& db)
 {
     if (dbengine::sqliteHandle(db))
@@ -445,7 +434,7 @@ int rebuildDueList(QSqlDatabase db, const RebuildRequest& request)
         writer->flush();
         written = writer->written();
     });
-    releaseFreedMemory();
+    releaseFreedMemory();   // the register read for the rebuild
     return written;
 }
 

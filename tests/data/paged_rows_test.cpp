@@ -11,8 +11,9 @@
 
 namespace {
 
-// A list in memory read the way a database reads it: every call sorts and seeks anew.
-// Rows: id, group (ties), name (a Null in every fifth row); a Null orders as the empty text.
+// A list in memory read the way a database reads it: count() sorts anew, rowsAt() reads by
+// position. Rows: id, group (ties), name (a Null in every fifth row); a Null orders as the
+// empty text.
 class MemoryReader : public data::BlockReader {
 public:
     explicit MemoryReader(int rows)
@@ -24,38 +25,16 @@ public:
     }
 
     QStringList columns() const override { return {QStringLiteral("id"), QStringLiteral("group"), QStringLiteral("name")}; }
-    int count() override { return int(rows_.size()); }
-    QList<QVariantList> rowsAfter(const std::optional<data::RowKey>& after, int limit) override
+    int count() override
     {
-        ++reads;
-        const std::vector<QVariantList>& all = ordered();
-        auto it = after ? std::upper_bound(all.begin(), all.end(), *after,
-                                           [&](const data::RowKey& k, const QVariantList& r) { return less(k, keyOf(r)); })
-                        : all.begin();
-        QList<QVariantList> result;
-        for (; it != all.end() && result.size() < limit; ++it)
-            result << *it;
-        return result;
-    }
-    QList<QVariantList> rowsBefore(const data::RowKey& before, int limit) override
-    {
-        ++reads;
-        const std::vector<QVariantList>& all = ordered();
-        auto end = std::lower_bound(all.begin(), all.end(), before,
-                                    [&](const QVariantList& r, const data::RowKey& k) { return less(keyOf(r), k); });
-        auto start = end - std::min<std::ptrdiff_t>(limit, end - all.begin());
-        return QList<QVariantList>(start, end);
+        sort();
+        return int(ordered_.size());
     }
     QList<QVariantList> rowsAt(int position, int limit) override
     {
         ++reads;
-        const std::vector<QVariantList>& all = ordered();
-        const auto start = all.begin() + std::clamp<std::ptrdiff_t>(position, 0, std::ptrdiff_t(all.size()));
-        return QList<QVariantList>(start, start + std::min<std::ptrdiff_t>(limit, all.end() - start));
-    }
-    data::RowKey keyOf(const QVariantList& row) const override
-    {
-        return field_ < 0 ? data::RowKey{row[0]} : data::RowKey{row[field_].toString(), row[0]};
+        const auto start = ordered_.begin() + std::clamp<std::ptrdiff_t>(position, 0, std::ptrdiff_t(ordered_.size()));
+        return QList<QVariantList>(start, start + std::min<std::ptrdiff_t>(limit, ordered_.end() - start));
     }
     void setOrder(const QString& field) override
     {
@@ -63,7 +42,6 @@ public:
         if (found == 0 || (!field.isEmpty() && found < 0))
             throw RuntimeError(3001, QStringLiteral("no such order"));
         field_ = found;
-        sort();
     }
 
     const std::vector<QVariantList>& ordered() const { return ordered_; }
@@ -74,15 +52,9 @@ private:
     void sort()
     {
         ordered_ = rows_;
-        std::sort(ordered_.begin(), ordered_.end(),
-                  [&](const QVariantList& a, const QVariantList& b) { return less(keyOf(a), keyOf(b)); });
-    }
-
-    static bool less(const data::RowKey& a, const data::RowKey& b)
-    {
-        if (a.size() == 2 && a[0].toString() != b[0].toString())
-            return a[0].toString() < b[0].toString();
-        return a.last().toLongLong() < b.last().toLongLong();
+        std::stable_sort(ordered_.begin(), ordered_.end(), [&](const QVariantList& a, const QVariantList& b) {
+            return field_ >= 0 && a[field_].toString() < b[field_].toString();
+        });
     }
 
     std::vector<QVariantList> rows_;
@@ -132,7 +104,7 @@ TEST_P(PagedRows, ShowTheReadersOrderHoldingOnlyAFewBlocks)
         }
     }
     EXPECT_LE(most, 4 * 50);
-    // Each block is read about once per pass: after the previous block's last key or before the next one's first.
+    // Each block is read about once per pass.
     EXPECT_LE(reader->reads, int(c.starts.size()) * (2 * 5000 / 50 + 4));
 }
 

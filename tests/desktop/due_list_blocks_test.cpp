@@ -1,11 +1,18 @@
 #include "DesktopFixture.h"
+#include "database/engine/PostgresHandle.h"
+#include "database/engine/SqliteStatement.h"
+#include "planning/DueListBlocks.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSqlError>
 #include <QTableView>
+#include <QTest>
 
 #include <algorithm>
+#include <functional>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -39,10 +46,11 @@ protected:
 
     data::PagedRowsModel* blocks() const { return desktop_->grdSeznam()->pagedRows(); }
 
+    // Through the program's connection, which collates texts as the program does.
     QList<qint64> ids(const QString& sql)
     {
         QList<qint64> result;
-        QSqlQuery q(tdb_->db());
+        QSqlQuery q(DE1().connection());
         EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
         while (q.next())
             result << q.value(0).toLongLong();
@@ -139,11 +147,12 @@ TEST_P(DesktopDueList, ScrollingThroughThousandsOfRowsHoldsOnlyAFewBlocks)
 
 struct OrderCase {
     int column;
-    const char* order;   // the whole list's order by that column
+    const char* order;   // the whole list's order by that column, texts in the engine's collation
 };
 
-// Every header's order, read in blocks, is the order of the whole list: ties by id, a Null
-// text as the empty text and a Null date first.
+// Every header's order, read in blocks, is the order of the whole list: Czech texts in the
+// engine's collation (letter case aside on the embedded engine), ties by id, a Null text as the
+// empty text and a Null date first; also over ids with gaps, sorted and by id.
 TEST_P(DesktopDueList, HeaderSortReadInBlocksMatchesTheWholeListsOrder)
 {
     addLongRegister();
@@ -151,32 +160,46 @@ TEST_P(DesktopDueList, HeaderSortReadInBlocksMatchesTheWholeListsOrder)
     refresh();
     ASSERT_NE(blocks(), nullptr);
     QSqlQuery q(tdb_->db());
-    for (const char* change : {"UPDATE revizeneprovedene SET tns_vyr_cislo = NULL WHERE id % 3 = 0",
-                               "UPDATE revizeneprovedene SET nazev_tns = NULL WHERE id % 5 = 0",
-                               "UPDATE revizeneprovedene SET tns_evidencni_cislo = '' WHERE id % 11 = 0",
-                               "UPDATE revizeneprovedene SET pristi_revize = NULL WHERE id % 7 = 0"})
-        ASSERT_TRUE(q.exec(QString::fromLatin1(change))) << q.lastError().text().toStdString();
+    for (const char* change :
+         {"UPDATE revizeneprovedene SET tns_vyr_cislo = NULL WHERE id % 3 = 0",
+          "UPDATE revizeneprovedene SET nazev_tns = NULL WHERE id % 5 = 0",
+          "UPDATE revizeneprovedene SET tns_evidencni_cislo = '' WHERE id % 11 = 0",
+          "UPDATE revizeneprovedene SET pristi_revize = NULL WHERE id % 7 = 0",
+          "UPDATE revizeneprovedene SET provozovatel_nazev = CASE id % 7 WHEN 0 THEN 'čistírna' WHEN 1 THEN 'Cukrovar' "
+          "WHEN 2 THEN 'Chemie' WHEN 3 THEN 'hala' WHEN 4 THEN 'Hala' WHEN 5 THEN 'Čistírna' ELSE 'Dukla' END",
+          "UPDATE revizeneprovedene SET strediska_nazev = CASE id % 4 WHEN 0 THEN 'dílna' WHEN 1 THEN 'Dílna' "
+          "WHEN 2 THEN 'Dilna' ELSE 'Šachta' END",
+          "UPDATE revizeneprovedene SET druh = lower(druh) WHERE id % 4 = 0",
+          "DELETE FROM revizeneprovedene WHERE id % 13 = 0"})
+        ASSERT_TRUE(q.exec(QString::fromUtf8(change))) << q.lastError().text().toStdString();
     blocks()->setBlockSize(37);
 
+    const bool embedded = engine() == schema::Engine::SQLite;
+    const auto text = [&](const char* field) {
+        return QStringLiteral("COALESCE(%1, '')%2")
+            .arg(QLatin1String(field), embedded ? QStringLiteral(" COLLATE revize_text") : QString());
+    };
     const OrderCase cases[] = {
         {0, "CASE WHEN pristi_revize IS NULL THEN 0 ELSE 1 END, pristi_revize"},
-        {1, "COALESCE(tns_evidencni_cislo, '')"},
-        {2, "COALESCE(nazev_tns, '')"},
-        {3, "COALESCE(tns_vyr_cislo, '')"},
-        {4, "COALESCE(provozovatel_nazev, '')"},
-        {5, "COALESCE(strediska_nazev, '')"},
-        {6, "COALESCE(druh, '')"},
+        {1, "tns_evidencni_cislo"},
+        {2, "nazev_tns"},
+        {3, "tns_vyr_cislo"},
+        {4, "provozovatel_nazev"},
+        {5, "strediska_nazev"},
+        {6, "druh"},
     };
     for (const OrderCase& c : cases) {
         emit desktop_->grdSeznam()->view()->horizontalHeader()->sectionClicked(c.column);
-        const QList<qint64> expected =
-            ids(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY %1, id").arg(QLatin1String(c.order)));
-        ASSERT_GT(expected.size(), 3000);
+        const QString order = c.column == 0 ? QString::fromLatin1(c.order) : text(c.order);
+        const QList<qint64> expected = ids(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY %1, id").arg(order));
+        ASSERT_GT(expected.size(), 2500);
         EXPECT_EQ(idsShown(), expected) << "column " << c.column;
         EXPECT_LE(blocks()->rowsHeld(), 6 * 37);
         EXPECT_EQ(desktop_->grdSeznam()->Caption(),
                   QStringLiteral("Řazeno podle sloupce ") + desktop_->grdSeznam()->column(c.column).caption);
     }
+    blocks()->setOrder(QString());
+    EXPECT_EQ(idsShown(), ids(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY id")));
 }
 
 // The embedded engine orders texts as the shared list does (Czech, letter case aside), the
@@ -209,8 +232,23 @@ TEST_P(DesktopDueList, HeaderSortOrdersTextsAsTheEngineCollates)
     EXPECT_EQ(shown.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString());
 }
 
+// True when the program's own connection has no statement under way and no transaction open.
+bool programHoldsNothingOpen()
+{
+    const QSqlDatabase mine = DE1().connection();
+    if (sqlite3* handle = dbengine::sqliteHandle(mine)) {
+        for (sqlite3_stmt* stmt = sqlite3_next_stmt(handle, nullptr); stmt; stmt = sqlite3_next_stmt(handle, stmt))
+            if (sqlite3_stmt_busy(stmt))
+                return false;
+        return sqlite3_get_autocommit(handle) != 0;
+    }
+    PGconn* conn = dbengine::postgresHandle(mine);
+    return conn && PQtransactionStatus(conn) == PQTRANS_IDLE;
+}
+
 // A read left open would hold back another workstation's rebuild (PostgreSQL) or the log's
-// checkpoint (SQLite). The probe is shown to see an open read first.
+// checkpoint (SQLite). Both probes, the program's own connection and another workstation's,
+// are shown to see an open read first.
 TEST_P(DesktopDueList, NoReadStaysOpenBetweenBlocks)
 {
     addLongRegister();
@@ -236,28 +274,177 @@ TEST_P(DesktopDueList, NoReadStaysOpenBetweenBlocks)
         const bool wrote = o.exec(QStringLiteral("UPDATE revizeneprovedene SET druh = druh WHERE id = 1"));
         return wrote && o.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && o.next() && o.value(0).toInt() == 0;
     };
+    const auto nothingOpen = [&] { return programHoldsNothingOpen() && otherWorkstationGoesOn(); };
     {
         QSqlDatabase mine = DE1().connection();
         if (server)
             mine.transaction();
         QSqlQuery open(mine);
+        open.setForwardOnly(true);
         ASSERT_TRUE(open.exec(QStringLiteral("SELECT id FROM revizeneprovedene")) && open.next());
-        EXPECT_FALSE(otherWorkstationGoesOn()) << "the probe does not see an open read";
+        EXPECT_FALSE(programHoldsNothingOpen()) << "the program's connection does not show an open read";
+        EXPECT_FALSE(otherWorkstationGoesOn()) << "another workstation does not see an open read";
         open.finish();
         if (server)
             mine.rollback();
     }
+    ASSERT_TRUE(nothingOpen());
 
     QTableView* view = desktop_->grdSeznam()->view();
-    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
-    view->viewport()->grab();
+    const auto jumpTo = [&](int position) {
+        view->verticalScrollBar()->setValue(position);
+        view->viewport()->grab();
+    };
+    jumpTo(view->verticalScrollBar()->maximum() / 2);
     EXPECT_GT(blocks()->rowsHeld(), 0);
-    EXPECT_TRUE(otherWorkstationGoesOn());
+    EXPECT_TRUE(nothingOpen()) << "after a jump";
     emit view->horizontalHeader()->sectionClicked(4);
-    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 3);
-    view->viewport()->grab();
-    EXPECT_TRUE(otherWorkstationGoesOn());
+    EXPECT_TRUE(nothingOpen()) << "after a sort";
+    jumpTo(view->verticalScrollBar()->maximum() / 3);
+    EXPECT_TRUE(nothingOpen()) << "after a jump in the sorted list";
+    jumpTo(view->verticalScrollBar()->maximum());
+    EXPECT_TRUE(nothingOpen()) << "after a jump to the end";
     EXPECT_EQ(blocks()->rowCount(), int(scalarOf(tdb_->db(), QStringLiteral("SELECT COUNT(*) FROM revizeneprovedene")).toInt()));
+}
+
+// The virtual-machine steps of the statements the program's embedded connection finishes.
+class StatementSteps {
+public:
+    explicit StatementSteps(sqlite3* handle) : handle_(handle)
+    {
+        sqlite3_trace_v2(handle_, SQLITE_TRACE_PROFILE, &StatementSteps::finished, this);
+    }
+    ~StatementSteps() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
+    StatementSteps(const StatementSteps&) = delete;
+    StatementSteps& operator=(const StatementSteps&) = delete;
+
+    qint64 taken() const { return steps_; }
+    void clear() { steps_ = 0; }
+
+private:
+    static int finished(unsigned, void* self, void* stmt, void*)
+    {
+        static_cast<StatementSteps*>(self)->steps_ += sqlite3_stmt_status(static_cast<sqlite3_stmt*>(stmt),
+                                                                          SQLITE_STMTSTATUS_VM_STEP, 1);
+        return 0;
+    }
+
+    sqlite3* handle_;
+    qint64 steps_ = 0;
+};
+
+// A jump reads the rows it shows, sorted or not: a block of a sorted list once sorted the whole
+// table through the Czech collation, and a jump by position stepped over every row before it.
+// The server's plans show in revize-bench-desktop.
+TEST_P(DesktopDueList, AJumpReadsOnlyTheRowsItShows)
+{
+    if (engine() != schema::Engine::SQLite)
+        GTEST_SKIP() << "the embedded engine counts its steps";
+    addLongRegister();
+    makeDesktop();
+    refresh();
+    ASSERT_NE(blocks(), nullptr);
+    blocks()->setBlockSize(20);
+    const int rows = blocks()->rowCount();
+    ASSERT_GT(rows, 3000);
+    QTableView* view = desktop_->grdSeznam()->view();
+    view->setFocus();
+    StatementSteps steps(dbengine::sqliteHandle(DE1().connection()));
+    struct Jump {
+        const char* name;
+        std::function<void()> go;
+    };
+    const Jump jumps[] = {
+        {"scroll bar to the middle", [&] { view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2); }},
+        {"Ctrl+End", [&] { QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier); }},
+        {"Ctrl+Home", [&] { QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier); }},
+        {"scroll bar near the end", [&] { view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() - 50); }},
+    };
+    for (const int column : {-1, 4, 0}) {
+        if (column >= 0)
+            emit view->horizontalHeader()->sectionClicked(column);
+        for (const Jump& jump : jumps) {
+            steps.clear();
+            jump.go();
+            view->viewport()->grab();
+            EXPECT_LT(steps.taken(), rows / 2) << jump.name << ", sorted by column " << column;
+        }
+    }
+}
+
+// Reads through another reader and notes the mouse pointer while it reads the list's order.
+class PointerWatchingReader : public data::BlockReader {
+public:
+    explicit PointerWatchingReader(std::shared_ptr<data::BlockReader> reader) : reader_(std::move(reader)) {}
+
+    QStringList columns() const override { return reader_->columns(); }
+    int count() override
+    {
+        const QCursor* cursor = QApplication::overrideCursor();
+        pointers << (cursor ? cursor->shape() : Qt::ArrowCursor);
+        return reader_->count();
+    }
+    QList<QVariantList> rowsAt(int position, int limit) override { return reader_->rowsAt(position, limit); }
+    void setOrder(const QString& field) override { reader_->setOrder(field); }
+
+    QList<Qt::CursorShape> pointers;
+
+private:
+    std::shared_ptr<data::BlockReader> reader_;
+};
+
+// A sort of a long list takes a while: the hourglass shows meanwhile and goes afterwards, for
+// the desktop's heading and for the sort that the overdue window's heading calls.
+TEST_P(DesktopDueList, HeaderSortShowsTheHourglass)
+{
+    std::shared_ptr<PointerWatchingReader> watching;
+    frmPlocha::setDueListReader([&] {
+        watching = std::make_shared<PointerWatchingReader>(
+            std::make_shared<planning::DueListBlocks>(catalogue::DataEnvironment::connectionName()));
+        return watching;
+    });
+    makeDesktop();
+    refresh();
+    ASSERT_NE(watching, nullptr);
+    watching->pointers.clear();
+    emit desktop_->grdSeznam()->view()->horizontalHeader()->sectionClicked(4);
+    frmPlocha::sortDueList(*desktop_->grdSeznam(), 0);
+    EXPECT_EQ(watching->pointers, (QList<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Ctrl+End and Ctrl+Home move the highlight with the focus frame; it once stayed on the row
+// where the keys started.
+TEST_P(DesktopDueList, CtrlEndAndCtrlHomeTakeTheHighlightAlong)
+{
+    addLongRegister();
+    makeDesktop();
+    refresh();
+    ASSERT_NE(blocks(), nullptr);
+    const int last = blocks()->rowCount() - 1;
+    QTableView* view = desktop_->grdSeznam()->view();
+    view->setFocus();
+    const auto highlighted = [&] {
+        QList<int> rows;
+        for (const QModelIndex& index : view->selectionModel()->selectedRows())
+            rows << index.row();
+        return rows;
+    };
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    const int start = view->currentIndex().row();
+    ASSERT_GT(start, 1);
+    EXPECT_EQ(highlighted(), QList<int>{start});
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view->currentIndex().row(), last);
+    EXPECT_EQ(highlighted(), QList<int>{last});
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view->currentIndex().row(), 0);
+    EXPECT_EQ(highlighted(), QList<int>{0});
+    if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
+        main_->grab().save(shots + QStringLiteral("/desktop_due_list_ctrl_home.png"));
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_EQ(highlighted(), QList<int>{view->currentIndex().row()});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DesktopDueList, bothEngines(), engineTestName);

@@ -8,6 +8,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
+#include "platform/WaitCursor.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/PagedRows.h"
 #include "platform/data/Recordset.h"
@@ -494,6 +495,7 @@ void frmPlocha::grdSeznam_HeadClick(int colIndex)
 
 void frmPlocha::sortDueList(data::DataGrid& grid, int colIndex)
 {
+    WaitCursor wait;   // a long list reads its whole order
     const data::GridColumn column = grid.column(colIndex);
     const QString field = colIndex == 0 ? QStringLiteral("pristi_revize") : column.field;
     data::PagedRowsModel* blocks = grid.pagedRows();

@@ -1,8 +1,9 @@
 // The desktop's "Revize a obsluhy" button over a large register: time of the refresh and the
-// resident memory it leaves behind, after start-up has bound the lists.
+// resident memory it leaves behind, after start-up has bound the lists; then the jumps through the
+// due list and its header sorts.
 //   revize-bench-desktop --create DB [SPACES]   a database of SPACES (10,000) pressure spaces
 //   revize-bench-desktop DB [REFRESHES]         opens the desktop, presses the button REFRESHES (3) times,
-//                                               then scrolls the due list through
+//                                               then jumps through the due list unsorted and sorted
 // DB is an embedded file or pg:HOST:PORT:USER:DATABASE (an existing, empty database for --create).
 #include "DueRegister.h"
 #include "core/bench/WindowBench.h"
@@ -15,10 +16,14 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
+#include <vector>
 
 #include <malloc.h>
 
@@ -50,16 +55,61 @@ void settle()
         QApplication::processEvents();
 }
 
-// Scrolls the due list from top to bottom in 50 jumps, painting the rows in view at each.
-void scrollThrough(frmPlocha& desktop)
+QString ms(double seconds)
+{
+    return QString::number(seconds * 1000, 'f', 1) + QStringLiteral(" ms");
+}
+
+// Seconds of a step with the paint of the rows it brings into view.
+double timed(QTableView* view, const std::function<void()>& step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    view->viewport()->grab();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void press(QTableView* view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(view, &event);
+}
+
+QString summary(const std::vector<double>& seconds)
+{
+    const double total = std::accumulate(seconds.begin(), seconds.end(), 0.0);
+    return QStringLiteral("%1 in all, slowest %2").arg(ms(total), ms(*std::max_element(seconds.begin(), seconds.end())));
+}
+
+// The due list jumped through as a user does from its top: Ctrl+End, Ctrl+Home, 50 drags of the
+// scroll bar from top to bottom, then 100 PageDowns from the top.
+void jumpThrough(QTextStream& out, frmPlocha& desktop, const QString& what)
 {
     QTableView* view = desktop.grdSeznam()->view();
     QScrollBar* bar = view->verticalScrollBar();
+    view->setFocus();
+    const double end = timed(view, [&] { press(view, Qt::Key_End, Qt::ControlModifier); });
+    const double home = timed(view, [&] { press(view, Qt::Key_Home, Qt::ControlModifier); });
+    std::vector<double> drags;
     const int step = std::max(1, bar->maximum() / 50);
-    for (int position = 0; position <= bar->maximum(); position += step) {
-        bar->setValue(position);
-        view->viewport()->grab();
-    }
+    for (int position = 0; position <= bar->maximum(); position += step)
+        drags.push_back(timed(view, [&] { bar->setValue(position); }));
+    std::vector<double> pages;
+    for (int i = 0; i < 100; ++i)
+        pages.push_back(timed(view, [&] { press(view, Qt::Key_PageDown); }));
+    const data::PagedRowsModel* blocks = desktop.grdSeznam()->pagedRows();
+    out << what << ": " << drags.size() << " scroll-bar jumps " << summary(drags) << "; Ctrl+End " << ms(end)
+        << ", Ctrl+Home " << ms(home) << "; 100 PageDowns " << summary(pages) << "; "
+        << (blocks ? blocks->rowsHeld() : -1) << " rows held\n";
+}
+
+// A click on a column head of the due list, until the rows in view are painted.
+void sortBy(QTextStream& out, frmPlocha& desktop, int column)
+{
+    QTableView* view = desktop.grdSeznam()->view();
+    const double seconds = timed(view, [&] { desktop.grdSeznam_HeadClick(column); });
+    out << "sorted by \"" << desktop.grdSeznam()->column(column).caption << "\": " << ms(seconds) << "\n";
 }
 
 void measure(QTextStream& out)
@@ -99,20 +149,17 @@ void measure(QTextStream& out)
     }
     out << "memory kept after the refreshes: resident +" << (residentKiB() - before) / 1024.0 << " MiB, heap in use +"
         << (heapInUseKiB() - heapBefore) / 1024.0 << " MiB\n";
+    jumpThrough(out, *desktop, QStringLiteral("unsorted"));
+    sortBy(out, *desktop, 4);
+    jumpThrough(out, *desktop, QStringLiteral("sorted by \"Provozovatel\""));
+    sortBy(out, *desktop, 0);
+    jumpThrough(out, *desktop, QStringLiteral("sorted by \"Měsíc\""));
     QElapsedTimer timer;
     timer.start();
-    scrollThrough(*desktop);
+    desktop->Command1_Click(14);
     settle();
-    out << "scrolled through in 50 jumps: " << timer.nsecsElapsed() / 1e9 << " s, " << listed() << "\n";
-    // The header sort reads every block by its column's key.
-    timer.restart();
-    desktop->grdSeznam_HeadClick(4);
-    desktop->grdSeznam()->view()->viewport()->grab();
-    out << "sorted by \"Provozovatel\" and shown: " << timer.nsecsElapsed() / 1e9 << " s\n";
-    timer.restart();
-    scrollThrough(*desktop);
-    out << "scrolled through it in 50 jumps: " << timer.nsecsElapsed() / 1e9 << " s, " << listed() << "\n";
-    out << "memory kept after the scrolls and the sort as well: resident +" << (residentKiB() - before) / 1024.0
+    out << "refresh while sorted by \"Měsíc\": " << timer.nsecsElapsed() / 1e9 << " s, " << listed() << "\n";
+    out << "memory kept after the jumps, sorts and that refresh as well: resident +" << (residentKiB() - before) / 1024.0
         << " MiB, heap in use +" << (heapInUseKiB() - heapBefore) / 1024.0 << " MiB\n";
     out.flush();
 }

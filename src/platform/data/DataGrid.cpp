@@ -85,7 +85,16 @@ public:
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override
     {
-        return selectorsOnly ? QItemSelectionModel::NoUpdate : QTableView::selectionCommand(index, event);
+        if (selectorsOnly)
+            return QItemSelectionModel::NoUpdate;
+        // Ctrl+Home and Ctrl+End go to the first or last row and select it, as the other moves do.
+        if (event && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End)
+                && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier)
+                return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        }
+        return QTableView::selectionCommand(index, event);
     }
 
     void commitData(QWidget* editor) override

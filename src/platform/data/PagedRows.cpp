@@ -8,8 +8,6 @@ namespace data {
 
 namespace {
 
-constexpr size_t kMostKeysKept = 4096;   // block starts remembered for jumps back
-
 // Where the field is among the names, letter case aside; -1 when it is not.
 int indexOfField(const QStringList& names, const QString& field)
 {
@@ -114,34 +112,11 @@ int PagedRowsModel::rowsHeld() const
 void PagedRowsModel::forget()
 {
     blocks_.clear();
-    keysBefore_.clear();
 }
 
-// The rows of block index, read after the key before it or before the next block's first
-// row, whichever is known; a jump reads them by their position.
-QList<QVariantList> PagedRowsModel::readBlock(int index) const
-{
-    if (index == 0)
-        return reader_->rowsAfter(std::nullopt, blockSize_);
-    if (const auto before = keysBefore_.find(index); before != keysBefore_.end())
-        return reader_->rowsAfter(before->second, blockSize_);
-    if (const auto next = blocks_.find(index + 1); next != blocks_.end() && !next->second.rows.isEmpty())
-        return reader_->rowsBefore(reader_->keyOf(next->second.rows.first()), blockSize_);
-    return reader_->rowsAt(index * blockSize_, blockSize_);
-}
-
-// Keeps the block and the key that leads to the next one; the least recently used blocks go.
+// Keeps the block; the least recently used blocks go.
 void PagedRowsModel::keep(int index, QList<QVariantList> rows) const
 {
-    if (keysBefore_.size() >= kMostKeysKept)
-        keysBefore_.clear();
-    if (!rows.isEmpty()) {
-        keysBefore_[index + 1] = reader_->keyOf(rows.last());
-        if (index > 0 && !keysBefore_.count(index)) {
-            if (const auto previous = blocks_.find(index - 1); previous != blocks_.end() && !previous->second.rows.isEmpty())
-                keysBefore_[index] = reader_->keyOf(previous->second.rows.last());
-        }
-    }
     blocks_[index] = Block{std::move(rows), ++uses_};
     while (int(blocks_.size()) > keptBlocks_) {
         const auto oldest = std::min_element(blocks_.begin(), blocks_.end(),
@@ -158,7 +133,7 @@ const PagedRowsModel::Block& PagedRowsModel::block(int index) const
     }
     QList<QVariantList> rows;
     try {
-        rows = readBlock(index);
+        rows = reader_->rowsAt(index * blockSize_, blockSize_);
     } catch (const RuntimeError& e) {
         emit readFailed(e.number(), e.description());
     }

@@ -8,31 +8,24 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 
 namespace data {
 
-// A row's place in a reader's order: the values it is ordered by, its id last.
-using RowKey = QVariantList;
-
-// Reads a long list a block at a time, by key. Every call runs its statement to the end and
-// finishes it, so nothing stays open between blocks.
+// Reads a long list a block at a time by position. Every call runs its statements to the end
+// and finishes them, so nothing stays open between blocks.
 class BlockReader {
 public:
     virtual ~BlockReader() = default;
 
     // The fields of each row, in order.
     virtual QStringList columns() const = 0;
+    // Reads the list's order anew and gives its number of rows; the positions of rowsAt follow it.
     virtual int count() = 0;
-    // Up to limit rows that follow after (from the first row when none), in the order.
-    virtual QList<QVariantList> rowsAfter(const std::optional<RowKey>& after, int limit) = 0;
-    // Up to limit rows just before `before`, in the order.
-    virtual QList<QVariantList> rowsBefore(const RowKey& before, int limit) = 0;
-    // Up to limit rows from a 0-based position in the order: a jump, where no key near it is known.
+    // The rows at 0-based positions from position on, up to limit of them (fewer only at the
+    // end); a row gone since count() is an empty list in its place.
     virtual QList<QVariantList> rowsAt(int position, int limit) = 0;
-    virtual RowKey keyOf(const QVariantList& row) const = 0;
-    // Orders by the field, then by id; an empty field orders by id alone. Raises for a field
-    // it cannot order by.
+    // Orders by the field, then by id, from the next count() on; an empty field orders by id
+    // alone. Raises for a field it cannot order by.
     virtual void setOrder(const QString& field) = 0;
 };
 
@@ -81,7 +74,6 @@ private:
     void mapColumns();
     const QVariantList* rowAt(int row) const;
     const Block& block(int index) const;
-    QList<QVariantList> readBlock(int index) const;
     void keep(int index, QList<QVariantList> rows) const;
 
     std::shared_ptr<BlockReader> reader_;
@@ -92,7 +84,6 @@ private:
     int blockSize_ = 100;
     int keptBlocks_ = 6;
     mutable std::map<int, Block> blocks_;
-    mutable std::map<int, RowKey> keysBefore_;   // block index: the key of the row before its first
     mutable quint64 uses_ = 0;
 };
 

@@ -123,6 +123,24 @@ int compareValues(const QVariant& a, const QVariant& b, const QCollator& collato
     return collator.compare(a.toString(), b.toString());
 }
 
+// The collator's sort key of each text, ordered once.
+std::vector<int> textRanks(const QStringList& texts, const QCollator& collator)
+{
+    std::vector<QCollatorSortKey> sortKeys;
+    sortKeys.reserve(size_t(texts.size()));
+    for (const QString& text : texts)
+        sortKeys.push_back(collator.sortKey(text));
+    std::vector<int> order(sortKeys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return sortKeys[size_t(a)].compare(sortKeys[size_t(b)]) < 0; });
+    std::vector<int> rank(sortKeys.size());
+    for (size_t r = 0; r < order.size(); ++r) {
+        const bool tie = r > 0 && sortKeys[size_t(order[r - 1])].compare(sortKeys[size_t(order[r])]) == 0;
+        rank[size_t(order[r])] = tie ? rank[size_t(order[r - 1])] : int(r);
+    }
+    return rank;
+}
+
 namespace {
 
 enum class ValueKind { None, Number, Date, Bool, Text, Mixed };
@@ -138,11 +156,11 @@ ValueKind kindOf(const QVariant& v)
     return v.typeId() == QMetaType::QString ? ValueKind::Text : ValueKind::Mixed;
 }
 
-// Texts by rank: the collator's sort key of each distinct text, ordered once.
+// Texts by rank: each distinct text ranked once.
 void rankTexts(const std::vector<const QVariant*>& values, const QCollator& collator, std::vector<double>& keys)
 {
     QHash<QString, int> distinct;
-    std::vector<QCollatorSortKey> sortKeys;
+    QStringList texts;
     std::vector<int> textOf(values.size(), -1);
     for (size_t i = 0; i < values.size(); ++i) {
         if (isNull(*values[i]))
@@ -150,22 +168,15 @@ void rankTexts(const std::vector<const QVariant*>& values, const QCollator& coll
         const QString text = values[i]->toString();
         auto it = distinct.constFind(text);
         if (it == distinct.constEnd()) {
-            it = distinct.insert(text, int(sortKeys.size()));
-            sortKeys.push_back(collator.sortKey(text));
+            it = distinct.insert(text, int(texts.size()));
+            texts.append(text);
         }
         textOf[i] = *it;
     }
-    std::vector<int> order(sortKeys.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return sortKeys[size_t(a)].compare(sortKeys[size_t(b)]) < 0; });
-    std::vector<double> rank(sortKeys.size());
-    for (size_t r = 0; r < order.size(); ++r) {
-        const bool tie = r > 0 && sortKeys[size_t(order[r - 1])].compare(sortKeys[size_t(order[r])]) == 0;
-        rank[size_t(order[r])] = tie ? rank[size_t(order[r - 1])] : double(r);
-    }
+    const std::vector<int> rank = textRanks(texts, collator);
     for (size_t i = 0; i < values.size(); ++i)
         if (textOf[i] >= 0)
-            keys[i] = rank[size_t(textOf[i])];
+            keys[i] = double(rank[size_t(textOf[i])]);
 }
 
 }  // namespace

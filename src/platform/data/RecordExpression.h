@@ -2,6 +2,7 @@
 #include <QCollator>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -32,6 +33,10 @@ RowPredicate parseCriteria(const QString& text, const ColumnLookup& columnOf);
 QList<SortKey> parseSort(const QString& text, const ColumnLookup& columnOf);
 
 QCollator textCollator();
+
+// The place of each text in the collator's order, from 0; texts the collator holds equal share
+// the place of the first of them.
+std::vector<int> textRanks(const QStringList& texts, const QCollator& collator);
 
 // One number per value that orders as compareValues does (nulls lowest, equal values equal),
 // so that a sort compares numbers instead of values; nullopt when the values mix kinds
