@@ -203,7 +203,6 @@ TEST_P(PickListTest, StornoAddsNothingAndTheTypedTextAloneIsStoredByPridat)
     EXPECT_EQ(sourceTicks(QStringLiteral("zavady")), (QVariantList {0, 1, 0}));
 }
 
-
 // Posts a key's press and release to a window, as the window system hands typed keys over.
 void postKey(QWindow* window, QChar key)
 {
@@ -242,8 +241,10 @@ TEST_P(PickListTest, EveryKeyTypedIntoTheNewLineReachesTheOwnTextInOrder)
                 // What exec does before its loop handles the keys typed meanwhile.
                 d->setWindowModality(Qt::ApplicationModal);
                 d->show();
+                QWindow* keyboard = QGuiApplication::focusWindow();
+                EXPECT_NE(keyboard, nullptr);
                 for (const QChar key : typed.mid(pace.keysBeforeOpening))
-                    postKey(QGuiApplication::focusWindow(), key);
+                    postKey(keyboard, key);
                 for (int i = 0; i < 4; ++i)
                     QCoreApplication::processEvents();
                 own = w->txtVlastni()->text();
