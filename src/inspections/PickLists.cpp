@@ -9,13 +9,18 @@
 #include "platform/data/RecordsetWriter.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
 const QString kTick = QStringLiteral("pridat");
+// How long the window waits for the keyboard; a window system that never hands it over costs no more.
+constexpr int kKeyboardWaitMs = 1000;
 
 const PickListWindow::Design kZavady {"frmZavady_zdroj", "Výběr z nejčastějších závad", "sqlZavady_zdroj_podle_skupin",
     {{"text", "Text závady"}, {"cislo_zavady", "cislo_zavady"}, {"pridat", "Přidat"}}, "sqlRevize_stav", "stav"};
@@ -96,6 +101,25 @@ void PickListWindow::continueOwnText(const QString& typed)
     ownText_->end(false);
     ownText_->setFocus(Qt::OtherFocusReason);
     keepTypedStart_ = true;
+}
+
+void PickListWindow::takeKeyboard()
+{
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    activateWindow();
+    if (isActiveWindow())
+        return;
+    QEventLoop waiting;
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, &waiting, &QEventLoop::quit);
+    connect(windowHandle(), &QWindow::activeChanged, &waiting, [&] {
+        if (isActiveWindow())
+            waiting.quit();
+    });
+    giveUp.start(kKeyboardWaitMs);
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 // A dialog shown gives its focus box a focus "by Tab", which selects the box's whole text: the

@@ -37,6 +37,9 @@ public:
     void Command1_Click(int index);   // 0 "Přidat", 1 "Storno"
     // The own-text box takes typed and the focus, so that further keys go on with it.
     void continueOwnText(const QString& typed);
+    // Shows the window modally and handles no input until it has the keyboard: keys typed
+    // meanwhile wait for it instead of reaching the window it blocks, which drops them.
+    void takeKeyboard();
 
     data::DataGrid* grdZavady_zdroj() const { return grid_; }
     QLineEdit* txtVlastni() const { return ownText_; }

@@ -885,6 +885,7 @@ void frmRevizeTNS_form_edit::list_OnAddNew(int list, const QString& typed)
         const std::unique_ptr<PickListWindow> pickList = inspections::pickListFor(list, reportId_, this);
         pickList->Form_Load();
         pickList->continueOwnText(typed);
+        pickList->takeKeyboard();
         dialogs::execModal(pickList.get());
         rerunList(list);
     });

@@ -179,7 +179,7 @@ frmFirma::frmFirma(frmMain* main, QWidget* parent) : QWidget(parent), main_(main
                               {QStringLiteral("Kotle rev."), QStringLiteral("cis_opr_kotle"), 1200},
                               {QStringLiteral("Kotle zk."), QStringLiteral("cis_opr_kotle_zkousky"), 1200},
                               {QStringLiteral("Č.oprávnění TNS-revize"), QStringLiteral("cis_opr_tns"), 1900},
-                              {QStringLiteral("Č.oprávnění TNS-zkoušky"), QStringLiteral("cis_opr_tns_zkousky"), 1900},
+                              {QStringLiteral("Č.oprávnění TNS-zkoušky"), QStringLiteral("cis_opr_tns_zkousky"), 2100},
                               {QStringLiteral("Č.opr. plyn"), QStringLiteral("cis_opr_plyn"), 1200}});
     grdCenik_->setColumns({{QStringLiteral("id"), QStringLiteral("id"), 0},
                            {QStringLiteral("Kód"), QStringLiteral("kod"), 1140},

@@ -11,6 +11,7 @@
 #include "platform/DialogHooks.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
+#include "platform/data/DataCombo.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
 
@@ -259,8 +260,7 @@ QWidget* makeControl(QWidget* parent, const FieldSpec& f)
     }
     case FieldSpec::Combo: {
         auto* combo = new QComboBox(parent);
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
+        data::makeEditableAsTyped(combo);
         combo->addItems(f.items);
         combo->setEditText(QString());
         control = combo;

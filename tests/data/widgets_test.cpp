@@ -500,6 +500,50 @@ TEST_F(Grids, GrabsToAPicture)
     }
 }
 
+struct NarrowCase {
+    const char* name;
+    int widthTwips;
+    const char* text;
+    Qt::Alignment alignment;
+};
+
+class NarrowColumn : public Grids, public testing::WithParamInterface<NarrowCase> {};
+
+// The style's margins of three pixels a side showed a postcode in its 495-twip column as "59…".
+TEST_P(NarrowColumn, ShowsItsTextWholeAsInAWideColumn)
+{
+    const NarrowCase& c = GetParam();
+    data::RecordsetData d;
+    d.columns = {"psc", "id"};
+    d.rows = {{c.text, 1}, {"", 2}};
+    source.run("sqlStredisko_vyber", d);
+    DataGrid grid;
+    grid.setColumns({{"PSČ", "psc", c.widthTwips, c.alignment}, {"id", "id", 600}});
+    bind(grid, "sqlStredisko_vyber");
+    grid.setBookmark(grid.recordset()->bookmarkAt(1));   // the cell looked at is no current row
+    grid.show();
+    QTableView* view = grid.view();
+    // The cell; in the wide column, its part on the side the text keeps to.
+    const QModelIndex index = view->model()->index(0, 0);
+    const QRect cell = view->visualRect(index);
+    const QImage narrow = view->viewport()->grab(cell).toImage();
+    grid.setColumnWidth(0, 3000);
+    QRect part = cell;
+    if (c.alignment & Qt::AlignRight)
+        part.moveRight(view->visualRect(index).right());
+    EXPECT_EQ(narrow, view->viewport()->grab(part).toImage());
+    const QString target = qEnvironmentVariable("REVIZE_GRID_PICTURE");
+    if (!target.isEmpty())
+        grid.grab().save(target + QLatin1String(c.name) + QStringLiteral(".png"));
+}
+
+const NarrowCase kNarrowCases[] = {{"operators_postcode", 495, "59101", {}},
+                                   {"centres_postcode", 600, "59101", {}},
+                                   {"number_right", 495, "12345", Qt::AlignRight | Qt::AlignVCenter}};
+
+INSTANTIATE_TEST_SUITE_P(Cells, NarrowColumn, testing::ValuesIn(kNarrowCases),
+                         [](const testing::TestParamInfo<NarrowCase>& info) { return std::string(info.param.name); });
+
 // ---- the combo ----
 
 data::RecordsetData operators()
@@ -635,3 +679,4 @@ TEST(StatusBarPanels, HoldTheirTexts)
 }
 
 }  // namespace
+

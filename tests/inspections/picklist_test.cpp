@@ -4,6 +4,7 @@
 #include "inspections/frmRevizeTNS_form_edit.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/RecordsetModel.h"
+#include "platform/data/TabStrip.h"
 
 #include "support/EditorWarnings.h"
 #include "support/GridPoints.h"
@@ -14,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -199,6 +201,67 @@ TEST_P(PickListTest, StornoAddsNothingAndTheTypedTextAloneIsStoredByPridat)
         (QList<std::pair<int, QString>> {{3, QStringLiteral("Stávající")}, {4, QStringLiteral("Psaný řádek")}}));
     EXPECT_EQ(e.grdStav()->model()->rowCount(), 3);
     EXPECT_EQ(sourceTicks(QStringLiteral("zavady")), (QVariantList {0, 1, 0}));
+}
+
+// Posts a key's press and release to a window, as the window system hands typed keys over.
+void postKey(QWindow* window, QChar key)
+{
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QCoreApplication::postEvent(window, new QKeyEvent(type, Qt::Key_unknown, Qt::NoModifier, QString(key)));
+}
+
+// How fast the user types: the keys handed over before the pick-list opens; the rest are typed
+// while it opens and reach whichever window has the keyboard when its modal loop starts.
+struct Pace {
+    const char* name;
+    int keysBeforeOpening;
+};
+
+// Keys typed while the pick-list opened went to the editor, which the modal window blocks:
+// "Vlastni vyjadreni cislo jedna" was stored as "Vlislo jedna".
+TEST_P(PickListTest, EveryKeyTypedIntoTheNewLineReachesTheOwnTextInOrder)
+{
+    const QString typed = QStringLiteral("Vlastní vyjádření číslo jedna");
+    for (const Pace pace : {Pace{"all_posted_at_once", int(typed.size())}, Pace{"typed_while_it_opens", 2}})
+        for (const ListCase& c : {kListCases[0], kListCases[1]}) {
+            SCOPED_TRACE(std::string(pace.name) + " " + c.targetTable);
+            ScriptedDialogs dialogs;
+            Editor e(Editor::Mode::Add);
+            e.Form_Load();
+            e.show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+            e.TabStrip1()->setSelectedItem(c.list + 1);
+            data::DataGrid* grid = c.list == 0 ? e.grdStav() : e.grdVyjadreni();
+            grid->view()->setFocus();
+            QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {},
+                gridpoints::cell(grid, grid->model()->rowCount() - 1, 1));
+            QString own;
+            dialogs.answerExec([&](QDialog* d) {
+                auto* w = qobject_cast<PickListWindow*>(d);
+                // What exec does before its loop handles the keys typed meanwhile.
+                d->setWindowModality(Qt::ApplicationModal);
+                d->show();
+                QWindow* keyboard = QGuiApplication::focusWindow();
+                EXPECT_NE(keyboard, nullptr);
+                for (const QChar key : typed.mid(pace.keysBeforeOpening))
+                    postKey(keyboard, key);
+                for (int i = 0; i < 4; ++i)
+                    QCoreApplication::processEvents();
+                own = w->txtVlastni()->text();
+                w->Command1(0)->click();
+                return d->result();
+            });
+            for (const QChar key : typed.left(pace.keysBeforeOpening))
+                postKey(e.windowHandle(), key);
+            for (int i = 0; i < 4; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(dialogs.remaining(), 0);
+            EXPECT_EQ(own.toStdString(), typed.toStdString());
+            const auto stored = lines(QString::fromLatin1(c.targetTable), QString::fromLatin1(c.targetText), e.reportId());
+            ASSERT_EQ(stored.size(), 1);
+            EXPECT_EQ(stored.first().first, 1);
+            EXPECT_EQ(stored.first().second.toStdString(), typed.toStdString());
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PickListTest, bothEngines(), engineTestName);

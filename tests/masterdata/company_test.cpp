@@ -10,10 +10,12 @@
 #include "platform/data/RecordsetModel.h"
 #include "platform/data/TabStrip.h"
 #include "support/EditorWarnings.h"
+#include "support/GridHeadings.h"
 #include "support/GridPoints.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -238,6 +240,22 @@ TEST_P(CompanyWindow, AFailedSaveIsToldAndLeavesNothingPending)
 }
 
 // Inspectors.
+
+// "Č.oprávnění TNS-zkoušky" was cut at both edges of its column.
+TEST_P(CompanyWindow, EveryHeadingOfTheInspectorsGridShowsWhole)
+{
+    frmFirma* w = openCompany();
+    w->resize(1300, 400);
+    w->show();
+    QHeaderView* header = w->grdRevizaci()->view()->horizontalHeader();
+    for (int col = 0; col < header->count(); ++col) {
+        if (header->isSectionHidden(col))
+            continue;
+        const QString heading = header->model()->headerData(col, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(col), gridheadings::headingWidth(header, heading)) << heading.toStdString();
+    }
+    shoot(w, QStringLiteral("company_inspectors"));
+}
 
 TEST_P(CompanyWindow, InspectorBoxesAreCutWhenSaved)
 {

@@ -4,8 +4,11 @@
 #include "vessels/VesselDialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <cfloat>
 #include <limits>
 
@@ -166,6 +169,18 @@ TEST_P(ExtremeNumbers, UnchangedNumberBoxStoresTheValueItWasFilledWith)
     execute(QStringLiteral("UPDATE tns_prostory SET tns_objem = ?, tns_max_prac_pretlak = ?, tns_zkusebni_pretlak = NULL "
                            "WHERE id = ?"),
             {value, value, spaceA});
+    // The regional-number boxes of the part dialogs.
+    const struct {
+        const char* table;
+        int grid;
+        QStringList columns;
+    } parts[] = {{"manometr", 2, {QStringLiteral("man_trida_presnosti"), QStringLiteral("man_min_hodnota"),
+                                  QStringLiteral("man_max_hodnota")}},
+                 {"pojventil", 5, {QStringLiteral("pojvent_otev_tlak")}}};
+    for (const auto& part : parts)
+        for (const QString& column : part.columns)
+            execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id_tns = ?").arg(QLatin1String(part.table), column),
+                    {value, spaceA});
     frmTNS_new* w = openRegister();
     drive(0);
     pressKey(w->grdTNS_prostory(), Qt::Key_F4);
@@ -177,6 +192,19 @@ TEST_P(ExtremeNumbers, UnchangedNumberBoxStoresTheValueItWasFilledWith)
     }
     EXPECT_EQ(stored("tns_prostory", "tns_objem", spaceA).toDouble(), value);
     EXPECT_EQ(stored("tns_prostory", "tns_max_prac_pretlak", spaceA).toDouble(), value);
+
+    for (const auto& part : parts) {
+        drive(0);
+        pressKey(w->grid(part.grid), Qt::Key_F4);
+        EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('|')).toStdString();
+        for (const QString& column : part.columns) {
+            EXPECT_TRUE(czech::parseNumber(shown.value(column))) << column.toStdString() << " shows "
+                                                                 << shown.value(column).toStdString();
+            const QString read = QStringLiteral("SELECT %1 FROM %2 WHERE id_tns = ?").arg(column, QLatin1String(part.table));
+            EXPECT_EQ(valueOf(read, {spaceA}).toDouble(), value) << column.toStdString();
+        }
+    }
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ExtremeNumbers, ::testing::Combine(bothEngines(), ::testing::ValuesIn(kExtremes)),
@@ -391,6 +419,31 @@ TEST_P(RegisterDialogs, NullTestPressureShowsAndStoresTheProposal)
     EXPECT_EQ(shown.value(QStringLiteral("tns_zkusebni_pretlak")), QStringLiteral("0,9"));
     EXPECT_NEAR(stored("tns_prostory", "tns_zkusebni_pretlak", spaceA).toDouble(), 0.9, 1e-9);
     EXPECT_FALSE(stored("tns_prostory", "tns_zkusebni_pretlak", spaceA).isNull());
+}
+
+// The combos' default completer ignored the letter case and, when the focus left, put its entry
+// in place of the text: a new space was stored as "plášť" and a typed "voda" as "Voda".
+TEST_P(RegisterDialogs, EditableCombosKeepTheTextAsTyped)
+{
+    frmTNS_new* w = openRegister();
+    dialogs.answerExec([](QDialog* d) {
+        d->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        auto* name = d->findChild<QComboBox*>(QStringLiteral("txttns_nazev"));
+        auto* substance = d->findChild<QComboBox*>(QStringLiteral("txttns_prac_latka"));
+        auto* serial = d->findChild<QLineEdit*>(QStringLiteral("txttns_vyr_cislo"));
+        name->setFocus();
+        substance->setFocus();
+        QTest::keyClicks(substance->lineEdit(), QStringLiteral("voda"));
+        serial->setFocus();
+        qobject_cast<vessels::VesselDialog*>(d)->Command1_Click(0);
+        return 1;
+    });
+    pressKey(w->grdTNS_prostory(), Qt::Key_F2);
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+    const qint32 space = valueOf(QStringLiteral("SELECT MAX(id) FROM tns_prostory")).toInt();
+    EXPECT_EQ(stored("tns_prostory", "tns_nazev", space).toString().toStdString(), "Plášť");
+    EXPECT_EQ(stored("tns_prostory", "tns_prac_latka", space).toString().toStdString(), "voda");
 }
 
 TEST_P(RegisterDialogs, VesselDeleteDialogShowsNoLabelWithoutItsBox)

@@ -1,6 +1,7 @@
 #include "RegisterFixture.h"
 
 #include "platform/data/TabStrip.h"
+#include "support/GridHeadings.h"
 #include "vessels/frmTNS_dialog.h"
 
 #include <QDir>
@@ -10,16 +11,6 @@
 #include <QTableView>
 
 namespace {
-
-// The width a heading needs to show unclipped: its text between the section's two margins.
-int headingWidth(const QHeaderView* header, const QString& text)
-{
-    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    // A highlighted section paints its heading bold.
-    QFont font = header->font();
-    font.setBold(header->highlightSections());
-    return QFontMetrics(font).horizontalAdvance(text) + 2 * margin;
-}
 
 // Which grids lie on a page of the tab strip (tab number, grid indexes).
 struct PageCase {
@@ -42,7 +33,7 @@ protected:
             if (header->isSectionHidden(col) || header->sectionSize(col) == 0)
                 continue;
             const QString caption = view->model()->headerData(col, Qt::Horizontal).toString();
-            EXPECT_GE(header->sectionSize(col), headingWidth(header, caption))
+            EXPECT_GE(header->sectionSize(col), gridheadings::headingWidth(header, caption))
                 << grid->objectName().toStdString() << " \"" << caption.toStdString() << "\"";
             total += header->sectionSize(col);
         }

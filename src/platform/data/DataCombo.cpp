@@ -9,6 +9,13 @@
 
 namespace data {
 
+void makeEditableAsTyped(QComboBox* combo)
+{
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
+}
+
 DataCombo::DataCombo(QWidget* parent) : QComboBox(parent)
 {
     setComboStyle(DropdownCombo);
@@ -95,11 +102,10 @@ int DataCombo::comboStyle() const
 void DataCombo::setComboStyle(int style)
 {
     style_ = style;
-    setEditable(style != DropdownList);
-    if (isEditable()) {
-        setInsertPolicy(QComboBox::NoInsert);
-        setCompleter(nullptr);   // typed text stays as typed
-    }
+    if (style == DropdownList)
+        setEditable(false);
+    else
+        makeEditableAsTyped(this);
 }
 
 // Rereads the list from the recordset's rows in view; the text stays as it was.

@@ -9,6 +9,11 @@ namespace data {
 class Recordset;
 class RecordsetSource;
 
+// Makes a combo editable with the text kept as typed: no completer, which ignores the letter
+// case and puts its list entry in place of the typed text when the focus leaves, and no entry
+// added by Enter.
+void makeEditableAsTyped(QComboBox* combo);
+
 // A combo whose list comes from a recordset: shows ListField, bound to BoundColumn.
 class DataCombo : public QComboBox {
     Q_OBJECT

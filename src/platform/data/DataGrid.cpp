@@ -35,7 +35,33 @@ QRect buttonArea(const QRect& cell)
     return QRect(cell.right() - side + 1, cell.top(), side, cell.height()).adjusted(1, 1, -1, -1);
 }
 
-// Paints the cell buttons of the columns that carry one, and tells of each cell box it opens.
+// The text keeps a pixel from the side it is aligned to and may reach the other edge: the
+// style's margins of three pixels a side left five digits no room in a column of 495 twips.
+void drawCellText(QPainter* painter, const QStyleOptionViewItem& cell, const QString& text)
+{
+    constexpr int margin = 1;
+    if (text.isEmpty())
+        return;
+    const Qt::Alignment align = cell.displayAlignment;
+    QRect box = cell.rect;
+    if (align & Qt::AlignRight)
+        box.setRight(box.right() - margin);
+    else if (align & Qt::AlignHCenter)
+        box.adjust(margin, 0, -margin, 0);
+    else
+        box.setLeft(box.left() + margin);
+    const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (cell.state & QStyle::State_Active)  ? QPalette::Normal
+                                                                               : QPalette::Inactive;
+    painter->save();
+    painter->setFont(cell.font);
+    painter->setPen(cell.palette.color(group, cell.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(box, int(align) | Qt::TextSingleLine, cell.fontMetrics.elidedText(text, Qt::ElideRight, box.width()));
+    painter->restore();
+}
+
+// Paints the cells' text and the cell buttons of the columns that carry one, and tells of each
+// cell box it opens.
 class CellButtonDelegate : public QStyledItemDelegate {
 public:
     CellButtonDelegate(std::function<bool(const QModelIndex&)> hasButton, std::function<void(QWidget*)> opened,
@@ -54,15 +80,20 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QString text = std::exchange(cell.text, QString());
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        drawCellText(painter, cell, text);
         if (!hasButton_(index))
             return;
         QStyleOptionButton button;
         button.rect = buttonArea(option.rect);
         button.state = QStyle::State_Enabled | QStyle::State_Raised;
         button.text = QStringLiteral("…");
-        const QWidget* widget = option.widget;
-        (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+        style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
     }
 
 private:
