@@ -37,21 +37,6 @@ void addOperators(const QSqlDatabase& db, int count)
         insertTestRow(db, QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("živý %1").arg(i)}});
 }
 
-backup::Target targetOf(const TestDatabase& t)
-{
-    backup::Target target;
-    if (t.engine() == schema::Engine::SQLite) {
-        target.settings.serverName = QStringLiteral("(local)");
-        target.settings.embeddedFile = t.sqliteFile();
-    } else {
-        target.settings.serverName = t.serverName();
-        target.settings.database = t.databaseName();
-        target.settings.userName = t.userName();
-    }
-    target.ownConnectionName = t.connectionName();
-    return target;
-}
-
 bool waitFor(const std::function<bool()>& done, int ms = 10000)
 {
     for (QDeadlineTimer deadline(ms); !deadline.hasExpired(); QThread::msleep(10))

@@ -1,5 +1,6 @@
 // The server restore's rows: read from pg_restore as a stream by the strict reader, and loaded
 // only when the server takes the same rows the reader read.
+#include "RestoreOutcome.h"
 #include "core/backup/BackupEngine.h"
 #include "core/backup/PostgresRestore.h"
 #include "platform/RuntimeError.h"
@@ -178,16 +179,6 @@ const QString kReferences = QStringLiteral("SELECT string_agg(conrelid::regclass
 
 class PostgresStream : public ::testing::Test {
 protected:
-    static backup::Target targetOf(const TestDatabase& t)
-    {
-        backup::Target target;
-        target.settings.serverName = t.serverName();
-        target.settings.database = t.databaseName();
-        target.settings.userName = t.userName();
-        target.ownConnectionName = t.connectionName();
-        return target;
-    }
-
     // A custom-format backup of source as revize.dat, its rows not compressed, so that a test
     // can alter them in place.
     void writePlainBackupOf(const TestDatabase& source)

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/backup/BackupEngine.h"
 #include "platform/RuntimeError.h"
+#include "support/TestDatabase.h"
 
 #include <QString>
 
@@ -13,4 +14,20 @@ inline QString restoreFailure(const backup::Target& target, const QString& folde
         return e.description();
     }
     return {};
+}
+
+// The test database as the live database of a backup or restore, its connection the program's own.
+inline backup::Target targetOf(const TestDatabase& t)
+{
+    backup::Target target;
+    if (t.engine() == schema::Engine::SQLite) {
+        target.settings.serverName = QStringLiteral("(local)");
+        target.settings.embeddedFile = t.sqliteFile();
+    } else {
+        target.settings.serverName = t.serverName();
+        target.settings.database = t.databaseName();
+        target.settings.userName = t.userName();
+    }
+    target.ownConnectionName = t.connectionName();
+    return target;
 }

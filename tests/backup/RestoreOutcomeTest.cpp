@@ -1,6 +1,7 @@
 // What a restore tells the user, and the backups it refuses before anything is touched.
 #include "core/Module1.h"
 #include "core/backup/BackupEngine.h"
+#include "RestoreOutcome.h"
 #include "core/backup/frmZaloha.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -42,31 +43,6 @@ void run(const QSqlDatabase& db, const QString& sql)
 QString textOf(const QSqlDatabase& db, int id)
 {
     return scalarOf(db, QStringLiteral("SELECT text FROM texty WHERE id = ?"), {id}).toString();
-}
-
-backup::Target targetOf(const TestDatabase& t)
-{
-    backup::Target target;
-    if (t.engine() == schema::Engine::SQLite) {
-        target.settings.serverName = QStringLiteral("(local)");
-        target.settings.embeddedFile = t.sqliteFile();
-    } else {
-        target.settings.serverName = t.serverName();
-        target.settings.database = t.databaseName();
-        target.settings.userName = t.userName();
-    }
-    target.ownConnectionName = t.connectionName();
-    return target;
-}
-
-QString restoreFailure(const TestDatabase& live, const QString& folder)
-{
-    try {
-        backup::restoreDatabase(targetOf(live), folder);
-    } catch (const RuntimeError& e) {
-        return e.description();
-    }
-    return {};
 }
 
 // A live database with a row of its own and Revize.ini naming it and the backup folder.
@@ -160,7 +136,7 @@ TEST_P(IdsBeyondTheProgram, RefuseTheBackupNamingTheColumn)
     configure(live);
     ASSERT_NO_FATAL_FAILURE(writeBackup(schema::Engine::SQLite, GetParam().craft));
 
-    const QString failure = restoreFailure(live, backups_.path());
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
     if (!GetParam().column) {
         EXPECT_EQ(failure, QString());
         EXPECT_EQ(textOf(live.db(), kBackupId), kBackupText);
@@ -222,7 +198,7 @@ TEST_F(RestoreOutcome, LiveSequencesThatCannotBeReadRefuseTheRestore)
         file.write(QByteArray(16, '\xff'));
     }
 
-    const QString failure = restoreFailure(live, backups_.path());
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
     EXPECT_TRUE(failure.startsWith(QStringLiteral("Čítače záznamů v souboru "))) << failure.toStdString();
     EXPECT_TRUE(failure.contains(QStringLiteral(" nelze přečíst: "))) << failure.toStdString();
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
@@ -314,7 +290,7 @@ TEST_P(BackupStandIn, IsRefusedForWhatItIs)
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
     configure(live);
     GetParam().make(backupFile(), backups_.path());
-    EXPECT_EQ(restoreFailure(live, backups_.path()), QString::fromUtf8(GetParam().refusal).arg(backupFile()));
+    EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()), QString::fromUtf8(GetParam().refusal).arg(backupFile()));
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
 }
 

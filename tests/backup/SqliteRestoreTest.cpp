@@ -29,6 +29,13 @@
 
 namespace {
 
+// A restore run by another program than the one whose connection the test holds.
+backup::Target withoutOwnConnection(backup::Target target)
+{
+    target.ownConnectionName.clear();
+    return target;
+}
+
 constexpr int kArchiveSequence = 500;
 const QString kText = QStringLiteral("řádek ze zálohy");
 constexpr int kTextId = 990001;
@@ -52,15 +59,6 @@ QStringList schemaRows(const QSqlDatabase& db)
 
 class SqliteRestore : public ::testing::Test {
 protected:
-    backup::Target targetOf(const TestDatabase& live, bool ownConnection = true) const
-    {
-        backup::Target target;
-        target.settings.serverName = QStringLiteral("(local)");
-        target.settings.embeddedFile = live.sqliteFile();
-        if (ownConnection)
-            target.ownConnectionName = live.connectionName();
-        return target;
-    }
     QString backupFile() const { return backup::backupFilePath(backups_.path()); }
 
     // A genuine backup of the current version with an operator, two archive rows and a text.
@@ -381,7 +379,7 @@ TEST_F(SqliteRestore, KilledDuringTheSafetyCopy)
                                   "INSERT INTO texty (id, text) SELECT 3000000 + x, hex(randomblob(500)) FROM n"));
     live.closeConnections();
     const QDir folder = QFileInfo(live.sqliteFile()).absoluteDir();
-    const backup::Target target = targetOf(live, false);
+    const backup::Target target = withoutOwnConnection(targetOf(live));
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -444,7 +442,7 @@ TEST_F(SqliteRestore, TheProgramsConnectionIsClosedAndOpenedAgain)
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
     ASSERT_NO_FATAL_FAILURE(writeGenuineBackup());
     live.closeConnections();
-    backup::Target target = targetOf(live, false);
+    backup::Target target = withoutOwnConnection(targetOf(live));
     target.ownConnectionName = DE1().connectionName();
     DE1().open(target.settings);
     ASSERT_TRUE(scalarOf(DE1().connection(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).isNull());
