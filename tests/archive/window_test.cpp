@@ -136,7 +136,10 @@ TEST_P(ArchiveWindow, EveryRowMarkedStaysOneRangeThroughSortActivationAndExport)
     EXPECT_EQ(w->selectedIds(), (QList<qint32>{c, a, b}));
     w->Form_Activate();
     EXPECT_EQ(ranges(), 1);
-    w->moveTo(b);   // as an export leaves it
+    ScriptedDialogs dialogs;
+    dialogs.answer(folder.file(QStringLiteral("marked.txt")));
+    w->cmdExportExcel()->click();   // writes c, a, b and stands on b
+    EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(ranges(), 1);
     EXPECT_EQ(w->selectedIds(), (QList<qint32>{c, a, b}));
     EXPECT_EQ(currentId(w), b);

@@ -80,11 +80,36 @@ INSTANTIATE_TEST_SUITE_P(
                    8}),
     [](const testing::TestParamInfo<ViewChange>& info) { return std::string(info.param.name); });
 
+// The rows looked up before Close once still answered afterwards.
 TEST(BookmarkRows, AClosedRecordsetHasNoRowForABookmark)
 {
     Recordset rs(samples::numbered(3));
+    ASSERT_EQ(rs.viewRowOfBookmark(1), 0);
     rs.Close();
     EXPECT_EQ(rs.viewRowOfBookmark(1), -1);
+}
+
+// A lookup by bookmark reads no row of its own: the rows in view are read once per change of
+// view. A search row by row for every mark froze the archive for minutes with 50,000 rows marked.
+TEST(BookmarkRows, FiftyThousandMarksAreFoundWithoutASearchForEach)
+{
+    constexpr int rows = 50000;
+    samples::MapSource source;
+    const std::shared_ptr<Recordset> rs = source.run("revize_archiv", samples::numbered(rows));
+    DataGrid grid;
+    grid.setSource(&source);
+    grid.setDataMember("revize_archiv");
+    grid.view()->selectAll();
+    QList<qint64> ids = data::gridkeys::marked(grid, "id");
+    ASSERT_EQ(ids.size(), rows);
+    rs->setSort("id DESC");
+    data::gridkeys::mark(grid, ids, "id");
+    std::reverse(ids.begin(), ids.end());
+    EXPECT_EQ(data::gridkeys::marked(grid, "id"), ids);
+
+    const qint64 lookups = 3 * rows;   // every mark collected, marked again and collected again
+    const qint64 read = rs->rowsReadByBookmarkLookups();
+    EXPECT_LE(read, lookups) << double(read) / double(lookups) << " rows read per lookup";
 }
 
 struct MarksCase {

@@ -10,7 +10,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <vector>
@@ -307,19 +310,27 @@ TEST_P(DesktopDueList, NoReadStaysOpenBetweenBlocks)
     EXPECT_EQ(blocks()->rowCount(), int(scalarOf(tdb_->db(), QStringLiteral("SELECT COUNT(*) FROM revizeneprovedene")).toInt()));
 }
 
-// The virtual-machine steps of the statements the program's embedded connection finishes.
-class StatementSteps {
+// The work of the program's connection as it reads rows, counted from the clear on.
+class ReadWork {
+public:
+    virtual ~ReadWork() = default;
+    virtual qint64 taken() = 0;
+    virtual void clear() = 0;
+};
+
+// The virtual-machine steps of the statements the embedded connection finishes.
+class StatementSteps : public ReadWork {
 public:
     explicit StatementSteps(sqlite3* handle) : handle_(handle)
     {
         sqlite3_trace_v2(handle_, SQLITE_TRACE_PROFILE, &StatementSteps::finished, this);
     }
-    ~StatementSteps() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
+    ~StatementSteps() override { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
     StatementSteps(const StatementSteps&) = delete;
     StatementSteps& operator=(const StatementSteps&) = delete;
 
-    qint64 taken() const { return steps_; }
-    void clear() { steps_ = 0; }
+    qint64 taken() override { return steps_; }
+    void clear() override { steps_ = 0; }
 
 private:
     static int finished(unsigned, void* self, void* stmt, void*)
@@ -333,13 +344,56 @@ private:
     qint64 steps_ = 0;
 };
 
+// The rows the server sends to the connection, read from the client library's trace of the
+// messages it exchanges.
+class RowsSent : public ReadWork {
+public:
+    explicit RowsSent(PGconn* conn) : conn_(conn), trace_(open_memstream(&text_, &size_))
+    {
+        PQtrace(conn_, trace_);
+        PQsetTraceFlags(conn_, PQTRACE_SUPPRESS_TIMESTAMPS);
+    }
+    ~RowsSent() override
+    {
+        PQuntrace(conn_);
+        std::fclose(trace_);
+        std::free(text_);
+    }
+    RowsSent(const RowsSent&) = delete;
+    RowsSent& operator=(const RowsSent&) = delete;
+
+    qint64 taken() override
+    {
+        std::fflush(trace_);
+        return QByteArray::fromRawData(text_ + from_, qsizetype(size_ - from_)).count("\tDataRow\t");
+    }
+    void clear() override
+    {
+        std::fflush(trace_);
+        from_ = size_;
+    }
+
+private:
+    PGconn* conn_;
+    char* text_ = nullptr;
+    size_t size_ = 0;
+    size_t from_ = 0;
+    FILE* trace_;
+};
+
+std::unique_ptr<ReadWork> readWork(const QSqlDatabase& db)
+{
+    if (sqlite3* handle = dbengine::sqliteHandle(db))
+        return std::make_unique<StatementSteps>(handle);
+    return std::make_unique<RowsSent>(dbengine::postgresHandle(db));
+}
+
 // A jump reads the rows it shows, sorted or not: a block of a sorted list once sorted the whole
-// table through the Czech collation, and a jump by position stepped over every row before it.
-// The server's plans show in revize-bench-desktop.
+// table through the Czech collation (the embedded engine) or read the sorted ids again (the
+// server), and a jump by position stepped over every row before it. The server's plans show in
+// revize-bench-desktop.
 TEST_P(DesktopDueList, AJumpReadsOnlyTheRowsItShows)
 {
-    if (engine() != schema::Engine::SQLite)
-        GTEST_SKIP() << "the embedded engine counts its steps";
     addLongRegister();
     makeDesktop();
     refresh();
@@ -349,7 +403,7 @@ TEST_P(DesktopDueList, AJumpReadsOnlyTheRowsItShows)
     ASSERT_GT(rows, 3000);
     QTableView* view = desktop_->grdSeznam()->view();
     view->setFocus();
-    StatementSteps steps(dbengine::sqliteHandle(DE1().connection()));
+    const std::unique_ptr<ReadWork> work = readWork(DE1().connection());
     struct Jump {
         const char* name;
         std::function<void()> go;
@@ -360,16 +414,19 @@ TEST_P(DesktopDueList, AJumpReadsOnlyTheRowsItShows)
         {"Ctrl+Home", [&] { QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier); }},
         {"scroll bar near the end", [&] { view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() - 50); }},
     };
+    qint64 total = 0;
     for (const int column : {-1, 4, 0}) {
         if (column >= 0)
             emit view->horizontalHeader()->sectionClicked(column);
         for (const Jump& jump : jumps) {
-            steps.clear();
+            work->clear();
             jump.go();
             view->viewport()->grab();
-            EXPECT_LT(steps.taken(), rows / 2) << jump.name << ", sorted by column " << column;
+            EXPECT_LT(work->taken(), rows / 2) << jump.name << ", sorted by column " << column;
+            total += work->taken();
         }
     }
+    EXPECT_GT(total, 0) << "no read was counted";
 }
 
 // Reads through another reader and notes the mouse pointer while it reads the list's order.

@@ -44,6 +44,7 @@ struct Recordset::Impl {
     // The place in view of each bookmark (-1: not in view), built on first use after the view
     // changed; every change of view drops it through viewChanged.
     mutable std::vector<int> viewRowByBookmark;
+    mutable qint64 rowsReadByLookups = 0;   // rows whose bookmark a lookup by bookmark read
     int pos = 0;                        // in view; -1 is BOF, view.size() is EOF
     bool onDeleted = false;             // the current row was deleted and stays current until a move
     int nextBookmark = 1;
@@ -103,6 +104,7 @@ struct Recordset::Impl {
     void rebuildView();
     void viewChanged() { viewRowByBookmark.clear(); }
     int viewRowOf(int bookmark) const;
+    int bookmarkInView(int viewRow) const;
     bool passesRelation(const Row& row, const QCollator& collator) const;
     void sortView();
     void reset();
@@ -222,9 +224,15 @@ int Recordset::Impl::viewRowOf(int bookmark) const
     if (viewRowByBookmark.empty()) {
         viewRowByBookmark.assign(size_t(nextBookmark), -1);
         for (int i = 0; i < view.size(); ++i)
-            viewRowByBookmark[size_t(rows[size_t(view[i])].bookmark)] = i;
+            viewRowByBookmark[size_t(bookmarkInView(i))] = i;
     }
     return bookmark > 0 && size_t(bookmark) < viewRowByBookmark.size() ? viewRowByBookmark[size_t(bookmark)] : -1;
+}
+
+int Recordset::Impl::bookmarkInView(int viewRow) const
+{
+    ++rowsReadByLookups;
+    return rows[size_t(view[viewRow])].bookmark;
 }
 
 // Rebuilds the rows in view and stands on the first; a filter or sort that does not fit
@@ -580,6 +588,11 @@ int Recordset::bookmarkAt(int viewRow) const
 int Recordset::viewRowOfBookmark(int bookmark) const
 {
     return d->open ? d->viewRowOf(bookmark) : -1;
+}
+
+qint64 Recordset::rowsReadByBookmarkLookups() const
+{
+    return d->rowsReadByLookups;
 }
 
 int Recordset::currentViewRow() const

@@ -106,6 +106,8 @@ public:
     QVariantList rowAt(int viewRow) const;
     int bookmarkAt(int viewRow) const;
     int viewRowOfBookmark(int bookmark) const;   // -1 when not in view
+    // Rows the lookups by bookmark have read so far: the rows in view once per change of view.
+    qint64 rowsReadByBookmarkLookups() const;
     int currentViewRow() const;                  // -1 at BOF, EOF or on a deleted row
 
     // Filter ("fakturovano = false", "id = 5 AND druh = 'x'", "" for none) and sort
