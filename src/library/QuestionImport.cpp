@@ -195,6 +195,7 @@ QStringConverter::Encoding textEncoding(const QSqlDatabase& file, const ImportLi
 
 // A text column's value from its storage class and stored bytes: null, a text, or the bytes
 // themselves for a blob or bytes that are no text, which the checks never take for a text.
+// A NUL makes no text either: windows and reports would cut the text there.
 QVariant textValue(const QString& storage, const QByteArray& bytes, QStringConverter::Encoding encoding)
 {
     if (storage == QLatin1String("null"))
@@ -202,7 +203,7 @@ QVariant textValue(const QString& storage, const QByteArray& bytes, QStringConve
     if (storage != QLatin1String("blob")) {
         QStringDecoder decode(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         QString text = decode(bytes);
-        if (!decode.hasError())
+        if (!decode.hasError() && !text.contains(QChar(0)))
             return text;
     }
     return bytes;

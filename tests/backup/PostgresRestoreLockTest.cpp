@@ -37,7 +37,8 @@ void addOperators(const QSqlDatabase& db, int count)
         insertTestRow(db, QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("živý %1").arg(i)}});
 }
 
-bool waitFor(const std::function<bool()>& done, int ms = 10000)
+// The limit only ends a test that would hang.
+bool waitFor(const std::function<bool()>& done, int ms = 60000)
 {
     for (QDeadlineTimer deadline(ms); !deadline.hasExpired(); QThread::msleep(10))
         if (done())
@@ -235,7 +236,9 @@ TEST_F(ServerRestoreBesideOthers, StressRoundsLoseNoSave)
     ASSERT_TRUE(other.waitForSaves(1));
     QStringList copies;
     int refused = 0;
-    for (int round = 0; round < 40 && copies.size() < 4; ++round) {
+    // Whether a round finds the workstation between two sessions is chance: enough rounds
+    // that some go ahead on a machine of any speed.
+    for (int round = 0; round < 400 && copies.size() < 4; ++round) {
         try {
             copies << backup::restoreDatabase(targetOf(t), backups_.path());
         } catch (const RuntimeError& e) {

@@ -1,4 +1,5 @@
 // Restore of the embedded file from backups crafted in the test: only rows come from the file.
+#include "KillWhileWriting.h"
 #include "RestoreOutcome.h"
 #include "core/backup/BackupEngine.h"
 #include "core/backup/SqliteRestore.h"
@@ -374,32 +375,27 @@ TEST_F(SqliteRestore, KilledDuringTheSafetyCopy)
 {
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
     ASSERT_NO_FATAL_FAILURE(writeGenuineBackup());
-    // Enough pages that the copy takes a while.
-    run(live.db(), QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 40000) "
+    // Some 4 MB, so that the copy is killed half-way.
+    run(live.db(), QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 4000) "
                                   "INSERT INTO texty (id, text) SELECT 3000000 + x, hex(randomblob(500)) FROM n"));
     live.closeConnections();
     const QDir folder = QFileInfo(live.sqliteFile()).absoluteDir();
     const backup::Target target = withoutOwnConnection(targetOf(live));
+    const QByteArray scratchName = QByteArray("/.") + backup::kSafetyCopyStem + '.';
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        killwhilewriting::arm(scratchName.constData(), 1024 * 1024);
         try {
             backup::restoreDatabase(target, backups_.path());
         } catch (...) {
         }
         ::_exit(0);
     }
-    bool copying = false;
-    for (int i = 0; i < 600000 && !copying; ++i) {
-        for (const QFileInfo& scratch : scratchFiles(folder, QLatin1String(backup::kSafetyCopyStem)))
-            copying = copying || scratch.size() > 0;
-        if (!copying)
-            ::usleep(50);
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ASSERT_TRUE(copying) << "the safety copy was never seen under way";
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the safety copy never reached its first megabyte";
 
     for (const QFileInfo& copy : folder.entryInfoList({QStringLiteral("*.pred_obnovou_*")}, QDir::Files)) {
         EXPECT_GT(copy.size(), 0) << copy.fileName().toStdString();

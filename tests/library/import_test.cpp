@@ -434,7 +434,7 @@ TEST_P(QuestionTexts, TextsThatShowNothingAreRefusedLikeEmptyOnes)
 }
 
 // A question text given as a blob of broken UTF-8 with a NUL inside was stored as it came.
-TEST_P(QuestionTexts, BlobsAndBrokenUtf8AreNoTexts)
+TEST_P(QuestionTexts, BlobsBrokenUtf8AndNulsAreNoTexts)
 {
     struct StoredText {
         const char* name;
@@ -442,6 +442,8 @@ TEST_P(QuestionTexts, BlobsAndBrokenUtf8AreNoTexts)
         const char* refusal;
     };
     const QString brokenWithNul = QStringLiteral("X'4F74C3A100FF7A6B61'");
+    // Windows and reports showed "A" alone.
+    const QString nulInside = QStringLiteral("CAST(X'41004243' AS TEXT)");
     const QString correctLetter = QStringLiteral("UPDATE testy_otázky SET spravna = CAST('a' AS BLOB)");
     const StoredText cases[] = {
         {"question_blob_of_broken_utf8", {kCreateCircuits, createQuestions(), kCircuit, kGood, question(brokenWithNul)},
@@ -455,6 +457,17 @@ TEST_P(QuestionTexts, BlobsAndBrokenUtf8AreNoTexts)
          "Otázka č. 1 nemá odpověď c)."},
         {"correct_letter_blob", {kCreateCircuits, createQuestions(), kCircuit, kGood, correctLetter},
          "Otázka č. 1 má neplatnou správnou odpověď."},
+        {"question_text_holding_nul", {kCreateCircuits, createQuestions(), kCircuit, question(nulInside)},
+         "Otázka č. 1 nemá text."},
+        {"answer_text_holding_nul", {kCreateCircuits, createQuestions(), kCircuit, question("'O'", nulInside)},
+         "Otázka č. 1 nemá odpověď a)."},
+        {"circuit_description_holding_nul",
+         {kCreateCircuits, createQuestions(), QStringLiteral("INSERT INTO testy_okruhy VALUES (1, %1, 1, 1)").arg(nulInside), kGood},
+         "Okruh 1 nemá platný popis."},
+        {"question_text_holding_nul_in_utf16",
+         {QStringLiteral("PRAGMA encoding = 'UTF-16le'"), kCreateCircuits, createQuestions(), kCircuit,
+          question(QStringLiteral("'A' || char(0) || 'BC'"))},
+         "Otázka č. 1 nemá text."},
         {"circuit_description_blob",
          {kCreateCircuits, createQuestions(), QStringLiteral("INSERT INTO testy_okruhy VALUES (1, %1, 1, 1)").arg(brokenWithNul), kGood},
          "Okruh 1 nemá platný popis."},

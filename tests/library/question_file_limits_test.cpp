@@ -74,17 +74,18 @@ QByteArray bankWithManyTables(const QString& folder, int tables, int columns)
                                    .arg(names.join(QStringLiteral(", ")))});
 }
 
-library::ImportLimits withDeadline(int ms)
-{
-    library::ImportLimits limits;
-    limits.timeoutMs = ms;
-    return limits;
-}
-
 library::ImportLimits withHeapBudget(qint64 bytes)
 {
     library::ImportLimits limits;
     limits.maxReadHeapBytes = bytes;
+    return limits;
+}
+
+// The deadline has passed before the file is opened, however fast the machine.
+library::ImportLimits pastTheDeadline(qint64 heapBytes)
+{
+    library::ImportLimits limits = withHeapBudget(heapBytes);
+    limits.timeoutMs = 0;
     return limits;
 }
 
@@ -99,16 +100,20 @@ using CraftedQuestionFiles = LibraryTest;
 
 TEST_P(CraftedQuestionFiles, AreRefusedWithinTheDeadlineAndTheMemoryBudget)
 {
+    constexpr qint64 kSmallHeap = 1024 * 1024;
+    const auto manyTables = [](const QString& d) { return bankWithManyTables(d, 2000, 100); };
     const CraftedFile files[] = {
         // The reading walked the row's blob millions of times, for tens of minutes.
-        {"row_reached_many_times", rowReachedManyTimes, withDeadline(1000), "Soubor otázek je poškozen."},
+        {"row_reached_many_times", rowReachedManyTimes, {}, "Soubor otázek je poškozen."},
         // The schema's parsing took minutes and above a gigabyte, then the file was taken.
-        {"tables_over_the_column_limit", [](const QString& d) { return bankWithManyTables(d, 50, 1999); }, withDeadline(1000),
+        {"tables_over_the_column_limit", [](const QString& d) { return bankWithManyTables(d, 50, 1999); }, {},
          "Soubor otázek je poškozen."},
-        {"schema_parsed_past_the_deadline", [](const QString& d) { return bankWithManyTables(d, 20000, 100); },
-         withDeadline(1000), "Import trval příliš dlouho, soubor otázek nelze načíst."},
-        {"schema_over_the_memory_budget", [](const QString& d) { return bankWithManyTables(d, 2000, 100); },
-         withHeapBudget(1024 * 1024), "Import by potřeboval příliš mnoho paměti, soubor otázek nelze načíst."},
+        // The same schema as below: had the deadline not stopped its parsing, it would have
+        // outgrown the budget.
+        {"schema_parsed_past_the_deadline", manyTables, pastTheDeadline(kSmallHeap),
+         "Import trval příliš dlouho, soubor otázek nelze načíst."},
+        {"schema_over_the_memory_budget", manyTables, withHeapBudget(kSmallHeap),
+         "Import by potřeboval příliš mnoho paměti, soubor otázek nelze načíst."},
     };
     const int bankBefore = count(QStringLiteral("testy_otázky"));
     const qint64 hardLimitBefore = sqlite3_hard_heap_limit64(-1);

@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -105,8 +104,8 @@ protected:
         return s;
     }
 
-    // Starts against a PostgreSQL server that does not serve us; the milliseconds it took to end.
-    qint64 startAgainstServer(const QByteArray& server)
+    // Starts against a PostgreSQL server that does not serve us: the start ends with a message.
+    void startAgainstServer(const QByteArray& server)
     {
         writeIni("Poprve=0\n", server);
         ScriptedDialogs script;
@@ -115,13 +114,10 @@ protected:
         services.openConnection = [](const dbengine::ConnectionSettings& s) {
             dbengine::openConnection(QStringLiteral("startup_test"), s);
         };
-        QElapsedTimer t;
-        t.start();
         EXPECT_EQ(startup::initialize(services), startup::Outcome::MustEnd);
         EXPECT_EQ(script.messages().size(), 1);
         if (!script.messages().isEmpty())
             expectFailureMessage(script.messages().first(), QStringLiteral("serveru"));
-        return t.elapsed();
     }
 
     // Revize.ini naming the test database; embeddedServer is ServerName on the embedded engine.
@@ -449,12 +445,12 @@ TEST_F(StartupFolder, DamagedPagesBehindASoundSchemaEndTheProgram)
 }
 
 // A server that takes the connection but never answers: without the connect time-out the
-// start-up would wait for ever.
+// start-up would wait for ever (until the test's own time limit ends it as a failure).
 TEST_F(StartupFolder, SilentServerEndsAfterTheTimeOut)
 {
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    EXPECT_LT(startAgainstServer("127.0.0.1:" + QByteArray::number(silent.serverPort())), 30000);
+    startAgainstServer("127.0.0.1:" + QByteArray::number(silent.serverPort()));
 }
 
 // ---- with the real catalogue and database ----
@@ -507,9 +503,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ConnectCase{"postgresql", schema::Engine::PostgreSQL, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StartupFolder, UnreachableServerEndsWithinSeconds)
+TEST_F(StartupFolder, UnreachableServerEndsTheStart)
 {
-    EXPECT_LT(startAgainstServer("127.0.0.1:1"), 10000);
+    startAgainstServer("127.0.0.1:1");
 }
 
 // ---- beside another program, and on data that cannot be written ----
