@@ -447,6 +447,35 @@ TEST_P(DesktopDueList, CtrlEndAndCtrlHomeTakeTheHighlightAlong)
     EXPECT_EQ(highlighted(), QList<int>{view->currentIndex().row()});
 }
 
+// Ctrl+End once took the view a few pixels to the right, to the last column, and cut the top row
+// in half; both stayed so until Ctrl+Home.
+TEST_P(DesktopDueList, CtrlEndKeepsTheLeftEdgeAndTheTopRowWhole)
+{
+    addLongRegister();
+    makeDesktop();
+    refresh();
+    ASSERT_NE(blocks(), nullptr);
+    QTableView* view = desktop_->grdSeznam()->view();
+    ASSERT_GT(view->horizontalScrollBar()->maximum(), 0) << "the columns fit: nothing to scroll sideways";
+    view->setFocus();
+    const int left = view->horizontalScrollBar()->value();
+    const int last = blocks()->rowCount() - 1;
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
+        main_->grab().save(shots + QStringLiteral("/desktop_due_list_ctrl_end.png"));
+    ASSERT_EQ(view->currentIndex().row(), last);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), left);
+    EXPECT_EQ(view->columnViewportPosition(0), 0);
+    EXPECT_EQ(view->rowViewportPosition(view->rowAt(0)), 0) << "the top row is cut";
+    const QRect lastRow = view->visualRect(blocks()->index(last, 0));
+    EXPECT_GE(lastRow.top(), 0);
+    EXPECT_LE(lastRow.bottom(), view->viewport()->height() - 1) << "the last row is cut";
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view->currentIndex().row(), 0);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), left);
+    EXPECT_EQ(view->rowViewportPosition(0), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DesktopDueList, bothEngines(), engineTestName);
 
 }  // namespace
