@@ -2,6 +2,7 @@
 #include "database/engine/PostgresHandle.h"
 #include "database/engine/SqliteStatement.h"
 #include "planning/DueListBlocks.h"
+#include "planning/DueListRebuild.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -474,6 +475,56 @@ TEST_P(DesktopDueList, CtrlEndKeepsTheLeftEdgeAndTheTopRowWhole)
     EXPECT_EQ(view->currentIndex().row(), 0);
     EXPECT_EQ(view->horizontalScrollBar()->value(), left);
     EXPECT_EQ(view->rowViewportPosition(0), 0);
+}
+
+struct RebuildElsewhere {
+    const char* name;
+    bool oneOperator;   // the other workstation's list is shorter
+    int sortColumn;     // -1: by id
+    const char* order;
+};
+
+// Another workstation rebuilt the shared list under an open one: the ids this list had read
+// were gone, and every block it read afterwards showed blank rows until a refresh.
+TEST_P(DesktopDueList, ARebuildElsewhereShowsTheNewRowsInsteadOfBlankOnes)
+{
+    addLongRegister();
+    makeDesktop();
+    const qint32 operatorC = scalarOf(tdb_->db(), QStringLiteral("SELECT id FROM provozovatel WHERE nazev = 'Provozovatel C'")).toInt();
+    ASSERT_GT(operatorC, 0);
+    QSqlDatabase other = tdb_->openAnotherConnection();
+    QTableView* view = desktop_->grdSeznam()->view();
+    QScrollBar* bar = view->verticalScrollBar();
+    const RebuildElsewhere cases[] = {
+        {"the same list anew", false, -1, "id"},
+        {"a shorter list, sorted by month", true, 0, "pristi_revize, id"},
+    };
+    for (const RebuildElsewhere& c : cases) {
+        refresh();
+        ASSERT_NE(blocks(), nullptr);
+        blocks()->setBlockSize(20);
+        if (c.sortColumn >= 0)
+            emit view->horizontalHeader()->sectionClicked(c.sortColumn);
+        view->viewport()->grab();
+
+        planning::RebuildRequest request;
+        request.horizon = appclock::today().addDays(30);
+        request.provozovatel = c.oneOperator ? operatorC : 0;
+        ASSERT_GT(planning::rebuildDueList(other, request), 1000);
+        const QList<qint64> expected = ids(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY %1").arg(QLatin1String(c.order)));
+
+        bar->setValue(bar->maximum() / 2);
+        view->viewport()->grab();
+        QCoreApplication::sendPostedEvents();   // the reading again, queued while the view drew
+        view->doItemsLayout();                  // as the event loop lays the view out anew
+        view->viewport()->grab();
+        EXPECT_EQ(blocks()->rowCount(), expected.size()) << c.name;
+        const int top = view->rowAt(0);
+        const int bottom = view->rowAt(view->viewport()->height() - 1);
+        ASSERT_GE(top, 0) << c.name;
+        for (int row = top; row <= (bottom < 0 ? blocks()->rowCount() - 1 : bottom); ++row)
+            ASSERT_EQ(blocks()->value(row, QStringLiteral("id")).toLongLong(), expected.value(row)) << c.name << ", row " << row;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DesktopDueList, bothEngines(), engineTestName);
