@@ -35,6 +35,8 @@ void showBackupChild(frmMain& main)
         return;
     }
     form = new frmZaloha;
+    // The form fills the maximized window: its controls keep their places from the top left.
+    form->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     form->setOwnConnectionName(catalogue::DataEnvironment::connectionName());
     form->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* sub = main.showChild(form, true);

@@ -6,6 +6,8 @@
 #include "support/TempFolder.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -46,6 +48,40 @@ TEST_F(CoreWindows, BackupItemShowsOneMaximizedChildThatKonecCloses)
     form->Command3->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
+}
+
+struct Place {
+    const char* control;
+    int left, top;   // twips from the form's top left
+};
+
+// Maximized, the form's controls once floated in the middle of the window, far below its top.
+TEST_F(CoreWindows, MaximizedBackupWindowKeepsItsControlsAtTheTopLeft)
+{
+    frmMain main;
+    registerCoreWindows(main);
+    main.resize(1600, 1000);
+    main.show();
+    main.mnuZalohovani_Click();
+    const auto children = main.mdiArea()->subWindowList();
+    ASSERT_EQ(children.size(), 1);
+    QMdiSubWindow* sub = children.first();
+    auto* form = qobject_cast<frmZaloha*>(sub->widget());
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(sub->isMaximized());
+    ASSERT_GT(sub->height(), 600);
+    const QPoint client = sub->contentsRect().topLeft();
+    const std::pair<QWidget*, Place> places[] = {
+        {form->Label1, {"Label1", 120, 120}},        {form->txtArchiv, {"txtArchiv", 120, 600}},
+        {form->Command4, {"Command4", 3360, 600}},   {form->lblZprava, {"lblZprava", 240, 1320}},
+        {form->cmdRestore, {"cmdRestore", 120, 1800}}, {form->cmdBackup, {"cmdBackup", 1800, 1800}},
+        {form->Command3, {"Command3", 3480, 1800}},
+    };
+    for (const auto& [control, place] : places) {
+        const QPoint at = control->mapTo(sub, QPoint(0, 0)) - client;
+        EXPECT_EQ(at.x(), place.left / 15) << place.control;
+        EXPECT_EQ(at.y(), place.top / 15) << place.control;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "database/engine/PostgresHandle.h"
 #include "database/engine/SqliteStatement.h"
 #include "planning/DueListBlocks.h"
+#include "planning/DueListRebuild.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -502,6 +503,85 @@ TEST_P(DesktopDueList, CtrlEndAndCtrlHomeTakeTheHighlightAlong)
         main_->grab().save(shots + QStringLiteral("/desktop_due_list_ctrl_home.png"));
     QTest::keyClick(view, Qt::Key_PageDown);
     EXPECT_EQ(highlighted(), QList<int>{view->currentIndex().row()});
+}
+
+// Ctrl+End once took the view a few pixels to the right, to the last column, and cut the top row
+// in half; both stayed so until Ctrl+Home.
+TEST_P(DesktopDueList, CtrlEndKeepsTheLeftEdgeAndTheTopRowWhole)
+{
+    addLongRegister();
+    makeDesktop();
+    refresh();
+    ASSERT_NE(blocks(), nullptr);
+    QTableView* view = desktop_->grdSeznam()->view();
+    ASSERT_GT(view->horizontalScrollBar()->maximum(), 0) << "the columns fit: nothing to scroll sideways";
+    view->setFocus();
+    const int left = view->horizontalScrollBar()->value();
+    const int last = blocks()->rowCount() - 1;
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
+        main_->grab().save(shots + QStringLiteral("/desktop_due_list_ctrl_end.png"));
+    ASSERT_EQ(view->currentIndex().row(), last);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), left);
+    EXPECT_EQ(view->columnViewportPosition(0), 0);
+    EXPECT_EQ(view->rowViewportPosition(view->rowAt(0)), 0) << "the top row is cut";
+    const QRect lastRow = view->visualRect(blocks()->index(last, 0));
+    EXPECT_GE(lastRow.top(), 0);
+    EXPECT_LE(lastRow.bottom(), view->viewport()->height() - 1) << "the last row is cut";
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view->currentIndex().row(), 0);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), left);
+    EXPECT_EQ(view->rowViewportPosition(0), 0);
+}
+
+struct RebuildElsewhere {
+    const char* name;
+    bool oneOperator;   // the other workstation's list is shorter
+    int sortColumn;     // -1: by id
+    const char* order;
+};
+
+// Another workstation rebuilt the shared list under an open one: the ids this list had read
+// were gone, and every block it read afterwards showed blank rows until a refresh.
+TEST_P(DesktopDueList, ARebuildElsewhereShowsTheNewRowsInsteadOfBlankOnes)
+{
+    addLongRegister();
+    makeDesktop();
+    const qint32 operatorC = scalarOf(tdb_->db(), QStringLiteral("SELECT id FROM provozovatel WHERE nazev = 'Provozovatel C'")).toInt();
+    ASSERT_GT(operatorC, 0);
+    QSqlDatabase other = tdb_->openAnotherConnection();
+    QTableView* view = desktop_->grdSeznam()->view();
+    QScrollBar* bar = view->verticalScrollBar();
+    const RebuildElsewhere cases[] = {
+        {"the same list anew", false, -1, "id"},
+        {"a shorter list, sorted by month", true, 0, "pristi_revize, id"},
+    };
+    for (const RebuildElsewhere& c : cases) {
+        refresh();
+        ASSERT_NE(blocks(), nullptr);
+        blocks()->setBlockSize(20);
+        if (c.sortColumn >= 0)
+            emit view->horizontalHeader()->sectionClicked(c.sortColumn);
+        view->viewport()->grab();
+
+        planning::RebuildRequest request;
+        request.horizon = appclock::today().addDays(30);
+        request.provozovatel = c.oneOperator ? operatorC : 0;
+        ASSERT_GT(planning::rebuildDueList(other, request), 1000);
+        const QList<qint64> expected = ids(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY %1").arg(QLatin1String(c.order)));
+
+        bar->setValue(bar->maximum() / 2);
+        view->viewport()->grab();
+        QCoreApplication::sendPostedEvents();   // the reading again, queued while the view drew
+        view->doItemsLayout();                  // as the event loop lays the view out anew
+        view->viewport()->grab();
+        EXPECT_EQ(blocks()->rowCount(), expected.size()) << c.name;
+        const int top = view->rowAt(0);
+        const int bottom = view->rowAt(view->viewport()->height() - 1);
+        ASSERT_GE(top, 0) << c.name;
+        for (int row = top; row <= (bottom < 0 ? blocks()->rowCount() - 1 : bottom); ++row)
+            ASSERT_EQ(blocks()->value(row, QStringLiteral("id")).toLongLong(), expected.value(row)) << c.name << ", row " << row;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DesktopDueList, bothEngines(), engineTestName);

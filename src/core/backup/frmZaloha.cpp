@@ -51,9 +51,9 @@ frmZaloha::frmZaloha(Variant variant, QWidget* parent) : QDialog(parent)
                                                       : QStringLiteral("Cesta k archivním datům (nesmí obsahovat mezery):"),
                         this);
     // Our font is wider than the design's: the label may take a second line above the box.
-    Label1->setGeometry(twips(120, 90, 4755, 480));
+    Label1->setGeometry(twips(120, 120, 4575, 480));
     Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     txtArchiv = new QLineEdit(this);
     txtArchiv->setObjectName(QStringLiteral("txtArchiv"));
     txtArchiv->setGeometry(twips(120, 600, 3135, 285));

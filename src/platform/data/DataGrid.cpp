@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -113,6 +114,12 @@ public:
     void editorOpened(QWidget* editor) { openEditors_.insert(editor); }
     void editorsReleased() { openEditors_.clear(); }
 
+    void doItemsLayout() override
+    {
+        QTableView::doItemsLayout();
+        keepTopRowWhole();
+    }
+
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override
     {
@@ -128,6 +135,24 @@ protected:
         return QTableView::selectionCommand(index, event);
     }
 
+    // Ctrl+Home and Ctrl+End change the row only: the last column once took the view sideways.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const QModelIndex next = QTableView::moveCursor(action, modifiers);
+        const QModelIndex current = currentIndex();
+        if ((action == MoveHome || action == MoveEnd) && (modifiers & Qt::ControlModifier) && current.isValid()
+            && next.isValid())
+            return next.siblingAtColumn(current.column());
+        return next;
+    }
+
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QTableView::scrollContentsBy(dx, dy);
+        if (dy != 0)
+            keepTopRowWhole();
+    }
+
     void commitData(QWidget* editor) override
     {
         if (openEditors_.contains(editor))
@@ -141,6 +166,19 @@ protected:
     }
 
 private:
+    // At the end of the list the view lined the last row up with the bottom and cut the top row;
+    // the rows start with a whole one there as well.
+    void keepTopRowWhole()
+    {
+        const QScrollBar* bar = verticalScrollBar();
+        if (bar->maximum() <= 0 || bar->value() != bar->maximum())
+            return;
+        const int offset = verticalHeader()->offset();
+        verticalHeader()->setOffsetToSectionPosition(bar->value());
+        if (verticalHeader()->offset() != offset)
+            viewport()->update();
+    }
+
     QSet<const QWidget*> openEditors_;
 };
 
@@ -402,6 +440,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(
     d->view->setSelectionBehavior(QAbstractItemView::SelectRows);
     d->view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     d->view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    d->view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);   // the top row is never cut
     d->view->verticalHeader()->setDefaultSectionSize(twips::toPixels(240));
     d->view->verticalHeader()->setMinimumWidth(twips::toPixels(240));
     d->view->horizontalHeader()->setSectionsClickable(true);

@@ -3,6 +3,7 @@
 #include "platform/RuntimeError.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace data {
 
@@ -19,7 +20,10 @@ int indexOfField(const QStringList& names, const QString& field)
 
 }  // namespace
 
-PagedRowsModel::PagedRowsModel(QObject* parent) : QAbstractTableModel(parent) {}
+PagedRowsModel::PagedRowsModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    connect(this, &PagedRowsModel::rowsGoneSinceCount, this, &PagedRowsModel::reload, Qt::QueuedConnection);
+}
 
 PagedRowsModel::~PagedRowsModel() = default;
 
@@ -83,6 +87,25 @@ void PagedRowsModel::setOrder(const QString& field)
     endResetModel();
 }
 
+// Counts the reader's rows anew and reads them again, as a new binding does.
+void PagedRowsModel::reload()
+{
+    reloadPending_ = false;
+    if (!reader_)
+        return;
+    int count = 0;
+    try {
+        count = reader_->count();
+    } catch (const RuntimeError& e) {
+        emit readFailed(e.number(), e.description());
+        return;
+    }
+    beginResetModel();
+    count_ = count;
+    forget();
+    endResetModel();
+}
+
 void PagedRowsModel::setBlockSize(int rows)
 {
     beginResetModel();
@@ -134,6 +157,11 @@ const PagedRowsModel::Block& PagedRowsModel::block(int index) const
     QList<QVariantList> rows;
     try {
         rows = reader_->rowsAt(index * blockSize_, blockSize_);
+        const qsizetype expected = std::min(blockSize_, count_ - index * blockSize_);
+        const bool gone = rows.size() < expected
+                          || std::any_of(rows.cbegin(), rows.cend(), [](const QVariantList& row) { return row.isEmpty(); });
+        if (gone && !std::exchange(reloadPending_, true))
+            emit rowsGoneSinceCount();
     } catch (const RuntimeError& e) {
         emit readFailed(e.number(), e.description());
     }

@@ -30,7 +30,8 @@ public:
 };
 
 // Lets a view show a long list that a block reader reads: rows come in blocks as the view
-// asks for them, and only the latest few blocks are kept.
+// asks for them, and only the latest few blocks are kept. A block that comes back short (the
+// list was written anew since it was counted) has the list counted and read again.
 class PagedRowsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -63,6 +64,8 @@ public:
 signals:
     // A block could not be read; its rows show empty.
     void readFailed(int number, const QString& description) const;
+    // A block came back short: the rows are counted and read again once the view has drawn.
+    void rowsGoneSinceCount() const;
 
 private:
     struct Block {
@@ -70,6 +73,7 @@ private:
         quint64 used = 0;
     };
 
+    void reload();
     void forget();
     void mapColumns();
     const QVariantList* rowAt(int row) const;
@@ -85,6 +89,7 @@ private:
     int keptBlocks_ = 6;
     mutable std::map<int, Block> blocks_;
     mutable quint64 uses_ = 0;
+    mutable bool reloadPending_ = false;
 };
 
 }  // namespace data
