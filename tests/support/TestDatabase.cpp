@@ -53,7 +53,7 @@ QSqlDatabase pgConnection(const PgSettings& s, const QString& connection, const 
     if (!s.user.isEmpty())
         db.setUserName(s.user);
     db.setDatabaseName(database);
-    db.setConnectOptions(QStringLiteral("connect_timeout=4"));
+    db.setConnectOptions(QStringLiteral("connect_timeout=30"));   // a hang guard, even on a busy machine
     return db;
 }
 
