@@ -6,6 +6,7 @@
 #include "database/schema/Upgrade.h"
 #include "platform/RuntimeError.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -31,6 +32,7 @@ constexpr int kReadIntervalMs = 50;
 qint64 toolOutputCap = kToolOutputCapBytes;
 constexpr qsizetype kCopyChunk = 1 << 20;
 const QString kMarkerTable = QStringLiteral("schema_info");
+constexpr auto kRowsDigest = QCryptographicHash::Blake2b_256;
 
 [[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
 
@@ -153,6 +155,8 @@ bool isFrameLine(const QByteArray& line, const QString& file)
              .arg(name, QString::fromUtf8(what))
              .arg(toolOutputCap / (1024 * 1024)));
 }
+
+[[noreturn]] void failLineTooLong() { failTooLong(QStringLiteral("pg_restore"), "řádek delší"); }
 
 // Runs name with args and hands its output to take as it comes, so that nothing grows with it
 // but what take keeps; the errors are kept, up to the cap. input, when given, is the run's
@@ -300,21 +304,27 @@ int dumpedSchemaVersionOf(const DumpedBackup& backup, const QMultiMap<QString, Q
     return marker.version();
 }
 
-// Each block's columns and count, nothing of its rows.
+// Each block's columns, count and digest, nothing of its rows.
 class CheckSink : public DumpedRowsSink {
 public:
     explicit CheckSink(QMap<QString, DumpedTable>& tables) : tables_(tables) {}
 
     void begin(const QString& table, const QStringList& columns) override
     {
-        current_ = &tables_.insert(table, DumpedTable{columns, 0}).value();
+        current_ = &tables_.insert(table, DumpedTable{columns, 0, {}}).value();
+        digest_.reset();
     }
-    void rows(QByteArrayView) override {}
-    void end(qint64 count) override { current_->rows = count; }
+    void rows(QByteArrayView lines) override { digest_.addData(lines); }
+    void end(qint64 count) override
+    {
+        current_->rows = count;
+        current_->digest = digest_.result();
+    }
 
 private:
     QMap<QString, DumpedTable>& tables_;
     DumpedTable* current_ = nullptr;
+    QCryptographicHash digest_{kRowsDigest};
 };
 
 QSet<QString> columnSet(const QStringList& columns) { return QSet<QString>(columns.cbegin(), columns.cend()); }
@@ -375,7 +385,8 @@ void startFromEmptySchema(QSqlDatabase& db)
 }
 
 // Each block's rows into public.<table> through the copy protocol on the transaction's
-// connection as they come; the server must take as many rows as the reader and the check read.
+// connection as they come; the server must take as many rows as the reader and the check read,
+// and the rows must be the check's: the file may have been written over since.
 class CopySink : public DumpedRowsSink {
 public:
     CopySink(PGconn* conn, const DumpedBackup& backup) : conn_(conn), backup_(backup) {}
@@ -402,10 +413,12 @@ public:
         if (!copying)
             failCopy(table, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
         table_ = table;
+        digest_.reset();
     }
 
     void rows(QByteArrayView lines) override
     {
+        digest_.addData(lines);
         for (qsizetype at = 0; at < lines.size(); at += kCopyChunk) {
             if (PQputCopyData(conn_, lines.data() + at, int(qMin(kCopyChunk, lines.size() - at))) != 1) {
                 const QString table = table_;
@@ -422,7 +435,8 @@ public:
             failCopy(table, copied.error);
         if (copied.rows != count)
             failCopy(table, QStringLiteral("server jich načetl %1, záloha jich má %2.").arg(copied.rows).arg(count));
-        if (count != backup_.tables.value(table).rows)
+        const DumpedTable checked = backup_.tables.value(table);
+        if (count != checked.rows || digest_.result() != checked.digest)
             failChanged(backup_.file);
         loaded_ << table;
     }
@@ -460,6 +474,7 @@ private:
     PGconn* conn_;
     const DumpedBackup& backup_;
     QString table_;   // the copy in progress
+    QCryptographicHash digest_{kRowsDigest};
     QSet<QString> loaded_;
 };
 
@@ -565,16 +580,24 @@ void DumpedRowsReader::read(QByteArrayView piece)
     if (!partial_.isEmpty()) {
         const qsizetype lineBreak = piece.indexOf('\n');
         const qsizetype taken = lineBreak < 0 ? piece.size() : lineBreak + 1;
-        partial_.append(piece.first(taken));
+        hold(piece.first(taken));
         piece = piece.sliced(taken);
         if (lineBreak >= 0)
             readLines(std::exchange(partial_, QByteArray()));
     }
     const qsizetype whole = piece.lastIndexOf('\n') + 1;
     readLines(piece.first(whole));
-    partial_.append(piece.sliced(whole));
-    if (partial_.size() > toolOutputCap)
-        failTooLong(QStringLiteral("pg_restore"), "řádek delší");
+    hold(piece.sliced(whole));
+}
+
+// The start of a line until its line break comes; a line longer than the cap is refused
+// before it is held.
+void DumpedRowsReader::hold(QByteArrayView start)
+{
+    if (partial_.size() + start.size() > toolOutputCap)
+        failLineTooLong();
+    partial_.append(start);
+    largestHeld_ = qMax(largestHeld_, partial_.size());
 }
 
 void DumpedRowsReader::finish()
@@ -596,6 +619,8 @@ void DumpedRowsReader::readLines(QByteArrayView lines)
     const char* rows = nullptr;   // the row lines not handed on yet
     for (qsizetype start = 0; start < lines.size();) {
         const qsizetype end = lines.indexOf('\n', start);
+        if (end + 1 - start > toolOutputCap)
+            failLineTooLong();
         const QByteArrayView line = lines.sliced(start, end - start);
         if (table_.isEmpty()) {
             readFrameLine(line);

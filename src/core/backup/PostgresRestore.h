@@ -51,8 +51,10 @@ public:
     DumpedRowsReader(const QStringList& tables, const QString& file, DumpedRowsSink& sink);
     void read(QByteArrayView piece);
     void finish();   // the output has ended
+    qsizetype largestHeld() const { return largestHeld_; }   // the longest start of a line held at once
 
 private:
+    void hold(QByteArrayView start);
     void readLines(QByteArrayView lines);   // whole lines
     void readFrameLine(QByteArrayView line);
     void flushRows(const char* from, const char* to);
@@ -61,6 +63,7 @@ private:
     QString file_;
     DumpedRowsSink& sink_;
     QByteArray partial_;   // a line without its line break yet
+    qsizetype largestHeld_ = 0;
     QSet<QString> read_;   // tables whose block was read
     QString table_;        // the block being read, empty outside one
     qint64 count_ = 0;
@@ -70,6 +73,7 @@ private:
 struct DumpedTable {
     QStringList columns;
     qint64 rows = 0;
+    QByteArray digest;   // of the rows' bytes: the load must read the same
 };
 
 // A custom-format dump checked for a restore: the version its marker names, the blocks of that
