@@ -52,13 +52,25 @@ struct IdsCase {
     bool backupOfLive;      // the backup taken of the live data, else of another database
     int backupOperators;    // operators in the backup
     int liveOperators;      // ids the live data had given out before the restore
+    bool liveSequenceBeyond = false;   // and its sequence beyond what the program holds, as an older version left it
 };
 void PrintTo(const IdsCase& c, std::ostream* os) { *os << c.name; }
 
 const IdsCase kIdsCases[] = {
     {"rows_added_after_the_backup", true, 3, 12},
     {"backup_further_on", false, 20, 12},
+    // The sequence went into the restored data: the next vessel's id did not fit an int, or the
+    // server refused it ("nextval: reached maximum value").
+    {"live_sequence_beyond_the_program", false, 2, 5, true},
 };
+
+// The live sequence of provozovatel beyond the highest id the program gives out.
+void setLiveSequenceBeyond(const TestDatabase& live)
+{
+    run(live.db(), live.engine() == schema::Engine::SQLite
+                       ? QStringLiteral("UPDATE sqlite_sequence SET seq = 4294967297 WHERE name = 'provozovatel'")
+                       : QStringLiteral("SELECT setval(pg_get_serial_sequence('provozovatel', 'id'), 2147483647)"));
+}
 
 class RestoredIds : public ::testing::TestWithParam<std::tuple<schema::Engine, IdsCase>> {};
 
@@ -76,6 +88,9 @@ TEST_P(RestoredIds, NextRowFollowsTheBackupAndTheDataBefore)
         addOperators(source.db(), c.backupOperators);
         backup::backupDatabase(targetOf(source), backups.path());
         addOperators(live.db(), c.liveOperators);
+    }
+    if (c.liveSequenceBeyond) {
+        ASSERT_NO_FATAL_FAILURE(setLiveSequenceBeyond(live));
     }
 
     const QString failure = restoreFailure(targetOf(live), backups.path());

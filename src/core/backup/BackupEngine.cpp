@@ -585,6 +585,12 @@ void checkSchemaOf(const QString& file, bool ours, int version, const QStringLis
                  .arg(file, extra.mid(0, 10).join(QStringLiteral(", "))));
 }
 
+void checkRoomForNextId(const QString& file, const QString& table, qint64 lastId)
+{
+    if (lastId > kHighestId)
+        fail(QStringLiteral("Záloha %1 je poškozená: tabulka %2 nemá volné číslo pro další záznam").arg(file, table));
+}
+
 void removeAbandonedScratchFiles(const QStringList& folders)
 {
     for (const QString& folder : folders) {

@@ -20,6 +20,7 @@
 #include <QTemporaryFile>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace backup {
@@ -545,20 +546,34 @@ QList<IdentityColumn> identityColumns(QSqlDatabase& db)
 
 QString identityKey(const IdentityColumn& column) { return column.table + u'.' + column.column; }
 
+// The highest id of column's table up to atMost; 0 when it has none.
+qint64 highestId(QSqlDatabase& db, const IdentityColumn& column, qint64 atMost)
+{
+    const QString name = QString::fromUtf8(quotedIdentifier(column.column));
+    QSqlQuery highest(db);
+    highest.prepare(QStringLiteral("SELECT coalesce(max(%1), 0) FROM public.%2 WHERE %1 <= CAST(? AS bigint)")
+                        .arg(name, QString::fromUtf8(quotedIdentifier(column.table))));
+    highest.addBindValue(atMost);
+    if (!highest.exec() || !highest.next())
+        fail(highest.lastError().text());
+    return highest.value(0).toLongLong();
+}
+
 // Each identity column's sequence continues after the highest id its table holds or the live
 // database had given out, so that no id is handed out again (photo files are named by their
 // row's id).
-void continueIdentities(QSqlDatabase& db, const IdentitiesGivenOut& givenOut)
+void continueIdentities(QSqlDatabase& db, const QString& file, const IdentitiesGivenOut& givenOut)
 {
     for (const IdentityColumn& column : identityColumns(db)) {
+        const qint64 restored = highestId(db, column, std::numeric_limits<qint64>::max());
+        checkRoomForNextId(file, column.table, restored);
+        const qint64 top = qMax(restored, givenOut.value(identityKey(column)));
+        if (top < 1)
+            continue;
         QSqlQuery next(db);
-        next.prepare(QStringLiteral("SELECT setval(CAST(? AS regclass), top) FROM "
-                                    "(SELECT greatest(max(%1), CAST(? AS bigint)) AS top FROM public.%2) AS highest "
-                                    "WHERE top >= 1")
-                         .arg(QString::fromUtf8(quotedIdentifier(column.column)),
-                              QString::fromUtf8(quotedIdentifier(column.table))));
+        next.prepare(QStringLiteral("SELECT setval(CAST(? AS regclass), CAST(? AS bigint))"));
         next.addBindValue(column.sequence);
-        next.addBindValue(givenOut.value(identityKey(column)));
+        next.addBindValue(top);
         if (!next.exec())
             fail(next.lastError().text());
     }
@@ -721,7 +736,9 @@ IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db)
                            .arg(column.sequence))
             || !last.next())
             fail(QStringLiteral("Sekvenci %1 nelze přečíst: %2").arg(column.sequence, last.lastError().text()));
-        givenOut.insert(identityKey(column), last.value(0).toLongLong());
+        // An id beyond what the program holds was never one of its rows' ids.
+        const qint64 lastId = last.value(0).toLongLong();
+        givenOut.insert(identityKey(column), lastId > kHighestId ? highestId(db, column, kHighestId) : lastId);
     }
     return givenOut;
 }
@@ -735,7 +752,7 @@ void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const Ident
     schema::createSchemaOfVersion(db, backup.version);
     loadDumpedRows(db, conn, backup);
     schema::upgradeInTransaction(db);
-    continueIdentities(db, givenOut);
+    continueIdentities(db, backup.file, givenOut);
 }
 
 }  // namespace backup

@@ -94,7 +94,8 @@ struct DumpedBackup {
 DumpedBackup readDumpedBackup(const QString& file);
 
 // The last id each identity column ("table.column") of the public schema has given out, read
-// in db's transaction; RuntimeError when one cannot be read.
+// in db's transaction; RuntimeError when one cannot be read. One beyond kHighestId counts as
+// the highest id of its table up to kHighestId.
 using IdentitiesGivenOut = QMap<QString, qint64>;
 IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db);
 
@@ -102,9 +103,10 @@ IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db);
 // transaction db has open: an empty public schema with the usual grants, the schema of its
 // version, the rows of its tables parents first with their ids, streamed from pg_restore into
 // the server's COPY, each table's count as the server took it checked against the reader's and
-// the check's, the references among the tables made again over the rows, the upgrade steps,
-// identity sequences continued after the highest of the restored ids and of givenOut, so that
-// no id is handed out again. Other schemas stay as they are. On a failure (RuntimeError) the
+// the check's, its rows against the check's digest, the references among the tables made again
+// over the rows, the upgrade steps, identity sequences continued after the highest of the
+// restored ids and of givenOut, so that no id is handed out again; a restored id beyond
+// kHighestId refuses the backup. Other schemas stay as they are. On a failure (RuntimeError) the
 // caller rolls the transaction back.
 void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const IdentitiesGivenOut& givenOut);
 
