@@ -436,8 +436,10 @@ QString restorePostgres(const Target& target, const QString& folder)
     if (!db.transaction())
         failRestore(target, db.lastError().text());
     QString safety;
+    IdentitiesGivenOut givenOut;
     try {
         lockOutOthers(db, target);
+        givenOut = identitiesGivenOut(db);
         if (beforeSafetyCopy)
             beforeSafetyCopy();
         // Not checked: the current data is kept as it is, a database that a restore is to mend too.
@@ -449,7 +451,7 @@ QString restorePostgres(const Target& target, const QString& folder)
         throw;
     }
     restoreStep(target, [&] {
-        schema::runAndCommit(db, [&] { restoreDumpedRows(db, backup, identitiesGivenOut(db)); });
+        schema::runAndCommit(db, [&] { restoreDumpedRows(db, backup, givenOut); });
     });
     return safety;
 }
