@@ -14,7 +14,9 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QThread>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -53,13 +55,25 @@ struct IdsCase {
     bool backupOfLive;      // the backup taken of the live data, else of another database
     int backupOperators;    // operators in the backup
     int liveOperators;      // ids the live data had given out before the restore
+    bool liveSequenceBeyond = false;   // and its sequence beyond what the program holds, as an older version left it
 };
 void PrintTo(const IdsCase& c, std::ostream* os) { *os << c.name; }
 
 const IdsCase kIdsCases[] = {
     {"rows_added_after_the_backup", true, 3, 12},
     {"backup_further_on", false, 20, 12},
+    // The sequence went into the restored data: the next vessel's id did not fit an int, or the
+    // server refused it ("nextval: reached maximum value").
+    {"live_sequence_beyond_the_program", false, 2, 5, true},
 };
+
+// The live sequence of provozovatel beyond the highest id the program gives out.
+void setLiveSequenceBeyond(const TestDatabase& live)
+{
+    run(live.db(), live.engine() == schema::Engine::SQLite
+                       ? QStringLiteral("UPDATE sqlite_sequence SET seq = 4294967297 WHERE name = 'provozovatel'")
+                       : QStringLiteral("SELECT setval(pg_get_serial_sequence('provozovatel', 'id'), 2147483647)"));
+}
 
 class RestoredIds : public ::testing::TestWithParam<std::tuple<schema::Engine, IdsCase>> {};
 
@@ -78,6 +92,9 @@ TEST_P(RestoredIds, NextRowFollowsTheBackupAndTheDataBefore)
         backup::backupDatabase(targetOf(source), backups.path());
         addOperators(live.db(), c.liveOperators);
     }
+    if (c.liveSequenceBeyond) {
+        ASSERT_NO_FATAL_FAILURE(setLiveSequenceBeyond(live));
+    }
 
     const QString failure = restoreFailure(targetOf(live), backups.path());
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
@@ -90,6 +107,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, RestoredIds, ::testing::Combine(bothEngines(), :
                          [](const ::testing::TestParamInfo<std::tuple<schema::Engine, IdsCase>>& info) {
                              return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
+
+// A role with the rights the restore takes before it reads the sequences, but the right to read
+// one of them: the restore is refused before anything is written.
+TEST(ServerRestoreRights, AnUnreadableSequenceRefusesTheRestore)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    TempFolder backups;
+    backup::backupDatabase(targetOf(t), backups.path());
+    addOperators(t.db(), 2);
+    const QString role = QStringLiteral("revize_bez_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    const QString sequence = scalarOf(t.db(), QStringLiteral("SELECT pg_get_serial_sequence('provozovatel', 'id')")).toString();
+    ASSERT_FALSE(sequence.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(run(t.db(), QStringLiteral("CREATE ROLE %1 LOGIN").arg(role)));
+    const auto dropRole = qScopeGuard([&] {
+        run(t.db(), QStringLiteral("DROP OWNED BY %1").arg(role));
+        run(t.db(), QStringLiteral("DROP ROLE %1").arg(role));
+    });
+    for (const QString& grant : {QStringLiteral("GRANT USAGE ON SCHEMA public TO %1"),
+                                 QStringLiteral("GRANT SELECT, UPDATE ON ALL TABLES IN SCHEMA public TO %1"),
+                                 QStringLiteral("GRANT SELECT ON ALL SEQUENCES IN SCHEMA public TO %1")})
+        ASSERT_NO_FATAL_FAILURE(run(t.db(), grant.arg(role)));
+    ASSERT_NO_FATAL_FAILURE(run(t.db(), QStringLiteral("REVOKE SELECT ON SEQUENCE %1 FROM %2").arg(sequence, role)));
+    backup::Target target = targetOf(t);
+    target.settings.userName = role;
+
+    const QString failure = restoreFailure(target, backups.path());
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Sekvenci %1 nelze přečíst: ").arg(sequence))) << failure.toStdString();
+    EXPECT_EQ(scalarOf(t.db(), QStringLiteral("SELECT count(*) FROM provozovatel")).toInt(), 2);
+    EXPECT_TRUE(QDir(backups.path()).entryList({QStringLiteral("revize_pred_obnovou_*")}, QDir::Files).isEmpty());
+}
 
 // Another workstation: a process of its own that saves operators into the database, each in a
 // new session, until it is stopped.

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -137,25 +138,51 @@ INSTANTIATE_TEST_SUITE_P(Outputs, PostgresDumpReader,
                                     + (size > 1000 ? "_whole" : "_pieces_of_" + std::to_string(size));
                          });
 
-// The cap bounds one line, not the rows: a longer line is refused, however the output comes.
-TEST(PostgresDumpReaderCap, LineLongerThanTheCapIsRefused)
+// A line longer than the cap, in the pieces the output brings after the rows before it.
+struct LongLine {
+    const char* name;
+    QList<QByteArray> pieces;
+    int rowsBefore;   // handed on before the refusal
+};
+void PrintTo(const LongLine& c, std::ostream* os) { *os << c.name; }
+
+constexpr qsizetype kSmallCap = 1024 * 1024;
+const QByteArray kRow = "1\t" + QByteArray(1000, 'x') + '\n';
+
+const LongLine kLongLines[] = {
+    // A 1.1 GB line reached a 2.1 GB peak before it was refused.
+    {"grows_piece_by_piece", {kRow, "2\t" + QByteArray(400 * 1024, 'x'), QByteArray(400 * 1024, 'x'), QByteArray(400 * 1024, 'x')}, 1},
+    {"ends_in_the_next_piece", {kRow, "2\t" + QByteArray(800 * 1024, 'x'), QByteArray(400 * 1024, 'x') + "\n\\.\n"}, 1},
+    {"whole_in_one_piece", {kRow, "2\t" + QByteArray(kSmallCap, 'x') + "\n\\.\n"}, 1},
+    // The cap bounds one line, not the rows.
+    {"after_rows_beyond_the_cap", {kRow.repeated(3000), "2\t" + QByteArray(2 * kSmallCap, 'x')}, 3000},
+};
+
+class PostgresDumpReaderCap : public ::testing::TestWithParam<LongLine> {
+protected:
+    void SetUp() override { backup::setToolOutputCapBytes(kSmallCap); }
+    void TearDown() override { backup::setToolOutputCapBytes(backup::kToolOutputCapBytes); }
+};
+
+TEST_P(PostgresDumpReaderCap, IsRefusedBeforeItIsHeld)
 {
-    backup::setToolOutputCapBytes(1024 * 1024);
     Collected collected;
     backup::DumpedRowsReader reader({QStringLiteral("texty")}, QStringLiteral("revize.dat"), collected);
     reader.read(QByteArray(kDumpFrame) + "COPY public.texty (id, text) FROM stdin;\n");
-    const QByteArray rows = "1\t" + QByteArray(1000, 'x') + '\n';
-    for (int i = 0; i < 3000; ++i)
-        reader.read(rows);
     try {
-        reader.read("2\t" + QByteArray(2 * 1024 * 1024, 'x'));
+        for (const QByteArray& piece : GetParam().pieces)
+            reader.read(piece);
+        reader.finish();
         ADD_FAILURE() << "read";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.description(), QStringLiteral("Program pg_restore vypsal řádek delší než 1 MB, zálohu nelze načíst."));
     }
-    backup::setToolOutputCapBytes(backup::kToolOutputCapBytes);
-    EXPECT_EQ(collected.blocks.value(QStringLiteral("texty")).lines.count('\n'), 3000);
+    EXPECT_LE(reader.largestHeld(), kSmallCap);
+    EXPECT_EQ(collected.blocks.value(QStringLiteral("texty")).lines.count('\n'), GetParam().rowsBefore);
 }
+
+INSTANTIATE_TEST_SUITE_P(Feeds, PostgresDumpReaderCap, ::testing::ValuesIn(kLongLines),
+                         [](const ::testing::TestParamInfo<LongLine>& info) { return std::string(info.param.name); });
 
 // ---- backup and restore on the server
 
@@ -311,6 +338,39 @@ TEST_P(PostgresAlteredRows, RestoreIsRefusedAndDataStay)
     EXPECT_EQ(countOf(t.db(), QStringLiteral("revize")), 0);
     EXPECT_EQ(QDir(backups_.path()).entryList({QStringLiteral("revize_pred_obnovou_*")}, QDir::Files).isEmpty(),
               c.refusedByCheck);
+}
+
+// A backup written over in place between the check and the load, with other rows of the same
+// shape, was restored with rows of both files.
+TEST_F(PostgresStream, BackupWrittenOverAfterTheCheckIsRefused)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, true);
+        ASSERT_NO_FATAL_FAILURE(execOrFail(source.db(), QStringLiteral("INSERT INTO revize_archiv (druhrevize) "
+                                                                       "SELECT 'Provozní revize' FROM generate_series(1, 20)")));
+        ASSERT_NO_FATAL_FAILURE(writePlainBackupOf(source));
+    }
+    ASSERT_NO_FATAL_FAILURE(execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, 'živá')").arg(kRowId)));
+    bool written = false;
+    backup::setBeforeSafetyCopyHook([&] {
+        QFile f(backupFile());
+        QByteArray archive = f.open(QIODevice::ReadWrite) ? f.readAll() : QByteArray();
+        archive.replace("Provozní revize", "Provozní REVIZE");
+        written = f.seek(0) && f.write(archive) == archive.size();
+    });
+    const auto noHook = qScopeGuard([] { backup::setBeforeSafetyCopyHook({}); });
+    try {
+        backup::restoreDatabase(targetOf(t), backups_.path());
+        ADD_FAILURE() << "restored " << countOf(t.db(), QStringLiteral("revize_archiv WHERE druhrevize = 'Provozní REVIZE'"))
+                      << " rows written after the check";
+    } catch (const RuntimeError& e) {
+        EXPECT_TRUE(e.description().endsWith(QStringLiteral("Záloha %1 se od kontroly změnila.").arg(backupFile())))
+            << e.description().toStdString();
+    }
+    EXPECT_TRUE(written);
+    EXPECT_EQ(countOf(t.db(), QStringLiteral("texty WHERE id = %1").arg(kRowId)), 1);
+    EXPECT_EQ(countOf(t.db(), QStringLiteral("revize_archiv")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backups, PostgresAlteredRows, ::testing::ValuesIn(kAlteredRows),

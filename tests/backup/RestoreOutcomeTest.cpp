@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
+#include <vector>
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -106,50 +108,102 @@ protected:
 
 struct IdCase {
     const char* name;
+    bool onServer;            // also on the server, where each widened column is made bigint first
+    QStringList widened;      // "table.column"
     QStringList craft;
-    const char* column;   // named in the refusal; nullptr: restored
+    const char* refusal;      // part of the refusal; nullptr: restored
+    const char* serverRefusal = nullptr;   // the server's own, where it differs
 };
 void PrintTo(const IdCase& c, std::ostream* os) { *os << c.name; }
 
 const QString kOperator = QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (%1, 'Provozovatel')");
+const QString kBeyond = QStringLiteral("4294967297");
+const char kNoRoom[] = "je poškozená: tabulka provozovatel nemá volné číslo pro další záznam";
 
 const IdCase kIdCases[] = {
-    {"key_beyond", {kOperator.arg(QStringLiteral("4294967297"))}, "provozovatel.id"},
-    {"key_below", {kOperator.arg(QStringLiteral("-4294967297"))}, "provozovatel.id"},
-    {"reference_beyond",
+    {"key_beyond", false, {}, {kOperator.arg(kBeyond)}, "je poškozená: sloupec provozovatel.id obsahuje číslo mimo rozsah programu"},
+    {"key_below", false, {}, {kOperator.arg(QStringLiteral("-4294967297"))},
+     "je poškozená: sloupec provozovatel.id obsahuje číslo mimo rozsah programu"},
+    {"reference_beyond", false, {},
      {QStringLiteral("PRAGMA foreign_keys=OFF"),
       QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (7, 4294967297, 'Kotelna')")},
-     "strediska.id_provozovatele"},
-    {"sequence_at_the_end",
+     "je poškozená: sloupec strediska.id_provozovatele obsahuje číslo mimo rozsah programu"},
+    {"sequence_at_the_end", false, {},
      {QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'tns_specifikace'"),
       QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('tns_specifikace', 9223372036854775807)")},
-     "sqlite_sequence.seq (tns_specifikace)"},
-    {"key_at_the_limit", {kOperator.arg(QStringLiteral("2147483647"))}, nullptr},
+     "je poškozená: sloupec sqlite_sequence.seq (tns_specifikace) obsahuje číslo mimo rozsah programu"},
+    // The next vessel got id 2^31, which the register held as -2^31: edit and delete found no row.
+    {"sequence_at_the_limit", false, {},
+     {QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'provozovatel'"),
+      QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('provozovatel', 2147483647)")},
+     kNoRoom},
+    // On the server the next insert was refused: "nextval: reached maximum value".
+    {"key_at_the_limit", true, {}, {kOperator.arg(QStringLiteral("2147483647"))}, kNoRoom},
+    {"key_below_the_limit", true, {}, {kOperator.arg(QStringLiteral("2147483646"))}, nullptr},
+    // The report's edit window showed inspector 1, and a save stored it.
+    {"inspector_beyond", true, {QStringLiteral("revize.provedl")},
+     {QStringLiteral("INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 4294967297)")},
+     "je poškozená: sloupec revize.provedl obsahuje číslo mimo rozsah programu", "Řádky tabulky revize nelze načíst: "},
+    {"inspector_a_real_beyond", false, {}, {QStringLiteral("INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 1e10)")},
+     "je poškozená: sloupec revize.provedl obsahuje číslo mimo rozsah programu"},
+    {"centre_inspector_beyond", true, {QStringLiteral("strediska.id_revizaka")},
+     {kOperator.arg(7), QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev, id_revizaka) VALUES (7, 7, 'K', -4294967297)")},
+     "je poškozená: sloupec strediska.id_revizaka obsahuje číslo mimo rozsah programu", "Řádky tabulky strediska nelze načíst: "},
+    {"defect_group_beyond", true, {QStringLiteral("zavady.id_skupiny")},
+     {QStringLiteral("INSERT INTO zavady (id_skupiny, text) VALUES (4294967297, 'Vada')")},
+     "je poškozená: sloupec zavady.id_skupiny obsahuje číslo mimo rozsah programu", "Řádky tabulky zavady nelze načíst: "},
+    {"archived_vessel_beyond", true, {QStringLiteral("revize_archiv.prmidtns")},
+     {QStringLiteral("INSERT INTO revize_archiv (prmidtns, druhrevize) VALUES (4294967297, 'Provozní revize')")},
+     "je poškozená: sloupec revize_archiv.prmidtns obsahuje číslo mimo rozsah programu",
+     "Řádky tabulky revize_archiv nelze načíst: "},
+    {"price_beyond", false, {}, {QStringLiteral("INSERT INTO cenik (koruny) VALUES (4294967297)")},
+     "je poškozená: sloupec cenik.koruny obsahuje číslo mimo rozsah programu"},
 };
 
-class IdsBeyondTheProgram : public RestoreOutcome, public ::testing::WithParamInterface<IdCase> {};
+// Every case on SQLite, those that can be crafted on the server there too.
+std::vector<std::tuple<schema::Engine, IdCase>> idCases()
+{
+    std::vector<std::tuple<schema::Engine, IdCase>> cases;
+    for (const IdCase& c : kIdCases)
+        cases.emplace_back(schema::Engine::SQLite, c);
+    for (const IdCase& c : kIdCases)
+        if (c.onServer)
+            cases.emplace_back(schema::Engine::PostgreSQL, c);
+    return cases;
+}
+
+class IdsBeyondTheProgram : public RestoreOutcome, public ::testing::WithParamInterface<std::tuple<schema::Engine, IdCase>> {};
 
 // The next vessel got id 4294967297 and the register showed vessel 1 in its place.
 TEST_P(IdsBeyondTheProgram, RefuseTheBackupNamingTheColumn)
 {
-    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    const auto& [engine, c] = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(live, engine, true);
     configure(live);
-    ASSERT_NO_FATAL_FAILURE(writeBackup(schema::Engine::SQLite, GetParam().craft));
+    QStringList craft;
+    if (engine == schema::Engine::PostgreSQL)
+        for (const QString& column : c.widened)
+            craft << QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE bigint").arg(column.section(u'.', 0, 0), column.section(u'.', 1));
+    ASSERT_NO_FATAL_FAILURE(writeBackup(engine, craft + c.craft));
 
     const QString failure = restoreFailure(targetOf(live), backups_.path());
-    if (!GetParam().column) {
+    if (!c.refusal) {
         EXPECT_EQ(failure, QString());
         EXPECT_EQ(textOf(live.db(), kBackupId), kBackupText);
         return;
     }
-    EXPECT_EQ(failure, QStringLiteral("Záloha %1 je poškozená: sloupec %2 obsahuje číslo mimo rozsah programu")
-                           .arg(backupFile(), QLatin1String(GetParam().column)));
+    const QString refusal = engine == schema::Engine::PostgreSQL && c.serverRefusal
+                                ? QString::fromUtf8(c.serverRefusal)
+                                : QStringLiteral("Záloha %1 %2").arg(backupFile(), QString::fromUtf8(c.refusal));
+    EXPECT_TRUE(failure.contains(refusal)) << failure.toStdString();
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
     EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, IdsBeyondTheProgram, ::testing::ValuesIn(kIdCases),
-                         [](const ::testing::TestParamInfo<IdCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, IdsBeyondTheProgram, ::testing::ValuesIn(idCases()),
+                         [](const ::testing::TestParamInfo<std::tuple<schema::Engine, IdCase>>& info) {
+                             return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 // ---- what the user is told
 

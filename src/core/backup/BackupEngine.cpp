@@ -436,8 +436,10 @@ QString restorePostgres(const Target& target, const QString& folder)
     if (!db.transaction())
         failRestore(target, db.lastError().text());
     QString safety;
+    IdentitiesGivenOut givenOut;
     try {
         lockOutOthers(db, target);
+        givenOut = identitiesGivenOut(db);
         if (beforeSafetyCopy)
             beforeSafetyCopy();
         // Not checked: the current data is kept as it is, a database that a restore is to mend too.
@@ -449,7 +451,7 @@ QString restorePostgres(const Target& target, const QString& folder)
         throw;
     }
     restoreStep(target, [&] {
-        schema::runAndCommit(db, [&] { restoreDumpedRows(db, backup, identitiesGivenOut(db)); });
+        schema::runAndCommit(db, [&] { restoreDumpedRows(db, backup, givenOut); });
     });
     return safety;
 }
@@ -583,6 +585,12 @@ void checkSchemaOf(const QString& file, bool ours, int version, const QStringLis
     if (!extra.isEmpty())
         fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize, navíc: %2")
                  .arg(file, extra.mid(0, 10).join(QStringLiteral(", "))));
+}
+
+void checkRoomForNextId(const QString& file, const QString& table, qint64 lastId)
+{
+    if (lastId > kHighestId)
+        fail(QStringLiteral("Záloha %1 je poškozená: tabulka %2 nemá volné číslo pro další záznam").arg(file, table));
 }
 
 void removeAbandonedScratchFiles(const QStringList& folders)

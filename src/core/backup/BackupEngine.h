@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <climits>
 #include <functional>
 
 // Backup and restore of the database revize, shared by both programs. Every failure raises
@@ -57,6 +58,12 @@ void removeAbandonedScratchFiles(const QStringList& folders);
 // Refuses a backup file that is not ours, comes from a newer version, lacks tables or columns
 // ("table", "table.column") of its own version, or holds columns beyond them (extra).
 void checkSchemaOf(const QString& file, bool ours, int version, const QStringList& missing, const QStringList& extra);
+
+// The program holds ids in int: the highest id a table may have given out leaves room for the next.
+inline constexpr qint64 kHighestId = INT_MAX - 1;
+
+// Refuses file when one of table's ids, or its sequence, is lastId beyond kHighestId.
+void checkRoomForNextId(const QString& file, const QString& table, qint64 lastId);
 
 // SQLite pieces, public for the tests.
 void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool createTarget);

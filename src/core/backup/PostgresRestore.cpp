@@ -6,6 +6,7 @@
 #include "database/schema/Upgrade.h"
 #include "platform/RuntimeError.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include <QTemporaryFile>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace backup {
@@ -31,6 +33,7 @@ constexpr int kReadIntervalMs = 50;
 qint64 toolOutputCap = kToolOutputCapBytes;
 constexpr qsizetype kCopyChunk = 1 << 20;
 const QString kMarkerTable = QStringLiteral("schema_info");
+constexpr auto kRowsDigest = QCryptographicHash::Blake2b_256;
 
 [[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
 
@@ -153,6 +156,8 @@ bool isFrameLine(const QByteArray& line, const QString& file)
              .arg(name, QString::fromUtf8(what))
              .arg(toolOutputCap / (1024 * 1024)));
 }
+
+[[noreturn]] void failLineTooLong() { failTooLong(QStringLiteral("pg_restore"), "řádek delší"); }
 
 // Runs name with args and hands its output to take as it comes, so that nothing grows with it
 // but what take keeps; the errors are kept, up to the cap. input, when given, is the run's
@@ -300,21 +305,27 @@ int dumpedSchemaVersionOf(const DumpedBackup& backup, const QMultiMap<QString, Q
     return marker.version();
 }
 
-// Each block's columns and count, nothing of its rows.
+// Each block's columns, count and digest, nothing of its rows.
 class CheckSink : public DumpedRowsSink {
 public:
     explicit CheckSink(QMap<QString, DumpedTable>& tables) : tables_(tables) {}
 
     void begin(const QString& table, const QStringList& columns) override
     {
-        current_ = &tables_.insert(table, DumpedTable{columns, 0}).value();
+        current_ = &tables_.insert(table, DumpedTable{columns, 0, {}}).value();
+        digest_.reset();
     }
-    void rows(QByteArrayView) override {}
-    void end(qint64 count) override { current_->rows = count; }
+    void rows(QByteArrayView lines) override { digest_.addData(lines); }
+    void end(qint64 count) override
+    {
+        current_->rows = count;
+        current_->digest = digest_.result();
+    }
 
 private:
     QMap<QString, DumpedTable>& tables_;
     DumpedTable* current_ = nullptr;
+    QCryptographicHash digest_{kRowsDigest};
 };
 
 QSet<QString> columnSet(const QStringList& columns) { return QSet<QString>(columns.cbegin(), columns.cend()); }
@@ -375,7 +386,8 @@ void startFromEmptySchema(QSqlDatabase& db)
 }
 
 // Each block's rows into public.<table> through the copy protocol on the transaction's
-// connection as they come; the server must take as many rows as the reader and the check read.
+// connection as they come; the server must take as many rows as the reader and the check read,
+// and the rows must be the check's: the file may have been written over since.
 class CopySink : public DumpedRowsSink {
 public:
     CopySink(PGconn* conn, const DumpedBackup& backup) : conn_(conn), backup_(backup) {}
@@ -402,10 +414,12 @@ public:
         if (!copying)
             failCopy(table, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
         table_ = table;
+        digest_.reset();
     }
 
     void rows(QByteArrayView lines) override
     {
+        digest_.addData(lines);
         for (qsizetype at = 0; at < lines.size(); at += kCopyChunk) {
             if (PQputCopyData(conn_, lines.data() + at, int(qMin(kCopyChunk, lines.size() - at))) != 1) {
                 const QString table = table_;
@@ -422,7 +436,8 @@ public:
             failCopy(table, copied.error);
         if (copied.rows != count)
             failCopy(table, QStringLiteral("server jich načetl %1, záloha jich má %2.").arg(copied.rows).arg(count));
-        if (count != backup_.tables.value(table).rows)
+        const DumpedTable checked = backup_.tables.value(table);
+        if (count != checked.rows || digest_.result() != checked.digest)
             failChanged(backup_.file);
         loaded_ << table;
     }
@@ -460,6 +475,7 @@ private:
     PGconn* conn_;
     const DumpedBackup& backup_;
     QString table_;   // the copy in progress
+    QCryptographicHash digest_{kRowsDigest};
     QSet<QString> loaded_;
 };
 
@@ -530,20 +546,34 @@ QList<IdentityColumn> identityColumns(QSqlDatabase& db)
 
 QString identityKey(const IdentityColumn& column) { return column.table + u'.' + column.column; }
 
+// The highest id of column's table up to atMost; 0 when it has none.
+qint64 highestId(QSqlDatabase& db, const IdentityColumn& column, qint64 atMost)
+{
+    const QString name = QString::fromUtf8(quotedIdentifier(column.column));
+    QSqlQuery highest(db);
+    highest.prepare(QStringLiteral("SELECT coalesce(max(%1), 0) FROM public.%2 WHERE %1 <= CAST(? AS bigint)")
+                        .arg(name, QString::fromUtf8(quotedIdentifier(column.table))));
+    highest.addBindValue(atMost);
+    if (!highest.exec() || !highest.next())
+        fail(highest.lastError().text());
+    return highest.value(0).toLongLong();
+}
+
 // Each identity column's sequence continues after the highest id its table holds or the live
 // database had given out, so that no id is handed out again (photo files are named by their
 // row's id).
-void continueIdentities(QSqlDatabase& db, const IdentitiesGivenOut& givenOut)
+void continueIdentities(QSqlDatabase& db, const QString& file, const IdentitiesGivenOut& givenOut)
 {
     for (const IdentityColumn& column : identityColumns(db)) {
+        const qint64 restored = highestId(db, column, std::numeric_limits<qint64>::max());
+        checkRoomForNextId(file, column.table, restored);
+        const qint64 top = qMax(restored, givenOut.value(identityKey(column)));
+        if (top < 1)
+            continue;
         QSqlQuery next(db);
-        next.prepare(QStringLiteral("SELECT setval(CAST(? AS regclass), top) FROM "
-                                    "(SELECT greatest(max(%1), CAST(? AS bigint)) AS top FROM public.%2) AS highest "
-                                    "WHERE top >= 1")
-                         .arg(QString::fromUtf8(quotedIdentifier(column.column)),
-                              QString::fromUtf8(quotedIdentifier(column.table))));
+        next.prepare(QStringLiteral("SELECT setval(CAST(? AS regclass), CAST(? AS bigint))"));
         next.addBindValue(column.sequence);
-        next.addBindValue(givenOut.value(identityKey(column)));
+        next.addBindValue(top);
         if (!next.exec())
             fail(next.lastError().text());
     }
@@ -565,16 +595,24 @@ void DumpedRowsReader::read(QByteArrayView piece)
     if (!partial_.isEmpty()) {
         const qsizetype lineBreak = piece.indexOf('\n');
         const qsizetype taken = lineBreak < 0 ? piece.size() : lineBreak + 1;
-        partial_.append(piece.first(taken));
+        hold(piece.first(taken));
         piece = piece.sliced(taken);
         if (lineBreak >= 0)
             readLines(std::exchange(partial_, QByteArray()));
     }
     const qsizetype whole = piece.lastIndexOf('\n') + 1;
     readLines(piece.first(whole));
-    partial_.append(piece.sliced(whole));
-    if (partial_.size() > toolOutputCap)
-        failTooLong(QStringLiteral("pg_restore"), "řádek delší");
+    hold(piece.sliced(whole));
+}
+
+// The start of a line until its line break comes; a line longer than the cap is refused
+// before it is held.
+void DumpedRowsReader::hold(QByteArrayView start)
+{
+    if (partial_.size() + start.size() > toolOutputCap)
+        failLineTooLong();
+    partial_.append(start);
+    largestHeld_ = qMax(largestHeld_, partial_.size());
 }
 
 void DumpedRowsReader::finish()
@@ -596,6 +634,8 @@ void DumpedRowsReader::readLines(QByteArrayView lines)
     const char* rows = nullptr;   // the row lines not handed on yet
     for (qsizetype start = 0; start < lines.size();) {
         const qsizetype end = lines.indexOf('\n', start);
+        if (end + 1 - start > toolOutputCap)
+            failLineTooLong();
         const QByteArrayView line = lines.sliced(start, end - start);
         if (table_.isEmpty()) {
             readFrameLine(line);
@@ -696,7 +736,9 @@ IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db)
                            .arg(column.sequence))
             || !last.next())
             fail(QStringLiteral("Sekvenci %1 nelze přečíst: %2").arg(column.sequence, last.lastError().text()));
-        givenOut.insert(identityKey(column), last.value(0).toLongLong());
+        // An id beyond what the program holds was never one of its rows' ids.
+        const qint64 lastId = last.value(0).toLongLong();
+        givenOut.insert(identityKey(column), lastId > kHighestId ? highestId(db, column, kHighestId) : lastId);
     }
     return givenOut;
 }
@@ -710,7 +752,7 @@ void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const Ident
     schema::createSchemaOfVersion(db, backup.version);
     loadDumpedRows(db, conn, backup);
     schema::upgradeInTransaction(db);
-    continueIdentities(db, givenOut);
+    continueIdentities(db, backup.file, givenOut);
 }
 
 }  // namespace backup

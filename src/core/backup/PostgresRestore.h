@@ -51,8 +51,10 @@ public:
     DumpedRowsReader(const QStringList& tables, const QString& file, DumpedRowsSink& sink);
     void read(QByteArrayView piece);
     void finish();   // the output has ended
+    qsizetype largestHeld() const { return largestHeld_; }   // the longest start of a line held at once
 
 private:
+    void hold(QByteArrayView start);
     void readLines(QByteArrayView lines);   // whole lines
     void readFrameLine(QByteArrayView line);
     void flushRows(const char* from, const char* to);
@@ -61,6 +63,7 @@ private:
     QString file_;
     DumpedRowsSink& sink_;
     QByteArray partial_;   // a line without its line break yet
+    qsizetype largestHeld_ = 0;
     QSet<QString> read_;   // tables whose block was read
     QString table_;        // the block being read, empty outside one
     qint64 count_ = 0;
@@ -70,6 +73,7 @@ private:
 struct DumpedTable {
     QStringList columns;
     qint64 rows = 0;
+    QByteArray digest;   // of the rows' bytes: the load must read the same
 };
 
 // A custom-format dump checked for a restore: the version its marker names, the blocks of that
@@ -90,7 +94,8 @@ struct DumpedBackup {
 DumpedBackup readDumpedBackup(const QString& file);
 
 // The last id each identity column ("table.column") of the public schema has given out, read
-// in db's transaction; RuntimeError when one cannot be read.
+// in db's transaction; RuntimeError when one cannot be read. One beyond kHighestId counts as
+// the highest id of its table up to kHighestId.
 using IdentitiesGivenOut = QMap<QString, qint64>;
 IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db);
 
@@ -98,9 +103,10 @@ IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db);
 // transaction db has open: an empty public schema with the usual grants, the schema of its
 // version, the rows of its tables parents first with their ids, streamed from pg_restore into
 // the server's COPY, each table's count as the server took it checked against the reader's and
-// the check's, the references among the tables made again over the rows, the upgrade steps,
-// identity sequences continued after the highest of the restored ids and of givenOut, so that
-// no id is handed out again. Other schemas stay as they are. On a failure (RuntimeError) the
+// the check's, its rows against the check's digest, the references among the tables made again
+// over the rows, the upgrade steps, identity sequences continued after the highest of the
+// restored ids and of givenOut, so that no id is handed out again; a restored id beyond
+// kHighestId refuses the backup. Other schemas stay as they are. On a failure (RuntimeError) the
 // caller rolls the transaction back.
 void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const IdentitiesGivenOut& givenOut);
 

@@ -294,6 +294,11 @@ void copyRows(BackupReader& from, sqlite3* to, const QString& backupFile)
     }
 }
 
+[[noreturn]] void failPrepare(sqlite3* db, const QString& file)
+{
+    fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
 // The first values of a statement with one text parameter.
 QStringList firstColumn(sqlite3* db, const QString& sql, const QString& parameter, const QString& file)
 {
@@ -304,8 +309,26 @@ QStringList firstColumn(sqlite3* db, const QString& sql, const QString& paramete
     while (q.next())
         values << q.text(0);
     if (!q.prepared() || q.failed())
-        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
+        failPrepare(db, file);
     return values;
+}
+
+bool hasAutoincrement(sqlite3* db, const QString& table)
+{
+    Statement sql(db, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1"));
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(sql.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    return sql.next() && sql.text(0).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+}
+
+// The highest rowid of table up to atMost, 0 when it has none; nullopt when it cannot be read.
+std::optional<qint64> highestRowid(sqlite3* db, const QString& table, qint64 atMost)
+{
+    Statement highest(db, QStringLiteral("SELECT coalesce(max(rowid), 0) FROM main.%1 WHERE rowid <= ?1").arg(quoted(table)));
+    sqlite3_bind_int64(highest.get(), 1, atMost);
+    if (!highest.next())
+        return std::nullopt;
+    return highest.integer(0);
 }
 
 bool holdsInt(qint64 value) { return value >= INT_MIN && value <= INT_MAX; }
@@ -315,57 +338,91 @@ QString outOfRange(const QString& file, const QString& column)
     return damaged(file, QStringLiteral("sloupec %1 obsahuje číslo mimo rozsah programu").arg(column));
 }
 
-// The program holds ids in int: a larger key would take another row's place in its windows.
-// Checks the keys and references of the copied rows (in scratch) and the backup's sequences.
+// The first of table's columns that holds a number beyond an int; empty when none does.
+QString columnBeyondInt(sqlite3* scratch, const QString& table, const QStringList& columns, const QString& scratchFile)
+{
+    QStringList beyond;
+    for (const QString& column : columns)
+        beyond << QStringLiteral("(typeof(%1) IN ('integer', 'real') AND %1 NOT BETWEEN %2 AND %3)")
+                      .arg(quoted(column))
+                      .arg(INT_MIN)
+                      .arg(INT_MAX);
+    // One pass over the table for all its columns.
+    Statement row(scratch, QStringLiteral("SELECT %1 FROM main.%2 WHERE %3 LIMIT 1")
+                               .arg(beyond.join(QStringLiteral(", ")), quoted(table), beyond.join(QStringLiteral(" OR "))));
+    if (row.next()) {
+        for (int i = 0; i < columns.size(); ++i)
+            if (row.integer(i) != 0)
+                return columns.at(i);
+    }
+    if (!row.prepared() || row.failed())
+        failPrepare(scratch, scratchFile);
+    return {};
+}
+
+// The program holds every integer column in an int (the server's integer): a larger key would
+// take another row's place in its windows, a larger inspector would read as another. Checks
+// the copied rows (in scratch) and the backup's sequences, and that each table leaves room for
+// its next id.
 void requireIdsThatFit(sqlite3* scratch, int version, const QMap<QString, qint64>& sequences, const QString& scratchFile,
                        const QString& backupFile)
 {
     for (const QString& table : copiedTables(version)) {
-        const QStringList columns =
-            firstColumn(scratch, QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk > 0"), table, scratchFile)
-            + firstColumn(scratch, QStringLiteral("SELECT \"from\" FROM pragma_foreign_key_list(?1)"), table, scratchFile);
-        for (const QString& column : columns) {
-            Statement beyond(scratch, QStringLiteral("SELECT 1 FROM main.%1 WHERE typeof(%2) IN ('integer', 'real') "
-                                                     "AND %2 NOT BETWEEN %3 AND %4 LIMIT 1")
-                                          .arg(quoted(table), quoted(column))
-                                          .arg(INT_MIN)
-                                          .arg(INT_MAX));
-            if (beyond.next())
-                fail(outOfRange(backupFile, table + QLatin1Char('.') + column));
-            if (!beyond.prepared() || beyond.failed())
-                fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(scratchFile, QString::fromUtf8(sqlite3_errmsg(scratch))));
-        }
+        QStringList columns = firstColumn(scratch, QStringLiteral("SELECT name FROM pragma_table_info(?1) "
+                                                                  "WHERE pk > 0 OR upper(type) = 'INTEGER'"),
+                                          table, scratchFile)
+                              + firstColumn(scratch, QStringLiteral("SELECT \"from\" FROM pragma_foreign_key_list(?1)"), table, scratchFile);
+        columns.removeDuplicates();
+        if (const QString column = columnBeyondInt(scratch, table, columns, scratchFile); !column.isEmpty())
+            fail(outOfRange(backupFile, table + QLatin1Char('.') + column));
         if (!holdsInt(sequences.value(table)))
             fail(outOfRange(backupFile, QStringLiteral("sqlite_sequence.seq (%1)").arg(table)));
+        if (hasAutoincrement(scratch, table)) {
+            const std::optional<qint64> highest = highestRowid(scratch, table, LLONG_MAX);
+            if (!highest)
+                failPrepare(scratch, scratchFile);
+            checkRoomForNextId(backupFile, table, std::max(sequences.value(table), *highest));
+        }
     }
 }
 
-// Each table's sequence; a file whose sequences cannot be read is refused, or ids could step back.
+// A file whose sequences cannot be read is refused, or ids could step back.
+[[noreturn]] void failSequences(sqlite3* db, const QString& file)
+{
+    fail(QStringLiteral("Čítače záznamů v souboru %1 nelze přečíst: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+// Each table's sequence.
 QMap<QString, qint64> sequencesOf(sqlite3* db, const QString& file)
 {
     QMap<QString, qint64> result;
-    const auto refuse = [&] {
-        fail(QStringLiteral("Čítače záznamů v souboru %1 nelze přečíst: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
-    };
     Statement exists(db, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'sqlite_sequence'"));
     if (!exists.next())
-        refuse();
+        failSequences(db, file);
     if (exists.integer(0) == 0)
         return result;
     Statement seq(db, QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
     while (seq.next())
         result[seq.text(0).toLower()] = seq.integer(1);
     if (!seq.prepared() || seq.failed())
-        refuse();
+        failSequences(db, file);
     return result;
 }
 
-bool hasAutoincrement(sqlite3* db, const QString& table)
+// The live file's sequences; one beyond kHighestId (left by an older version) was never one of
+// the program's ids and counts as the highest id of its table up to kHighestId.
+QMap<QString, qint64> sequencesInRange(sqlite3* db, const QString& file)
 {
-    Statement sql(db, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1"));
-    const QByteArray name = table.toUtf8();
-    sqlite3_bind_text(sql.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    return sql.next() && sql.text(0).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    QMap<QString, qint64> sequences = sequencesOf(db, file);
+    for (auto it = sequences.begin(); it != sequences.end(); ++it) {
+        if (it.value() <= kHighestId)
+            continue;
+        const std::optional<qint64> highest = highestRowid(db, it.key(), kHighestId);
+        if (!highest)
+            failSequences(db, file);
+        it.value() = *highest;
+    }
+    return sequences;
 }
 
 // Each table's sequence at least at wanted (the upgrade steps may have rebuilt a table).
@@ -382,7 +439,7 @@ void raiseSequences(sqlite3* db, const QMap<QString, qint64>& wanted, const QStr
             sqlite3_bind_text(set.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int64(set.get(), 2, it.value());
             if (!set.prepared() || sqlite3_step(set.get()) != SQLITE_DONE)
-                fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
+                failPrepare(db, file);
         }
     }
 }
@@ -442,7 +499,7 @@ void buildRestoredDatabase(const QString& backupFile, const QString& scratchFile
 void keepSequencesAbove(sqlite3* live, const QString& restoredFile)
 {
     const SqliteHandle db = openSqlite(restoredFile, SQLITE_OPEN_READWRITE);
-    raiseSequences(db.get(), sequencesOf(live, QString::fromUtf8(sqlite3_db_filename(live, "main"))), restoredFile);
+    raiseSequences(db.get(), sequencesInRange(live, QString::fromUtf8(sqlite3_db_filename(live, "main"))), restoredFile);
 }
 
 void SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
