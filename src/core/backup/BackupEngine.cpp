@@ -93,6 +93,9 @@ QString singleText(sqlite3* db, const char* sql)
 }
 
 const QString kScratchSuffix = QStringLiteral(".tmp");
+// A scratch file before it is locked and given its name.
+const QString kUnlockedScratchSuffix = QStringLiteral(".new");
+constexpr int kScratchAttempts = 3;
 // The scratch file of a restored embedded database, beside the data file.
 constexpr char kRestoreScratchStem[] = "obnova";
 
@@ -124,19 +127,10 @@ class ScratchFile {
 public:
     ScratchFile(const QString& folder, const QString& stem)
     {
-        const QString name = QStringLiteral(".%1.%2").arg(stem, QUuid::createUuid().toString(QUuid::Id128));
-        // Made and locked under a name the clean-up does not take, then given ours: nothing
-        // can find it unlocked.
-        const QString unlocked = QDir(folder).filePath(name + QStringLiteral(".new"));
-        fd_ = ::open(QFile::encodeName(unlocked).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0)
-            fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(unlocked));
-        path_ = QDir(folder).filePath(name + kScratchSuffix);
-        if (::flock(fd_, LOCK_EX) != 0 || !renameNoReplace(unlocked, path_)) {
-            QFile::remove(unlocked);
-            ::close(fd_);
-            fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(path_));
-        }
+        // A clean-up that took the new file before it was locked left nothing to rename.
+        for (int attempt = 1; !tryCreate(folder, stem); ++attempt)
+            if (errno != ENOENT || attempt == kScratchAttempts)
+                fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(path_));
     }
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
@@ -173,16 +167,38 @@ public:
     }
 
 private:
+    // Made and locked under a name of its own, then given ours: the clean-up finds it unlocked
+    // under ours only once its writer is gone. False with errno set when it failed.
+    bool tryCreate(const QString& folder, const QString& stem)
+    {
+        const QString name = QStringLiteral(".%1.%2").arg(stem, QUuid::createUuid().toString(QUuid::Id128));
+        const QString unlocked = QDir(folder).filePath(name + kUnlockedScratchSuffix);
+        path_ = QDir(folder).filePath(name + kScratchSuffix);
+        fd_ = ::open(QFile::encodeName(unlocked).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0)
+            return false;
+        if (::flock(fd_, LOCK_EX) == 0 && renameNoReplace(unlocked, path_))
+            return true;
+        const int why = errno;
+        QFile::remove(unlocked);
+        ::close(fd_);
+        fd_ = -1;
+        errno = why;
+        return false;
+    }
+
     QString path_;
     int fd_ = -1;
     bool placed_ = false;
 };
 
-// Our scratch files of stem in folder that no writer holds.
+// Our scratch files of stem in folder that no writer holds, also those a writer killed before
+// it locked them left under their first name.
 void removeUnlockedScratchFiles(const QString& folder, const QString& stem)
 {
-    const QRegularExpression name(QStringLiteral("^\\.%1\\.[0-9a-f]{32}%2$")
-                                      .arg(QRegularExpression::escape(stem), QRegularExpression::escape(kScratchSuffix)));
+    const QRegularExpression name(QStringLiteral("^\\.%1\\.[0-9a-f]{32}(?:%2|%3)$")
+                                      .arg(QRegularExpression::escape(stem), QRegularExpression::escape(kScratchSuffix),
+                                           QRegularExpression::escape(kUnlockedScratchSuffix)));
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
     for (const QFileInfo& info : entries) {
         if (!name.match(info.fileName()).hasMatch())
