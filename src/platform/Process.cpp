@@ -4,17 +4,32 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace process {
+
+void start(QProcess& p, const QString& program, const QStringList& arguments)
+{
+    const pid_t parent = ::getpid();
+    p.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The parent died before the signal was asked for: nobody waits for the program.
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+    p.start(program, arguments);
+}
 
 Outcome runAndWait(const QString& program, const QStringList& arguments, const QString& workingDir, int timeoutMs)
 {
     QProcess p;
-    p.setProgram(program);
-    p.setArguments(arguments);
     if (!workingDir.isEmpty())
         p.setWorkingDirectory(workingDir);
     p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start();
+    start(p, program, arguments);
     Outcome out;
     if (!p.waitForStarted(-1)) {
         out.error = p.errorString();
@@ -34,8 +49,6 @@ Outcome runAndWait(const QString& program, const QStringList& arguments, const Q
 Outcome runKeepingEvents(const QString& program, const QStringList& arguments, int timeoutMs)
 {
     QProcess p;
-    p.setProgram(program);
-    p.setArguments(arguments);
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     QEventLoop loop;
     QTimer limit;
@@ -50,7 +63,7 @@ Outcome runKeepingEvents(const QString& program, const QStringList& arguments, i
         out.timedOut = true;
         loop.quit();
     });
-    p.start();
+    start(p, program, arguments);
     limit.start(timeoutMs);
     if (p.state() != QProcess::NotRunning || p.error() != QProcess::FailedToStart)
         loop.exec();

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 // Starting programs by path with an argument list; never through a shell.
 namespace process {
 
@@ -20,7 +22,11 @@ Outcome runAndWait(const QString& program, const QStringList& arguments, const Q
 // kills it when it outlives timeoutMs. Leaving the event loops (the program ending) ends the wait.
 Outcome runKeepingEvents(const QString& program, const QStringList& arguments, int timeoutMs);
 
-// Starts the program and returns at once.
+// Starts the program in p, set up by the caller. The program is killed when the thread that
+// started it ends, also by a kill, so that no tool outlives the program that waits for it.
+void start(QProcess& p, const QString& program, const QStringList& arguments);
+
+// Starts the program and returns at once; it runs on after this program.
 Outcome startDetached(const QString& program, const QStringList& arguments, const QString& workingDir = QString());
 
 }  // namespace process

@@ -1,3 +1,4 @@
+#include "RestoreOutcome.h"
 #include "core/backup/BackupEngine.h"
 #include "core/backup/PostgresRestore.h"
 #include "core/Module1.h"
@@ -342,7 +343,7 @@ TEST(PostgresRestore, RefusedWhileAnotherSessionIsConnected)
 TEST(PostgresRestore, BackgroundSessionsDoNotCount)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
-    TempFolder program;
+    TempFolder program, backups;
     programfolder::setOverride(program.path());
     const QString ini = program.file(QStringLiteral("Revize.ini"));
     ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("ServerName"), t.serverName());
@@ -351,6 +352,7 @@ TEST(PostgresRestore, BackgroundSessionsDoNotCount)
     Module1().CestaINI = ini;
     backup::Target tg = backup::targetFromIni();
     tg.ownConnectionName = t.connectionName();
+    backup::backupDatabase(tg, backups.path());
 
     const QString name = QStringLiteral("revize_test_walsender");
     {
@@ -367,9 +369,11 @@ TEST(PostgresRestore, BackgroundSessionsDoNotCount)
                                              "WHERE datname = current_database() AND backend_type = 'walsender'")));
         ASSERT_TRUE(seen.next());
         ASSERT_EQ(seen.value(0).toInt(), 1);
-        EXPECT_EQ(backup::otherPostgresSessions(tg), 0);
+        EXPECT_EQ(restoreFailure(tg, backups.path()), QString());
         QSqlDatabase other = t.openAnotherConnection();
-        EXPECT_EQ(backup::otherPostgresSessions(tg), 1);
+        EXPECT_EQ(restoreFailure(tg, backups.path()),
+                  QStringLiteral("Databázi právě používají jiní uživatelé (1). Obnovu lze provést, "
+                                 "až budou všechny ostatní programy Revize ukončeny."));
         sender.close();
     }
     QSqlDatabase::removeDatabase(name);

@@ -10,6 +10,8 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QSqlError>
@@ -22,10 +24,16 @@
 
 #include <functional>
 #include <optional>
+#include <thread>
+
+#include <csignal>
+#include <libpq-fe.h>
 
 namespace {
 
 const QString kInUse = QStringLiteral("Databázi právě používají jiní uživatelé");
+const QString kLockedOut = QStringLiteral("Databázi právě používají jiní uživatelé, nelze ji uzamknout. Obnovu lze provést, "
+                                          "až budou všechny ostatní programy Revize ukončeny.");
 
 void run(const QSqlDatabase& db, const QString& sql)
 {
@@ -138,19 +146,25 @@ TEST(ServerRestoreRights, AnUnreadableSequenceRefusesTheRestore)
     EXPECT_TRUE(QDir(backups.path()).entryList({QStringLiteral("revize_pred_obnovou_*")}, QDir::Files).isEmpty());
 }
 
+// The libpq connection string of the test database.
+QString conninfoOf(const TestDatabase& t)
+{
+    const QStringList hostPort = t.serverName().split(QLatin1Char(':'));
+    QString conninfo = QStringLiteral("host=%1 port=%2 dbname=%3 connect_timeout=30")
+                           .arg(hostPort.at(0), hostPort.value(1), t.databaseName());
+    if (!t.userName().isEmpty())
+        conninfo += QStringLiteral(" user=") + t.userName();
+    return conninfo;
+}
+
 // Another workstation: a process of its own that saves operators into the database, each in a
 // new session, until it is stopped.
 class Workstation {
 public:
     Workstation(const TestDatabase& t, int pauseMs)
     {
-        const QStringList hostPort = t.serverName().split(QLatin1Char(':'));
-        QString conninfo = QStringLiteral("host=%1 port=%2 dbname=%3 connect_timeout=4")
-                               .arg(hostPort.at(0), hostPort.value(1), t.databaseName());
-        if (!t.userName().isEmpty())
-            conninfo += QStringLiteral(" user=") + t.userName();
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(REVIZE_PG_PEER), {conninfo, QStringLiteral("pracoviste-"), QString::number(pauseMs)});
+        process_.start(QStringLiteral(REVIZE_PG_PEER), {conninfoOf(t), QStringLiteral("pracoviste-"), QString::number(pauseMs)});
         EXPECT_TRUE(process_.waitForStarted());
     }
     ~Workstation() { stop(); }
@@ -222,6 +236,50 @@ std::string lostSaves(const QStringList& saved, const QStringList& safetyCopies,
     return lost.join(QLatin1Char(' ')).toStdString();
 }
 
+// A client outside the program on a connection of its own, whose statements may wait while the
+// test goes on; usable from any one thread at a time.
+class OutsideClient {
+public:
+    explicit OutsideClient(const TestDatabase& t) : conn_(PQconnectdb(conninfoOf(t).toUtf8().constData())) {}
+    ~OutsideClient() { PQfinish(conn_); }
+    OutsideClient(const OutsideClient&) = delete;
+    OutsideClient& operator=(const OutsideClient&) = delete;
+
+    // Connected, with setting made (when given), in a transaction.
+    bool begin(const QString& setting = {})
+    {
+        return PQstatus(conn_) == CONNECTION_OK && (setting.isEmpty() || run(setting).isEmpty())
+            && run(QStringLiteral("BEGIN")).isEmpty();
+    }
+
+    // Sends sql without waiting for it.
+    bool send(const QString& sql) { return PQsendQuery(conn_, sql.toUtf8().constData()) == 1; }
+
+    // Waits for what was sent to end: the server's error, empty when it succeeded. The first
+    // value of its last result goes to value.
+    QString finish(QString* value = nullptr)
+    {
+        QString error;
+        while (PGresult* result = PQgetResult(conn_)) {
+            const ExecStatusType status = PQresultStatus(result);
+            if (status == PGRES_TUPLES_OK && value)
+                *value = PQntuples(result) > 0 ? QString::fromUtf8(PQgetvalue(result, 0, 0)) : QString();
+            else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && error.isEmpty())
+                error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+            PQclear(result);
+        }
+        return error;
+    }
+
+    QString run(const QString& sql, QString* value = nullptr)
+    {
+        return send(sql) ? finish(value) : QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+    }
+
+private:
+    PGconn* conn_;
+};
+
 int sessionsWaitingForALock(const QSqlDatabase& db)
 {
     return scalarOf(db, QStringLiteral("SELECT count(*) FROM pg_stat_activity "
@@ -236,6 +294,18 @@ protected:
     {
         addOperators(t.db(), 3);
         backup::backupDatabase(targetOf(t), backups_.path());
+    }
+    // The same, then none in the database: what a refused restore leaves.
+    void backUpThenEmpty(TestDatabase& t)
+    {
+        backUp(t);
+        run(t.db(), QStringLiteral("DELETE FROM provozovatel"));
+    }
+    // After a refused restore; the safety copy is made only once the restore got past its locks.
+    void expectNoOperators(const TestDatabase& t, bool safetyCopyMade)
+    {
+        EXPECT_EQ(scalarOf(t.db(), QStringLiteral("SELECT count(*) FROM provozovatel")).toInt(), 0);
+        EXPECT_EQ(safetyCopies().size(), safetyCopyMade ? 1 : 0);
     }
     QStringList safetyCopies() const
     {
@@ -303,18 +373,118 @@ TEST_F(ServerRestoreBesideOthers, StressRoundsLoseNoSave)
 TEST_F(ServerRestoreBesideOthers, ChangeLeftOpenRefusesTheRestore)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
-    backUp(t);
-    run(t.db(), QStringLiteral("DELETE FROM provozovatel"));
+    backUpThenEmpty(t);
     QSqlDatabase other = t.openAnotherConnection();
     ASSERT_TRUE(other.transaction());
     run(other, QStringLiteral("INSERT INTO texty (id, text) VALUES (990001, 'rozepsáno')"));
 
-    EXPECT_EQ(restoreFailure(targetOf(t), backups_.path()),
-              QStringLiteral("Databázi právě používají jiní uživatelé, nelze ji uzamknout. Obnovu lze provést, "
-                             "až budou všechny ostatní programy Revize ukončeny."));
+    EXPECT_EQ(restoreFailure(targetOf(t), backups_.path()), kLockedOut);
     ASSERT_TRUE(other.commit());
-    EXPECT_EQ(scalarOf(t.db(), QStringLiteral("SELECT count(*) FROM provozovatel")).toInt(), 0);
-    EXPECT_TRUE(safetyCopies().isEmpty());
+    expectNoOperators(t, false);
+}
+
+// A client that asked for a table alone after the restore locked it: the safety copy's pg_dump
+// queued behind it, it waited for the restore, the restore for pg_dump, and nothing ended.
+TEST_F(ServerRestoreBesideOthers, ClientQueuedBeforeTheSafetyCopyRefusesTheRestore)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    backUpThenEmpty(t);
+    std::optional<OutsideClient> client;
+    backup::setBeforeSafetyCopyHook([&] {
+        client.emplace(t);
+        // It gives up by itself at last, so that a restore that waits for it ends too.
+        ASSERT_TRUE(client->begin(QStringLiteral("SET lock_timeout = '60s'")));
+        ASSERT_TRUE(client->send(QStringLiteral("LOCK TABLE provozovatel IN ACCESS EXCLUSIVE MODE")));
+        EXPECT_TRUE(waitFor([&] { return sessionsWaitingForALock(t.db()) > 0; }, 60000));
+    });
+
+    const QString failure = restoreFailure(targetOf(t), backups_.path());
+    EXPECT_EQ(failure, kLockedOut) << failure.toStdString();
+    ASSERT_TRUE(client.has_value());
+    EXPECT_EQ(client->finish(), QString());   // the lock came once the restore let go
+    ASSERT_EQ(client->run(QStringLiteral("ROLLBACK")), QString());
+    expectNoOperators(t, false);
+}
+
+// A client writing into a table that the restore is still to lock, then into one it locked:
+// the server broke the deadlock with its own English words.
+TEST_F(ServerRestoreBesideOthers, DeadlockInTheLockStepRefusesTheRestore)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    backUpThenEmpty(t);
+    // The restore locks the tables in the order of their names: this one last.
+    const QString last = scalarOf(t.db(), QStringLiteral("SELECT quote_ident(max(relname)) FROM pg_class WHERE "
+                                                         "relnamespace = 'public'::regnamespace AND relkind = 'r'"))
+                             .toString();
+    OutsideClient client(t);
+    // The restore is the session the server cancels (or, on a machine slower than its deadlock
+    // check, the one whose lock wait runs out).
+    ASSERT_TRUE(client.begin(QStringLiteral("SET deadlock_timeout = '1h'")));
+    ASSERT_EQ(client.run(QStringLiteral("LOCK TABLE %1 IN ROW EXCLUSIVE MODE").arg(last)), QString());
+    QString secondLock = QStringLiteral("not asked");
+    std::thread writer([&] {
+        QString held;
+        const bool restoreWaits = waitFor([&] {
+            client.run(QStringLiteral("SELECT quote_ident(c.relname) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
+                                      "JOIN pg_locks w ON w.pid = l.pid AND NOT w.granted AND w.relation = '%1'::regclass "
+                                      "WHERE l.granted AND l.locktype = 'relation' AND l.mode = 'ExclusiveLock' LIMIT 1")
+                           .arg(last),
+                       &held);
+            return !held.isEmpty();
+        }, 60000);
+        if (restoreWaits)
+            secondLock = client.run(QStringLiteral("LOCK TABLE %1 IN ROW EXCLUSIVE MODE").arg(held));
+    });
+
+    const QString failure = restoreFailure(targetOf(t), backups_.path());
+    writer.join();
+    EXPECT_EQ(failure, kLockedOut);
+    EXPECT_EQ(secondLock, QString());
+    ASSERT_EQ(client.run(QStringLiteral("ROLLBACK")), QString());
+    expectNoOperators(t, false);
+}
+
+// A reader that connected after the check for other sessions and kept its transaction open:
+// the restore's drop of the old tables ran out of its lock wait with the server's English words.
+TEST_F(ServerRestoreBesideOthers, ReaderConnectingAfterTheCheckRefusesTheRestore)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    backUpThenEmpty(t);
+    std::optional<OutsideClient> reader;
+    backup::setBeforeSafetyCopyHook([&] {
+        reader.emplace(t);
+        ASSERT_TRUE(reader->begin());
+        ASSERT_EQ(reader->run(QStringLiteral("SELECT count(*) FROM provozovatel")), QString());
+    });
+
+    EXPECT_EQ(restoreFailure(targetOf(t), backups_.path()), kLockedOut);
+    ASSERT_TRUE(reader.has_value());
+    ASSERT_EQ(reader->run(QStringLiteral("COMMIT")), QString());
+    expectNoOperators(t, true);
+}
+
+// A backup started during a restore read tables that the restore was dropping.
+TEST_F(ServerRestoreBesideOthers, BackupDuringTheRestoreIsRefused)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    backUp(t);
+    TempFolder otherFolder;
+    std::optional<RuntimeError> refused;
+    backup::setBeforeSafetyCopyHook([&] {
+        try {
+            backup::backupDatabase(targetOf(t), otherFolder.path());
+        } catch (const RuntimeError& e) {
+            refused = e;
+        }
+    });
+
+    const QString failure = restoreFailure(targetOf(t), backups_.path());
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->number(), dbengine::errors::databaseInUse);
+    EXPECT_EQ(refused->description(), QStringLiteral("Databáze %1 se právě obnovuje ze zálohy. Připojit se lze, až obnova skončí.")
+                                          .arg(t.databaseName()));
+    EXPECT_FALSE(QFileInfo::exists(backup::backupFilePath(otherFolder.path())));
 }
 
 // A program started during a restore stayed connected to the data replaced under it; the
@@ -378,5 +548,44 @@ TEST_F(ServerRestoreBesideOthers, SchemaOfAnotherNameStaysAndHidesNothing)
               QStringLiteral("cizí"));
     EXPECT_EQ(programOperators(), 3);
 }
+
+// A process that no longer runs: no entry in /proc, or a zombie whose parent has not reaped it.
+bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray fields = stat.readAll();
+    const qsizetype nameEnd = fields.lastIndexOf(')');
+    return nameEnd < 0 || fields.mid(nameEnd + 2, 1) == "Z";
+}
+
+class ToolsOfAKilledProgram : public ::testing::TestWithParam<const char*> {};
+
+// A killed restore's pg_dump ran on with a session of its own and kept the next restore out.
+TEST_P(ToolsOfAKilledProgram, EndWithIt)
+{
+    TempFolder folder;
+    const QString pidFile = folder.file(QStringLiteral("tool.pid"));
+    QProcess starter;
+    starter.setProcessChannelMode(QProcess::ForwardedChannels);
+    starter.start(QStringLiteral(REVIZE_TOOL_STARTER), {QString::fromLatin1(GetParam()), pidFile});
+    ASSERT_TRUE(starter.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(pidFile); }, 60000));
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const qint64 tool = file.readAll().trimmed().toLongLong();
+    ASSERT_GT(tool, 0);
+
+    starter.kill();
+    ASSERT_TRUE(starter.waitForFinished(60000));
+    const bool gone = waitFor([&] { return processGone(tool); }, 60000);
+    if (!gone)
+        ::kill(pid_t(tool), SIGKILL);
+    EXPECT_TRUE(gone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ToolsOfAKilledProgram, ::testing::Values("backup_tool", "waited_program"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

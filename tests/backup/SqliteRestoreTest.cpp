@@ -409,26 +409,41 @@ TEST_F(SqliteRestore, KilledDuringTheSafetyCopy)
 }
 
 // At start-up our scratch files go whatever their age; one that a writer holds, and files of
-// other names, stay.
+// other names, stay. A writer killed before it locked its new file left a ".new" that stayed.
 TEST_F(SqliteRestore, AbandonedScratchFilesGoWhateverTheirAge)
 {
+    struct LeftFile {
+        const char* stem;
+        const char* suffix;
+        bool held;
+        bool stays;
+    };
+    const LeftFile files[] = {
+        {"revize.dat", "tmp", false, false}, {"pred_obnovou", "tmp", true, true}, {"obnova", "tmp", false, false},
+        {"cizi", "tmp", false, true},        {"revize.dat", "new", false, false}, {"pred_obnovou", "new", false, false},
+        {"obnova", "new", true, true},       {"cizi", "new", false, true},
+    };
     const QDir folder(backups_.path());
-    QStringList left;
-    for (const char* stem : {"revize.dat", "pred_obnovou", "obnova", "cizi"}) {
-        const QString path = folder.filePath(QStringLiteral(".%1.%2.tmp").arg(QLatin1String(stem), QUuid::createUuid().toString(QUuid::Id128)));
+    QStringList paths;
+    QList<int> held;
+    for (const LeftFile& left : files) {
+        const QString path = folder.filePath(QStringLiteral(".%1.%2.%3").arg(QLatin1String(left.stem),
+                                                                              QUuid::createUuid().toString(QUuid::Id128),
+                                                                              QLatin1String(left.suffix)));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
-        left << path;
+        paths << path;
+        if (left.held) {
+            held << ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            ASSERT_EQ(::flock(held.last(), LOCK_EX), 0);
+        }
     }
-    const int held = ::open(QFile::encodeName(left.at(1)).constData(), O_RDONLY);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
     backup::removeAbandonedScratchFiles({folder.absolutePath()});
-    ::close(held);
-    EXPECT_FALSE(QFileInfo::exists(left.at(0)));
-    EXPECT_TRUE(QFileInfo::exists(left.at(1)));
-    EXPECT_FALSE(QFileInfo::exists(left.at(2)));
-    EXPECT_TRUE(QFileInfo::exists(left.at(3)));
+    for (const int fd : held)
+        ::close(fd);
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(QFileInfo::exists(paths.at(i)), files[i].stays) << QFileInfo(paths.at(i)).fileName().toStdString();
 }
 
 

@@ -35,9 +35,8 @@ namespace {
 const QString kSource = QStringLiteral("frmZaloha");
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kBusyRetries = 3;   // each waits out the busy timeout first
-// How long a server restore waits for other sessions' changes to end (SQLSTATE on running out).
+// How long a server restore, and pg_dump, wait for a lock that another session holds or asked for first.
 constexpr int kLockWaitSeconds = 3;
-constexpr char kLockNotAvailable[] = "55P03";
 std::function<void()> beforeSafetyCopy;
 
 [[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
@@ -93,6 +92,9 @@ QString singleText(sqlite3* db, const char* sql)
 }
 
 const QString kScratchSuffix = QStringLiteral(".tmp");
+// A scratch file before it is locked and given its name.
+const QString kUnlockedScratchSuffix = QStringLiteral(".new");
+constexpr int kScratchAttempts = 3;
 // The scratch file of a restored embedded database, beside the data file.
 constexpr char kRestoreScratchStem[] = "obnova";
 
@@ -124,19 +126,10 @@ class ScratchFile {
 public:
     ScratchFile(const QString& folder, const QString& stem)
     {
-        const QString name = QStringLiteral(".%1.%2").arg(stem, QUuid::createUuid().toString(QUuid::Id128));
-        // Made and locked under a name the clean-up does not take, then given ours: nothing
-        // can find it unlocked.
-        const QString unlocked = QDir(folder).filePath(name + QStringLiteral(".new"));
-        fd_ = ::open(QFile::encodeName(unlocked).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0)
-            fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(unlocked));
-        path_ = QDir(folder).filePath(name + kScratchSuffix);
-        if (::flock(fd_, LOCK_EX) != 0 || !renameNoReplace(unlocked, path_)) {
-            QFile::remove(unlocked);
-            ::close(fd_);
-            fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(path_));
-        }
+        // A clean-up that took the new file before it was locked left nothing to rename.
+        for (int attempt = 1; !tryCreate(folder, stem); ++attempt)
+            if (errno != ENOENT || attempt == kScratchAttempts)
+                fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(path_));
     }
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
@@ -173,16 +166,38 @@ public:
     }
 
 private:
+    // Made and locked under a name of its own, then given ours: the clean-up finds it unlocked
+    // under ours only once its writer is gone. False with errno set when it failed.
+    bool tryCreate(const QString& folder, const QString& stem)
+    {
+        const QString name = QStringLiteral(".%1.%2").arg(stem, QUuid::createUuid().toString(QUuid::Id128));
+        const QString unlocked = QDir(folder).filePath(name + kUnlockedScratchSuffix);
+        path_ = QDir(folder).filePath(name + kScratchSuffix);
+        fd_ = ::open(QFile::encodeName(unlocked).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0)
+            return false;
+        if (::flock(fd_, LOCK_EX) == 0 && renameNoReplace(unlocked, path_))
+            return true;
+        const int why = errno;
+        QFile::remove(unlocked);
+        ::close(fd_);
+        fd_ = -1;
+        errno = why;
+        return false;
+    }
+
     QString path_;
     int fd_ = -1;
     bool placed_ = false;
 };
 
-// Our scratch files of stem in folder that no writer holds.
+// Our scratch files of stem in folder that no writer holds, also those a writer killed before
+// it locked them left under their first name.
 void removeUnlockedScratchFiles(const QString& folder, const QString& stem)
 {
-    const QRegularExpression name(QStringLiteral("^\\.%1\\.[0-9a-f]{32}%2$")
-                                      .arg(QRegularExpression::escape(stem), QRegularExpression::escape(kScratchSuffix)));
+    const QRegularExpression name(QStringLiteral("^\\.%1\\.[0-9a-f]{32}(?:%2|%3)$")
+                                      .arg(QRegularExpression::escape(stem), QRegularExpression::escape(kScratchSuffix),
+                                           QRegularExpression::escape(kUnlockedScratchSuffix)));
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
     for (const QFileInfo& info : entries) {
         if (!name.match(info.fileName()).hasMatch())
@@ -302,6 +317,7 @@ void pgDump(const dbengine::ConnectionSettings& s, const QString& file)
 {
     QStringList args = connectionArguments(s);
     args << QStringLiteral("--format=custom") << QStringLiteral("--file=") + file
+         << QStringLiteral("--lock-wait-timeout=%1").arg(kLockWaitSeconds * 1000)
          << QStringLiteral("--dbname=") + s.database;
     const ToolResult r = runTool(QStringLiteral("pg_dump"), args);
     if (r.exitCode != 0)
@@ -314,8 +330,13 @@ void pgDumpVerified(const dbengine::ConnectionSettings& s, const QString& file)
     verifyPostgresBackup(file);
 }
 
+// A session of the backup holds the program lock shared while pg_dump reads, as a program's
+// does: a restore under way refuses the backup as it refuses a program, and none starts meanwhile.
 void backupPostgres(const Target& target, const QString& folder)
 {
+    const QString name = QStringLiteral("revize_backup");
+    const auto closeAtEnd = qScopeGuard([&] { dbengine::closeConnection(name); });
+    dbengine::openConnection(name, target.settings, false);
     writeThroughScratch(backupFilePath(folder), QLatin1String(kBackupFileName),
                         [&](const QString& scratch) { pgDumpVerified(target.settings, scratch); });
 }
@@ -382,25 +403,19 @@ private:
 
 // In the restore's transaction: from here until it ends no other session can change a table
 // of the public schema, and no program can connect. A session that holds a change longer than
-// the lock wait, or any other session on the database, refuses the restore.
+// the lock wait, or any other session on the database, refuses the restore. The lock wait
+// holds for every statement of the transaction.
 void lockOutOthers(QSqlDatabase& db, const Target& target)
 {
     schema::runStatement(db, QStringLiteral("SET LOCAL lock_timeout = '%1s'").arg(kLockWaitSeconds));
     QSqlQuery tables(db);
-    if (!tables.exec(QStringLiteral("SELECT string_agg(format('public.%I', relname), ', ') FROM pg_class "
+    if (!tables.exec(QStringLiteral("SELECT string_agg(format('public.%I', relname), ', ' ORDER BY relname) FROM pg_class "
                                     "WHERE relnamespace = to_regnamespace('public') AND relkind IN ('r', 'p')"))
         || !tables.next())
         fail(tables.lastError().text());
     // Exclusive, not access exclusive: pg_dump still reads them for the safety copy.
-    if (const QString names = tables.value(0).toString(); !names.isEmpty()) {
-        QSqlQuery lock(db);
-        if (!lock.exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names))) {
-            if (lock.lastError().nativeErrorCode() == QLatin1String(kLockNotAvailable))
-                fail(QStringLiteral("Databázi právě používají jiní uživatelé, nelze ji uzamknout. Obnovu lze provést, "
-                                    "až budou všechny ostatní programy Revize ukončeny."));
-            fail(lock.lastError().text());
-        }
-    }
+    if (const QString names = tables.value(0).toString(); !names.isEmpty())
+        runWaitingStatement(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names));
     const bool programsOut = dbengine::lockOutPrograms(db);
     const int others = otherSessions(db, target.ownConnectionName);
     if (others > 0 || !programsOut)
@@ -418,8 +433,33 @@ auto restoreStep(const Target& target, Step step) -> decltype(step())
 {
     try {
         return step();
+    } catch (const LockedOut&) {
+        throw;
     } catch (const RuntimeError& e) {
         failRestore(target, e.description());
+    }
+}
+
+// True when another session waits for a lock that the transaction of db holds. Read from the
+// locks: the transaction keeps the list of sessions it read first.
+bool othersWaitFor(QSqlDatabase& db)
+{
+    QSqlQuery waiting(db);
+    return waiting.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_locks "
+                                       "WHERE NOT granted AND pg_backend_pid() = ANY (pg_blocking_pids(pid)))"))
+        && waiting.next() && waiting.value(0).toBool();
+}
+
+// pg_dump queues behind a session that asked for a table before it and waits for the restore's
+// own locks; the server sees no deadlock there, so pg_dump's lock wait ends it.
+void dumpSafetyCopy(QSqlDatabase& db, const Target& target, const QString& file)
+{
+    try {
+        pgDump(target.settings, file);
+    } catch (const RuntimeError&) {
+        if (othersWaitFor(db))
+            throw LockedOut();
+        throw;
     }
 }
 
@@ -444,7 +484,7 @@ QString restorePostgres(const Target& target, const QString& folder)
             beforeSafetyCopy();
         // Not checked: the current data is kept as it is, a database that a restore is to mend too.
         safety = writeSafetyCopy(postgresSafetyCopyPath(folder), [&](const QString& scratch) {
-            pgDump(target.settings, scratch);
+            dumpSafetyCopy(db, target, scratch);
         });
     } catch (...) {
         db.rollback();
@@ -561,14 +601,6 @@ void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool creat
     if (sqlite3_db_readonly(to.get(), "main") != 0)
         fail(QStringLiteral("Do souboru %1 nelze zapisovat.").arg(toFile));
     copyBetween(from.get(), to.get(), QStringLiteral("Kopie databáze do %1 selhala").arg(toFile));
-}
-
-int otherPostgresSessions(const Target& target)
-{
-    const QString name = QStringLiteral("revize_restore_check");
-    const auto closeAtEnd = qScopeGuard([&] { dbengine::closeConnection(name); });
-    QSqlDatabase db = dbengine::openConnection(name, target.settings, false);
-    return otherSessions(db, target.ownConnectionName);
 }
 
 void setBeforeSafetyCopyHook(std::function<void()> hook) { beforeSafetyCopy = std::move(hook); }

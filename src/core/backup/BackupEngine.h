@@ -8,9 +8,10 @@
 #include <climits>
 #include <functional>
 
-// Backup and restore of the database revize, shared by both programs. Every failure raises
-// RuntimeError(backup::kFailed) whose description says what went wrong; on a failed restore the
-// current data is unchanged.
+// Backup and restore of the database revize, shared by both programs. Every failure raises a
+// RuntimeError whose description says what went wrong: backup::kFailed, or the refusal of the
+// server connection a backup holds (errors::databaseInUse while a restore runs). A failed
+// restore leaves the current data unchanged unless it raises FailedAfterReplacement.
 namespace backup {
 
 constexpr int kFailed = 3050;
@@ -28,6 +29,7 @@ Target targetFromIni();
 QString backupFilePath(const QString& folder);   // folder + "/revize.dat"
 
 // Writes folder/revize.dat: a verified copy of the live database, put in place by a rename.
+// On the server it holds a program's connection meanwhile, so that no restore runs during it.
 void backupDatabase(const Target& target, const QString& folder);
 
 // Restores the live database from folder/revize.dat after a safety copy of the current data.
@@ -71,7 +73,6 @@ void verifySqliteBackup(const QString& file);        // a sound database file wi
 
 // PostgreSQL pieces.
 void verifyPostgresBackup(const QString& file);     // a custom-format dump of our schema
-int otherPostgresSessions(const Target& target);    // sessions on the database but ours
 
 // Tests: runs in a server restore after the check for other sessions, before the safety copy.
 void setBeforeSafetyCopyHook(std::function<void()> hook);

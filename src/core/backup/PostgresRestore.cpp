@@ -4,6 +4,7 @@
 #include "database/engine/PostgresHandle.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
+#include "platform/Process.h"
 #include "platform/RuntimeError.h"
 
 #include <QCryptographicHash>
@@ -34,6 +35,9 @@ qint64 toolOutputCap = kToolOutputCapBytes;
 constexpr qsizetype kCopyChunk = 1 << 20;
 const QString kMarkerTable = QStringLiteral("schema_info");
 constexpr auto kRowsDigest = QCryptographicHash::Blake2b_256;
+// What the server says when a lock wait runs out, and when it breaks a deadlock.
+constexpr char kLockNotAvailable[] = "55P03";
+constexpr char kDeadlockDetected[] = "40P01";
 
 [[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
 
@@ -175,7 +179,7 @@ ToolResult streamTool(const QString& name, const QStringList& args, const QFile*
     p.setProcessEnvironment(env);
     if (input)
         p.setStandardInputFile(QStringLiteral("/proc/self/fd/%1").arg(input->handle()));
-    p.start(program, args);
+    process::start(p, program, args);
     if (!p.waitForStarted())
         fail(QStringLiteral("Program %1 nelze spustit.").arg(name));
     // A failure while the output is taken stops the run.
@@ -363,7 +367,7 @@ void startFromEmptySchema(QSqlDatabase& db)
     schema::runStatement(db, QStringLiteral("SET LOCAL search_path = public"));
     schema::runStatement(db, QStringLiteral("SET LOCAL statement_timeout = 0"));
     schema::runStatement(db, QStringLiteral("SET LOCAL client_min_messages = warning"));
-    schema::runStatement(db, QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE"));
+    runWaitingStatement(db, QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE"));
     QSqlQuery ownerRole(db);
     const bool actsAsOwner = ownerRole.exec(QStringLiteral(
                                  "SELECT CASE WHEN to_regrole('pg_database_owner') IS NULL THEN false "
@@ -580,6 +584,25 @@ void continueIdentities(QSqlDatabase& db, const QString& file, const IdentitiesG
 }
 
 }  // namespace
+
+LockedOut::LockedOut()
+    : RuntimeError(kFailed,
+                   QStringLiteral("Databázi právě používají jiní uživatelé, nelze ji uzamknout. Obnovu lze provést, "
+                                  "až budou všechny ostatní programy Revize ukončeny."),
+                   kSource)
+{
+}
+
+void runWaitingStatement(QSqlDatabase& db, const QString& statement)
+{
+    QSqlQuery query(db);
+    if (query.exec(statement))
+        return;
+    const QString state = query.lastError().nativeErrorCode();
+    if (state == QLatin1String(kLockNotAvailable) || state == QLatin1String(kDeadlockDetected))
+        throw LockedOut();
+    fail(QStringLiteral("%1\n%2").arg(query.lastError().text(), statement));
+}
 
 ToolResult runTool(const QString& name, const QStringList& args) { return runTool(name, args, nullptr); }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/RuntimeError.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
@@ -22,6 +24,17 @@ struct ToolResult {
     QString errors;
 };
 ToolResult runTool(const QString& name, const QStringList& args);
+
+// Other sessions held a server restore up past the lock wait of its transaction, or into a
+// deadlock that the server broke by cancelling the restore's statement. The data stay as they were.
+class LockedOut : public RuntimeError {
+public:
+    LockedOut();
+};
+
+// Runs a statement of a restore's transaction that waits for other sessions' locks: LockedOut
+// when they hold it up, RuntimeError(kFailed) with the server's reason on any other refusal.
+void runWaitingStatement(QSqlDatabase& db, const QString& statement);
 
 // What a run may hold at once before it is stopped and refused: the whole output of runTool,
 // one line of the rows pg_restore writes, the errors of either.
