@@ -2,21 +2,11 @@
 
 #include "core/catalogue/Catalogue.h"
 #include "platform/Rounding.h"
-#include "platform/data/Recordset.h"
-#include "platform/data/RecordsetRows.h"
 
 #include <cmath>
 #include <limits>
 
 namespace inspections::pricing {
-
-namespace {
-
-const QString kBand = QStringLiteral("sqlFakturace_cena");
-const QString kBase = QStringLiteral("sqlFakturace_cena_max");
-const QString kSpaces = QStringLiteral("sqlRevize_prostory_podle_revize_fakturac");
-
-}  // namespace
 
 QString kindAsked(const QString& druh)
 {
@@ -43,7 +33,15 @@ std::optional<double> bandPrice(const PriceBand& band, std::optional<double> bas
 
 double roundedTotal(double sum) { return rounding::halfToEven(sum, 1); }
 
-std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume)
+PriceLists PriceLists::of(const QList<qint32>& operators)
+{
+    procedures::Context context(DE1().connection());
+    PriceLists lists;
+    lists.items_ = procedures::priceItemsOf(context, operators);
+    return lists;
+}
+
+std::optional<Quote> PriceLists::quote(qint32 operatorId, const QString& druh, double volume) const
 {
     const QString kind = kindAsked(druh);
     // The lookup matches the act's beginning: an empty kind would match every item.
@@ -52,47 +50,33 @@ std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume
     const std::optional<qint32> lookup = lookupVolume(volume);
     if (!lookup)
         return std::nullopt;
-    Zavri_recordset(kBand);
-    const auto band = DE1().run(kBand, {*lookup, operatorId, kind});
-    if (!data::isOpenWithRows(band))
+    const auto items = items_.constFind(operatorId);
+    if (items == items_.constEnd())
         return std::nullopt;
-    band->MoveFirst();
-    const auto field = [&](const char* name) { return band->field(QString::fromLatin1(name)); };
-    if (field("cena").isNull() || field("objem_min").isNull())
+    const procedures::PriceItem* band = procedures::bandFor(*items, kind, *lookup);
+    if (!band || band->cena.isNull() || band->objemMin.isNull())
         return std::nullopt;
-    PriceBand b{field("kod").toString(), field("ukon").toString(), field("cena").toDouble(),
-                field("objem_min").toDouble(), field("cena_procenta").toDouble(), field("koruny").toInt() != 0};
+    const PriceBand b{band->kod.toString(), band->ukon.toString(), band->cena.toDouble(), band->objemMin.toDouble(),
+                      band->cenaProcenta.toDouble(), band->koruny.toInt() != 0};
     std::optional<double> base;
-    if (!b.koruny) {
-        Zavri_recordset(kBase);
-        const auto max = DE1().run(kBase, {operatorId, kind});
-        if (data::isOpenWithRows(max)) {
-            max->MoveFirst();
-            const QVariant amount = max->field(QStringLiteral("cena"));
-            if (!amount.isNull())
-                base = amount.toDouble();
-        }
-    }
+    if (!b.koruny)
+        if (const procedures::PriceItem* max = procedures::baseFor(*items, kind); max && !max->cena.isNull())
+            base = max->cena.toDouble();
     const std::optional<double> price = bandPrice(b, base, volume);
     if (!price)
         return std::nullopt;
     return Quote{*price, b.kod, b.ukon};
 }
 
-std::optional<double> largestSpaceVolume(qint32 report)
+std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume)
 {
-    Zavri_recordset(kSpaces);
-    const auto spaces = DE1().run(kSpaces, {report});
-    std::optional<double> largest;
-    if (!spaces || !spaces->isOpen())
-        return largest;
-    const int column = spaces->columnIndex(QStringLiteral("tns_objem"));
-    for (int row = 0; column >= 0 && row < spaces->RecordCount(); ++row) {
-        const QVariant v = spaces->valueAt(row, column);
-        if (!v.isNull() && (!largest || v.toDouble() > *largest))
-            largest = v.toDouble();
-    }
-    return largest;
+    return PriceLists::of({operatorId}).quote(operatorId, druh, volume);
+}
+
+QHash<qint32, double> largestSpaceVolumes(const QList<qint32>& reports)
+{
+    procedures::Context context(DE1().connection());
+    return procedures::largestVolumes(context, reports);
 }
 
 }  // namespace inspections::pricing

@@ -1,4 +1,8 @@
 #pragma once
+#include "database/procedures/InvoicingProcedures.h"
+
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -38,12 +42,24 @@ std::optional<double> bandPrice(const PriceBand& band, std::optional<double> bas
 // The total as shown and stored: one decimal place, halves to even.
 double roundedTotal(double sum);
 
-// Looks the band and base amount up in the operator's price list (reading only); nothing when
-// the report has no kind, no band serves the kind and volume or a needed amount is missing.
+// The price lists of the operators of a selection, read once and asked for every report.
+class PriceLists {
+public:
+    static PriceLists of(const QList<qint32>& operators);
+
+    // The band and base amount of the operator's price list; nothing when the report has no kind,
+    // no band serves the kind and volume or a needed amount is missing.
+    std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume) const;
+
+private:
+    QHash<qint32, QList<procedures::PriceItem>> items_;
+};
+
+// One report's quote from its operator's price list, read for it.
 std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume);
 
-// The largest volume among the spaces of a report (sqlRevize_prostory_podle_revize_fakturac,
-// run for it); nothing when it has no space with a volume.
-std::optional<double> largestSpaceVolume(qint32 report);
+// The largest volume among the spaces of each report; a report without a space with a volume
+// is missing.
+QHash<qint32, double> largestSpaceVolumes(const QList<qint32>& reports);
 
 }  // namespace inspections::pricing
