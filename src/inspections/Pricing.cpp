@@ -50,22 +50,30 @@ std::optional<Quote> PriceLists::quote(qint32 operatorId, const QString& druh, d
     const std::optional<qint32> lookup = lookupVolume(volume);
     if (!lookup)
         return std::nullopt;
-    const auto items = items_.constFind(operatorId);
-    if (items == items_.constEnd())
+    const KindPrices& prices = pricesOf(operatorId, kind);
+    const procedures::PriceItem* band = procedures::bandAt(prices.serving, *lookup);
+    if (!band || band->cena.isNull() || !band->objemMin)
         return std::nullopt;
-    const procedures::PriceItem* band = procedures::bandFor(*items, kind, *lookup);
-    if (!band || band->cena.isNull() || band->objemMin.isNull())
-        return std::nullopt;
-    const PriceBand b{band->kod.toString(), band->ukon.toString(), band->cena.toDouble(), band->objemMin.toDouble(),
+    const PriceBand b{band->kod.toString(), band->ukon.toString(), band->cena.toDouble(), *band->objemMin,
                       band->cenaProcenta.toDouble(), band->koruny.toInt() != 0};
-    std::optional<double> base;
-    if (!b.koruny)
-        if (const procedures::PriceItem* max = procedures::baseFor(*items, kind); max && !max->cena.isNull())
-            base = max->cena.toDouble();
+    const std::optional<double> base = b.koruny ? std::nullopt : prices.base;
     const std::optional<double> price = bandPrice(b, base, volume);
     if (!price)
         return std::nullopt;
     return Quote{*price, b.kod, b.ukon};
+}
+
+const PriceLists::KindPrices& PriceLists::pricesOf(qint32 operatorId, const QString& kind) const
+{
+    const QPair<qint32, QString> key(operatorId, kind);
+    auto found = byKind_.find(key);
+    if (found == byKind_.end()) {
+        KindPrices prices{procedures::itemsServing(items_.value(operatorId), kind), std::nullopt};
+        if (const procedures::PriceItem* base = procedures::baseOf(prices.serving); base && !base->cena.isNull())
+            prices.base = base->cena.toDouble();
+        found = byKind_.insert(key, prices);
+    }
+    return *found;
 }
 
 std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume)
@@ -73,10 +81,10 @@ std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume
     return PriceLists::of({operatorId}).quote(operatorId, druh, volume);
 }
 
-QHash<qint32, double> largestSpaceVolumes(const QList<qint32>& reports)
+QHash<qint32, double> largestSpaceVolumes(const QString& restrictedCommand)
 {
     procedures::Context context(DE1().connection());
-    return procedures::largestVolumes(context, reports);
+    return procedures::largestVolumes(context, DE1().restrictionTable(restrictedCommand));
 }
 
 }  // namespace inspections::pricing

@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -52,14 +53,23 @@ public:
     std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume) const;
 
 private:
+    // What prices one kind of one operator: the items serving it and their base amount.
+    struct KindPrices {
+        QList<procedures::PriceItem> serving;
+        std::optional<double> base;
+    };
+    // Found at the kind's first quote.
+    const KindPrices& pricesOf(qint32 operatorId, const QString& kind) const;
+
     QHash<qint32, QList<procedures::PriceItem>> items_;
+    mutable QHash<QPair<qint32, QString>, KindPrices> byKind_;
 };
 
 // One report's quote from its operator's price list, read for it.
 std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume);
 
-// The largest volume among the spaces of each report; a report without a space with a volume
-// is missing.
-QHash<qint32, double> largestSpaceVolumes(const QList<qint32>& reports);
+// The largest volume among the spaces of each report the catalogue command is restricted to, as
+// it last ran; a report without a space with a volume is missing.
+QHash<qint32, double> largestSpaceVolumes(const QString& restrictedCommand);
 
 }  // namespace inspections::pricing

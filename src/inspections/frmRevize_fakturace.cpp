@@ -238,24 +238,32 @@ void frmRevize_fakturace::priceSelection()
     const auto rs = DE1().run(kSelection);
     entries_.clear();
     const int rows = rs ? rs->RecordCount() : 0;
+    const int idColumn = rows ? rs->columnIndex(QStringLiteral("id")) : -1;
+    const int operatorColumn = rows ? rs->columnIndex(QStringLiteral("provozovatel_id")) : -1;
+    const int kindColumn = rows ? rs->columnIndex(QStringLiteral("druh")) : -1;
     QList<qint32> reports, operators;
     QSet<qint32> seen;
     reports.reserve(rows);
     for (int row = 0; row < rows; ++row) {
-        reports << valueAt(*rs, row, "id").toInt();
-        const qint32 op = valueAt(*rs, row, "provozovatel_id").toInt();
-        if (namesOperator(*rs, row) && !seen.contains(op)) {
-            seen.insert(op);
-            operators << op;
+        reports << rs->valueAt(row, idColumn).toInt();
+        const QVariant op = rs->valueAt(row, operatorColumn);
+        if (!op.isNull() && !seen.contains(op.toInt())) {
+            seen.insert(op.toInt());
+            operators << op.toInt();
         }
     }
     priceLists_ = inspections::pricing::PriceLists::of(operators);
-    const QHash<qint32, double> largest = inspections::pricing::largestSpaceVolumes(reports);
+    const QHash<qint32, double> largest = rows ? inspections::pricing::largestSpaceVolumes(kSelection) : QHash<qint32, double>();
     entries_.reserve(rows);
     for (int row = 0; row < rows; ++row) {
         const auto volume = largest.constFind(reports[row]);
-        priceReport(reports[row], valueAt(*rs, row, "provozovatel_id").toInt(), textAt(*rs, row, "druh"),
-                    volume == largest.constEnd() ? std::nullopt : std::optional<double>(*volume));
+        if (volume == largest.constEnd()) {
+            entries_.insert(reports[row], Entry{});
+            continue;
+        }
+        const QVariant kind = rs->valueAt(row, kindColumn);
+        entries_.insert(reports[row], priced(*volume, rs->valueAt(row, operatorColumn).toInt(),
+                                             kind.isNull() ? QString() : kind.toString()));
     }
     reports_->setDataMember(QString());
     reports_->setDataMember(kSelection);
@@ -267,16 +275,19 @@ void frmRevize_fakturace::priceSelection()
     }
 }
 
-void frmRevize_fakturace::priceReport(qint32 report, qint32 operatorId, const QString& druh, std::optional<double> largest)
+// Priced by its largest space: the volume box shows the nearest whole number, which prices it.
+frmRevize_fakturace::Entry frmRevize_fakturace::priced(double largestVolume, qint32 operatorId, const QString& druh) const
 {
     Entry entry;
-    if (largest) {
-        entry.hasSpaces = true;
-        const std::optional<qint32> lookup = inspections::pricing::lookupVolume(*largest);
-        entry.volume = lookup ? QString::number(*lookup) : czech::formatNumber(*largest);
-        reprice(entry, operatorId, druh);
+    entry.hasSpaces = true;
+    const std::optional<qint32> lookup = inspections::pricing::lookupVolume(largestVolume);
+    if (!lookup) {
+        entry.volume = czech::formatNumber(largestVolume);
+        return entry;
     }
-    entries_.insert(report, entry);
+    entry.volume = QString::number(*lookup);
+    entry.quote = priceLists_.quote(operatorId, druh, *lookup);
+    return entry;
 }
 
 void frmRevize_fakturace::reprice(Entry& entry, qint32 operatorId, const QString& druh)

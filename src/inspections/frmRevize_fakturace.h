@@ -72,7 +72,7 @@ private:
     void buildLists();
     void Form_Load();
     void priceSelection();
-    void priceReport(qint32 report, qint32 operatorId, const QString& druh, std::optional<double> largestVolume);
+    Entry priced(double largestVolume, qint32 operatorId, const QString& druh) const;
     void reprice(Entry& entry, qint32 operatorId, const QString& druh);
     void showEntry(const Entry& entry);
     void showTotal();

@@ -51,9 +51,9 @@ bool isRestrictable(const QString& lowerName)
 }
 
 // The ids a command is restricted to, on the connection: any number, no bound value each.
-dbengine::TempTable restrictionTable(const QString& lowerName)
+dbengine::TempTable restrictionIds(const QString& lowerName)
 {
-    return {QStringLiteral("ids_") + lowerName, QStringLiteral("id INTEGER")};
+    return {QStringLiteral("ids_") + lowerName, QStringLiteral("id INTEGER PRIMARY KEY")};
 }
 
 QString placeholders(int n)
@@ -249,7 +249,7 @@ struct DataEnvironment::Impl {
     {
         const auto it = states.constFind(c.name.toLower());
         if (it != states.constEnd() && it->runTimeText && !it->ids.isEmpty())
-            dbengine::fillTempIds(db, restrictionTable(it.key()), it->ids, c.name);
+            dbengine::fillTempIds(db, restrictionIds(it.key()), it->ids, c.name);
     }
 
     data::RecordsetData fetch(const CommandDecl& c, const QVariantList& binds)
@@ -443,7 +443,7 @@ void DataEnvironment::restrictToInspections(const QString& name, const QList<qin
                            QStringLiteral("Příkaz %1 nelze takto omezit.").arg(c.name), c.name);
     QString text = c.runs;
     text += ids.isEmpty() ? QStringLiteral("\r\nWHERE 1 = 0")
-                          : QStringLiteral("\r\nWHERE revize.id IN (SELECT id FROM %1)").arg(restrictionTable(key).name);
+                          : QStringLiteral("\r\nWHERE revize.id IN (SELECT id FROM %1)").arg(restrictionIds(key).name);
     if (orderByNumber)
         text += QStringLiteral("\r\nORDER BY revize.cislo ASC NULLS FIRST, revize.id");
     setRunTimeText(name, text);
@@ -455,6 +455,11 @@ QList<qint32> DataEnvironment::restriction(const QString& name) const
     const CommandDecl& c = command(name);
     const auto it = d->states.constFind(c.name.toLower());
     return it == d->states.constEnd() ? QList<qint32>() : it->ids;
+}
+
+QString DataEnvironment::restrictionTable(const QString& name) const
+{
+    return restrictionIds(command(name).name.toLower()).name;
 }
 
 bool DataEnvironment::isRestricted(const QString& name) const

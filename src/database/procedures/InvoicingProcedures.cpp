@@ -15,12 +15,11 @@ namespace {
 const QString kItemColumns = QStringLiteral("id, kod, ukon, cena, objem_min, objem_max, cena_procenta, koruny");
 const QString kCenik = QStringLiteral("SELECT %1, id_provozovatel FROM cenik WHERE id_provozovatel IN (SELECT id FROM %2)");
 const QString kCenikOne = QStringLiteral("SELECT %1, id_provozovatel FROM cenik WHERE id_provozovatel = ?");
-const dbengine::TempTable kOperators{QStringLiteral("ids_price_operators"), QStringLiteral("id INTEGER")};
+const dbengine::TempTable kOperators{QStringLiteral("ids_price_operators"), QStringLiteral("id INTEGER PRIMARY KEY")};
 
 const QString kLargestVolumes = QStringLiteral(
     "SELECT rp.id_revize, MAX(p.tns_objem) FROM revize_prostory rp JOIN tns_prostory p ON p.id = rp.id_tns "
     "WHERE rp.id_revize IN (SELECT id FROM %1) GROUP BY rp.id_revize");
-const dbengine::TempTable kReports{QStringLiteral("ids_priced_reports"), QStringLiteral("id INTEGER")};
 
 // The spaces a report covers, with their volumes.
 const QString kProstory = QStringLiteral(
@@ -46,20 +45,19 @@ const QString kProtocol = QStringLiteral(
     "TRIM(COALESCE(f.psc, '') || ' ' || COALESCE(f.mesto, '')) AS psc_mesto "
     "FROM zjistovaci_protokol z LEFT JOIN firma f ON f.id = 1 WHERE z.id = ?");
 
-bool servesKind(const PriceItem& item, const QString& kind)
-{
-    return !item.ukon.isNull() && item.ukon.toString().left(kind.size()) == kind;
-}
+std::optional<double> number(const QVariant& v) { return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble()); }
+
+QVariant stored(std::optional<double> v) { return v ? QVariant(*v) : QVariant(); }
 
 // The items read, by operator, each operator's first by id.
 QHash<qint32, QList<PriceItem>> itemsByOperator(const Result& result)
 {
     QHash<qint32, QList<PriceItem>> items;
     for (const QVariantList& r : result.rows)
-        items[r.value(8).toInt()].append(PriceItem{r.value(0), r.value(1), r.value(2), r.value(3), r.value(4), r.value(5),
-                                                   r.value(6), r.value(7)});
+        items[r.value(8).toInt()].append(PriceItem{r.value(0).toInt(), r.value(1), r.value(2), r.value(3), r.value(6),
+                                                   r.value(7), number(r.value(4)), number(r.value(5))});
     for (QList<PriceItem>& list : items)
-        std::sort(list.begin(), list.end(), [](const PriceItem& a, const PriceItem& b) { return a.id.toInt() < b.id.toInt(); });
+        std::sort(list.begin(), list.end(), [](const PriceItem& a, const PriceItem& b) { return a.id < b.id; });
     return items;
 }
 
@@ -74,7 +72,7 @@ Result rowOf(const PriceItem* item)
     Result r;
     r.columns = kItemColumns.split(QStringLiteral(", "));
     if (item)
-        r.rows << QVariantList{item->id, item->kod, item->ukon, item->cena, item->objemMin, item->objemMax,
+        r.rows << QVariantList{item->id, item->kod, item->ukon, item->cena, stored(item->objemMin), stored(item->objemMax),
                                item->cenaProcenta, item->koruny};
     return r;
 }
@@ -104,38 +102,44 @@ QHash<qint32, QList<PriceItem>> priceItemsOf(Context& context, const QList<qint3
     return itemsByOperator(context.select(kCenik.arg(kItemColumns, kOperators.name)));
 }
 
-const PriceItem* bandFor(const QList<PriceItem>& items, const QString& kind, qint32 volume)
+QList<PriceItem> itemsServing(const QList<PriceItem>& items, const QString& kind)
+{
+    QList<PriceItem> serving;
+    for (const PriceItem& item : items)
+        if (!item.ukon.isNull() && item.ukon.toString().startsWith(kind))
+            serving << item;
+    return serving;
+}
+
+const PriceItem* bandAt(const QList<PriceItem>& serving, qint32 volume)
 {
     const PriceItem* best = nullptr;
-    for (const PriceItem& item : items) {
-        if (!servesKind(item, kind) || item.objemMin.isNull() || item.objemMax.isNull() ||
-            !(item.objemMin.toDouble() <= volume && item.objemMax.toDouble() >= volume))
+    for (const PriceItem& item : serving) {
+        if (!item.objemMin || !item.objemMax || !(*item.objemMin <= volume && *item.objemMax >= volume))
             continue;
         // Items come by id: a later one wins only with a lower bound below the best's.
-        if (!best || item.objemMin.toDouble() < best->objemMin.toDouble())
+        if (!best || *item.objemMin < *best->objemMin)
             best = &item;
     }
     return best;
 }
 
-const PriceItem* baseFor(const QList<PriceItem>& items, const QString& kind)
+const PriceItem* baseOf(const QList<PriceItem>& serving)
 {
     const PriceItem* best = nullptr;
-    for (const PriceItem& item : items) {
-        if (!servesKind(item, kind) || item.koruny.isNull() || item.koruny.toInt() == 0)
+    for (const PriceItem& item : serving) {
+        if (item.koruny.isNull() || item.koruny.toInt() == 0)
             continue;
-        const bool bounded = !item.objemMax.isNull();
-        if (!best || (bounded && (best->objemMax.isNull() || item.objemMax.toDouble() > best->objemMax.toDouble())))
+        if (!best || (item.objemMax && (!best->objemMax || *item.objemMax > *best->objemMax)))
             best = &item;
     }
     return best;
 }
 
-QHash<qint32, double> largestVolumes(Context& context, const QList<qint32>& reports)
+QHash<qint32, double> largestVolumes(Context& context, const QString& idsTable)
 {
-    dbengine::fillTempIds(context.db(), kReports, reports, QStringLiteral("revize_prostory"));
     QHash<qint32, double> largest;
-    for (const QVariantList& r : context.select(kLargestVolumes.arg(kReports.name)).rows)
+    for (const QVariantList& r : context.select(kLargestVolumes.arg(idsTable)).rows)
         if (!r.value(1).isNull())
             largest.insert(r.value(0).toInt(), r.value(1).toDouble());
     return largest;
@@ -145,13 +149,14 @@ void registerInvoicingProcedures()
 {
     registerProcedure(QStringLiteral("sqlFakturace_cena"), Access::ReadOnly,
                       [](Context& c, const QVariantList& a) -> std::optional<Result> {
-                          return rowOf(bandFor(itemsOf(c, intArg(a, 1)), textArg(a, 2), intArg(a, 0)));
+                          return rowOf(bandAt(itemsServing(itemsOf(c, intArg(a, 1)), textArg(a, 2)), intArg(a, 0)));
                       });
     registerProcedure(QStringLiteral("sqlFakturace_cena_max"), Access::ReadOnly,
                       [](Context& c, const QVariantList& a) -> std::optional<Result> {
                           Result r;
                           r.columns << QStringLiteral("cena");
-                          if (const PriceItem* base = baseFor(itemsOf(c, intArg(a, 0)), textArg(a, 1)))
+                          const QList<PriceItem> serving = itemsServing(itemsOf(c, intArg(a, 0)), textArg(a, 1));
+                          if (const PriceItem* base = baseOf(serving))
                               r.rows << QVariantList{base->cena};
                           return r;
                       });
