@@ -673,7 +673,9 @@ TEST_P(InvoicingWindowTest, MoreReportsThanBoundValuesArePricedAndStoredInFull)
     ScriptedDialogs dialogs;
     frmRevize_fakturace w;
     ASSERT_TRUE(w.openOn(chosen));
-    EXPECT_EQ(w.grdRevize()->recordset()->RecordCount(), 30);
+    const auto selected = w.grdRevize()->recordset();
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->RecordCount(), 30);
     EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 82000 Kč"));
     w.Command1_Click(0);
     if (handle)
