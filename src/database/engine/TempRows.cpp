@@ -11,11 +11,13 @@ namespace dbengine {
 
 namespace {
 
-// Made when missing, else emptied; run unprepared, as the server prepares no definitions.
+// Made when missing, else emptied (the server's truncation leaves no dead rows behind); run
+// unprepared, as the server prepares no definitions.
 void prepare(const QSqlDatabase& db, const TempTable& table, const QString& source)
 {
+    const QString empty = isPostgres(db) ? QStringLiteral("TRUNCATE %1") : QStringLiteral("DELETE FROM %1");
     for (const QString& sql : {QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(table.name, table.columns),
-                               QStringLiteral("DELETE FROM %1").arg(table.name)}) {
+                               empty.arg(table.name)}) {
         QSqlQuery q(db);
         if (!q.exec(sql))
             throw SqlFailure(q.lastError(), db, source);
