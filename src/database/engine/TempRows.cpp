@@ -58,17 +58,8 @@ void appendCopyField(QByteArray& buffer, const QVariant& value)
         buffer += "\\N";
         return;
     }
-    const QByteArray text = value.typeId() == QMetaType::Double ? QByteArray::number(value.toDouble(), 'g', 17)
-                                                                 : value.toString().toUtf8();
-    for (char c : text) {
-        switch (c) {
-        case '\\': buffer += "\\\\"; break;
-        case '\t': buffer += "\\t"; break;
-        case '\n': buffer += "\\n"; break;
-        case '\r': buffer += "\\r"; break;
-        default: buffer += c;
-        }
-    }
+    appendCopyText(buffer, value.typeId() == QMetaType::Double ? QByteArray::number(value.toDouble(), 'g', 17)
+                                                                : value.toString().toUtf8());
 }
 
 // The server: the rows streamed in the copy protocol.
@@ -113,6 +104,19 @@ void fillPostgres(PGconn* conn, const TempTable& table, const QList<QVariantList
 }
 
 }  // namespace
+
+void appendCopyText(QByteArray& buffer, QByteArrayView text)
+{
+    for (char c : text) {
+        switch (c) {
+        case '\\': buffer += "\\\\"; break;
+        case '\t': buffer += "\\t"; break;
+        case '\n': buffer += "\\n"; break;
+        case '\r': buffer += "\\r"; break;
+        default: buffer += c;
+        }
+    }
+}
 
 void fillTempTable(QSqlDatabase db, const TempTable& table, const QList<QVariantList>& rows, const QString& source)
 {
