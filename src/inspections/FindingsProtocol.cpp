@@ -27,9 +27,10 @@ const QString kMissing = QStringLiteral(" -");
 const dbengine::TempTable kItems{QStringLiteral("protocol_items"),
                                  QStringLiteral("id INTEGER, poradi INTEGER, cena DOUBLE PRECISION, kod TEXT, ukon TEXT, "
                                                 "evid TEXT, nazev TEXT, vyr TEXT, cislo TEXT")};
-const QString kLock = QStringLiteral("UPDATE revize SET cislo = cislo WHERE id IN (SELECT id FROM protocol_items)");
 const QString kSeen = QStringLiteral(
     "SELECT id, cislo_zjist_prot, fakturacni_cena FROM revize WHERE id IN (SELECT id FROM protocol_items)");
+// The embedded file's transaction holds the write lock already; the server locks the rows.
+const QString kSeenLocked = kSeen + QStringLiteral(" FOR UPDATE");
 const QString kPrices = QStringLiteral(
     "UPDATE revize SET fakturacni_cena = t.cena, cenik_kod = t.kod, ukon = t.ukon, cislo_zjist_prot = ? "
     "FROM protocol_items t WHERE revize.id = t.id");
@@ -90,9 +91,8 @@ bool sameStored(const QVariant& a, const QVariant& b)
 // another workstation deleted or priced meanwhile refuse the protocol.
 void refuseChangedMeanwhile(procedures::Context& context, const QList<ProtocolItem>& items)
 {
-    context.execute(kLock);
     QHash<qint32, QVariantList> now;
-    for (QVariantList& row : context.select(kSeen).rows)
+    for (QVariantList& row : context.select(context.isPostgres() ? kSeenLocked : kSeen).rows)
         now.insert(row.value(0).toInt(), std::move(row));
     QStringList deleted, taken;
     for (const ProtocolItem& item : items) {
