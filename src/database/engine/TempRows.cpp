@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "PostgresHandle.h"
+#include "PreparedQuery.h"
 #include "SqlFailure.h"
 #include "SqliteStatement.h"
 
@@ -11,17 +12,28 @@ namespace dbengine {
 
 namespace {
 
-// Made when missing, else emptied (the server's truncation leaves no dead rows behind); run
-// unprepared, as the server prepares no definitions.
+void run(const QSqlDatabase& db, const QString& sql, const QString& source)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw SqlFailure(q.lastError(), db, source);
+}
+
+// Made when missing, else emptied; definitions run unprepared, as the server prepares none. The
+// server is asked first, as "IF NOT EXISTS" has it print a notice at every use, and truncates,
+// which leaves no dead rows behind.
 void prepare(const QSqlDatabase& db, const TempTable& table, const QString& source)
 {
-    const QString empty = isPostgres(db) ? QStringLiteral("TRUNCATE %1") : QStringLiteral("DELETE FROM %1");
-    for (const QString& sql : {QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(table.name, table.columns),
-                               empty.arg(table.name)}) {
-        QSqlQuery q(db);
-        if (!q.exec(sql))
-            throw SqlFailure(q.lastError(), db, source);
+    if (!isPostgres(db)) {
+        run(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(table.name, table.columns), source);
+        run(db, QStringLiteral("DELETE FROM %1").arg(table.name), source);
+        return;
     }
+    QSqlQuery exists = runPrepared(db, QStringLiteral("SELECT to_regclass(?) IS NOT NULL"),
+                                   {QStringLiteral("pg_temp.") + table.name}, source);
+    run(db, exists.next() && exists.value(0).toBool() ? QStringLiteral("TRUNCATE %1").arg(table.name)
+                                                      : QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(table.name, table.columns),
+        source);
 }
 
 int columnCount(const TempTable& table) { return int(table.columns.count(QLatin1Char(','))) + 1; }
