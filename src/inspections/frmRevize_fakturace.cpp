@@ -467,7 +467,10 @@ bool frmRevize_fakturace::storeAndClose()
         return false;
     const inspections::ProtocolDraft draft = draftOf(*rs, *issueDate);
     try {
-        const inspections::StoredProtocol stored = inspections::storeProtocol(draft);
+        const inspections::StoredProtocol stored = [&] {
+            WaitCursor wait;
+            return inspections::storeProtocol(draft);
+        }();
         storedId_ = stored.id;
         if (!draft.numberTyped && stored.number != proposedNumber_) {
             header_[4]->setText(stored.number);
@@ -510,6 +513,7 @@ PricingOutcome openPricing(const QList<qint64>& reportIds)
     outcome.protocolId = window.storedProtocol();
     if (outcome.protocolId != 0)
         logEscaped(QStringLiteral("frmRevize_fakturace.Command1_Click(Index As Integer)"), [&] {
+            WaitCursor wait;
             outcome.previews = showProtocols(outcome.protocolId, window.chkZP()->isChecked(), window.chkPP()->isChecked());
         });
     return outcome;
