@@ -1,6 +1,7 @@
 #include "ArchiveRows.h"
 
 #include "core/catalogue/Catalogue.h"
+#include "database/engine/TempRows.h"
 #include "database/procedures/ResultReader.h"
 
 #include <QHash>
@@ -14,11 +15,14 @@ namespace {
 constexpr int kBatch = 500;
 const QString kSource = QStringLiteral("revize_archiv");
 
-QString selectOf(const QStringList& columns, qsizetype count)
+// The ids to read, by their place in the list: any number reaches the database.
+const dbengine::TempTable kIds{QStringLiteral("ids_archive_rows"), QStringLiteral("poradi INTEGER PRIMARY KEY, id INTEGER")};
+
+// The rows of the ids at places [from, to).
+QString selectOf(const QStringList& columns)
 {
-    QStringList marks(count, QStringLiteral("?"));
-    return QStringLiteral("SELECT %1 FROM revize_archiv WHERE id IN (%2)")
-        .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    return QStringLiteral("SELECT %1 FROM revize_archiv WHERE id IN (SELECT id FROM %2 WHERE poradi >= ? AND poradi < ?)")
+        .arg(columns.join(QLatin1Char(',')), kIds.name);
 }
 
 // The rows of one batch in the order of its ids, their values side by side; refilled by
@@ -91,15 +95,19 @@ int readArchiveRows(const QList<qint32>& ids, const QList<reports::Column>& colu
             names << reports::columnName(c);
     const auto rows = std::make_shared<BatchRows>(names);
     const ArchiveRows batch(rows);
+    if (ids.isEmpty())
+        return 0;
     const QSqlDatabase db = DE1().connection();
+    QList<QVariantList> places;
+    places.reserve(ids.size());
+    for (qint32 id : ids)
+        places.append({qint32(places.size()), id});
+    dbengine::fillTempTable(db, kIds, places, kSource);
+    const QString select = selectOf(names);
     int missing = 0;
     for (qsizetype first = 0; first < ids.size(); first += kBatch) {
         const QList<qint32> part = ids.mid(first, kBatch);
-        QVariantList values;
-        values.reserve(part.size());
-        for (qint32 id : part)
-            values << id;
-        missing += rows->read(procedures::selectRows(db, selectOf(names, part.size()), values, kSource), part);
+        missing += rows->read(procedures::selectRows(db, select, {qint32(first), qint32(first + part.size())}, kSource), part);
         use(batch);
     }
     return missing;

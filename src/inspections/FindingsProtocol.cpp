@@ -5,12 +5,15 @@
 #include "rptZjistovaci_protokol_report_predavaci.h"
 #include "core/catalogue/Catalogue.h"
 #include "database/procedures/InvoicingProcedures.h"
+#include "database/engine/TempRows.h"
 #include "database/procedures/NumberSeries.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/RecordsetRows.h"
 #include "platform/report/DataReport.h"
 #include "platform/report/RecordsetSnapshot.h"
+
+#include <QHash>
 
 namespace inspections {
 
@@ -19,7 +22,21 @@ namespace {
 const QString kReport = QStringLiteral("sqlZjistovaci_protokol_report");
 const QString kFirma = QStringLiteral("sqlFirma");
 const QString kMissing = QStringLiteral(" -");
-const QString kSeen = QStringLiteral("SELECT cislo_zjist_prot, fakturacni_cena FROM revize WHERE id = ?");
+
+// The protocol's items as the window priced them, in order; the statements below take all at once.
+const dbengine::TempTable kItems{QStringLiteral("protocol_items"),
+                                 QStringLiteral("id INTEGER, poradi INTEGER, cena DOUBLE PRECISION, kod TEXT, ukon TEXT, "
+                                                "evid TEXT, nazev TEXT, vyr TEXT, cislo TEXT")};
+const QString kSeen = QStringLiteral(
+    "SELECT id, cislo_zjist_prot, fakturacni_cena FROM revize WHERE id IN (SELECT id FROM protocol_items)");
+// The embedded file's transaction holds the write lock already; the server locks the rows.
+const QString kSeenLocked = kSeen + QStringLiteral(" FOR UPDATE");
+const QString kPrices = QStringLiteral(
+    "UPDATE revize SET fakturacni_cena = t.cena, cenik_kod = t.kod, ukon = t.ukon, cislo_zjist_prot = ? "
+    "FROM protocol_items t WHERE revize.id = t.id");
+const QString kItemRows = QStringLiteral(
+    "INSERT INTO zjistovaci_protokol_revize (cislo_zjist_prot, cenik_kod, ukon, evid_cislo_tns, nazev_tns, cena, "
+    "vyr_cislo_tns, cislo_rev_zpravy) SELECT ?, kod, ukon, evid, nazev, cena, vyr, cislo FROM protocol_items ORDER BY poradi");
 
 QString issueUnusedNumber(procedures::Context& context)
 {
@@ -29,7 +46,7 @@ QString issueUnusedNumber(procedures::Context& context)
     return number;
 }
 
-QVariant price(const ProtocolItem& item) { return item.quote ? item.quote->price : 0.0; }
+double price(const ProtocolItem& item) { return item.quote ? item.quote->price : 0.0; }
 
 QString code(const ProtocolItem& item)
 {
@@ -43,9 +60,14 @@ QString code(const ProtocolItem& item)
 
 QString act(const ProtocolItem& item) { return item.quote ? itemText(item.quote->ukon) : kMissing; }
 
-void call(procedures::Context& context, const QString& name, const QVariantList& args)
+void fillItems(procedures::Context& context, const QList<ProtocolItem>& items)
 {
-    procedures::call(context.db(), name, args);
+    QList<QVariantList> rows;
+    rows.reserve(items.size());
+    for (const ProtocolItem& item : items)
+        rows.append({item.report, qint32(rows.size()), price(item), code(item), act(item), itemText(item.evidCislo),
+                     itemText(item.nazev), itemText(item.vyrCislo), itemText(item.cislo)});
+    dbengine::fillTempTable(context.db(), kItems, rows, QStringLiteral("spZjistovaci_protokol_revize_insert"));
 }
 
 // Null and an empty text alike mean "nothing stored".
@@ -65,18 +87,19 @@ bool sameStored(const QVariant& a, const QVariant& b)
                        QStringLiteral("frmRevize_fakturace"));
 }
 
-// Under the company-row lock, each report's row held until the protocol is stored: reports
+// Under the company-row lock, the reports' rows held until the protocol is stored: reports
 // another workstation deleted or priced meanwhile refuse the protocol.
 void refuseChangedMeanwhile(procedures::Context& context, const QList<ProtocolItem>& items)
 {
+    QHash<qint32, QVariantList> now;
+    for (QVariantList& row : context.select(context.isPostgres() ? kSeenLocked : kSeen).rows)
+        now.insert(row.value(0).toInt(), std::move(row));
     QStringList deleted, taken;
     for (const ProtocolItem& item : items) {
-        if (!lockReport(context, item.report)) {
+        const auto row = now.constFind(item.report);
+        if (row == now.constEnd())
             deleted << item.cislo;
-            continue;
-        }
-        const procedures::Result now = context.select(kSeen, {item.report});
-        if (!sameStored(now.rows.first().value(0), item.seenProtocol) || !sameStored(now.rows.first().value(1), item.seenPrice))
+        else if (!sameStored(row->value(1), item.seenProtocol) || !sameStored(row->value(2), item.seenPrice))
             taken << item.cislo;
     }
     if (!deleted.isEmpty())
@@ -99,20 +122,16 @@ StoredProtocol storeProtocol(const ProtocolDraft& draft)
     DE1().inTransaction([&](procedures::Context& context) {
         // Issued first: the counter advances once and the company row is locked before anything is read.
         const QString issued = issueUnusedNumber(context);
+        fillItems(context, draft.items);
         refuseChangedMeanwhile(context, draft.items);
         stored.number = draft.numberTyped ? draft.number : issued;
-        for (const ProtocolItem& item : draft.items)
-            call(context, QStringLiteral("spRevize_cena_update"),
-                 {item.report, price(item), code(item), act(item), stored.number});
+        context.execute(kPrices, {stored.number});
         const auto header = procedures::call(
             context.db(), QStringLiteral("spZjistovaci_protokol_insert"),
             {stored.number, draft.issueDate, draft.objednavka.left(50), draft.pracPrikaz, draft.konto, draft.total,
              draft.provozovatel, draft.stredisko, draft.osobaZodp});
         stored.id = header && !header->rows.isEmpty() ? header->rows.first().value(0).toInt() : 0;
-        for (const ProtocolItem& item : draft.items)
-            call(context, QStringLiteral("spZjistovaci_protokol_revize_insert"),
-                 {stored.number, code(item), act(item), itemText(item.evidCislo), itemText(item.nazev), price(item),
-                  itemText(item.vyrCislo), itemText(item.cislo)});
+        context.execute(kItemRows, {stored.number});
     });
     return stored;
 }

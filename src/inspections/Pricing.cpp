@@ -2,21 +2,11 @@
 
 #include "core/catalogue/Catalogue.h"
 #include "platform/Rounding.h"
-#include "platform/data/Recordset.h"
-#include "platform/data/RecordsetRows.h"
 
 #include <cmath>
 #include <limits>
 
 namespace inspections::pricing {
-
-namespace {
-
-const QString kBand = QStringLiteral("sqlFakturace_cena");
-const QString kBase = QStringLiteral("sqlFakturace_cena_max");
-const QString kSpaces = QStringLiteral("sqlRevize_prostory_podle_revize_fakturac");
-
-}  // namespace
 
 QString kindAsked(const QString& druh)
 {
@@ -43,7 +33,15 @@ std::optional<double> bandPrice(const PriceBand& band, std::optional<double> bas
 
 double roundedTotal(double sum) { return rounding::halfToEven(sum, 1); }
 
-std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume)
+PriceLists PriceLists::of(const QList<qint32>& operators)
+{
+    procedures::Context context(DE1().connection());
+    PriceLists lists;
+    lists.items_ = procedures::priceItemsOf(context, operators);
+    return lists;
+}
+
+std::optional<Quote> PriceLists::quote(qint32 operatorId, const QString& druh, double volume) const
 {
     const QString kind = kindAsked(druh);
     // The lookup matches the act's beginning: an empty kind would match every item.
@@ -52,47 +50,41 @@ std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume
     const std::optional<qint32> lookup = lookupVolume(volume);
     if (!lookup)
         return std::nullopt;
-    Zavri_recordset(kBand);
-    const auto band = DE1().run(kBand, {*lookup, operatorId, kind});
-    if (!data::isOpenWithRows(band))
+    const KindPrices& prices = pricesOf(operatorId, kind);
+    const procedures::PriceItem* band = procedures::bandAt(prices.serving, *lookup);
+    if (!band || band->cena.isNull() || !band->objemMin)
         return std::nullopt;
-    band->MoveFirst();
-    const auto field = [&](const char* name) { return band->field(QString::fromLatin1(name)); };
-    if (field("cena").isNull() || field("objem_min").isNull())
-        return std::nullopt;
-    PriceBand b{field("kod").toString(), field("ukon").toString(), field("cena").toDouble(),
-                field("objem_min").toDouble(), field("cena_procenta").toDouble(), field("koruny").toInt() != 0};
-    std::optional<double> base;
-    if (!b.koruny) {
-        Zavri_recordset(kBase);
-        const auto max = DE1().run(kBase, {operatorId, kind});
-        if (data::isOpenWithRows(max)) {
-            max->MoveFirst();
-            const QVariant amount = max->field(QStringLiteral("cena"));
-            if (!amount.isNull())
-                base = amount.toDouble();
-        }
-    }
+    const PriceBand b{band->kod.toString(), band->ukon.toString(), band->cena.toDouble(), *band->objemMin,
+                      band->cenaProcenta.toDouble(), band->koruny.toInt() != 0};
+    const std::optional<double> base = b.koruny ? std::nullopt : prices.base;
     const std::optional<double> price = bandPrice(b, base, volume);
     if (!price)
         return std::nullopt;
     return Quote{*price, b.kod, b.ukon};
 }
 
-std::optional<double> largestSpaceVolume(qint32 report)
+const PriceLists::KindPrices& PriceLists::pricesOf(qint32 operatorId, const QString& kind) const
 {
-    Zavri_recordset(kSpaces);
-    const auto spaces = DE1().run(kSpaces, {report});
-    std::optional<double> largest;
-    if (!spaces || !spaces->isOpen())
-        return largest;
-    const int column = spaces->columnIndex(QStringLiteral("tns_objem"));
-    for (int row = 0; column >= 0 && row < spaces->RecordCount(); ++row) {
-        const QVariant v = spaces->valueAt(row, column);
-        if (!v.isNull() && (!largest || v.toDouble() > *largest))
-            largest = v.toDouble();
+    const QPair<qint32, QString> key(operatorId, kind);
+    auto found = byKind_.find(key);
+    if (found == byKind_.end()) {
+        KindPrices prices{procedures::itemsServing(items_.value(operatorId), kind), std::nullopt};
+        if (const procedures::PriceItem* base = procedures::baseOf(prices.serving); base && !base->cena.isNull())
+            prices.base = base->cena.toDouble();
+        found = byKind_.insert(key, prices);
     }
-    return largest;
+    return *found;
+}
+
+std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume)
+{
+    return PriceLists::of({operatorId}).quote(operatorId, druh, volume);
+}
+
+QHash<qint32, double> largestSpaceVolumes(const QString& restrictedCommand)
+{
+    procedures::Context context(DE1().connection());
+    return procedures::largestVolumes(context, DE1().restrictionTable(restrictedCommand));
 }
 
 }  // namespace inspections::pricing

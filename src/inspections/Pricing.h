@@ -1,4 +1,9 @@
 #pragma once
+#include "database/procedures/InvoicingProcedures.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -38,12 +43,33 @@ std::optional<double> bandPrice(const PriceBand& band, std::optional<double> bas
 // The total as shown and stored: one decimal place, halves to even.
 double roundedTotal(double sum);
 
-// Looks the band and base amount up in the operator's price list (reading only); nothing when
-// the report has no kind, no band serves the kind and volume or a needed amount is missing.
+// The price lists of the operators of a selection, read once and asked for every report.
+class PriceLists {
+public:
+    static PriceLists of(const QList<qint32>& operators);
+
+    // The band and base amount of the operator's price list; nothing when the report has no kind,
+    // no band serves the kind and volume or a needed amount is missing.
+    std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume) const;
+
+private:
+    // What prices one kind of one operator: the items serving it and their base amount.
+    struct KindPrices {
+        QList<procedures::PriceItem> serving;
+        std::optional<double> base;
+    };
+    // Found at the kind's first quote.
+    const KindPrices& pricesOf(qint32 operatorId, const QString& kind) const;
+
+    QHash<qint32, QList<procedures::PriceItem>> items_;
+    mutable QHash<QPair<qint32, QString>, KindPrices> byKind_;
+};
+
+// One report's quote from its operator's price list, read for it.
 std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume);
 
-// The largest volume among the spaces of a report (sqlRevize_prostory_podle_revize_fakturac,
-// run for it); nothing when it has no space with a volume.
-std::optional<double> largestSpaceVolume(qint32 report);
+// The largest volume among the spaces of each report the catalogue command is restricted to, as
+// it last ran; a report without a space with a volume is missing.
+QHash<qint32, double> largestSpaceVolumes(const QString& restrictedCommand);
 
 }  // namespace inspections::pricing

@@ -14,6 +14,7 @@
 #include "platform/DialogHooks.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
+#include "platform/WaitCursor.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/RecordsetRows.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -194,67 +196,104 @@ void frmRevize_fakturace::buildLists()
     connect(print_, &QPushButton::clicked, this, [this] { Command1_Click(0); });
 }
 
-void frmRevize_fakturace::openOn(const QList<qint64>& reportIds)
+bool frmRevize_fakturace::openOn(const QList<qint64>& reportIds)
 {
-    ids_.clear();
-    for (qint64 id : reportIds)
-        ids_ << qint32(id);
-    DE1().restrictToInspections(kSelectionTotal, ids_, false);
-    DE1().restrictToInspections(kSelection, ids_, true);
-    Form_Load();
+    return runHandled(
+        QStringLiteral("frmRevize_fakturace.Form_Load()"),
+        [&] {
+            WaitCursor wait;
+            ids_.clear();
+            for (qint64 id : reportIds)
+                ids_ << qint32(id);
+            DE1().restrictToInspections(kSelectionTotal, ids_, false);
+            DE1().restrictToInspections(kSelection, ids_, true);
+            Form_Load();
+        },
+        [](const ErrObject& err) {
+            dialogs::MsgBox(QStringLiteral("Zjišťovací protokol se nepodařilo otevřít.\n") + err.Description,
+                            dialogs::vbCritical);
+        });
 }
 
 void frmRevize_fakturace::Form_Load()
 {
-    runHandled(QStringLiteral("frmRevize_fakturace.Form_Load()"), [this] {
-        Zavri_recordset(kFirma);
-        const auto firma = DE1().run(kFirma);
-        if (data::isOpenWithRows(firma)) {
-            firma->MoveFirst();
-            proposedNumber_ = firma->field(QStringLiteral("c_zjist_prot_pre1")).toString() +
-                              procedures::counterText(firma->field(QStringLiteral("c_zjist_prot_post1")).toString());
-        }
-        header_[4]->setText(proposedNumber_);
-        for (int i : {0, 1, 2, 3})
-            header_[i]->clear();
-        priceSelection();
-    });
+    Zavri_recordset(kFirma);
+    const auto firma = DE1().run(kFirma);
+    if (data::isOpenWithRows(firma)) {
+        firma->MoveFirst();
+        proposedNumber_ = firma->field(QStringLiteral("c_zjist_prot_pre1")).toString() +
+                          procedures::counterText(firma->field(QStringLiteral("c_zjist_prot_post1")).toString());
+    }
+    header_[4]->setText(proposedNumber_);
+    for (int i : {0, 1, 2, 3})
+        header_[i]->clear();
+    priceSelection();
 }
 
-// The selected reports read again and priced in memory; the first is current.
+// The selected reports read again and priced in memory, from one reading of their spaces and
+// of their operators' price lists; the first is current.
 void frmRevize_fakturace::priceSelection()
 {
     Zavri_recordset(kSelection);
     const auto rs = DE1().run(kSelection);
     entries_.clear();
-    for (int row = 0; rs && row < rs->RecordCount(); ++row)
-        priceReport(valueAt(*rs, row, "id").toInt(), valueAt(*rs, row, "provozovatel_id").toInt(), textAt(*rs, row, "druh"));
+    const int rows = rs ? rs->RecordCount() : 0;
+    const int idColumn = rows ? rs->columnIndex(QStringLiteral("id")) : -1;
+    const int operatorColumn = rows ? rs->columnIndex(QStringLiteral("provozovatel_id")) : -1;
+    const int kindColumn = rows ? rs->columnIndex(QStringLiteral("druh")) : -1;
+    QList<qint32> reports, operators;
+    QSet<qint32> seen;
+    reports.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        reports << rs->valueAt(row, idColumn).toInt();
+        const QVariant op = rs->valueAt(row, operatorColumn);
+        if (!op.isNull() && !seen.contains(op.toInt())) {
+            seen.insert(op.toInt());
+            operators << op.toInt();
+        }
+    }
+    priceLists_ = inspections::pricing::PriceLists::of(operators);
+    const QHash<qint32, double> largest = rows ? inspections::pricing::largestSpaceVolumes(kSelection) : QHash<qint32, double>();
+    entries_.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        const auto volume = largest.constFind(reports[row]);
+        if (volume == largest.constEnd()) {
+            entries_.insert(reports[row], Entry{});
+            continue;
+        }
+        const QVariant kind = rs->valueAt(row, kindColumn);
+        entries_.insert(reports[row], priced(*volume, rs->valueAt(row, operatorColumn).toInt(),
+                                             kind.isNull() ? QString() : kind.toString()));
+    }
     reports_->setDataMember(QString());
     reports_->setDataMember(kSelection);
-    reports_->setColumnWidth(6, rs && rs->RecordCount() > 8 ? 1870 : 2100);
+    reports_->setColumnWidth(6, rows > 8 ? 1870 : 2100);
     showTotal();
-    if (rs && rs->RecordCount() > 0) {
+    if (rows > 0) {
         rs->MoveFirst();
         grdRevize_RowColChange();
     }
 }
 
-void frmRevize_fakturace::priceReport(qint32 report, qint32 operatorId, const QString& druh)
+// Priced by its largest space: the volume box shows the nearest whole number, which prices it.
+frmRevize_fakturace::Entry frmRevize_fakturace::priced(double largestVolume, qint32 operatorId, const QString& druh) const
 {
     Entry entry;
-    if (const std::optional<double> largest = inspections::pricing::largestSpaceVolume(report)) {
-        entry.hasSpaces = true;
-        const std::optional<qint32> lookup = inspections::pricing::lookupVolume(*largest);
-        entry.volume = lookup ? QString::number(*lookup) : czech::formatNumber(*largest);
-        reprice(entry, operatorId, druh);
+    entry.hasSpaces = true;
+    const std::optional<qint32> lookup = inspections::pricing::lookupVolume(largestVolume);
+    if (!lookup) {
+        entry.volume = czech::formatNumber(largestVolume);
+        return entry;
     }
-    entries_.insert(report, entry);
+    entry.volume = QString::number(*lookup);
+    entry.quote = priceLists_.quote(operatorId, druh, *lookup);
+    return entry;
 }
 
 void frmRevize_fakturace::reprice(Entry& entry, qint32 operatorId, const QString& druh)
 {
     if (const std::optional<double> v = czech::parseNumber(entry.volume))
-        entry.quote = inspections::pricing::quote(operatorId, druh, *v);
+        entry.quote = priceLists_.quote(operatorId, druh, *v);
 }
 
 qint32 frmRevize_fakturace::currentReport() const
@@ -428,7 +467,10 @@ bool frmRevize_fakturace::storeAndClose()
         return false;
     const inspections::ProtocolDraft draft = draftOf(*rs, *issueDate);
     try {
-        const inspections::StoredProtocol stored = inspections::storeProtocol(draft);
+        const inspections::StoredProtocol stored = [&] {
+            WaitCursor wait;
+            return inspections::storeProtocol(draft);
+        }();
         storedId_ = stored.id;
         if (!draft.numberTyped && stored.number != proposedNumber_) {
             header_[4]->setText(stored.number);
@@ -465,11 +507,13 @@ PricingOutcome openPricing(const QList<qint64>& reportIds)
         return outcome;
     }
     frmRevize_fakturace window;
-    window.openOn(reportIds);
+    if (!window.openOn(reportIds))
+        return outcome;
     dialogs::execModal(&window);
     outcome.protocolId = window.storedProtocol();
     if (outcome.protocolId != 0)
         logEscaped(QStringLiteral("frmRevize_fakturace.Command1_Click(Index As Integer)"), [&] {
+            WaitCursor wait;
             outcome.previews = showProtocols(outcome.protocolId, window.chkZP()->isChecked(), window.chkPP()->isChecked());
         });
     return outcome;

@@ -27,8 +27,9 @@ public:
     explicit frmRevize_fakturace(QWidget* parent = nullptr);
     ~frmRevize_fakturace() override;
 
-    // Restricts Revize_hromadna and Revize_hromadna_cena to the reports and prices them.
-    void openOn(const QList<qint64>& reportIds);
+    // Restricts Revize_hromadna and Revize_hromadna_cena to the reports and prices them, under
+    // the wait cursor; a failure is logged and shown, and false returned.
+    bool openOn(const QList<qint64>& reportIds);
 
     // Handlers.
     void grdRevize_RowColChange();
@@ -71,7 +72,7 @@ private:
     void buildLists();
     void Form_Load();
     void priceSelection();
-    void priceReport(qint32 report, qint32 operatorId, const QString& druh);
+    Entry priced(double largestVolume, qint32 operatorId, const QString& druh) const;
     void reprice(Entry& entry, qint32 operatorId, const QString& druh);
     void showEntry(const Entry& entry);
     void showTotal();
@@ -84,6 +85,7 @@ private:
 
     QList<qint32> ids_;
     QHash<qint32, Entry> entries_;
+    inspections::pricing::PriceLists priceLists_;
     QString proposedNumber_;
     qint32 storedId_ = 0;
 

@@ -4,6 +4,7 @@
 #include "database/engine/PostgresHandle.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteStatement.h"
+#include "database/engine/TempRows.h"
 #include "database/engine/WorkTableLock.h"
 #include "database/procedures/DueProcedures.h"
 #include "platform/RuntimeError.h"
@@ -354,15 +355,7 @@ private:
     // A text field of the copy's text form, then the separator.
     void appendField(QByteArrayView text, char separator)
     {
-        for (char c : text) {
-            switch (c) {
-            case '\\': buffer_ += "\\\\"; break;
-            case '\t': buffer_ += "\\t"; break;
-            case '\n': buffer_ += "\\n"; break;
-            case '\r': buffer_ += "\\r"; break;
-            default: buffer_ += c;
-            }
-        }
+        dbengine::appendCopyText(buffer_, text);
         buffer_ += separator;
     }
     void send()

@@ -1,6 +1,7 @@
 #include "ArchiveWindowFixture.h"
 
 #include "archive/ArchiveExport.h"
+#include "database/engine/SqliteStatement.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QPushButton>
+#include <sqlite3.h>
 
 namespace {
 
@@ -197,6 +199,31 @@ TEST_P(TextExport, AFileThatCannotBeWrittenIsToldAndLogged)
     EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("Export se nezdařil: ")));
     EXPECT_TRUE(errorLog().contains(QStringLiteral("frmTiskRevizniZpravyzArchivu.cmdExportExcel_Click()")));
     EXPECT_FALSE(QFile::exists(target("chybí/export.txt")));
+}
+
+// Each marked row was a bound value of its batch: past the connection's limit the export failed.
+TEST_P(TextExport, MoreMarkedRowsThanBoundValuesAreAllWritten)
+{
+    execute(QStringLiteral("DELETE FROM revize_archiv"));
+    QList<qint32> rows;
+    for (int i = 0; i < 30; ++i)
+        rows << addArchiveRow({{QStringLiteral("lblNazevTNS"), QStringLiteral("Vzdušník %1").arg(i)}});
+    frmTiskRevizniZpravyzArchivu* w = openWindow();
+    select(w, rows);
+    sqlite3* handle = dbengine::sqliteHandle(DE1().connection());
+    const int limit = handle ? sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, 12) : 0;
+    ScriptedDialogs dialogs;
+    dialogs.answer(target("export.txt"));
+    w->cmdExportExcel()->click();
+    if (handle)
+        sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, limit);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('|')).toStdString();
+    const QList<QStringList> records = csvRecords(target("export.txt"));
+    ASSERT_EQ(records.size(), 31);
+    QStringList names;
+    for (const QStringList& record : records.mid(1))
+        names << record.filter(QStringLiteral("Vzdušník "));
+    EXPECT_EQ(names.size(), 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TextExport, bothEngines(), engineTestName);

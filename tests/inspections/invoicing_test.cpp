@@ -6,20 +6,25 @@
 #include "inspections/frmRevize_fakturace.h"
 #include "inspections/rptZjistovaci_protokol_report.h"
 #include "inspections/rptZjistovaci_protokol_report_predavaci.h"
+#include "database/engine/SqliteStatement.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "platform/report/ReportData.h"
 #include "report/ReportTestKit.h"
 #include "support/GridPoints.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
+#include <sqlite3.h>
 
 namespace {
 
@@ -626,6 +631,83 @@ TEST_P(InvoicingWindowTest, ReportsDeletedMeanwhileRefuseTheProtocolAndLeaveTheS
     ASSERT_NE(w.storedProtocol(), 0);
     EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol_revize"), QStringLiteral("cislo_zjist_prot = 'ZP00017'")), 2);
     EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol_revize"), QStringLiteral("cislo_rev_zpravy IN ('RZ-002', 'RZ-004')")), 0);
+}
+
+// --- many reports ----------------------------------------------------------------------------
+
+// The joined rows of a query, one "a b c" per row.
+QStringList rowTexts(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int c = 0; c < q.record().count(); ++c)
+            values << q.value(c).toString();
+        rows << values.join(QLatin1Char(' '));
+    }
+    return rows;
+}
+
+// Every id was one bound value: past the connection's limit the window opened empty without a
+// word and "Tisk" stored nothing.
+TEST_P(InvoicingWindowTest, MoreReportsThanBoundValuesArePricedAndStoredInFull)
+{
+    const qint32 small = spaceWith(vesselWith(QStringLiteral("Vzdušník M"), QStringLiteral("EV-M"), QStringLiteral("S-M")), 5000);
+    const qint32 large = spaceWith(vesselWith(QStringLiteral("Vzdušník V"), QStringLiteral("EV-V"), QStringLiteral("S-V")), 25000);
+    QList<qint64> chosen;
+    QStringList items, priced;
+    for (int i = 1; i <= 30; ++i) {
+        const bool big = i % 3 == 0;
+        const QString number = QStringLiteral("RZ-1%1").arg(i, 2, 10, QLatin1Char('0'));
+        chosen << addReport(number, QStringLiteral("Provozní revize"), {big ? large : small});
+        const QString price = big ? QStringLiteral("P2 5200") : QStringLiteral("P1 1500");
+        items << number + QLatin1Char(' ') + price + (big ? QStringLiteral(" EV-V S-V") : QStringLiteral(" EV-M S-M"));
+        priced << number + QLatin1Char(' ') + price + QStringLiteral(" ZP00017");
+    }
+    // Fewer than the thirty ids, more than the nine values of the protocol's header.
+    sqlite3* handle = dbengine::sqliteHandle(DE1().connection());
+    const int limit = handle ? sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, 12) : 0;
+
+    ScriptedDialogs dialogs;
+    frmRevize_fakturace w;
+    ASSERT_TRUE(w.openOn(chosen));
+    const auto selected = w.grdRevize()->recordset();
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->RecordCount(), 30);
+    EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 82000 Kč"));
+    w.Command1_Click(0);
+    if (handle)
+        sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, limit);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(w.storedProtocol(), 0);
+    EXPECT_DOUBLE_EQ(valueOf(QStringLiteral("SELECT cena_celkem FROM zjistovaci_protokol WHERE id = ?"), {w.storedProtocol()}).toDouble(),
+                     82000);
+    EXPECT_EQ(rowTexts(db(), QStringLiteral("SELECT cislo_rev_zpravy, cenik_kod, cena, evid_cislo_tns, vyr_cislo_tns "
+                                            "FROM zjistovaci_protokol_revize WHERE cislo_zjist_prot = 'ZP00017' "
+                                            "ORDER BY cislo_rev_zpravy")),
+              items);
+    EXPECT_EQ(rowTexts(db(), QStringLiteral("SELECT cislo, cenik_kod, fakturacni_cena, cislo_zjist_prot FROM revize "
+                                            "WHERE cislo LIKE 'RZ-1%' ORDER BY cislo")),
+              priced);
+}
+
+// A failure while the window opened was only logged, and the window showed nothing priced.
+TEST_P(InvoicingWindowTest, AFailedOpeningIsShownAndTheWindowIsNotShown)
+{
+    QSqlQuery rename(db());
+    ASSERT_TRUE(rename.exec(QStringLiteral("ALTER TABLE cenik RENAME TO cenik_jinde")));
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    const inspections::PricingOutcome outcome = inspections::openPricing(selection());
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().first().startsWith(QStringLiteral("Zjišťovací protokol se nepodařilo otevřít.\n")))
+        << dialogs.messages().first().toStdString();
+    EXPECT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(outcome.protocolId, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("frmRevize_fakturace.Form_Load()")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, InvoicingWindowTest, bothEngines(), engineTestName);

@@ -2,6 +2,7 @@
 
 #include "core/ErrorLog.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/TempRows.h"
 #include "database/procedures/Registry.h"
 #include "database/procedures/ResultReader.h"
 #include "platform/DialogHooks.h"
@@ -47,6 +48,12 @@ void endProgramOnce()
 bool isRestrictable(const QString& lowerName)
 {
     return lowerName == kRevizeHromadnaName || lowerName == kRevizeHromadnaCenaName;
+}
+
+// The ids a command is restricted to, on the connection: any number, no bound value each.
+dbengine::TempTable restrictionIds(const QString& lowerName)
+{
+    return {QStringLiteral("ids_") + lowerName, QStringLiteral("id INTEGER PRIMARY KEY")};
 }
 
 QString placeholders(int n)
@@ -237,6 +244,14 @@ struct DataEnvironment::Impl {
         return snap;
     }
 
+    // Filled at every run: the connection may be new, or a rollback may have taken the rows.
+    void fillRestriction(const CommandDecl& c)
+    {
+        const auto it = states.constFind(c.name.toLower());
+        if (it != states.constEnd() && it->runTimeText && !it->ids.isEmpty())
+            dbengine::fillTempIds(db, restrictionIds(it.key()), it->ids, c.name);
+    }
+
     data::RecordsetData fetch(const CommandDecl& c, const QVariantList& binds)
     {
         switch (c.kind) {
@@ -260,6 +275,7 @@ struct DataEnvironment::Impl {
             // Two declared texts take a parameter their text never uses; it is not bound.
             const QString text = currentText(c);
             const QVariantList extra = runTimeValues(c);
+            fillRestriction(c);
             const QVariantList values = binds.mid(0, qMax(0, qMin(binds.size(), text.count(QLatin1Char('?')) - extra.size())));
             if (c.returnsRows)
                 return toData(procedures::selectRows(db, text, values + extra, c.name));
@@ -426,14 +442,11 @@ void DataEnvironment::restrictToInspections(const QString& name, const QList<qin
         throw RuntimeError(errors::wrongArguments,
                            QStringLiteral("Příkaz %1 nelze takto omezit.").arg(c.name), c.name);
     QString text = c.runs;
-    QVariantList values;
-    for (qint32 id : ids)
-        values << QVariant(id);
     text += ids.isEmpty() ? QStringLiteral("\r\nWHERE 1 = 0")
-                          : QStringLiteral("\r\nWHERE revize.id IN (%1)").arg(placeholders(int(ids.size())));
+                          : QStringLiteral("\r\nWHERE revize.id IN (SELECT id FROM %1)").arg(restrictionIds(key).name);
     if (orderByNumber)
         text += QStringLiteral("\r\nORDER BY revize.cislo ASC NULLS FIRST, revize.id");
-    setRunTimeText(name, text, values);
+    setRunTimeText(name, text);
     d->state(c).ids = ids;
 }
 
@@ -442,6 +455,11 @@ QList<qint32> DataEnvironment::restriction(const QString& name) const
     const CommandDecl& c = command(name);
     const auto it = d->states.constFind(c.name.toLower());
     return it == d->states.constEnd() ? QList<qint32>() : it->ids;
+}
+
+QString DataEnvironment::restrictionTable(const QString& name) const
+{
+    return restrictionIds(command(name).name.toLower()).name;
 }
 
 bool DataEnvironment::isRestricted(const QString& name) const

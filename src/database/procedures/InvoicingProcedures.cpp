@@ -1,8 +1,10 @@
 #include "InvoicingProcedures.h"
 
+#include "database/engine/TempRows.h"
 #include "platform/RuntimeError.h"
 
 #include <QDate>
+#include <algorithm>
 
 // Procedures of invoicing: the price of an inspection from its operator's price list, the
 // price stamped on a report, and the findings protocol with its items.
@@ -10,18 +12,14 @@ namespace procedures {
 
 namespace {
 
-// A price item serves a kind when its act begins with the kind's text and the volume lies
-// within its band; the first by lower bound, then by id.
-const QString kCena = QStringLiteral(
-    "SELECT id, kod, ukon, cena, objem_min, objem_max, cena_procenta, koruny FROM cenik "
-    "WHERE id_provozovatel = ? AND substr(ukon, 1, ?) = ? AND objem_min <= ? AND objem_max >= ? "
-    "ORDER BY objem_min, id LIMIT 1");
+const QString kItemColumns = QStringLiteral("id, kod, ukon, cena, objem_min, objem_max, cena_procenta, koruny");
+const QString kCenik = QStringLiteral("SELECT %1, id_provozovatel FROM cenik WHERE id_provozovatel IN (SELECT id FROM %2)");
+const QString kCenikOne = QStringLiteral("SELECT %1, id_provozovatel FROM cenik WHERE id_provozovatel = ?");
+const dbengine::TempTable kOperators{QStringLiteral("ids_price_operators"), QStringLiteral("id INTEGER PRIMARY KEY")};
 
-// The base amount of a percentage band: the kind's fixed-amount item with the greatest upper
-// bound (then the first by id).
-const QString kCenaMax = QStringLiteral(
-    "SELECT cena FROM cenik WHERE id_provozovatel = ? AND substr(ukon, 1, ?) = ? AND koruny <> 0 "
-    "ORDER BY objem_max DESC NULLS LAST, id LIMIT 1");
+const QString kLargestVolumes = QStringLiteral(
+    "SELECT rp.id_revize, MAX(p.tns_objem) FROM revize_prostory rp JOIN tns_prostory p ON p.id = rp.id_tns "
+    "WHERE rp.id_revize IN (SELECT id FROM %1) GROUP BY rp.id_revize");
 
 // The spaces a report covers, with their volumes.
 const QString kProstory = QStringLiteral(
@@ -47,7 +45,37 @@ const QString kProtocol = QStringLiteral(
     "TRIM(COALESCE(f.psc, '') || ' ' || COALESCE(f.mesto, '')) AS psc_mesto "
     "FROM zjistovaci_protokol z LEFT JOIN firma f ON f.id = 1 WHERE z.id = ?");
 
-QVariantList kindArgs(const QString& kind) { return {qint32(kind.size()), kind}; }
+std::optional<double> number(const QVariant& v) { return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble()); }
+
+QVariant stored(std::optional<double> v) { return v ? QVariant(*v) : QVariant(); }
+
+// The items read, by operator, each operator's first by id.
+QHash<qint32, QList<PriceItem>> itemsByOperator(const Result& result)
+{
+    QHash<qint32, QList<PriceItem>> items;
+    for (const QVariantList& r : result.rows)
+        items[r.value(8).toInt()].append(PriceItem{r.value(0).toInt(), r.value(1), r.value(2), r.value(3), r.value(6),
+                                                   r.value(7), number(r.value(4)), number(r.value(5))});
+    for (QList<PriceItem>& list : items)
+        std::sort(list.begin(), list.end(), [](const PriceItem& a, const PriceItem& b) { return a.id < b.id; });
+    return items;
+}
+
+// The items of one operator, in a reading procedure (which writes no table, not even a temporary one).
+QList<PriceItem> itemsOf(Context& context, qint32 operatorId)
+{
+    return itemsByOperator(context.select(kCenikOne.arg(kItemColumns), {operatorId})).value(operatorId);
+}
+
+Result rowOf(const PriceItem* item)
+{
+    Result r;
+    r.columns = kItemColumns.split(QStringLiteral(", "));
+    if (item)
+        r.rows << QVariantList{item->id, item->kod, item->ukon, item->cena, stored(item->objemMin), stored(item->objemMax),
+                               item->cenaProcenta, item->koruny};
+    return r;
+}
 
 QVariant dateArg(const QVariantList& args, int index)
 {
@@ -68,17 +96,69 @@ bool protocolNumberExists(Context& context, const QString& number)
     return context.scalar(kProtocolExists, {number}).toInt() > 0;
 }
 
+QHash<qint32, QList<PriceItem>> priceItemsOf(Context& context, const QList<qint32>& operators)
+{
+    dbengine::fillTempIds(context.db(), kOperators, operators, QStringLiteral("cenik"));
+    return itemsByOperator(context.select(kCenik.arg(kItemColumns, kOperators.name)));
+}
+
+QList<PriceItem> itemsServing(const QList<PriceItem>& items, const QString& kind)
+{
+    QList<PriceItem> serving;
+    for (const PriceItem& item : items)
+        if (!item.ukon.isNull() && item.ukon.toString().startsWith(kind))
+            serving << item;
+    return serving;
+}
+
+const PriceItem* bandAt(const QList<PriceItem>& serving, qint32 volume)
+{
+    const PriceItem* best = nullptr;
+    for (const PriceItem& item : serving) {
+        if (!item.objemMin || !item.objemMax || !(*item.objemMin <= volume && *item.objemMax >= volume))
+            continue;
+        // Items come by id: a later one wins only with a lower bound below the best's.
+        if (!best || *item.objemMin < *best->objemMin)
+            best = &item;
+    }
+    return best;
+}
+
+const PriceItem* baseOf(const QList<PriceItem>& serving)
+{
+    const PriceItem* best = nullptr;
+    for (const PriceItem& item : serving) {
+        if (item.koruny.isNull() || item.koruny.toInt() == 0)
+            continue;
+        if (!best || (item.objemMax && (!best->objemMax || *item.objemMax > *best->objemMax)))
+            best = &item;
+    }
+    return best;
+}
+
+QHash<qint32, double> largestVolumes(Context& context, const QString& idsTable)
+{
+    QHash<qint32, double> largest;
+    for (const QVariantList& r : context.select(kLargestVolumes.arg(idsTable)).rows)
+        if (!r.value(1).isNull())
+            largest.insert(r.value(0).toInt(), r.value(1).toDouble());
+    return largest;
+}
+
 void registerInvoicingProcedures()
 {
     registerProcedure(QStringLiteral("sqlFakturace_cena"), Access::ReadOnly,
                       [](Context& c, const QVariantList& a) -> std::optional<Result> {
-                          const qint32 volume = intArg(a, 0);
-                          return c.select(kCena, QVariantList{intArg(a, 1)} + kindArgs(textArg(a, 2)) +
-                                                     QVariantList{volume, volume});
+                          return rowOf(bandAt(itemsServing(itemsOf(c, intArg(a, 1)), textArg(a, 2)), intArg(a, 0)));
                       });
     registerProcedure(QStringLiteral("sqlFakturace_cena_max"), Access::ReadOnly,
                       [](Context& c, const QVariantList& a) -> std::optional<Result> {
-                          return c.select(kCenaMax, QVariantList{intArg(a, 0)} + kindArgs(textArg(a, 1)));
+                          Result r;
+                          r.columns << QStringLiteral("cena");
+                          const QList<PriceItem> serving = itemsServing(itemsOf(c, intArg(a, 0)), textArg(a, 1));
+                          if (const PriceItem* base = baseOf(serving))
+                              r.rows << QVariantList{base->cena};
+                          return r;
                       });
     registerProcedure(QStringLiteral("sqlRevize_prostory_podle_revize_fakturace"), Access::ReadOnly,
                       [](Context& c, const QVariantList& a) -> std::optional<Result> {

@@ -1,0 +1,30 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+namespace dbengine {
+
+// A temporary table of the connection, made on its first use: name and column definitions
+// ("id INTEGER, cena DOUBLE PRECISION").
+struct TempTable {
+    QString name;
+    QString columns;
+};
+
+// Replaces the rows of the connection's temporary table with rows (values in column order:
+// integers, doubles, texts or Null). No statement binds more than one row, so any number of
+// rows reaches the database: one prepared insert per row on the embedded engine, the copy
+// protocol on the server. Raises SqlFailure or RuntimeError with source.
+void fillTempTable(QSqlDatabase db, const TempTable& table, const QList<QVariantList>& rows, const QString& source);
+
+// The same for a table of one column of ids.
+void fillTempIds(QSqlDatabase db, const TempTable& table, const QList<qint32>& ids, const QString& source);
+
+// Appends a text in the server's copy text form: backslash, tab and line ends escaped.
+void appendCopyText(QByteArray& buffer, QByteArrayView text);
+
+}  // namespace dbengine
