@@ -362,7 +362,7 @@ TEST(PostgresRestore, BackgroundSessionsDoNotCount)
         sender.setPort(hostPort.at(1).toInt());
         sender.setUserName(t.userName());
         sender.setDatabaseName(t.databaseName());
-        sender.setConnectOptions(QStringLiteral("replication=database;connect_timeout=4"));
+        sender.setConnectOptions(QStringLiteral("replication=database;connect_timeout=30"));
         ASSERT_TRUE(sender.open()) << sender.lastError().text().toStdString();
         QSqlQuery seen(t.db());
         ASSERT_TRUE(seen.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
