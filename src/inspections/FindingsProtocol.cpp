@@ -28,15 +28,16 @@ const dbengine::TempTable kItems{QStringLiteral("protocol_items"),
                                  QStringLiteral("id INTEGER, poradi INTEGER, cena DOUBLE PRECISION, kod TEXT, ukon TEXT, "
                                                 "evid TEXT, nazev TEXT, vyr TEXT, cislo TEXT")};
 const QString kSeen = QStringLiteral(
-    "SELECT id, cislo_zjist_prot, fakturacni_cena FROM revize WHERE id IN (SELECT id FROM protocol_items)");
+    "SELECT id, cislo_zjist_prot, fakturacni_cena FROM revize WHERE id IN (SELECT id FROM %1)").arg(kItems.name);
 // The embedded file's transaction holds the write lock already; the server locks the rows.
 const QString kSeenLocked = kSeen + QStringLiteral(" FOR UPDATE");
 const QString kPrices = QStringLiteral(
     "UPDATE revize SET fakturacni_cena = t.cena, cenik_kod = t.kod, ukon = t.ukon, cislo_zjist_prot = ? "
-    "FROM protocol_items t WHERE revize.id = t.id");
+    "FROM %1 t WHERE revize.id = t.id").arg(kItems.name);
 const QString kItemRows = QStringLiteral(
     "INSERT INTO zjistovaci_protokol_revize (cislo_zjist_prot, cenik_kod, ukon, evid_cislo_tns, nazev_tns, cena, "
-    "vyr_cislo_tns, cislo_rev_zpravy) SELECT ?, kod, ukon, evid, nazev, cena, vyr, cislo FROM protocol_items ORDER BY poradi");
+    "vyr_cislo_tns, cislo_rev_zpravy) SELECT ?, kod, ukon, evid, nazev, cena, vyr, cislo FROM %1 ORDER BY poradi")
+                                  .arg(kItems.name);
 
 QString issueUnusedNumber(procedures::Context& context)
 {

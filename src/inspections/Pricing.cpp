@@ -52,7 +52,7 @@ std::optional<Quote> PriceLists::quote(qint32 operatorId, const QString& druh, d
         return std::nullopt;
     const KindPrices& prices = pricesOf(operatorId, kind);
     const procedures::PriceItem* band = procedures::bandAt(prices.serving, *lookup);
-    if (!band || band->cena.isNull() || !band->objemMin)
+    if (!band || band->cena.isNull())
         return std::nullopt;
     const PriceBand b{band->kod.toString(), band->ukon.toString(), band->cena.toDouble(), *band->objemMin,
                       band->cenaProcenta.toDouble(), band->koruny.toInt() != 0};
@@ -74,11 +74,6 @@ const PriceLists::KindPrices& PriceLists::pricesOf(qint32 operatorId, const QStr
         found = byKind_.insert(key, prices);
     }
     return *found;
-}
-
-std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume)
-{
-    return PriceLists::of({operatorId}).quote(operatorId, druh, volume);
 }
 
 QHash<qint32, double> largestSpaceVolumes(const QString& restrictedCommand)

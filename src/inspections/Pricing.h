@@ -65,9 +65,6 @@ private:
     mutable QHash<QPair<qint32, QString>, KindPrices> byKind_;
 };
 
-// One report's quote from its operator's price list, read for it.
-std::optional<Quote> quote(qint32 operatorId, const QString& druh, double volume);
-
 // The largest volume among the spaces of each report the catalogue command is restricted to, as
 // it last ran; a report without a space with a volume is missing.
 QHash<qint32, double> largestSpaceVolumes(const QString& restrictedCommand);

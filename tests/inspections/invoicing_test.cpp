@@ -28,8 +28,6 @@
 
 namespace {
 
-using inspections::pricing::quote;
-
 // Four reports of one operator: a large space priced by percentage (5,200), a small one at
 // a fixed 1,500 under "1. Provozní revize", a kind without a price ("není v ceníku") and one
 // without spaces. Vessels' evidence numbers run against the report numbers.
@@ -165,9 +163,10 @@ using QuoteTest = InvoicingTest;
 
 TEST_P(QuoteTest, FindsBandAndBase)
 {
+    const auto lists = inspections::pricing::PriceLists::of({operator_});
     for (const QuoteCase& c : kQuotes) {
         SCOPED_TRACE(c.name);
-        const auto q = quote(operator_, QString::fromUtf8(c.kind), c.volume);
+        const auto q = lists.quote(operator_, QString::fromUtf8(c.kind), c.volume);
         ASSERT_EQ(q.has_value(), c.price.has_value());
         if (q) {
             EXPECT_DOUBLE_EQ(q->price, *c.price);
