@@ -1,6 +1,7 @@
 #include "DueListBlocks.h"
 
 #include "FreedMemory.h"
+#include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteStatement.h"
 #include "platform/RuntimeError.h"
@@ -32,19 +33,11 @@ const char* const kTextFields[] = {"druh", "mesic", "tns_evidencni_cislo", "prov
                                    "tns_nazev", "tns_vyr_cislo", "nazev_tns"};
 const QString kDateField = QStringLiteral("pristi_revize");
 
-[[noreturn]] void fail(const QSqlQuery& q, const QSqlDatabase& db)
-{
-    throw dbengine::SqlFailure(q.lastError(), db, kSource);
-}
-
 // The ids a statement gives, in its order, read to the end.
 std::vector<qint32> readIds(const QSqlDatabase& db, const QString& sql)
 {
     std::vector<qint32> ids;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        fail(q, db);
+    QSqlQuery q = dbengine::runPrepared(db, sql, {}, kSource);
     while (q.next())
         ids.push_back(q.value(0).toInt());
     q.finish();
@@ -151,9 +144,9 @@ int DueListBlocks::count()
     firstId_ = 0;
     std::vector<qint32>().swap(ids_);
     if (field_.isEmpty()) {
-        QSqlQuery q(db);
-        if (!q.exec(kIdRange) || !q.next())
-            fail(q, db);
+        QSqlQuery q = dbengine::runPrepared(db, kIdRange, {}, kSource);
+        if (!q.next())
+            throw dbengine::SqlFailure(q.lastError(), db, kSource);
         const int rows = q.value(0).toInt();
         const qint64 first = q.value(1).toLongLong();
         const qint64 last = q.value(2).toLongLong();
@@ -184,21 +177,14 @@ QList<QVariantList> DueListBlocks::rowsAt(int position, int limit)
     if (from >= to)
         return {};
     QHash<qint32, int> slotOf;
-    QStringList marks;
+    QVariantList ids;
     for (int p = from; p < to; ++p) {
         slotOf.insert(idAt(p), p - from);
-        marks << QStringLiteral("?");
+        ids << idAt(p);
     }
-    QSqlDatabase db = database();
+    const QString marks = QStringList(to - from, QStringLiteral("?")).join(QStringLiteral(", "));
     QList<QVariantList> rows(to - from);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(kRowsOfIds.arg(kFields, marks.join(QStringLiteral(", ")))))
-        fail(q, db);
-    for (int p = from; p < to; ++p)
-        q.addBindValue(idAt(p));
-    if (!q.exec())
-        fail(q, db);
+    QSqlQuery q = dbengine::runPrepared(database(), kRowsOfIds.arg(kFields, marks), ids, kSource);
     const int columns = q.record().count();
     while (q.next()) {
         QVariantList row;

@@ -679,4 +679,3 @@ TEST(StatusBarPanels, HoldTheirTexts)
 }
 
 }  // namespace
-

@@ -62,7 +62,7 @@ protected:
     }
 
     // The ids the grid shows, read out of order: from the middle down to the end, then back up
-    // to the first row, so blocks come after a key, before a key and at a jump.
+    // to the first row, so blocks are read going down, going up and at a jump.
     QList<qint64> idsShown()
     {
         const int rows = blocks()->rowCount();
