@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFrame>
 #include <QHeaderView>
-#include <QStyle>
 #include <QTableView>
 
 namespace {
