@@ -4,7 +4,7 @@
 #include "database/engine/PostgresHandle.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteStatement.h"
-#include "database/engine/TempRows.h"
+#include "database/engine/CopyIn.h"
 #include "database/engine/WorkTableLock.h"
 #include "database/procedures/DueProcedures.h"
 #include "platform/RuntimeError.h"
@@ -39,7 +39,6 @@ const char* const kCopy =
     "COPY RevizeNeprovedene (druh, Mesic, tns_evidencni_cislo, provozovatel_nazev, strediska_nazev, tns_nazev, "
     "tns_vyr_cislo, nazev_tns, pristi_revize) FROM STDIN";
 constexpr int kRowsPerInsert = 200;   // 1,800 values, well inside the embedded engine's limit
-constexpr qsizetype kCopyChunk = 1 << 20;   // bytes sent to the server at a time
 constexpr int kStatementFailed = dbengine::errors::statementFailed;
 
 // The space columns in the order of the selection, then date and period of each kind.
@@ -306,82 +305,32 @@ private:
 // The copy starts with the first row, after the register has been read.
 class CopyRowWriter : public RowWriter {
 public:
-    explicit CopyRowWriter(PGconn* conn) : conn_(conn) {}
-    ~CopyRowWriter() override
-    {
-        if (copying_) {
-            PQputCopyEnd(conn_, "aborted");
-            drainResults();
-        }
-    }
+    explicit CopyRowWriter(PGconn* conn) : copy_(conn) {}
 
     void add(const SpaceTexts& space, const DueMonth& due) override
     {
-        if (!copying_)
-            start();
+        if (!copy_.isOpen() && !copy_.start(kCopy))
+            fail(copy_.error());
         const MonthTexts texts(due);
-        appendField(kindTexts()[size_t(due.kind)], '\t');
-        appendField(texts.monthText(), '\t');
+        copy_.field(kindTexts()[size_t(due.kind)], '\t');
+        copy_.field(texts.monthText(), '\t');
         for (QByteArrayView text : space.texts)
-            appendField(text, '\t');
-        appendField(texts.firstDayText(), '\n');
+            copy_.field(text, '\t');
+        copy_.field(texts.firstDayText(), '\n');
         ++written_;
-        if (buffer_.size() >= kCopyChunk)
-            send();
     }
     void flush() override
     {
-        if (!copying_)
+        if (!copy_.isOpen())
             return;
-        send();
-        copying_ = false;
-        if (PQputCopyEnd(conn_, nullptr) != 1)
-            fail();
-        if (!drainResults())
-            fail();
+        if (const dbengine::CopyIn::End copied = copy_.end(); !copied.error.isNull())
+            fail(copied.error);
     }
 
 private:
-    void start()
-    {
-        PGresult* result = PQexec(conn_, kCopy);
-        const bool started = PQresultStatus(result) == PGRES_COPY_IN;
-        PQclear(result);
-        if (!started)
-            fail();
-        copying_ = true;
-        buffer_.reserve(kCopyChunk + 4096);
-    }
-    // A text field of the copy's text form, then the separator.
-    void appendField(QByteArrayView text, char separator)
-    {
-        dbengine::appendCopyText(buffer_, text);
-        buffer_ += separator;
-    }
-    void send()
-    {
-        if (!buffer_.isEmpty() && PQputCopyData(conn_, buffer_.constData(), int(buffer_.size())) != 1)
-            fail();
-        buffer_.clear();
-    }
-    // True when every result of the copy succeeded.
-    bool drainResults()
-    {
-        bool ok = true;
-        while (PGresult* result = PQgetResult(conn_)) {
-            ok = ok && PQresultStatus(result) == PGRES_COMMAND_OK;
-            PQclear(result);
-        }
-        return ok;
-    }
-    [[noreturn]] void fail() const
-    {
-        throw RuntimeError(kStatementFailed, QString::fromUtf8(PQerrorMessage(conn_)).trimmed(), kSource);
-    }
+    [[noreturn]] static void fail(const QString& why) { throw RuntimeError(kStatementFailed, why, kSource); }
 
-    PGconn* conn_;
-    QByteArray buffer_;
-    bool copying_ = false;
+    dbengine::CopyIn copy_;
 };
 
 }  // namespace

@@ -19,4 +19,11 @@ QSqlQuery runPrepared(const QSqlDatabase& db, const QString& sql, const QVariant
     return q;
 }
 
+void runUnprepared(const QSqlDatabase& db, const QString& sql, const QString& source)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw SqlFailure(q.lastError(), db, source);
+}
+
 }  // namespace dbengine

@@ -10,4 +10,8 @@ namespace dbengine {
 // Prepares sql, binds values in order and runs it forward-only; a refusal throws SqlFailure with source.
 QSqlQuery runPrepared(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source);
 
+// Runs a statement without values unprepared (the server prepares no LOCK, TRUNCATE or
+// definition); a refusal throws SqlFailure with source.
+void runUnprepared(const QSqlDatabase& db, const QString& sql, const QString& source);
+
 }  // namespace dbengine

@@ -1,6 +1,7 @@
 #include "TempRows.h"
 
 #include "Connection.h"
+#include "CopyIn.h"
 #include "PostgresHandle.h"
 #include "PreparedQuery.h"
 #include "SqlFailure.h"
@@ -12,26 +13,19 @@ namespace dbengine {
 
 namespace {
 
-void run(const QSqlDatabase& db, const QString& sql, const QString& source)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw SqlFailure(q.lastError(), db, source);
-}
-
 // Made when missing, else emptied; definitions run unprepared, as the server prepares none. The
 // server is asked first, as "IF NOT EXISTS" has it print a notice at every use, and truncates,
 // which leaves no dead rows behind.
 void prepare(const QSqlDatabase& db, const TempTable& table, const QString& source)
 {
     if (!isPostgres(db)) {
-        run(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(table.name, table.columns), source);
-        run(db, QStringLiteral("DELETE FROM %1").arg(table.name), source);
+        runUnprepared(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(table.name, table.columns), source);
+        runUnprepared(db, QStringLiteral("DELETE FROM %1").arg(table.name), source);
         return;
     }
     QSqlQuery exists = runPrepared(db, QStringLiteral("SELECT to_regclass(?) IS NOT NULL"),
                                    {QStringLiteral("pg_temp.") + table.name}, source);
-    run(db, exists.next() && exists.value(0).toBool() ? QStringLiteral("TRUNCATE %1").arg(table.name)
+    runUnprepared(db, exists.next() && exists.value(0).toBool() ? QStringLiteral("TRUNCATE %1").arg(table.name)
                                                       : QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(table.name, table.columns),
         source);
 }
@@ -63,72 +57,31 @@ void fillSqlite(const QSqlDatabase& db, const TempTable& table, const QList<QVar
     release.step();
 }
 
-// A value in the copy protocol's text form.
-void appendCopyField(QByteArray& buffer, const QVariant& value)
-{
-    if (value.isNull() || !value.isValid()) {
-        buffer += "\\N";
-        return;
-    }
-    appendCopyText(buffer, value.typeId() == QMetaType::Double ? QByteArray::number(value.toDouble(), 'g', 17)
-                                                                : value.toString().toUtf8());
-}
-
 // The server: the rows streamed in the copy protocol.
 void fillPostgres(PGconn* conn, const TempTable& table, const QList<QVariantList>& rows, const QString& source)
 {
-    constexpr qsizetype kChunk = 1 << 16;
-    const auto fail = [&] {
-        throw RuntimeError(errors::statementFailed, QString::fromUtf8(PQerrorMessage(conn)).trimmed(), source);
-    };
-    const auto drain = [&] {
-        bool ok = true;
-        while (PGresult* result = PQgetResult(conn)) {
-            ok = ok && PQresultStatus(result) == PGRES_COMMAND_OK;
-            PQclear(result);
-        }
-        return ok;
-    };
-    PGresult* started = PQexec(conn, QStringLiteral("COPY %1 FROM STDIN").arg(table.name).toUtf8().constData());
-    const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
-    PQclear(started);
-    if (!copying)
-        fail();
+    const auto fail = [&](const QString& why) { throw RuntimeError(errors::statementFailed, why, source); };
+    CopyIn copy(conn);
+    if (!copy.start(QStringLiteral("COPY %1 FROM STDIN").arg(table.name).toUtf8()))
+        fail(copy.error());
     const int width = columnCount(table);
-    QByteArray buffer;
-    buffer.reserve(kChunk + 4096);
-    bool sent = true;
     for (const QVariantList& row : rows) {
         for (int c = 0; c < width; ++c) {
-            appendCopyField(buffer, row.value(c));
-            buffer += c + 1 < width ? '\t' : '\n';
-        }
-        if (buffer.size() >= kChunk) {
-            sent = sent && PQputCopyData(conn, buffer.constData(), int(buffer.size())) == 1;
-            buffer.clear();
+            const QVariant& value = row.value(c);
+            const char separator = c + 1 < width ? '\t' : '\n';
+            if (value.isNull() || !value.isValid())
+                copy.nullField(separator);
+            else
+                copy.field(value.typeId() == QMetaType::Double ? QByteArray::number(value.toDouble(), 'g', 17)
+                                                               : value.toString().toUtf8(),
+                           separator);
         }
     }
-    if (!buffer.isEmpty())
-        sent = sent && PQputCopyData(conn, buffer.constData(), int(buffer.size())) == 1;
-    const bool ended = PQputCopyEnd(conn, sent ? nullptr : "aborted") == 1;
-    if (!drain() || !sent || !ended)
-        fail();
+    if (const CopyIn::End copied = copy.end(); !copied.error.isNull())
+        fail(copied.error);
 }
 
 }  // namespace
-
-void appendCopyText(QByteArray& buffer, QByteArrayView text)
-{
-    for (char c : text) {
-        switch (c) {
-        case '\\': buffer += "\\\\"; break;
-        case '\t': buffer += "\\t"; break;
-        case '\n': buffer += "\\n"; break;
-        case '\r': buffer += "\\r"; break;
-        default: buffer += c;
-        }
-    }
-}
 
 void fillTempTable(QSqlDatabase db, const TempTable& table, const QList<QVariantList>& rows, const QString& source)
 {

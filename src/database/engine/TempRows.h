@@ -1,6 +1,4 @@
 #pragma once
-#include <QByteArray>
-#include <QByteArrayView>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -23,8 +21,5 @@ void fillTempTable(QSqlDatabase db, const TempTable& table, const QList<QVariant
 
 // The same for a table of one column of ids.
 void fillTempIds(QSqlDatabase db, const TempTable& table, const QList<qint32>& ids, const QString& source);
-
-// Appends a text in the server's copy text form: backslash, tab and line ends escaped.
-void appendCopyText(QByteArray& buffer, QByteArrayView text);
 
 }  // namespace dbengine

@@ -1,6 +1,7 @@
 #include "database/engine/WorkTableLock.h"
 
 #include "database/engine/Connection.h"
+#include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
 
 #include <QSqlDriver>
@@ -10,14 +11,6 @@
 namespace dbengine {
 
 namespace {
-
-// Statements without values, run unprepared (PostgreSQL cannot prepare LOCK).
-void exec(QSqlDatabase& db, const QString& sql, const QString& source)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw SqlFailure(q.lastError(), db, source);
-}
 
 // The embedded engine's wait for another writer, for the rewrite only.
 class BusyTimeout {
@@ -30,7 +23,7 @@ public:
         if (q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next())
             previous_ = q.value(0).toInt();
         q.finish();
-        exec(db_, QStringLiteral("PRAGMA busy_timeout = %1").arg(kWorkTableBusyTimeoutMs), source);
+        runUnprepared(db_, QStringLiteral("PRAGMA busy_timeout = %1").arg(kWorkTableBusyTimeoutMs), source);
     }
     ~BusyTimeout()
     {
@@ -50,14 +43,14 @@ private:
 void beginExclusive(QSqlDatabase& db, const QString& table, const QString& source)
 {
     if (!isPostgres(db)) {
-        exec(db, QStringLiteral("BEGIN IMMEDIATE"), source);
+        runUnprepared(db, QStringLiteral("BEGIN IMMEDIATE"), source);
         return;
     }
     if (!db.transaction())
         throw SqlFailure(db.lastError(), db, source);
     try {
         const QString name = db.driver()->escapeIdentifier(table.toLower(), QSqlDriver::TableName);
-        exec(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(name), source);
+        runUnprepared(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(name), source);
     } catch (...) {
         db.rollback();
         throw;
@@ -70,7 +63,7 @@ void commit(QSqlDatabase& db, const QString& source)
         if (!db.commit())
             throw SqlFailure(db.lastError(), db, source);
     } else {
-        exec(db, QStringLiteral("COMMIT"), source);
+        runUnprepared(db, QStringLiteral("COMMIT"), source);
     }
 }
 

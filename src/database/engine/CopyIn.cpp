@@ -1,0 +1,86 @@
+#include "CopyIn.h"
+
+namespace dbengine {
+
+namespace {
+constexpr qsizetype kChunk = 1 << 20;   // bytes sent to the server at a time
+}
+
+CopyIn::~CopyIn()
+{
+    if (open_)
+        end("aborted");
+}
+
+bool CopyIn::start(const QByteArray& statement)
+{
+    PGresult* started = PQexec(conn_, statement.constData());
+    open_ = PQresultStatus(started) == PGRES_COPY_IN;
+    PQclear(started);
+    buffer_.reserve(kChunk + 4096);
+    sent_ = true;
+    return open_;
+}
+
+void CopyIn::field(QByteArrayView text, char separator)
+{
+    appendCopyText(buffer_, text);
+    buffer_ += separator;
+    if (buffer_.size() >= kChunk)
+        sendGathered();
+}
+
+void CopyIn::nullField(char separator)
+{
+    buffer_ += "\\N";
+    buffer_ += separator;
+}
+
+bool CopyIn::put(QByteArrayView lines)
+{
+    for (qsizetype at = 0; sent_ && at < lines.size(); at += kChunk)
+        sent_ = PQputCopyData(conn_, lines.data() + at, int(qMin(kChunk, lines.size() - at))) == 1;
+    return sent_;
+}
+
+bool CopyIn::sendGathered()
+{
+    put(buffer_);
+    buffer_.clear();
+    return sent_;
+}
+
+CopyIn::End CopyIn::end(const char* abort)
+{
+    End copied;
+    if (!abort && !sendGathered())
+        copied.error = error();
+    open_ = false;
+    if (PQputCopyEnd(conn_, abort ? abort : sent_ ? nullptr : "aborted") != 1 && copied.error.isNull())
+        copied.error = error();
+    while (PGresult* result = PQgetResult(conn_)) {
+        if (PQresultStatus(result) == PGRES_COMMAND_OK)
+            copied.rows = QByteArray(PQcmdTuples(result)).toLongLong();
+        else if (copied.error.isNull())
+            copied.error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        PQclear(result);
+    }
+    return copied;
+}
+
+QString CopyIn::error() const { return QString::fromUtf8(PQerrorMessage(conn_)).trimmed(); }
+
+void appendCopyText(QByteArray& buffer, QByteArrayView text)
+{
+    for (char c : text) {
+        switch (c) {
+        case '\\': buffer += "\\\\"; break;
+        case '\t': buffer += "\\t"; break;
+        case '\n': buffer += "\\n"; break;
+        case '\r': buffer += "\\r"; break;
+        default: buffer += c;
+        }
+    }
+}
+
+}  // namespace dbengine

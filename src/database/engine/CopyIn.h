@@ -1,0 +1,51 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <libpq-fe.h>
+
+namespace dbengine {
+
+// One "COPY … FROM STDIN" on a server connection, in the copy's text form: started, fed and
+// ended. Fields are gathered and sent a megabyte at a time; a copy left open is aborted.
+class CopyIn {
+public:
+    explicit CopyIn(PGconn* conn) : conn_(conn) {}
+    ~CopyIn();
+    CopyIn(const CopyIn&) = delete;
+    CopyIn& operator=(const CopyIn&) = delete;
+
+    // False, with the server's reason in error(), when the server refused the statement.
+    bool start(const QByteArray& statement);
+    bool isOpen() const { return open_; }
+
+    // A text field, escaped, then its separator ('\t' or '\n'); a null field.
+    void field(QByteArrayView text, char separator);
+    void nullField(char separator);
+    // Lines already in the copy's text form.
+    bool put(QByteArrayView lines);
+
+    // What the server said when the copy ended.
+    struct End {
+        qint64 rows = 0;
+        QString error;   // null when the server took the rows
+    };
+    // Sends what is gathered and ends the copy; abort, when given, makes the server refuse it.
+    End end(const char* abort = nullptr);
+
+    QString error() const;   // the connection's last error
+
+private:
+    bool sendGathered();
+
+    PGconn* conn_;
+    QByteArray buffer_;
+    bool open_ = false;
+    bool sent_ = true;
+};
+
+// Appends a text in the server's copy text form: backslash, tab and line ends escaped.
+void appendCopyText(QByteArray& buffer, QByteArrayView text);
+
+}  // namespace dbengine
