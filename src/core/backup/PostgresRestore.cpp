@@ -211,18 +211,6 @@ ToolResult streamTool(const QString& name, const QStringList& args, const QFile*
     return r;
 }
 
-ToolResult runTool(const QString& name, const QStringList& args, const QFile* input)
-{
-    QByteArray output;
-    ToolResult r = streamTool(name, args, input, [&](QByteArrayView piece) {
-        output += piece;
-        if (output.size() > toolOutputCap)
-            failTooLong(name, "více");
-    });
-    r.output = output;
-    return r;
-}
-
 // The rows of the dump's TABLE DATA entries (lines of pg_restore's list), in the entries'
 // order, through a reader of tables into sink.
 void streamDumpedRows(const DumpedBackup& backup, const QByteArray& entries, const QStringList& tables,
@@ -594,7 +582,17 @@ void runWaitingStatement(QSqlDatabase& db, const QString& statement)
     fail(QStringLiteral("%1\n%2").arg(query.lastError().text(), statement));
 }
 
-ToolResult runTool(const QString& name, const QStringList& args) { return runTool(name, args, nullptr); }
+ToolResult runTool(const QString& name, const QStringList& args, const QFile* input)
+{
+    QByteArray output;
+    ToolResult r = streamTool(name, args, input, [&](QByteArrayView piece) {
+        output += piece;
+        if (output.size() > toolOutputCap)
+            failTooLong(name, "více");
+    });
+    r.output = output;
+    return r;
+}
 
 void setToolOutputCapBytes(qint64 bytes) { toolOutputCap = bytes; }
 
