@@ -36,7 +36,6 @@ namespace {
 
 constexpr int kRowId = 990001;
 const QString kRowText = QStringLiteral("řádek pro zálohu");
-const QString kRestoreFailed = QStringLiteral("Obnova dat se nezdařila, data zůstala beze změny.");
 
 void execOrFail(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
 {
@@ -327,14 +326,8 @@ TEST(PostgresRestore, RefusedWhileAnotherSessionIsConnected)
     QSqlDatabase other = t.openAnotherConnection();
     ASSERT_TRUE(other.isOpen());
 
-    ScriptedDialogs dialogs;
-    frmZaloha form;
-    form.setOwnConnectionName(t.connectionName());
-    dialogs.answer(dialogs::vbOK);
-    dialogs.answer(dialogs::vbOK);
-    form.cmdRestore->click();
-    ASSERT_EQ(dialogs.messages().size(), 2);
-    EXPECT_TRUE(dialogs.messages().at(1).startsWith(kRestoreFailed)) << dialogs.messages().at(1).toStdString();
+    const QStringList said = restoreThroughForm(t);
+    EXPECT_EQ(said.value(0), kRestoreFailed) << said.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(rowPresent(t.db()));
     programfolder::setOverride(QString());
 }
@@ -523,16 +516,10 @@ TEST_P(RefusedBackupCase, CurrentDataStaysAndUserIsTold)
     deleteRow(t);
     execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (?, ?)"), {kRowId + 1, QStringLiteral("nové")});
 
-    ScriptedDialogs dialogs;
-    frmZaloha form;
-    form.setOwnConnectionName(t.connectionName());
-    dialogs.answer(dialogs::vbOK);
-    dialogs.answer(dialogs::vbOK);
-    form.cmdRestore->click();
-    ASSERT_EQ(dialogs.messages().size(), 2);
-    EXPECT_TRUE(dialogs.messages().at(1).startsWith(kRestoreFailed)) << dialogs.messages().at(1).toStdString();
-    EXPECT_TRUE(dialogs.messages().at(1).contains(QString::fromUtf8(std::get<1>(GetParam()).reason)))
-        << dialogs.messages().at(1).toStdString();
+    const QStringList said = restoreThroughForm(t);
+    EXPECT_EQ(said.value(0), kRestoreFailed) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(said.join(QLatin1Char('\n')).contains(QString::fromUtf8(std::get<1>(GetParam()).reason)))
+        << said.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(rowPresent(t.db()));
     QSqlQuery q(t.db());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kRowId + 1)));

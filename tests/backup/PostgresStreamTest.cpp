@@ -263,14 +263,9 @@ TEST_F(PostgresStream, RowsPointingAtMissingRowsAreRefused)
         ASSERT_NO_FATAL_FAILURE(writePlainBackupOf(source));
     }
     ASSERT_NO_FATAL_FAILURE(execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, 'živá')").arg(kRowId)));
-    try {
-        backup::restoreDatabase(targetOf(t), backups_.path());
-        ADD_FAILURE() << "restored";
-    } catch (const RuntimeError& e) {
-        EXPECT_TRUE(e.description().contains(QStringLiteral("Řádky tabulky strediska nelze načíst: ")))
-            << e.description().toStdString();
-        EXPECT_TRUE(e.description().contains(QStringLiteral("strediska_id_provozovatele_fkey"))) << e.description().toStdString();
-    }
+    const QString failure = restoreFailure(targetOf(t), backups_.path());
+    EXPECT_TRUE(failure.contains(QStringLiteral("Řádky tabulky strediska nelze načíst: "))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("strediska_id_provozovatele_fkey"))) << failure.toStdString();
     EXPECT_EQ(countOf(t.db(), QStringLiteral("texty WHERE id = %1").arg(kRowId)), 1);
     EXPECT_EQ(countOf(t.db(), QStringLiteral("strediska WHERE id_provozovatele = 999")), 0);
 }
@@ -327,13 +322,10 @@ TEST_P(PostgresAlteredRows, RestoreIsRefusedAndDataStay)
         ASSERT_EQ(f.write(archive), archive.size());
     }
     ASSERT_NO_FATAL_FAILURE(execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, 'živá')").arg(kRowId)));
-    try {
-        backup::restoreDatabase(targetOf(t), backups_.path());
-        ADD_FAILURE() << "restored with " << countOf(t.db(), QStringLiteral("revize")) << " reports and "
-                      << countOf(t.db(), QStringLiteral("revize_archiv")) << " archive rows";
-    } catch (const RuntimeError& e) {
-        EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.refusal))) << e.description().toStdString();
-    }
+    const QString failure = restoreFailure(targetOf(t), backups_.path());
+    EXPECT_TRUE(failure.contains(QString::fromUtf8(c.refusal)))
+        << failure.toStdString() << ", " << countOf(t.db(), QStringLiteral("revize")) << " reports and "
+        << countOf(t.db(), QStringLiteral("revize_archiv")) << " archive rows";
     EXPECT_EQ(countOf(t.db(), QStringLiteral("texty WHERE id = %1").arg(kRowId)), 1);
     EXPECT_EQ(countOf(t.db(), QStringLiteral("revize")), 0);
     EXPECT_EQ(QDir(backups_.path()).entryList({QStringLiteral("revize_pred_obnovou_*")}, QDir::Files).isEmpty(),
@@ -360,14 +352,11 @@ TEST_F(PostgresStream, BackupWrittenOverAfterTheCheckIsRefused)
         written = f.seek(0) && f.write(archive) == archive.size();
     });
     const auto noHook = qScopeGuard([] { backup::setBeforeSafetyCopyHook({}); });
-    try {
-        backup::restoreDatabase(targetOf(t), backups_.path());
-        ADD_FAILURE() << "restored " << countOf(t.db(), QStringLiteral("revize_archiv WHERE druhrevize = 'Provozní REVIZE'"))
-                      << " rows written after the check";
-    } catch (const RuntimeError& e) {
-        EXPECT_TRUE(e.description().endsWith(QStringLiteral("Záloha %1 se od kontroly změnila.").arg(backupFile())))
-            << e.description().toStdString();
-    }
+    const QString failure = restoreFailure(targetOf(t), backups_.path());
+    EXPECT_TRUE(failure.endsWith(QStringLiteral("Záloha %1 se od kontroly změnila.").arg(backupFile())))
+        << failure.toStdString() << ", "
+        << countOf(t.db(), QStringLiteral("revize_archiv WHERE druhrevize = 'Provozní REVIZE'"))
+        << " rows written after the check";
     EXPECT_TRUE(written);
     EXPECT_EQ(countOf(t.db(), QStringLiteral("texty WHERE id = %1").arg(kRowId)), 1);
     EXPECT_EQ(countOf(t.db(), QStringLiteral("revize_archiv")), 0);

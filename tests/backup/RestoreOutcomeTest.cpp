@@ -2,18 +2,15 @@
 #include "core/Module1.h"
 #include "core/backup/BackupEngine.h"
 #include "RestoreOutcome.h"
-#include "core/backup/frmZaloha.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
-#include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,7 +31,6 @@ constexpr int kLiveId = 7770001;
 constexpr int kBackupId = 990001;
 const QString kLiveText = QStringLiteral("živá data");
 const QString kBackupText = QStringLiteral("řádek ze zálohy");
-const QString kRestoreFailed = QStringLiteral("Obnova dat se nezdařila, data zůstala beze změny.");
 
 void run(const QSqlDatabase& db, const QString& sql)
 {
@@ -86,19 +82,6 @@ protected:
         }
     }
     QString backupFile() const { return backup::backupFilePath(backups_.path()); }
-
-    // Restores through the form, answering OK; the lines of the message after the question.
-    static QStringList restoreThroughForm(const TestDatabase& live)
-    {
-        ScriptedDialogs dialogs;
-        frmZaloha form;
-        form.setOwnConnectionName(live.connectionName());
-        dialogs.answer(dialogs::vbOK);
-        dialogs.answer(dialogs::vbOK);
-        form.cmdRestore->click();
-        EXPECT_EQ(dialogs.messages().size(), 2);
-        return dialogs.messages().value(1).split(QLatin1Char('\n'));
-    }
 
     TempFolder program_;
     TempFolder backups_;

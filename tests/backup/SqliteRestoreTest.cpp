@@ -453,7 +453,7 @@ TEST_F(SqliteRestore, TheProgramsConnectionIsClosedAndOpenedAgain)
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
     ASSERT_NO_FATAL_FAILURE(writeGenuineBackup());
     live.closeConnections();
-    backup::Target target = withoutOwnConnection(targetOf(live));
+    backup::Target target = targetOf(live);
     target.ownConnectionName = DE1().connectionName();
     DE1().open(target.settings);
     ASSERT_TRUE(scalarOf(DE1().connection(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).isNull());

@@ -211,18 +211,6 @@ ToolResult streamTool(const QString& name, const QStringList& args, const QFile*
     return r;
 }
 
-ToolResult runTool(const QString& name, const QStringList& args, const QFile* input)
-{
-    QByteArray output;
-    ToolResult r = streamTool(name, args, input, [&](QByteArrayView piece) {
-        output += piece;
-        if (output.size() > toolOutputCap)
-            failTooLong(name, "více");
-    });
-    r.output = output;
-    return r;
-}
-
 // The rows of the dump's TABLE DATA entries (lines of pg_restore's list), in the entries'
 // order, through a reader of tables into sink.
 void streamDumpedRows(const DumpedBackup& backup, const QByteArray& entries, const QStringList& tables,
@@ -243,11 +231,12 @@ void streamDumpedRows(const DumpedBackup& backup, const QByteArray& entries, con
     reader.finish();
 }
 
-// The TABLE DATA entries of public tables that a pg_restore --list names, by table.
-QMultiMap<QString, QByteArray> dataEntriesOf(const QString& listing)
+// The entries of kind ("TABLE", "TABLE DATA") of public tables that a pg_restore --list names,
+// by table: each its line of the list.
+QMultiMap<QString, QByteArray> listedEntries(const QString& listing, const QString& kind)
 {
-    static const QRegularExpression entry(QStringLiteral(R"(^\d+; \d+ \d+ TABLE DATA public (\S+)(?: .*|)$)"),
-                                          QRegularExpression::MultilineOption);
+    const QRegularExpression entry(QStringLiteral(R"(^\d+; \d+ \d+ %1 public (\S+)(?: .*|)$)").arg(kind),
+                                   QRegularExpression::MultilineOption);
     QMultiMap<QString, QByteArray> entries;
     for (auto it = entry.globalMatch(listing); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -342,17 +331,6 @@ QStringList unknownColumns(const QString& table, const QSet<QString>& columns, c
         if (!known.contains(column))
             unknown << table + u'.' + column;
     return unknown;
-}
-
-// Tables of the public schema that a pg_restore --list names.
-QSet<QString> listedTables(const QString& listing)
-{
-    static const QRegularExpression entry(QStringLiteral(R"(^\d+; \d+ \d+ TABLE public (\S+)(?: |$))"),
-                                          QRegularExpression::MultilineOption);
-    QSet<QString> tables;
-    for (auto it = entry.globalMatch(listing); it.hasNext();)
-        tables.insert(it.next().captured(1));
-    return tables;
 }
 
 QByteArray quotedIdentifier(const QString& name)
@@ -604,7 +582,17 @@ void runWaitingStatement(QSqlDatabase& db, const QString& statement)
     fail(QStringLiteral("%1\n%2").arg(query.lastError().text(), statement));
 }
 
-ToolResult runTool(const QString& name, const QStringList& args) { return runTool(name, args, nullptr); }
+ToolResult runTool(const QString& name, const QStringList& args, const QFile* input)
+{
+    QByteArray output;
+    ToolResult r = streamTool(name, args, input, [&](QByteArrayView piece) {
+        output += piece;
+        if (output.size() > toolOutputCap)
+            failTooLong(name, "více");
+    });
+    r.output = output;
+    return r;
+}
 
 void setToolOutputCapBytes(qint64 bytes) { toolOutputCap = bytes; }
 
@@ -717,13 +705,13 @@ DumpedBackup readDumpedBackup(const QString& file)
     if (list.exitCode != 0)
         failDamaged(file, list.errors);
     const QString listing = QString::fromUtf8(list.output);
-    const QMultiMap<QString, QByteArray> entries = dataEntriesOf(listing);
+    const QMultiMap<QString, QByteArray> entries = listedEntries(listing, QStringLiteral("TABLE DATA"));
     backup.version = dumpedSchemaVersionOf(backup, entries);
     QStringList missing;
     QStringList extra;
     if (backup.version > 0 && backup.version <= schema::schemaVersion()) {
         const schema::TableColumns expected = schema::tablesOfVersion(backup.version);
-        const QSet<QString> listed = listedTables(listing);
+        const QMultiMap<QString, QByteArray> listed = listedEntries(listing, QStringLiteral("TABLE"));
         QStringList present;
         for (const QString& table : schema::tableLoadOrder(backup.version))
             if (listed.contains(table))

@@ -23,7 +23,8 @@ struct ToolResult {
     QByteArray output;
     QString errors;
 };
-ToolResult runTool(const QString& name, const QStringList& args);
+// input, when given, is the run's standard input, read anew from its start.
+ToolResult runTool(const QString& name, const QStringList& args, const QFile* input = nullptr);
 
 // Other sessions held a server restore up past the lock wait of its transaction, or into a
 // deadlock that the server broke by cancelling the restore's statement. The data stay as they were.

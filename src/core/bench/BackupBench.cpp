@@ -53,19 +53,17 @@ void fillVessels(QSqlDatabase& db)
                             "'P-' || g, '2019', 250, 1.6, 2.4, 'vzduch', '60 °C', '2019-05-14', '2024-03-05', "
                             "'2022-06-01', '2019-05-14', 1, 5, 5, 9 FROM generate_series(1, %1) g")
                              .arg(2 * kVessels));
-    exec(db, QStringLiteral("INSERT INTO manometr (id_tns, man_vyr_cislo, man_umisteni, man_trida_presnosti, man_rozsah) "
-                            "SELECT g, 'M-' || g, 'na víku', 1.6, '0–2,5 MPa' FROM generate_series(1, %1) g")
-                             .arg(2 * kVessels));
-    exec(db, QStringLiteral("INSERT INTO teplomer (id_tns, tepl_vyr_cislo_typ, tepl_umisteni, tepl_rozsah) "
-                            "SELECT g, 'T-' || g, 'výtlak', '0–120 °C' FROM generate_series(1, %1) g")
-                             .arg(2 * kVessels));
-    exec(db, QStringLiteral("INSERT INTO pojventil (id_tns, pojvent_vyr_cislo, pojvent_umisteni, pojvent_otev_tlak, "
-                            "pojvent_dn, pojvent_pn) SELECT g, 'PV-' || g, 'víko', 1.6, 'DN 25', 'PN 16' "
-                            "FROM generate_series(1, %1) g")
-                             .arg(2 * kVessels));
-    exec(db, QStringLiteral("INSERT INTO tns_prislusenstvi (id_tns, nazev, popis) SELECT g, 'Odkalovací ventil', "
-                            "'ruční, DN 15' FROM generate_series(1, %1) g")
-                             .arg(2 * kVessels));
+    // One of each per space.
+    for (const char* perSpace :
+         {"INSERT INTO manometr (id_tns, man_vyr_cislo, man_umisteni, man_trida_presnosti, man_rozsah) "
+          "SELECT g, 'M-' || g, 'na víku', 1.6, '0–2,5 MPa' FROM generate_series(1, %1) g",
+          "INSERT INTO teplomer (id_tns, tepl_vyr_cislo_typ, tepl_umisteni, tepl_rozsah) "
+          "SELECT g, 'T-' || g, 'výtlak', '0–120 °C' FROM generate_series(1, %1) g",
+          "INSERT INTO pojventil (id_tns, pojvent_vyr_cislo, pojvent_umisteni, pojvent_otev_tlak, pojvent_dn, pojvent_pn) "
+          "SELECT g, 'PV-' || g, 'víko', 1.6, 'DN 25', 'PN 16' FROM generate_series(1, %1) g",
+          "INSERT INTO tns_prislusenstvi (id_tns, nazev, popis) SELECT g, 'Odkalovací ventil', 'ruční, DN 15' "
+          "FROM generate_series(1, %1) g"})
+        exec(db, QString::fromUtf8(perSpace).arg(2 * kVessels));
     exec(db, QStringLiteral("INSERT INTO revize (id, cislo, dne, druh, provedl, id_tns, ukon, vyjadreni, firma) "
                             "SELECT g, 'RZ' || lpad(g::text, 6, '0'), DATE '2020-01-01' + g % 1800, "
                             "CASE WHEN g % 2 = 0 THEN 'Provozní revize' ELSE 'Vnitřní revize' END, 1, (g + 1) / 2, "
