@@ -1,6 +1,7 @@
 #include "PostgresRestore.h"
 
 #include "BackupEngine.h"
+#include "database/engine/CopyIn.h"
 #include "database/engine/PostgresHandle.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
@@ -32,7 +33,6 @@ const QString kSource = QStringLiteral("frmZaloha");
 constexpr int kProcessTimeoutMs = 10 * 60 * 1000;
 constexpr int kReadIntervalMs = 50;
 qint64 toolOutputCap = kToolOutputCapBytes;
-constexpr qsizetype kCopyChunk = 1 << 20;
 const QString kMarkerTable = QStringLiteral("schema_info");
 constexpr auto kRowsDigest = QCryptographicHash::Blake2b_256;
 // What the server says when a lock wait runs out, and when it breaks a deadlock.
@@ -372,14 +372,7 @@ void startFromEmptySchema(QSqlDatabase& db)
 // and the rows must be the check's: the file may have been written over since.
 class CopySink : public DumpedRowsSink {
 public:
-    CopySink(PGconn* conn, const DumpedBackup& backup) : conn_(conn), backup_(backup) {}
-    CopySink(const CopySink&) = delete;
-    CopySink& operator=(const CopySink&) = delete;
-    ~CopySink() override
-    {
-        if (!table_.isEmpty())
-            endCopy("aborted");
-    }
+    CopySink(PGconn* conn, const DumpedBackup& backup) : copy_(conn), backup_(backup) {}
 
     void begin(const QString& table, const QStringList& columns) override
     {
@@ -390,11 +383,8 @@ public:
         for (qsizetype i = 0; i < columns.size(); ++i)
             sql += (i == 0 ? "" : ", ") + quotedIdentifier(columns.at(i));
         sql += ") FROM STDIN";
-        PGresult* started = PQexec(conn_, sql.constData());
-        const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
-        PQclear(started);
-        if (!copying)
-            failCopy(table, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        if (!copy_.start(sql))
+            failCopy(table, copy_.error());
         table_ = table;
         digest_.reset();
     }
@@ -402,26 +392,21 @@ public:
     void rows(QByteArrayView lines) override
     {
         digest_.addData(lines);
-        for (qsizetype at = 0; at < lines.size(); at += kCopyChunk) {
-            if (PQputCopyData(conn_, lines.data() + at, int(qMin(kCopyChunk, lines.size() - at))) != 1) {
-                const QString table = table_;
-                failCopy(table, endCopy("aborted").error);
-            }
-        }
+        if (!copy_.put(lines))
+            failCopy(table_, copy_.end("aborted").error);
     }
 
     void end(qint64 count) override
     {
-        const QString table = table_;
-        const CopyEnd copied = endCopy(nullptr);
+        const dbengine::CopyIn::End copied = copy_.end();
         if (!copied.error.isNull())
-            failCopy(table, copied.error);
+            failCopy(table_, copied.error);
         if (copied.rows != count)
-            failCopy(table, QStringLiteral("server jich načetl %1, záloha jich má %2.").arg(copied.rows).arg(count));
-        const DumpedTable checked = backup_.tables.value(table);
+            failCopy(table_, QStringLiteral("server jich načetl %1, záloha jich má %2.").arg(copied.rows).arg(count));
+        const DumpedTable checked = backup_.tables.value(table_);
         if (count != checked.rows || digest_.result() != checked.digest)
             failChanged(backup_.file);
-        loaded_ << table;
+        loaded_ << table_;
     }
 
     // Every table the check read a block of was loaded.
@@ -433,30 +418,9 @@ public:
     }
 
 private:
-    struct CopyEnd {
-        qint64 rows = 0;
-        QString error;   // null when the server took the rows
-    };
-
-    CopyEnd endCopy(const char* abort)
-    {
-        table_.clear();
-        CopyEnd copied;
-        if (PQputCopyEnd(conn_, abort) != 1)
-            copied.error = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
-        while (PGresult* result = PQgetResult(conn_)) {
-            if (PQresultStatus(result) == PGRES_COMMAND_OK)
-                copied.rows = QByteArray(PQcmdTuples(result)).toLongLong();
-            else if (copied.error.isNull())
-                copied.error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
-            PQclear(result);
-        }
-        return copied;
-    }
-
-    PGconn* conn_;
+    dbengine::CopyIn copy_;   // a copy still open when the sink goes is aborted
     const DumpedBackup& backup_;
-    QString table_;   // the copy in progress
+    QString table_;   // the table of the current or last copy
     QCryptographicHash digest_{kRowsDigest};
     QSet<QString> loaded_;
 };
