@@ -96,16 +96,6 @@ void fillLargeArchive(QSqlDatabase& db)
                              .arg(kLargeArchiveRows));
 }
 
-qint64 statusKiB(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB$").arg(QLatin1String(key)),
-                                  QRegularExpression::MultilineOption);
-    return line.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
-}
-
 // The time of work and the process's peak resident memory during it.
 void measure(QTextStream& out, const char* what, const std::function<void()>& work)
 {
@@ -113,11 +103,11 @@ void measure(QTextStream& out, const char* what, const std::function<void()>& wo
     if (peak.open(QIODevice::WriteOnly))
         peak.write("5");   // the peak starts again from the current size
     peak.close();
-    const qint64 before = statusKiB("VmRSS");
+    const qint64 before = windowbench::statusKiB("VmRSS");
     QElapsedTimer timer;
     timer.start();
     work();
-    out << what << ": " << timer.elapsed() / 1000.0 << " s, peak memory " << statusKiB("VmHWM") / 1024 << " MiB (before "
+    out << what << ": " << timer.elapsed() / 1000.0 << " s, peak memory " << windowbench::statusKiB("VmHWM") / 1024 << " MiB (before "
         << before / 1024 << " MiB)\n";
     out.flush();
 }

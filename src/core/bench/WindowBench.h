@@ -6,7 +6,9 @@
 #include "platform/RuntimeError.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,6 +22,18 @@
 // through the catalogue and runs the measurement offscreen. DB is an embedded file or
 // pg:HOST:PORT:USER:DATABASE (an existing, empty database for --create).
 namespace windowbench {
+
+// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
+inline qint64 statusKiB(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB$").arg(QLatin1String(key)),
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch found = line.match(QString::fromLatin1(status.readAll()));
+    return found.hasMatch() ? found.captured(1).toLongLong() : -1;
+}
 
 // An embedded database file opened as the connection "bench", set up as the program sets up its own.
 inline QSqlDatabase openEmbedded(const QString& file)

@@ -30,18 +30,7 @@
 namespace {
 
 // A line of /proc/self/status in KiB: "VmRSS:" resident now, "VmHWM:" the peak so far.
-long statusKiB(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-long residentKiB() { return statusKiB("VmRSS:"); }
+long residentKiB() { return long(windowbench::statusKiB("VmRSS")); }
 
 // Bytes the heap holds in use, whatever the process keeps resident.
 long heapInUseKiB()
@@ -142,7 +131,7 @@ void measure(QTextStream& out)
         const long heap = heapInUseKiB();
         out << "refresh " << i << ": " << seconds << " s, " << listed() << ", resident " << now / 1024 << " MiB ("
             << (now - previous) / 1024 << " MiB more than before it), heap in use " << heap / 1024 << " MiB ("
-            << (heap - heapPrevious) / 1024 << " MiB more), peak resident so far " << statusKiB("VmHWM:") / 1024
+            << (heap - heapPrevious) / 1024 << " MiB more), peak resident so far " << windowbench::statusKiB("VmHWM") / 1024
             << " MiB\n";
         previous = now;
         heapPrevious = heap;
