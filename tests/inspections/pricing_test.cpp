@@ -96,3 +96,49 @@ TEST(Pricing, TotalRoundsToOneDecimalHalvesToEven)
 }
 
 }  // namespace
+
+namespace {
+
+using procedures::PriceItem;
+
+// A price item serving the kind: its band, and whether its price is a fixed amount.
+PriceItem item(qint32 id, std::optional<double> objemMin, std::optional<double> objemMax, QVariant koruny = 1)
+{
+    return PriceItem{id, QStringLiteral("K%1").arg(id), QStringLiteral("Provozní revize"), 1000, 10, koruny,
+                     objemMin, objemMax};
+}
+
+// The item a volume's band and the kind's base amount come from; 0 for none. The items come by id.
+struct ChoiceCase {
+    const char* name;
+    QList<PriceItem> items;
+    qint32 volume;
+    qint32 band;
+    qint32 base;
+};
+
+qint32 idOf(const PriceItem* chosen) { return chosen ? chosen->id : 0; }
+
+class PriceItemChoice : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(PriceItemChoice, BandByLowerBoundThenIdAndBaseByUpperBoundThenId)
+{
+    const ChoiceCase& c = GetParam();
+    EXPECT_EQ(idOf(procedures::bandAt(c.items, c.volume)), c.band);
+    EXPECT_EQ(idOf(procedures::baseOf(c.items)), c.base);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, PriceItemChoice,
+    ::testing::Values(
+        ChoiceCase{"lower_bound_before_id", {item(1, 100, 500), item(2, 0, 1000)}, 200, 2, 2},
+        ChoiceCase{"equal_lower_bounds_first_by_id", {item(1, 0, 1000), item(2, 0, 2000)}, 500, 1, 2},
+        ChoiceCase{"volume_outside_every_band", {item(1, 0, 1000)}, 1001, 0, 1},
+        ChoiceCase{"band_without_bounds_serves_no_volume", {item(1, std::nullopt, 1000), item(2, 0, std::nullopt)}, 10, 0, 1},
+        ChoiceCase{"equal_upper_bounds_first_by_id", {item(1, 0, 1000), item(2, 500, 1000)}, 600, 1, 1},
+        ChoiceCase{"base_without_upper_bound_last", {item(1, 0, std::nullopt), item(2, 0, 10)}, 5, 2, 2},
+        ChoiceCase{"only_base_without_upper_bound", {item(1, 0, std::nullopt)}, 5, 0, 1},
+        ChoiceCase{"percentage_items_are_no_base", {item(1, 0, 100), item(2, 0, 9000, 0), item(3, 0, 500, QVariant())}, 50, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
