@@ -12,16 +12,29 @@
 namespace {
 
 const QString kBin = QStringLiteral(REVIZE_BIN_DIR);
+// Revize.ini and the database as the build ships them: the program changes its own copies in kBin.
+const QString kShipped = QStringLiteral(REVIZE_SHIPPED_DIR);
+// What the build puts into the program folder beside them.
+const char* const kProgramFiles[] = {"Revize",           "Kalmiset",      "MSDE/MSDEx86.exe",
+                                     "Podpora_MSDE.rtf", "Pozadavky.rtf", "setup.iss",
+                                     "Prevodnik.html",   "preswik/default.htm"};
 
-// A copy of the program folder, as an installation would put it on a machine.
-void copyFolder(const QString& from, const QString& to)
+void copyFile(const QString& source, const QString& target)
 {
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    ASSERT_TRUE(QFile::copy(source, target)) << target.toStdString();
+}
+
+// A program folder as an installation would put it on a machine: nothing that running the
+// program left in the build's program folder.
+void layOutFreshFolder(const QString& to)
+{
+    for (const char* file : kProgramFiles)
+        copyFile(kBin + QLatin1Char('/') + QLatin1String(file), to + QLatin1Char('/') + QLatin1String(file));
+    QDirIterator it(kShipped, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        ASSERT_TRUE(QFile::copy(source, target)) << target.toStdString();
+        copyFile(source, to + source.mid(kShipped.size()));
     }
 }
 
@@ -31,17 +44,18 @@ QString iniValue(const QString& folder, const char* section, const char* key)
                           QStringLiteral("<none>"));
 }
 
+// The program's first run wrote Poprve=0 into the build's Revize.ini and failed this test after it.
 TEST(ProgramFolder, ShipsFirstRunPendingAndAnEmptyDatabase)
 {
-    EXPECT_EQ(iniValue(kBin, "Install", "Poprve"), QStringLiteral("1"));
-    EXPECT_EQ(iniValue(kBin, "SQLServer", "ServerName"), QStringLiteral("(local)"));
-    EXPECT_EQ(iniValue(kBin, "SQLServer", "Database"), QStringLiteral("revize"));
-    EXPECT_EQ(iniValue(kBin, "Soubory", "Databaze"), QStringLiteral("data/revize.db"));
-    for (const char* file : {"Revize", "Kalmiset", "Podpora_MSDE.rtf", "Prevodnik.html", "preswik/default.htm"})
+    EXPECT_EQ(iniValue(kShipped, "Install", "Poprve"), QStringLiteral("1"));
+    EXPECT_EQ(iniValue(kShipped, "SQLServer", "ServerName"), QStringLiteral("(local)"));
+    EXPECT_EQ(iniValue(kShipped, "SQLServer", "Database"), QStringLiteral("revize"));
+    EXPECT_EQ(iniValue(kShipped, "Soubory", "Databaze"), QStringLiteral("data/revize.db"));
+    for (const char* file : kProgramFiles)
         EXPECT_TRUE(QFile::exists(kBin + QLatin1Char('/') + QLatin1String(file))) << file;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shipped"));
-        db.setDatabaseName(kBin + QStringLiteral("/data/revize.db"));
+        db.setDatabaseName(kShipped + QStringLiteral("/data/revize.db"));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         ASSERT_TRUE(db.open());
         EXPECT_TRUE(schema::hasOurSchema(db));
@@ -54,7 +68,7 @@ TEST(ProgramFolder, ShipsFirstRunPendingAndAnEmptyDatabase)
 TEST(ProgramFolder, FirstRunThenProgramStaysUp)
 {
     TempFolder folder;
-    copyFolder(kBin, folder.path());
+    ASSERT_NO_FATAL_FAILURE(layOutFreshFolder(folder.path()));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.file(QStringLiteral("config")));
