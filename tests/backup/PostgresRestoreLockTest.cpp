@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -558,6 +559,43 @@ bool processGone(qint64 pid)
     const QByteArray fields = stat.readAll();
     const qsizetype nameEnd = fields.lastIndexOf(')');
     return nameEnd < 0 || fields.mid(nameEnd + 2, 1) == "Z";
+}
+
+// An administrator's statement held a table alone longer than a restore waits for its locks: the
+// plain backup gave up with the server's statement timeout instead of waiting for it.
+TEST(ServerBackupBesideOthers, WaitsOutATableHeldAlone)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    addOperators(t.db(), 3);
+    TempFolder backups;
+    OutsideClient administrator(t);
+    ASSERT_TRUE(administrator.begin());
+    ASSERT_EQ(administrator.run(QStringLiteral("LOCK TABLE provozovatel IN ACCESS EXCLUSIVE MODE")), QString());
+    bool dumpWaited = false;
+    std::thread release([&] {
+        OutsideClient watcher(t);
+        dumpWaited = waitFor([&] {
+            QString waiting;
+            watcher.run(QStringLiteral("SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a USING (pid) "
+                                       "WHERE NOT l.granted AND a.application_name = 'pg_dump'"),
+                        &waiting);
+            return waiting.toInt() > 0;
+        });
+        // Well past the few seconds a restore waits for its locks.
+        if (dumpWaited)
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+        administrator.run(QStringLiteral("ROLLBACK"));
+    });
+    QString failure;
+    try {
+        backup::backupDatabase(targetOf(t), backups.path());
+    } catch (const RuntimeError& e) {
+        failure = e.description();
+    }
+    release.join();
+    EXPECT_TRUE(dumpWaited);
+    EXPECT_EQ(failure, QString()) << failure.toStdString();
+    EXPECT_TRUE(operatorValuesIn(backup::backupFilePath(backups.path())).contains(QStringLiteral("živý 2")));
 }
 
 class ToolsOfAKilledProgram : public ::testing::TestWithParam<const char*> {};

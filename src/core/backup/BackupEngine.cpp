@@ -35,7 +35,8 @@ namespace {
 const QString kSource = QStringLiteral("frmZaloha");
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kBusyRetries = 3;   // each waits out the busy timeout first
-// How long a server restore, and pg_dump, wait for a lock that another session holds or asked for first.
+// How long a server restore, and the pg_dump of its safety copy, wait for a lock that another
+// session holds or asked for first.
 constexpr int kLockWaitSeconds = 3;
 std::function<void()> beforeSafetyCopy;
 
@@ -313,12 +314,15 @@ QStringList connectionArguments(const dbengine::ConnectionSettings& s)
     return args;
 }
 
-void pgDump(const dbengine::ConnectionSettings& s, const QString& file)
+// lockWaitSeconds 0: pg_dump waits for the tables as long as another session holds them (up to
+// the tools' time limit).
+void pgDump(const dbengine::ConnectionSettings& s, const QString& file, int lockWaitSeconds = 0)
 {
     QStringList args = connectionArguments(s);
-    args << QStringLiteral("--format=custom") << QStringLiteral("--file=") + file
-         << QStringLiteral("--lock-wait-timeout=%1").arg(kLockWaitSeconds * 1000)
-         << QStringLiteral("--dbname=") + s.database;
+    args << QStringLiteral("--format=custom") << QStringLiteral("--file=") + file;
+    if (lockWaitSeconds > 0)
+        args << QStringLiteral("--lock-wait-timeout=%1").arg(lockWaitSeconds * 1000);
+    args << QStringLiteral("--dbname=") + s.database;
     const ToolResult r = runTool(QStringLiteral("pg_dump"), args);
     if (r.exitCode != 0)
         fail(QStringLiteral("Zálohu databáze %1 nelze vytvořit: %2").arg(s.database, r.errors));
@@ -440,8 +444,9 @@ auto restoreStep(const Target& target, Step step) -> decltype(step())
     }
 }
 
-// True when another session waits for a lock that the transaction of db holds. Read from the
-// locks: the transaction keeps the list of sessions it read first.
+// True when another session waits for a lock that the transaction of db holds. Read from
+// pg_locks, which shows the locks as they are now: pg_stat_activity would show the sessions as
+// the transaction first read them.
 bool othersWaitFor(QSqlDatabase& db)
 {
     QSqlQuery waiting(db);
@@ -455,7 +460,7 @@ bool othersWaitFor(QSqlDatabase& db)
 void dumpSafetyCopy(QSqlDatabase& db, const Target& target, const QString& file)
 {
     try {
-        pgDump(target.settings, file);
+        pgDump(target.settings, file, kLockWaitSeconds);
     } catch (const RuntimeError&) {
         if (othersWaitFor(db))
             throw LockedOut();
