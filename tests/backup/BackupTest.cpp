@@ -27,9 +27,15 @@
 
 #include <QUuid>
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -945,6 +951,86 @@ INSTANTIATE_TEST_SUITE_P(Actions, StaleScratch, ::testing::Combine(bothEngines()
                          [](const ::testing::TestParamInfo<std::tuple<schema::Engine, bool>>& info) {
                              return engineName(std::get<0>(info.param)) + (std::get<1>(info.param) ? "_restore" : "_backup");
                          });
+
+// Something else under a scratch file's name: a pipe, or a link to a pipe, made the clean-up at
+// start-up wait forever on its open; a link to a file went as if it were ours.
+struct LookalikeCase {
+    const char* name;
+    const char* suffix;
+    // Lays out what stands under the scratch name at path; elsewhere is a folder outside it.
+    void (*lay)(const QString& path, const QString& elsewhere);
+};
+void PrintTo(const LookalikeCase& c, std::ostream* os) { *os << c.name; }
+
+void makePipe(const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }
+
+void linkTo(const QString& target, const QString& path) { ASSERT_TRUE(QFile::link(target, path)); }
+
+const LookalikeCase kLookalikes[] = {
+    {"pipe", "tmp", [](const QString& path, const QString&) { makePipe(path); }},
+    {"link_to_a_pipe", "tmp",
+     [](const QString& path, const QString& elsewhere) {
+         makePipe(elsewhere + QStringLiteral("/pipe"));
+         linkTo(elsewhere + QStringLiteral("/pipe"), path);
+     }},
+    {"link_to_a_pipe_under_a_new_name", "new",
+     [](const QString& path, const QString& elsewhere) {
+         makePipe(elsewhere + QStringLiteral("/pipe"));
+         linkTo(elsewhere + QStringLiteral("/pipe"), path);
+     }},
+    {"link_to_a_scratch_file", "tmp",
+     [](const QString& path, const QString& elsewhere) {
+         const QString target = elsewhere + QLatin1Char('/') + QFileInfo(path).fileName();
+         QFile f(target);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         f.write("x");
+         f.close();
+         linkTo(target, path);
+     }},
+};
+
+class ScratchLookalike : public ::testing::TestWithParam<LookalikeCase> {};
+
+TEST_P(ScratchLookalike, StaysAndIsNeverWaitedFor)
+{
+    TempFolder folder;
+    TempFolder elsewhere;
+    QStringList outside;
+    for (const char* stem : {backup::kBackupFileName, backup::kSafetyCopyStem}) {
+        const QString path = QDir(folder.path()).filePath(QStringLiteral(".%1.%2.%3").arg(
+            QLatin1String(stem), QUuid::createUuid().toString(QUuid::Id128), QLatin1String(GetParam().suffix)));
+        const QString aside = elsewhere.file(QLatin1String(stem));
+        ASSERT_TRUE(QDir().mkpath(aside));
+        ASSERT_NO_FATAL_FAILURE(GetParam().lay(path, aside));
+        outside += QDir(aside).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    // In a process of its own, so that a clean-up that waits is ended instead of the test.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        backup::removeAbandonedScratchFiles({folder.path()});
+        ::_exit(0);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    // The limit only ends a test that would hang.
+    for (QDeadlineTimer deadline(30000); (ended = ::waitpid(child, &status, WNOHANG)) == 0 && !deadline.hasExpired();)
+        QThread::msleep(10);
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    EXPECT_EQ(ended, child) << "the clean-up waited on what it found";
+    const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    EXPECT_EQ(QDir(folder.path()).entryList(everything).size(), 2);
+    QStringList left;
+    for (const char* stem : {backup::kBackupFileName, backup::kSafetyCopyStem})
+        left += QDir(elsewhere.file(QLatin1String(stem))).entryList(everything);
+    EXPECT_EQ(left, outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScratchLookalike, ::testing::ValuesIn(kLookalikes),
+                         [](const ::testing::TestParamInfo<LookalikeCase>& info) { return std::string(info.param.name); });
 
 class BackupForm : public ::testing::Test {
 protected:

@@ -26,6 +26,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace backup {
@@ -193,7 +194,8 @@ private:
 };
 
 // Our scratch files of stem in folder that no writer holds, also those a writer killed before
-// it locked them left under their first name.
+// it locked them left under their first name. Only regular files that are no links: a pipe or
+// a device under such a name is never waited for, a link's target never touched.
 void removeUnlockedScratchFiles(const QString& folder, const QString& stem)
 {
     const QRegularExpression name(QStringLiteral("^\\.%1\\.[0-9a-f]{32}(?:%2|%3)$")
@@ -203,11 +205,13 @@ void removeUnlockedScratchFiles(const QString& folder, const QString& stem)
     for (const QFileInfo& info : entries) {
         if (!name.match(info.fileName()).hasMatch())
             continue;
-        const int fd = ::open(QFile::encodeName(info.absoluteFilePath()).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(QFile::encodeName(info.absoluteFilePath()).constData(),
+                              O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
+        struct stat status;
         // A scratch file that is being written is locked by its writer.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             dbengine::removeSqliteFile(info.absoluteFilePath());
         ::close(fd);
     }
