@@ -76,7 +76,8 @@ public:
     DumpedRowsReader(const QStringList& tables, const QString& file, DumpedRowsSink& sink);
     void read(QByteArrayView piece);
     void finish();   // the output has ended
-    qsizetype largestHeld() const { return largestHeld_; }   // the longest start of a line held at once
+    // The longest start of a line held at once, the one held now included.
+    qsizetype largestHeld() const { return qMax(largestHeld_, partial_.size()); }
 
 private:
     void hold(QByteArrayView start);
