@@ -247,7 +247,7 @@ void runAndCommit(QSqlDatabase& db, const std::function<void()>& work)
     const QSqlError error = commitError(db);
     if (error.isValid()) {
         db.rollback();
-        failQuery(db, error, error.text());
+        failQuery(db, error, dbengine::errorText(error));
     }
 }
 
