@@ -7,6 +7,7 @@
 #include "database/procedures/InvoicingProcedures.h"
 #include "database/engine/TempRows.h"
 #include "database/procedures/NumberSeries.h"
+#include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/RecordsetRows.h"
@@ -84,7 +85,7 @@ bool sameStored(const QVariant& a, const QVariant& b)
 
 [[noreturn]] void refuse(const QString& message, const QStringList& reports)
 {
-    throw RuntimeError(data::errors::rowConflict, message.arg(reports.join(QStringLiteral(", "))),
+    throw RuntimeError(data::errors::rowConflict, message.arg(messagetext::firstFewAndMore(reports)),
                        QStringLiteral("frmRevize_fakturace"));
 }
 

@@ -47,7 +47,8 @@ struct StoredProtocol {
 // (one stored already is skipped to the next); a typed number stored already is refused with
 // "Protokol s tímto číslem již existuje.". A report deleted since the window read it, or one whose
 // protocol number or price changed, refuses the whole protocol with data::errors::rowConflict
-// ("Zprávy … mezitím smazal jiný uživatel.", "Zprávy … mezitím fakturoval jiný uživatel.").
+// ("Zprávy … mezitím smazal jiný uživatel.", "Zprávy … mezitím fakturoval jiný uživatel.", the first
+// few numbers and how many more).
 // Raises on any failure, leaving everything as it was.
 StoredProtocol storeProtocol(const ProtocolDraft& draft);
 

@@ -6,6 +6,7 @@
 #include "database/engine/SqliteStatement.h"
 #include "database/engine/UntrustedSqlite.h"
 #include "platform/BlankText.h"
+#include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 #include "platform/ZipExtract.h"
 
@@ -104,7 +105,8 @@ QString overTextLimit(const ImportLimits& limits)
     case SQLITE_NOMEM:
         refuse(kTooMuchMemory);
     default:
-        refuse(QStringLiteral("Soubor otázek nelze přečíst: %1").arg(error.databaseText()));
+        refuse(QStringLiteral("Soubor otázek nelze přečíst: %1")
+                   .arg(messagetext::shortenedOutsideText(error.databaseText())));
     }
 }
 

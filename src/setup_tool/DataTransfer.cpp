@@ -67,7 +67,8 @@ void createDatabaseFile(const QString& path)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kNewFileConnection);
         db.setDatabaseName(work);
         if (!db.open())
-            throw AttachRefused(QStringLiteral("Soubor databáze %1 nelze vytvořit: %2").arg(path, db.lastError().text()));
+            throw AttachRefused(
+                QStringLiteral("Soubor databáze %1 nelze vytvořit: %2").arg(path, dbengine::errorText(db.lastError())));
         schema::createSchema(db);
     }
     if (!QFile::rename(work, path))

@@ -16,6 +16,7 @@
 #include "core/backup/frmZaloha.h"
 #include "database/engine/Connection.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqliteFile.h"
 #include "database/schema/Upgrade.h"
 #include "platform/DialogHooks.h"
 #include "platform/IniFile.h"
@@ -81,7 +82,7 @@ bool serverAnswers()
 // Why SQLite refused the file, in the user's words; the engine's own text follows the name.
 QString sqliteProblem(sqlite3* db, const QString& path)
 {
-    const QString detail = QString::fromUtf8(sqlite3_errmsg(db));
+    const QString detail = dbengine::sqliteErrorText(db);
     switch (sqlite3_errcode(db) & 0xff) {
     case SQLITE_NOTADB:
         return QStringLiteral("Soubor %1 není databáze.").arg(path);

@@ -8,6 +8,7 @@
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
+#include "database/engine/SqlFailure.h"
 #include "platform/DialogHooks.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
@@ -51,11 +52,11 @@ int countOf(const QString& sql, qint32 id)
 {
     QSqlQuery q(DE1().connection());
     if (!q.prepare(sql))
-        throw RuntimeError(data::errors::noCurrentRow, q.lastError().text(), QStringLiteral("vessels"));
+        throw RuntimeError(data::errors::noCurrentRow, dbengine::errorText(q.lastError()), QStringLiteral("vessels"));
     q.addBindValue(id);
     q.addBindValue(id);
     if (!q.exec() || !q.next())
-        throw RuntimeError(data::errors::noCurrentRow, q.lastError().text(), QStringLiteral("vessels"));
+        throw RuntimeError(data::errors::noCurrentRow, dbengine::errorText(q.lastError()), QStringLiteral("vessels"));
     return q.value(0).toInt();
 }
 

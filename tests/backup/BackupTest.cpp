@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -221,6 +222,53 @@ TEST_P(BackupRestore, CancelInTheQuestionChangesNothing)
     EXPECT_EQ(dialogs.messages().size(), 1);
     EXPECT_FALSE(rowPresent(t.db()));
     EXPECT_TRUE(safetyCopies(t).isEmpty());
+}
+
+// The set-up tool's backup while a restore holds the database: the message began with a failed
+// connection and told of the restore only after it.
+TEST_P(BackupRestore, BackupDuringARestoreLeadsWithTheRestore)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, GetParam(), true);
+    prepare(t);
+    TempFolder otherFolder;
+    const auto backUpInTheSetupTool = [&] {
+        ScriptedDialogs dialogs;
+        frmZaloha form(frmZaloha::Variant::SetupTool);
+        form.txtArchiv->setText(otherFolder.path());
+        form.cmdBackup->setEnabled(true);
+        dialogs.answer(dialogs::vbOK);
+        form.cmdBackup->click();
+        return dialogs.messages();
+    };
+    const QString failed = QStringLiteral("Připojení k SQL serveru se nezdařilo, zálohování selhalo.");
+    QStringList said;
+    QString held;
+    if (GetParam() == schema::Engine::PostgreSQL) {
+        backup::backupDatabase(target(t), backups_.path());
+        backup::setBeforeSafetyCopyHook([&] { said = backUpInTheSetupTool(); });
+        const auto noHook = qScopeGuard([] { backup::setBeforeSafetyCopyHook({}); });
+        EXPECT_EQ(restoreFailure(target(t), backups_.path()), QString());
+        held = QStringLiteral("Databáze %1 se právě obnovuje ze zálohy. Připojit se lze, až obnova skončí.")
+                   .arg(t.databaseName());
+    } else {
+        // What a restore of the embedded file holds while it writes.
+        t.closeConnections();
+        QProcess restore;
+        restore.start(QStringLiteral(REVIZE_SQLITE_PEER),
+                      {QStringLiteral("--hold"), t.sqliteFile(), QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"),
+                       QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("COMMIT")});
+        QByteArray ready;
+        while (!ready.endsWith("ready\n") && restore.waitForReadyRead(60000))
+            ready += restore.readAllStandardOutput();
+        ASSERT_TRUE(ready.endsWith("ready\n")) << restore.readAllStandardError().toStdString();
+        said = backUpInTheSetupTool();
+        restore.closeWriteChannel();
+        restore.waitForFinished(60000);
+        held = QStringLiteral("Databázi %1 právě používá jiný program. Zkuste to znovu, až ji přestane používat.")
+                   .arg(t.sqliteFile());
+    }
+    EXPECT_EQ(said, QStringList{held + QLatin1Char('\n') + failed});
+    EXPECT_FALSE(QFileInfo::exists(backup::backupFilePath(otherFolder.path())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BackupRestore, bothEngines(), engineTestName);

@@ -3,6 +3,8 @@
 #include "RestoreOutcome.h"
 #include "core/backup/BackupEngine.h"
 #include "core/backup/PostgresRestore.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"
@@ -184,6 +186,65 @@ TEST_P(PostgresDumpReaderCap, IsRefusedBeforeItIsHeld)
 INSTANTIATE_TEST_SUITE_P(Feeds, PostgresDumpReaderCap, ::testing::ValuesIn(kLongLines),
                          [](const ::testing::TestParamInfo<LongLine>& info) { return std::string(info.param.name); });
 
+// ---- pg_restore ending badly
+
+struct ToolEnd {
+    const char* name;
+    const char* script;    // the stand-in pg_restore's body
+    QString toldAfter;     // after "Záloha … je poškozená: "
+};
+void PrintTo(const ToolEnd& c, std::ostream* os) { *os << c.name; }
+
+const ToolEnd kToolEnds[] = {
+    // A damaged compressed dump crashed pg_restore: the refusal ended after its colon.
+    {"crash", "kill -s SEGV $$", QStringLiteral("Program pg_restore skončil abnormálně.")},
+    {"crash_after_words", "echo 'pg_restore: chyba' >&2; kill -s SEGV $$",
+     QStringLiteral("Program pg_restore skončil abnormálně. pg_restore: chyba")},
+    {"silent_failure", "exit 3", QStringLiteral("Program pg_restore skončil s kódem 3.")},
+    {"words", "echo 'pg_restore: error: input file is too short' >&2; exit 1",
+     QStringLiteral("pg_restore: error: input file is too short")},
+    {"endless_words", "i=0; while [ $i -lt 3000 ]; do echo \"pg_restore: chyba $i\" >&2; i=$((i+1)); done; exit 1",
+     QStringLiteral("pg_restore: chyba 0\npg_restore: chyba 1\npg_restore: chyba 2\npg_restore: chyba 3\npg_restore: chyba 4\n"
+                    "pg_restore: chyba 5\npg_restore: chyba 6\npg_restore: chyba 7…")},
+};
+
+// A stand-in pg_restore first on the path.
+class PostgresDumpToolEnd : public ::testing::TestWithParam<ToolEnd> {
+protected:
+    void SetUp() override
+    {
+        QFile tool(tools_.file(QStringLiteral("pg_restore")));
+        ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+        tool.write(QByteArray("#!/bin/sh\n") + GetParam().script + '\n');
+        tool.close();
+        tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", tools_.path().toLocal8Bit() + ':' + path_);
+    }
+    void TearDown() override { qputenv("PATH", path_); }
+
+    TempFolder tools_;
+    const QByteArray path_ = qgetenv("PATH");
+};
+
+TEST_P(PostgresDumpToolEnd, IsToldAfterTheDamage)
+{
+    TempFolder backups;
+    const QString file = backup::backupFilePath(backups.path());
+    QFile dump(file);
+    ASSERT_TRUE(dump.open(QIODevice::WriteOnly));
+    dump.write("PGDMP" + QByteArray(200, '\x7f'));
+    dump.close();
+    try {
+        backup::verifyPostgresBackup(file);
+        ADD_FAILURE() << "read";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("Záloha %1 je poškozená: ").arg(file) + GetParam().toldAfter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PostgresDumpToolEnd, ::testing::ValuesIn(kToolEnds),
+                         [](const ::testing::TestParamInfo<ToolEnd>& info) { return std::string(info.param.name); });
+
 // ---- backup and restore on the server
 
 constexpr int kRowId = 990001;
@@ -264,10 +325,45 @@ TEST_F(PostgresStream, RowsPointingAtMissingRowsAreRefused)
     }
     ASSERT_NO_FATAL_FAILURE(execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, 'živá')").arg(kRowId)));
     const QString failure = restoreFailure(targetOf(t), backups_.path());
-    EXPECT_TRUE(failure.contains(QStringLiteral("Řádky tabulky strediska nelze načíst: "))) << failure.toStdString();
+    // Told as the rows of the embedded engine are: the backup's fault, the server's reason after it.
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Záloha %1 je poškozená: tabulka strediska: ").arg(backupFile())))
+        << failure.toStdString();
     EXPECT_TRUE(failure.contains(QStringLiteral("strediska_id_provozovatele_fkey"))) << failure.toStdString();
     EXPECT_EQ(countOf(t.db(), QStringLiteral("texty WHERE id = %1").arg(kRowId)), 1);
     EXPECT_EQ(countOf(t.db(), QStringLiteral("strediska WHERE id_provozovatele = 999")), 0);
+}
+
+// The server's refusal of ten million digits in an integer column repeated them all: a message
+// of ten million characters, its box minutes in coming and far higher than the screen.
+TEST_F(PostgresStream, RefusedValueIsNotRepeatedWhole)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, true);
+        ASSERT_NO_FATAL_FAILURE(execOrFail(source.db(), QStringLiteral("ALTER TABLE revize ALTER COLUMN provedl TYPE text")));
+        ASSERT_NO_FATAL_FAILURE(execOrFail(
+            source.db(), QStringLiteral("INSERT INTO revize (id, cislo, provedl) VALUES (1, 'R1', repeat('9', 10000000))")));
+        ASSERT_NO_FATAL_FAILURE(writePlainBackupOf(source));
+    }
+    TempFolder program;
+    programfolder::setOverride(program.path());
+    const auto noOverride = qScopeGuard([] { programfolder::setOverride(QString()); });
+    const QString ini = program.file(QStringLiteral("Revize.ini"));
+    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("ServerName"), t.serverName());
+    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("Database"), t.databaseName());
+    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("UserName"), t.userName());
+    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("BackupDir"), backups_.path());
+    ASSERT_NO_FATAL_FAILURE(execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, 'živá')").arg(kRowId)));
+
+    const QStringList said = restoreThroughForm(t);
+    ASSERT_EQ(said.size(), 2) << said.join(QLatin1Char('|')).left(2000).toStdString();
+    EXPECT_EQ(said.at(0), kRestoreFailed);
+    EXPECT_TRUE(said.at(1).startsWith(QStringLiteral("Záloha %1 je poškozená: tabulka revize: ").arg(backupFile())))
+        << said.at(1).left(2000).toStdString();
+    // The server's reason, shortened.
+    EXPECT_TRUE(said.at(1).endsWith(QStringLiteral("9999999999…"))) << said.at(1).left(2000).toStdString();
+    EXPECT_LE(said.at(1).size(), backupFile().size() + 400);
+    EXPECT_EQ(countOf(t.db(), QStringLiteral("texty WHERE id = %1").arg(kRowId)), 1);
 }
 
 // A backup whose rows of revize were altered in place, each alteration of the same length.
@@ -287,7 +383,7 @@ const AlteredRows kAlteredRows[] = {
     {"crlf_block_of_revize", "Kotlárna@", "@\n", "\r\n", true, "je poškozená: tabulka revize: řádek dat se znakem CR", true},
     // The server ends the data at "\." inside a row: the rows after it would be lost.
     {"end_marker_inside_a_row", "Kotlárna@.", "@.\n", "\\.\n", false,
-     "Řádky tabulky revize nelze načíst: server jich načetl 2, záloha jich má 3.", false},
+     "je poškozená: tabulka revize: server jich načetl 2, záloha jich má 3.", false},
 };
 
 class PostgresAlteredRows : public PostgresStream, public ::testing::WithParamInterface<AlteredRows> {};

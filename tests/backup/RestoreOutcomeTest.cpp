@@ -95,7 +95,7 @@ struct IdCase {
     QStringList widened;      // "table.column"
     QStringList craft;
     const char* refusal;      // part of the refusal; nullptr: restored
-    const char* serverRefusal = nullptr;   // the server's own, where it differs
+    const char* serverRefusal = nullptr;   // the server's words after the table, where they differ
 };
 void PrintTo(const IdCase& c, std::ostream* os) { *os << c.name; }
 
@@ -126,19 +126,19 @@ const IdCase kIdCases[] = {
     // The report's edit window showed inspector 1, and a save stored it.
     {"inspector_beyond", true, {QStringLiteral("revize.provedl")},
      {QStringLiteral("INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 4294967297)")},
-     "je poškozená: sloupec revize.provedl obsahuje číslo mimo rozsah programu", "Řádky tabulky revize nelze načíst: "},
+     "je poškozená: sloupec revize.provedl obsahuje číslo mimo rozsah programu", "je poškozená: tabulka revize: "},
     {"inspector_a_real_beyond", false, {}, {QStringLiteral("INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 1e10)")},
      "je poškozená: sloupec revize.provedl obsahuje číslo mimo rozsah programu"},
     {"centre_inspector_beyond", true, {QStringLiteral("strediska.id_revizaka")},
      {kOperator.arg(7), QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev, id_revizaka) VALUES (7, 7, 'K', -4294967297)")},
-     "je poškozená: sloupec strediska.id_revizaka obsahuje číslo mimo rozsah programu", "Řádky tabulky strediska nelze načíst: "},
+     "je poškozená: sloupec strediska.id_revizaka obsahuje číslo mimo rozsah programu", "je poškozená: tabulka strediska: "},
     {"defect_group_beyond", true, {QStringLiteral("zavady.id_skupiny")},
      {QStringLiteral("INSERT INTO zavady (id_skupiny, text) VALUES (4294967297, 'Vada')")},
-     "je poškozená: sloupec zavady.id_skupiny obsahuje číslo mimo rozsah programu", "Řádky tabulky zavady nelze načíst: "},
+     "je poškozená: sloupec zavady.id_skupiny obsahuje číslo mimo rozsah programu", "je poškozená: tabulka zavady: "},
     {"archived_vessel_beyond", true, {QStringLiteral("revize_archiv.prmidtns")},
      {QStringLiteral("INSERT INTO revize_archiv (prmidtns, druhrevize) VALUES (4294967297, 'Provozní revize')")},
      "je poškozená: sloupec revize_archiv.prmidtns obsahuje číslo mimo rozsah programu",
-     "Řádky tabulky revize_archiv nelze načíst: "},
+     "je poškozená: tabulka revize_archiv: "},
     {"price_beyond", false, {}, {QStringLiteral("INSERT INTO cenik (koruny) VALUES (4294967297)")},
      "je poškozená: sloupec cenik.koruny obsahuje číslo mimo rozsah programu"},
 };
@@ -175,9 +175,8 @@ TEST_P(IdsBeyondTheProgram, RefuseTheBackupNamingTheColumn)
         EXPECT_EQ(textOf(live.db(), kBackupId), kBackupText);
         return;
     }
-    const QString refusal = engine == schema::Engine::PostgreSQL && c.serverRefusal
-                                ? QString::fromUtf8(c.serverRefusal)
-                                : QStringLiteral("Záloha %1 %2").arg(backupFile(), QString::fromUtf8(c.refusal));
+    const char* told = engine == schema::Engine::PostgreSQL && c.serverRefusal ? c.serverRefusal : c.refusal;
+    const QString refusal = QStringLiteral("Záloha %1 %2").arg(backupFile(), QString::fromUtf8(told));
     EXPECT_TRUE(failure.contains(refusal)) << failure.toStdString();
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
     EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());

@@ -9,6 +9,7 @@
 #include "database/engine/SqliteStatement.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
+#include "platform/RuntimeError.h"
 #include "platform/report/ReportData.h"
 #include "report/ReportTestKit.h"
 #include "support/GridPoints.h"
@@ -710,5 +711,57 @@ TEST_P(InvoicingWindowTest, AFailedOpeningIsShownAndTheWindowIsNotShown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, InvoicingWindowTest, bothEngines(), engineTestName);
+
+// --- reports another workstation changed meanwhile, counted
+
+struct MeanwhileCase {
+    const char* name;
+    int reports;
+    bool deleted;   // else priced into another protocol
+    const char* refusal;
+};
+
+// A refusal named every report: with a thousand of them its box ran off the screen.
+const MeanwhileCase kMeanwhile[] = {
+    {"one_invoiced", 1, false, "Zprávy RZ-100000 mezitím fakturoval jiný uživatel."},
+    {"a_few_deleted", 3, true, "Zprávy RZ-100000, RZ-100001, RZ-100002 mezitím smazal jiný uživatel."},
+    {"a_thousand_invoiced", 1000, false,
+     "Zprávy RZ-100000, RZ-100001, RZ-100002, RZ-100003, RZ-100004 a dalších 995 mezitím fakturoval jiný uživatel."},
+    {"a_thousand_deleted", 1000, true,
+     "Zprávy RZ-100000, RZ-100001, RZ-100002, RZ-100003, RZ-100004 a dalších 995 mezitím smazal jiný uživatel."},
+};
+
+using MeanwhileRefusalTest = InvoicingTest;
+
+TEST_P(MeanwhileRefusalTest, NamesTheFirstFewReportsAndHowManyMore)
+{
+    for (const MeanwhileCase& c : kMeanwhile) {
+        SCOPED_TRACE(c.name);
+        execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                               "INSERT INTO revize (cislo, druh) SELECT 'RZ-' || CAST(100000 + i AS TEXT), "
+                               "'Provozní revize' FROM n"),
+                {c.reports - 1});
+        inspections::ProtocolDraft draft;
+        QSqlQuery read(db());
+        ASSERT_TRUE(read.exec(QStringLiteral("SELECT id, cislo FROM revize WHERE cislo LIKE 'RZ-1%' ORDER BY cislo")));
+        while (read.next())
+            draft.items << inspections::ProtocolItem{read.value(0).toInt(), std::nullopt, read.value(1).toString(),
+                                                     {}, {}, {}, {}, {}};
+        ASSERT_EQ(draft.items.size(), c.reports);
+        // The other workstation, through its own connection, after the window read the reports.
+        execute(c.deleted ? QStringLiteral("DELETE FROM revize WHERE cislo LIKE 'RZ-1%'")
+                          : QStringLiteral("UPDATE revize SET cislo_zjist_prot = 'ZP00099' WHERE cislo LIKE 'RZ-1%'"));
+        try {
+            inspections::storeProtocol(draft);
+            ADD_FAILURE() << "stored";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.description(), QString::fromUtf8(c.refusal));
+        }
+        EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol")), 0);
+        execute(QStringLiteral("DELETE FROM revize WHERE cislo LIKE 'RZ-1%'"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MeanwhileRefusalTest, bothEngines(), engineTestName);
 
 }  // namespace

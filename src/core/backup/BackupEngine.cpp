@@ -4,6 +4,7 @@
 #include "SqliteRestore.h"
 #include "core/Startup.h"
 #include "platform/Clock.h"
+#include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
 #include "database/schema/Schema.h"
 #include "platform/RuntimeError.h"
@@ -55,7 +56,7 @@ void requireSqliteFile(const QString& path, const QString& notDatabase)
 {
     const dbengine::SqliteFileState state = dbengine::sqliteFileState(path, kBusyTimeoutMs);
     if (state == dbengine::SqliteFileState::Busy)
-        fail(dbengine::fileInUseMessage(path));
+        throw RuntimeError(dbengine::errors::databaseInUse, dbengine::fileInUseMessage(path), kSource);
     if (state != dbengine::SqliteFileState::Database)
         fail(notDatabase);
 }
@@ -66,7 +67,7 @@ void copyBetween(sqlite3* from, sqlite3* to, const QString& what)
 {
     sqlite3_backup* copy = sqlite3_backup_init(to, "main", from, "main");
     if (!copy)
-        fail(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(to))));
+        fail(QStringLiteral("%1: %2").arg(what, dbengine::sqliteErrorText(to)));
     int rc = SQLITE_OK;
     for (int attempt = 0; attempt < kBusyRetries; ++attempt) {
         rc = sqlite3_backup_step(copy, -1);
@@ -83,12 +84,12 @@ QString singleText(sqlite3* db, const char* sql)
 {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        return QString::fromUtf8(sqlite3_errmsg(db));
+        return dbengine::sqliteErrorText(db);
     QString result;
     if (sqlite3_step(stmt) == SQLITE_ROW)
         result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     else
-        result = QString::fromUtf8(sqlite3_errmsg(db));
+        result = dbengine::sqliteErrorText(db);
     sqlite3_finalize(stmt);
     return result;
 }
@@ -251,7 +252,7 @@ void useRollbackJournal(const QString& file)
 {
     SqliteHandle db = openSqlite(file, SQLITE_OPEN_READWRITE);
     if (singleText(db.get(), "PRAGMA journal_mode=DELETE") != QLatin1String("delete"))
-        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db.get()))));
+        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, dbengine::sqliteErrorText(db.get())));
 }
 
 // A copy of an SQLite file in rollback-journal mode.
@@ -329,7 +330,8 @@ void pgDump(const dbengine::ConnectionSettings& s, const QString& file, int lock
     args << QStringLiteral("--dbname=") + s.database;
     const ToolResult r = runTool(QStringLiteral("pg_dump"), args);
     if (r.exitCode != 0)
-        fail(QStringLiteral("Zálohu databáze %1 nelze vytvořit: %2").arg(s.database, r.errors));
+        fail(QStringLiteral("Zálohu databáze %1 nelze vytvořit: %2")
+                 .arg(s.database, toolFailure(QStringLiteral("pg_dump"), r)));
 }
 
 void pgDumpVerified(const dbengine::ConnectionSettings& s, const QString& file)
@@ -420,7 +422,7 @@ void lockOutOthers(QSqlDatabase& db, const Target& target)
     if (!tables.exec(QStringLiteral("SELECT string_agg(format('public.%I', relname), ', ' ORDER BY relname) FROM pg_class "
                                     "WHERE relnamespace = to_regnamespace('public') AND relkind IN ('r', 'p')"))
         || !tables.next())
-        fail(tables.lastError().text());
+        fail(dbengine::errorText(tables.lastError()));
     // Exclusive, not access exclusive: pg_dump still reads them for the safety copy.
     if (const QString names = tables.value(0).toString(); !names.isEmpty())
         runWaitingStatement(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names));
@@ -443,6 +445,8 @@ auto restoreStep(const Target& target, Step step) -> decltype(step())
         return step();
     } catch (const LockedOut&) {
         throw;
+    } catch (const DamagedBackup&) {
+        throw;   // says so in its own words
     } catch (const RuntimeError& e) {
         failRestore(target, e.description());
     }
@@ -483,7 +487,7 @@ QString restorePostgres(const Target& target, const QString& folder)
     const auto closeAtEnd = qScopeGuard([&] { dbengine::closeConnection(name); });
     QSqlDatabase db = restoreStep(target, [&] { return dbengine::openConnection(name, target.settings, false); });
     if (!db.transaction())
-        failRestore(target, db.lastError().text());
+        failRestore(target, dbengine::errorText(db.lastError()));
     QString safety;
     IdentitiesGivenOut givenOut;
     try {
@@ -512,7 +516,7 @@ QString restorePostgres(const Target& target, const QString& folder)
 void useWriteAheadLog(sqlite3* db, const QString& file)
 {
     const bool switched = singleText(db, "PRAGMA journal_mode=WAL") == QLatin1String("wal");
-    QString why = QString::fromUtf8(sqlite3_errmsg(db));
+    QString why = dbengine::sqliteErrorText(db);
     if (!switched || dbengine::sqliteFileState(db, &why) != dbengine::SqliteFileState::Database)
         fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, why));
 }

@@ -3,8 +3,10 @@
 #include "BackupEngine.h"
 #include "database/engine/CopyIn.h"
 #include "database/engine/PostgresHandle.h"
+#include "database/engine/SqlFailure.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
+#include "platform/MessageText.h"
 #include "platform/Process.h"
 #include "platform/RuntimeError.h"
 
@@ -41,10 +43,7 @@ constexpr char kDeadlockDetected[] = "40P01";
 
 [[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
 
-[[noreturn]] void failDamaged(const QString& file, const QString& reason)
-{
-    fail(QStringLiteral("Záloha %1 je poškozená: %2").arg(file, reason));
-}
+[[noreturn]] void failDamaged(const QString& file, const QString& reason) { throw DamagedBackup(file, reason); }
 
 [[noreturn]] void refuseRows(const QString& file, const QString& table, const QString& reason)
 {
@@ -206,7 +205,8 @@ ToolResult streamTool(const QString& name, const QStringList& args, const QFile*
             fail(QStringLiteral("Program %1 neskončil.").arg(name));
     }
     ToolResult r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.crashed = p.exitStatus() != QProcess::NormalExit;
+    r.exitCode = r.crashed ? -1 : p.exitCode();
     r.errors = QString::fromLocal8Bit(errors).trimmed();
     return r;
 }
@@ -227,7 +227,7 @@ void streamDumpedRows(const DumpedBackup& backup, const QByteArray& entries, con
                                      QStringLiteral("--file=-")},
                                     backup.archive.get(), [&](QByteArrayView piece) { reader.read(piece); });
     if (r.exitCode != 0)
-        failDamaged(backup.file, r.errors);
+        failDamaged(backup.file, toolFailure(QStringLiteral("pg_restore"), r));
     reader.finish();
 }
 
@@ -362,6 +362,15 @@ void startFromEmptySchema(QSqlDatabase& db)
     fail(QStringLiteral("Řádky tabulky %1 nelze načíst: %2").arg(table, why));
 }
 
+// The server's refusal of rows: a value it cannot take (class 22) or a broken rule (class 23)
+// is the backup's damage; anything else the load's failure.
+[[noreturn]] void failRowsRefused(const QString& file, const QString& table, const QString& state, const QString& why)
+{
+    if (state.startsWith(QLatin1String("22")) || state.startsWith(QLatin1String("23")))
+        refuseRows(file, table, why);
+    failCopy(table, why);
+}
+
 [[noreturn]] void failChanged(const QString& file)
 {
     fail(QStringLiteral("Záloha %1 se od kontroly změnila.").arg(file));
@@ -392,17 +401,20 @@ public:
     void rows(QByteArrayView lines) override
     {
         digest_.addData(lines);
-        if (!copy_.put(lines))
-            failCopy(table_, copy_.end("aborted").error);
+        if (!copy_.put(lines)) {
+            const dbengine::CopyIn::End copied = copy_.end("aborted");
+            failRowsRefused(backup_.file, table_, copied.state, copied.error);
+        }
     }
 
     void end(qint64 count) override
     {
         const dbengine::CopyIn::End copied = copy_.end();
         if (!copied.error.isNull())
-            failCopy(table_, copied.error);
+            failRowsRefused(backup_.file, table_, copied.state, copied.error);
         if (copied.rows != count)
-            failCopy(table_, QStringLiteral("server jich načetl %1, záloha jich má %2.").arg(copied.rows).arg(count));
+            refuseRows(backup_.file, table_,
+                       QStringLiteral("server jich načetl %1, záloha jich má %2.").arg(copied.rows).arg(count));
         const DumpedTable checked = backup_.tables.value(table_);
         if (count != checked.rows || digest_.result() != checked.digest)
             failChanged(backup_.file);
@@ -439,7 +451,7 @@ QList<Reference> dropReferences(QSqlDatabase& db)
             "format('ALTER TABLE public.%I ADD CONSTRAINT %I %s', c.relname, k.conname, pg_get_constraintdef(k.oid)) "
             "FROM pg_constraint k JOIN pg_class c ON c.oid = k.conrelid "
             "WHERE k.contype = 'f' AND c.relnamespace = 'public'::regnamespace ORDER BY k.oid")))
-        fail(references.lastError().text());
+        fail(dbengine::errorText(references.lastError()));
     QStringList drops;
     QList<Reference> dropped;
     while (references.next()) {
@@ -466,7 +478,8 @@ void loadDumpedRows(QSqlDatabase& db, PGconn* conn, const DumpedBackup& backup)
     for (const Reference& reference : references) {
         QSqlQuery again(db);
         if (!again.exec(reference.statement))
-            failCopy(reference.table, again.lastError().databaseText());
+            failRowsRefused(backup.file, reference.table, again.lastError().nativeErrorCode(),
+                            messagetext::shortenedOutsideText(again.lastError().databaseText()));
     }
 }
 
@@ -483,7 +496,7 @@ QList<IdentityColumn> identityColumns(QSqlDatabase& db)
             "SELECT c.relname, a.attname, pg_get_serial_sequence(format('public.%I', c.relname), a.attname) "
             "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
             "WHERE c.relnamespace = to_regnamespace('public') AND a.attidentity <> '' AND NOT a.attisdropped")))
-        fail(identities.lastError().text());
+        fail(dbengine::errorText(identities.lastError()));
     QList<IdentityColumn> columns;
     while (identities.next())
         columns << IdentityColumn{identities.value(0).toString(), identities.value(1).toString(), identities.value(2).toString()};
@@ -501,7 +514,7 @@ qint64 highestId(QSqlDatabase& db, const IdentityColumn& column, qint64 atMost)
                         .arg(name, QString::fromUtf8(quotedIdentifier(column.table))));
     highest.addBindValue(atMost);
     if (!highest.exec() || !highest.next())
-        fail(highest.lastError().text());
+        fail(dbengine::errorText(highest.lastError()));
     return highest.value(0).toLongLong();
 }
 
@@ -521,11 +534,25 @@ void continueIdentities(QSqlDatabase& db, const QString& file, const IdentitiesG
         next.addBindValue(column.sequence);
         next.addBindValue(top);
         if (!next.exec())
-            fail(next.lastError().text());
+            fail(dbengine::errorText(next.lastError()));
     }
 }
 
 }  // namespace
+
+DamagedBackup::DamagedBackup(const QString& file, const QString& why)
+    : RuntimeError(kFailed, QStringLiteral("Záloha %1 je poškozená: %2").arg(file, why), kSource)
+{
+}
+
+QString toolFailure(const QString& name, const ToolResult& r)
+{
+    const QString errors = messagetext::shortenedOutsideText(r.errors);
+    if (r.crashed)
+        return QStringLiteral("Program %1 skončil abnormálně.").arg(name)
+               + (errors.isEmpty() ? QString() : u' ' + errors);
+    return errors.isEmpty() ? QStringLiteral("Program %1 skončil s kódem %2.").arg(name).arg(r.exitCode) : errors;
+}
 
 LockedOut::LockedOut()
     : RuntimeError(kFailed,
@@ -543,7 +570,7 @@ void runWaitingStatement(QSqlDatabase& db, const QString& statement)
     const QString state = query.lastError().nativeErrorCode();
     if (state == QLatin1String(kLockNotAvailable) || state == QLatin1String(kDeadlockDetected))
         throw LockedOut();
-    fail(QStringLiteral("%1\n%2").arg(query.lastError().text(), statement));
+    fail(QStringLiteral("%1\n%2").arg(dbengine::errorText(query.lastError()), statement));
 }
 
 ToolResult runTool(const QString& name, const QStringList& args, const QFile* input)
@@ -667,7 +694,7 @@ DumpedBackup readDumpedBackup(const QString& file)
         fail(QStringLiteral("Soubor %1 není záloha databáze.").arg(file));
     const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list")}, backup.archive.get());
     if (list.exitCode != 0)
-        failDamaged(file, list.errors);
+        failDamaged(file, toolFailure(QStringLiteral("pg_restore"), list));
     const QString listing = QString::fromUtf8(list.output);
     const QMultiMap<QString, QByteArray> entries = listedEntries(listing, QStringLiteral("TABLE DATA"));
     backup.version = dumpedSchemaVersionOf(backup, entries);
@@ -710,7 +737,8 @@ IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db)
         if (!last.exec(QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END FROM %1")
                            .arg(column.sequence))
             || !last.next())
-            fail(QStringLiteral("Sekvenci %1 nelze přečíst: %2").arg(column.sequence, last.lastError().text()));
+            fail(QStringLiteral("Sekvenci %1 nelze přečíst: %2")
+                     .arg(column.sequence, dbengine::errorText(last.lastError())));
         // An id beyond what the program holds was never one of its rows' ids.
         const qint64 lastId = last.value(0).toLongLong();
         givenOut.insert(identityKey(column), lastId > kHighestId ? highestId(db, column, kHighestId) : lastId);

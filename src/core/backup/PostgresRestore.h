@@ -20,11 +20,22 @@ namespace backup {
 // A run of pg_dump or pg_restore with an argument list, never through a shell.
 struct ToolResult {
     int exitCode = -1;
+    bool crashed = false;   // ended by a signal, exitCode -1
     QByteArray output;
     QString errors;
 };
 // input, when given, is the run's standard input, read anew from its start.
 ToolResult runTool(const QString& name, const QStringList& args, const QFile* input = nullptr);
+
+// Why a failed run of name failed, as a message says it: its errors shortened, after the words
+// that it ended abnormally when it crashed, or its exit code when it wrote none.
+QString toolFailure(const QString& name, const ToolResult& r);
+
+// A backup whose content the program or the server refuses: "Záloha <file> je poškozená: <why>".
+class DamagedBackup : public RuntimeError {
+public:
+    DamagedBackup(const QString& file, const QString& why);
+};
 
 // Other sessions held a server restore up past the lock wait of its transaction, or into a
 // deadlock that the server broke by cancelling the restore's statement. The data stay as they were.
@@ -65,7 +76,8 @@ public:
     DumpedRowsReader(const QStringList& tables, const QString& file, DumpedRowsSink& sink);
     void read(QByteArrayView piece);
     void finish();   // the output has ended
-    qsizetype largestHeld() const { return largestHeld_; }   // the longest start of a line held at once
+    // The longest start of a line held at once, the one held now included.
+    qsizetype largestHeld() const { return qMax(largestHeld_, partial_.size()); }
 
 private:
     void hold(QByteArrayView start);

@@ -2,11 +2,13 @@
 
 #include "BackupEngine.h"
 #include "database/engine/Connection.h"
+#include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
 #include "database/engine/SqliteStatement.h"
 #include "database/engine/UntrustedSqlite.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
+#include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 
 #include <QFile>
@@ -205,7 +207,7 @@ private:
     {
         if (deadline_.hasExpired())
             fail(tooLong());
-        fail(damaged(file_, QString::fromUtf8(sqlite3_errmsg(db()))));
+        fail(damaged(file_, dbengine::sqliteErrorText(db())));
     }
 
     QString notBackup() const { return QStringLiteral("Soubor %1 není záloha databáze.").arg(file_); }
@@ -228,7 +230,7 @@ public:
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db.setDatabaseName(file);
         if (!db.open())
-            fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(file, db.lastError().text()));
+            fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(file, dbengine::errorText(db.lastError())));
     }
     ~ScratchConnection()
     {
@@ -250,7 +252,7 @@ private:
 void execOrFail(sqlite3* db, const char* sql, const QString& file)
 {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
+        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, dbengine::sqliteErrorText(db)));
 }
 
 void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStringList& columns, const QString& backupFile)
@@ -264,14 +266,14 @@ void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStr
     Statement insert(to, QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
                              .arg(quoted(table), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
     if (!insert.prepared())
-        fail(damaged(backupFile, QString::fromUtf8(sqlite3_errmsg(to))));
+        fail(damaged(backupFile, dbengine::sqliteErrorText(to)));
     from.forEachRow(table, columns, [&](sqlite3_stmt* row) {
         for (int i = 0; i < int(columns.size()); ++i)
             sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(row, i));
         const int rc = sqlite3_step(insert.get());
         sqlite3_reset(insert.get());
         if (rc != SQLITE_DONE)
-            fail(damaged(backupFile, QStringLiteral("%1: %2").arg(table, QString::fromUtf8(sqlite3_errmsg(to)))));
+            fail(damaged(backupFile, QStringLiteral("%1: %2").arg(table, dbengine::sqliteErrorText(to))));
     });
 }
 
@@ -296,7 +298,7 @@ void copyRows(BackupReader& from, sqlite3* to, const QString& backupFile)
 
 [[noreturn]] void failPrepare(sqlite3* db, const QString& file)
 {
-    fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
+    fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, dbengine::sqliteErrorText(db)));
 }
 
 // The first values of a statement with one text parameter.
@@ -389,7 +391,8 @@ void requireIdsThatFit(sqlite3* scratch, int version, const QMap<QString, qint64
 // A file whose sequences cannot be read is refused, or ids could step back.
 [[noreturn]] void failSequences(sqlite3* db, const QString& file)
 {
-    fail(QStringLiteral("Čítače záznamů v souboru %1 nelze přečíst: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
+    fail(QStringLiteral("Čítače záznamů v souboru %1 nelze přečíst: %2")
+             .arg(file, dbengine::sqliteErrorText(db)));
 }
 
 // Each table's sequence.
@@ -452,7 +455,8 @@ void checkRestored(sqlite3* db, const QString& file)
     Statement integrity(db, QStringLiteral("PRAGMA integrity_check"));
     const bool read = integrity.next();
     if (!read || integrity.text(0) != QLatin1String("ok"))
-        fail(damaged(file, read ? integrity.text(0) : QString::fromUtf8(sqlite3_errmsg(db))));
+        fail(damaged(file, read ? messagetext::shortenedOutsideText(integrity.text(0))
+                                : dbengine::sqliteErrorText(db)));
 }
 
 QMap<QString, qint64> higherOf(QMap<QString, qint64> a, const QMap<QString, qint64>& b)
@@ -477,7 +481,7 @@ void buildRestoredDatabase(const QString& backupFile, const QString& scratchFile
     // References are checked once every row is in: a table may refer to its own later rows.
     execOrFail(handle, "PRAGMA foreign_keys=OFF", scratchFile);
     if (!db.transaction())
-        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(scratchFile, db.lastError().text()));
+        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(scratchFile, dbengine::errorText(db.lastError())));
     schema::runAndCommit(db, [&] {
         schema::createSchemaOfVersion(db, backup.version());
         copyRows(backup, handle, backupFile);
@@ -510,7 +514,8 @@ SqliteHandle openSqlite(const QString& path, int flags)
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
     SqliteHandle db(raw);
     if (rc != SQLITE_OK)
-        fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc))));
+        fail(QStringLiteral("Soubor %1 nelze otevřít: %2")
+                 .arg(path, raw ? dbengine::sqliteErrorText(raw) : QString::fromUtf8(sqlite3_errstr(rc))));
     sqlite3_busy_timeout(db.get(), kLockWaitMs);
     return db;
 }
@@ -523,7 +528,7 @@ ExclusiveSqliteFile::ExclusiveSqliteFile(const QString& path) : db_(openSqlite(p
     if (locked != SQLITE_OK) {
         const bool busy = dbengine::isSqliteBusyCode(sqlite3_extended_errcode(handle()));
         fail(busy ? QString::fromUtf8(kDatabaseInUse)
-                  : QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(handle()))));
+                  : QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, dbengine::sqliteErrorText(handle())));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "BackupEngine.h"
 #include "core/Common.h"
 #include "core/Module1.h"
+#include "database/engine/SqlFailure.h"
 #include "platform/DialogHooks.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
@@ -27,6 +28,17 @@ QString failureReason(const std::exception& e)
     if (const auto* r = dynamic_cast<const RuntimeError*>(&e))
         return r->description();
     return QString::fromLocal8Bit(e.what());
+}
+
+// A database that a restore or another program holds says so first; the rest after the
+// form's own words.
+QString backupFailure(const std::exception& e)
+{
+    const QString failed = QStringLiteral("Připojení k SQL serveru se nezdařilo, zálohování selhalo.");
+    const auto* r = dynamic_cast<const RuntimeError*>(&e);
+    if (r && r->number() == dbengine::errors::databaseInUse)
+        return r->description() + QLatin1Char('\n') + failed;
+    return failed + QLatin1Char('\n') + failureReason(e);
 }
 
 void setIniPath() { Module1().CestaINI = programfolder::file(QLatin1String(kIniFileName)); }
@@ -132,9 +144,7 @@ void frmZaloha::cmdBackup_Click()
         dialogs::MsgBox(QStringLiteral("Zálohování proběhlo úspěšně."), dialogs::vbInformation, QStringLiteral("Zálohování"));
     } catch (const std::exception& e) {
         setProgress(QString());
-        dialogs::MsgBox(QStringLiteral("Připojení k SQL serveru se nezdařilo, zálohování selhalo.") + QLatin1Char('\n')
-                            + failureReason(e),
-                        dialogs::vbOKOnly);
+        dialogs::MsgBox(backupFailure(e), dialogs::vbOKOnly);
     }
 }
 

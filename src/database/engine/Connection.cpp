@@ -100,7 +100,7 @@ QSqlDatabase openEmbedded(const QString& name, const ConnectionSettings& s)
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, s.lockWaitMs)));
     if (!db.open()) {
-        const QString why = db.lastError().text();
+        const QString why = dbengine::errorText(db.lastError());
         db = QSqlDatabase();
         failOpen(name, QStringLiteral("Databázi %1 nelze otevřít: %2").arg(path, why));
     }
@@ -155,7 +155,7 @@ QSqlDatabase openServer(const QString& name, const ConnectionSettings& s)
                              .arg(kConnectTimeoutSeconds)
                              .arg(kCommandTimeoutSeconds));
     if (!db.open()) {
-        const QString why = db.lastError().text();
+        const QString why = dbengine::errorText(db.lastError());
         db = QSqlDatabase();
         failOpen(name, QStringLiteral("K serveru %1 se nelze připojit: %2").arg(s.serverName, why));
     }

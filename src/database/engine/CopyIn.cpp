@@ -1,5 +1,7 @@
 #include "CopyIn.h"
 
+#include "platform/MessageText.h"
+
 namespace dbengine {
 
 namespace {
@@ -61,14 +63,16 @@ CopyIn::End CopyIn::end(const char* abort)
     while (PGresult* result = PQgetResult(conn_)) {
         if (PQresultStatus(result) == PGRES_COMMAND_OK)
             copied.rows = QByteArray(PQcmdTuples(result)).toLongLong();
-        else if (copied.error.isNull())
-            copied.error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        else if (copied.error.isNull()) {
+            copied.error = messagetext::shortenedOutsideText(QString::fromUtf8(PQresultErrorMessage(result)));
+            copied.state = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+        }
         PQclear(result);
     }
     return copied;
 }
 
-QString CopyIn::error() const { return QString::fromUtf8(PQerrorMessage(conn_)).trimmed(); }
+QString CopyIn::error() const { return messagetext::shortenedOutsideText(QString::fromUtf8(PQerrorMessage(conn_))); }
 
 void appendCopyText(QByteArray& buffer, QByteArrayView text)
 {

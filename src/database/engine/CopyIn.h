@@ -30,6 +30,7 @@ public:
     struct End {
         qint64 rows = 0;
         QString error;   // null when the server took the rows
+        QString state;   // the server's SQLSTATE of error, empty when it gave none
     };
     // Sends what is gathered and ends the copy; abort, when given, makes the server refuse it.
     End end(const char* abort = nullptr);

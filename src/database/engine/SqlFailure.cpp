@@ -1,5 +1,6 @@
 #include "SqlFailure.h"
 
+#include "platform/MessageText.h"
 #include "platform/data/SqlTableWriter.h"
 
 #include <QSqlDatabase>
@@ -28,7 +29,7 @@ QString describe(const QSqlError& error)
         text = driver;
     else if (!driver.isEmpty() && !text.contains(driver))
         text = driver + QStringLiteral(": ") + text;
-    return text.isEmpty() ? QStringLiteral("Neznámá chyba databáze") : text;
+    return text.isEmpty() ? QStringLiteral("Neznámá chyba databáze") : messagetext::shortenedOutsideText(text);
 }
 
 int numberOf(const QSqlError& error, const QString& driverName)
@@ -42,6 +43,8 @@ SqlFailure::SqlFailure(const QSqlError& error, const QSqlDatabase& db, const QSt
     : RuntimeError(numberOf(error, db.driverName()), describe(error), source), error_(error)
 {
 }
+
+QString errorText(const QSqlError& error) { return messagetext::shortenedOutsideText(error.text()); }
 
 bool looksLikeConnectionError(const QSqlError& error, const QSqlDatabase& db)
 {

@@ -26,6 +26,9 @@ private:
     QSqlError error_;
 };
 
+// The driver's report (its text()), shortened for a message or the log.
+QString errorText(const QSqlError& error);
+
 // True when the driver's report is of the kind a dropped connection gives (a connection
 // error, a client-side failure without a server state, a dead file handle). Only a hint:
 // connectionAnswers decides.

@@ -1,4 +1,5 @@
 #include "SqliteFile.h"
+#include "platform/MessageText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,11 @@
 #include <sys/stat.h>
 
 namespace dbengine {
+
+QString sqliteErrorText(sqlite3* db)
+{
+    return messagetext::shortenedOutsideText(QString::fromUtf8(sqlite3_errmsg(db)));
+}
 
 QString fileInUseMessage(const QString& path)
 {
@@ -43,7 +49,7 @@ SqliteFileState sqliteFileState(sqlite3* db, QString* why)
     if (rc == SQLITE_OK)
         rc = sqlite3_step(stmt);
     if (why && rc != SQLITE_ROW)
-        *why = QString::fromUtf8(sqlite3_errmsg(db));
+        *why = sqliteErrorText(db);
     sqlite3_finalize(stmt);
     if (rc == SQLITE_ROW)
         return SqliteFileState::Database;

@@ -18,6 +18,9 @@ SqliteFileState sqliteFileState(sqlite3* db, QString* why = nullptr);
 // would take it for an empty one); a missing file is unreadable.
 SqliteFileState sqliteFileState(const QString& path, int lockWaitMs);
 
+// SQLite's last message on db, shortened for a message or the log.
+QString sqliteErrorText(sqlite3* db);
+
 // What the user is told of a file that another program keeps locked.
 QString fileInUseMessage(const QString& path);
 

@@ -1,4 +1,5 @@
 #include "database/schema/Schema.h"
+#include "database/engine/SqlFailure.h"
 
 #include "database/engine/SqliteFile.h"
 #include "platform/RuntimeError.h"
@@ -79,7 +80,7 @@ int userTableCount(const QSqlDatabase& db)
         : QStringLiteral("SELECT count(*) FROM information_schema.tables "
                          "WHERE table_schema = current_schema()");
     if (!query.exec(sql) || !query.next())
-        fail(query.lastError().text());
+        fail(dbengine::errorText(query.lastError()));
     return query.value(0).toInt();
 }
 
@@ -128,7 +129,7 @@ void writeMarker(QSqlDatabase& db, Engine engine, int version)
     marker.addBindValue(QString::fromLatin1(kApplicationName));
     marker.addBindValue(version);
     if (!marker.exec())
-        fail(marker.lastError().text());
+        fail(dbengine::errorText(marker.lastError()));
 
     if (engine == Engine::SQLite) {
         runStatement(db, QStringLiteral("PRAGMA application_id = %1").arg(kSqliteApplicationId));
@@ -217,7 +218,8 @@ void runStatement(QSqlDatabase& db, const QString& statement)
 {
     QSqlQuery query(db);
     if (!query.exec(statement))
-        failQuery(db, query.lastError(), QStringLiteral("%1\n%2").arg(query.lastError().text(), statement.left(200)));
+        failQuery(db, query.lastError(),
+                  QStringLiteral("%1\n%2").arg(dbengine::errorText(query.lastError()), statement.left(200)));
 }
 
 namespace {
@@ -245,7 +247,7 @@ void runAndCommit(QSqlDatabase& db, const std::function<void()>& work)
     const QSqlError error = commitError(db);
     if (error.isValid()) {
         db.rollback();
-        failQuery(db, error, error.text());
+        failQuery(db, error, dbengine::errorText(error));
     }
 }
 
@@ -261,7 +263,7 @@ void createSchema(QSqlDatabase& db)
         runStatement(db, QStringLiteral("PRAGMA foreign_keys = ON"));
 
     if (!db.transaction())
-        fail(db.lastError().text());
+        fail(dbengine::errorText(db.lastError()));
     runAndCommit(db, [&] { createInTransaction(db); });
     if (engine == Engine::SQLite)
         useWriteAheadLog(db);
@@ -303,7 +305,7 @@ Result readReference(int version, Result (*what)(const QSqlDatabase&))
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(QStringLiteral(":memory:"));
         if (!db.open())
-            fail(db.lastError().text());
+            fail(dbengine::errorText(db.lastError()));
         for (const QString& statement : schemaStatementsOfVersion(Engine::SQLite, version))
             runStatement(db, statement);
         result = what(db);
@@ -338,7 +340,7 @@ TableReferences referencesOf(const QSqlDatabase& db)
         QSet<QString>& parents = references[table];
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("SELECT \"table\" FROM pragma_foreign_key_list('%1')").arg(table)))
-            fail(query.lastError().text());
+            fail(dbengine::errorText(query.lastError()));
         while (query.next()) {
             const QString parent = query.value(0).toString().toLower();
             if (parent != table)
@@ -392,7 +394,7 @@ SchemaObjects sqliteObjectsOf(const QSqlDatabase& db)
     SchemaObjects objects;
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE substr(name, 1, 7) <> 'sqlite_'")))
-        fail(query.lastError().text());
+        fail(dbengine::errorText(query.lastError()));
     while (query.next())
         objects.insert(schemaObject(kinds.value(query.value(0).toString(), query.value(0).toString()),
                                     query.value(1).toString()));

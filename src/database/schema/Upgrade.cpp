@@ -1,4 +1,5 @@
 #include "database/schema/Upgrade.h"
+#include "database/engine/SqlFailure.h"
 
 #include "platform/RuntimeError.h"
 
@@ -26,7 +27,7 @@ void seedLibrary(QSqlDatabase& db, Engine)
         for (const QString& table : group) {
             QSqlQuery count(db);
             if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) || !count.next())
-                failStep(count.lastError().text());
+                failStep(dbengine::errorText(count.lastError()));
             empty = empty && count.value(0).toInt() == 0;
         }
         if (!empty)
@@ -35,7 +36,8 @@ void seedLibrary(QSqlDatabase& db, Engine)
             for (const QString& statement : seedStatements(table)) {
                 QSqlQuery insert(db);
                 if (!insert.exec(statement))
-                    failStep(QStringLiteral("%1\n%2").arg(insert.lastError().text(), statement.left(200)));
+                    failStep(QStringLiteral("%1\n%2")
+                                 .arg(dbengine::errorText(insert.lastError()), statement.left(200)));
             }
         }
     }
@@ -133,7 +135,7 @@ void beginLocked(QSqlDatabase& db, Engine engine)
         return;
     }
     if (!db.transaction())
-        fail(db.lastError().text());
+        fail(dbengine::errorText(db.lastError()));
     lockSchemaInfo(db);
 }
 
@@ -143,7 +145,7 @@ void writeVersion(QSqlDatabase& db, Engine engine, int version)
     query.prepare(QStringLiteral("UPDATE schema_info SET version = ? WHERE id = 1"));
     query.addBindValue(version);
     if (!query.exec())
-        fail(query.lastError().text());
+        fail(dbengine::errorText(query.lastError()));
     if (engine == Engine::SQLite)
         runStatement(db, QStringLiteral("PRAGMA user_version = %1").arg(version));  // our own number
 }

@@ -1,5 +1,6 @@
 #include "platform/data/SqlTableWriter.h"
 
+#include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/RecordExpression.h"
 #include "platform/data/Recordset.h"
@@ -85,7 +86,7 @@ private:
 {
     throw RuntimeError(isIntegrityViolation(error, db.driverName()) ? errors::integrityViolation
                                                                     : errors::commandFailed,
-                       error.text(), kSource);
+                       messagetext::shortenedOutsideText(error.text()), kSource);
 }
 
 QSqlQuery run(const QSqlDatabase& db, const Statement& s)
