@@ -383,6 +383,82 @@ TEST_F(ServerMove, FailureHalfWayLeavesTheTargetUnchanged)
     EXPECT_EQ(scalarOf(server, QStringLiteral("SELECT count(*) FROM firma")).toInt(), before.value(QStringLiteral("firma")));
 }
 
+// --- Rows the program cannot hold -----------------------------------------------------------
+
+struct UnfitRowCase {
+    const char* name;
+    const char* row;      // into the source
+    const char* reason;   // after "je poškozená: "
+};
+void PrintTo(const UnfitRowCase& c, std::ostream* os) { *os << c.name; }
+
+const char kProvedlNotWhole[] = "sloupec revize.provedl obsahuje hodnotu, která není celé číslo";
+
+class UnfitRowsInTheFile : public ServerMove, public ::testing::WithParamInterface<UnfitRowCase> {};
+
+// 1.5 reached the server as 2 and the tool said "Data byla převedena na server."; a text or a
+// blob failed with the server's English "invalid input syntax for type integer".
+TEST_P(UnfitRowsInTheFile, AreRefusedBeforeTheServerIsTouched)
+{
+    {
+        QSqlDatabase file = openFile();
+        fillFirm(file);
+        ASSERT_TRUE(QSqlQuery(file).exec(QString::fromUtf8(GetParam().row)));
+    }
+    dbengine::closeConnection(kFileConnection);
+    kalmiset::prepareServerDatabase(serverSettings());
+    const auto before = countsPerTable(openServer());
+    dbengine::closeConnection(kServerConnection);
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(QStringLiteral("PREVOD"));
+    EXPECT_EQ(kalmiset::Module1().exitCode, 1);
+    EXPECT_EQ(dialogs.messages().join(u'|').toStdString(),
+              QStringLiteral("Převod dat se nezdařil, cílová databáze zůstala beze změny.\nZdrojová databáze je poškozená: %1")
+                  .arg(QString::fromUtf8(GetParam().reason))
+                  .toStdString());
+    EXPECT_EQ(countsPerTable(openServer()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, UnfitRowsInTheFile,
+    ::testing::Values(
+        UnfitRowCase{"half", "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 1.5)", kProvedlNotWhole},
+        UnfitRowCase{"blob_of_a_digit", "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', X'31')", kProvedlNotWhole},
+        UnfitRowCase{"word", "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 'abc')", kProvedlNotWhole},
+        UnfitRowCase{"eight_byte_blob", "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', X'0102030405060708')",
+                     kProvedlNotWhole},
+        UnfitRowCase{"inspector_zero", "INSERT INTO revizaci (id, prijmeni) VALUES (0, 'Nulový')",
+                     "tabulka revizaci obsahuje záznam s id 0, které program používá pro „žádný záznam“"}),
+    [](const ::testing::TestParamInfo<UnfitRowCase>& info) { return std::string(info.param.name); });
+
+// An inspector with id 0 on the server came into the file, where every report without an
+// inspector then named him.
+TEST_F(ServerMove, AZeroIdOnTheServerIsRefusedBeforeTheFileIsTouched)
+{
+    kalmiset::prepareServerDatabase(serverSettings());
+    {
+        QSqlDatabase server = openServer();
+        fillFirm(server);
+        ASSERT_TRUE(QSqlQuery(server).exec(QStringLiteral("INSERT INTO revizaci (id, prijmeni) VALUES (0, 'Nulový')")));
+    }
+    dbengine::closeConnection(kServerConnection);
+    const auto before = countsPerTable(openFile());
+    dbengine::closeConnection(kFileConnection);
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(QStringLiteral("PREVOD ZPET"));
+    EXPECT_EQ(kalmiset::Module1().exitCode, 1);
+    EXPECT_EQ(dialogs.messages().join(u'|').toStdString(),
+              QStringLiteral("Převod dat se nezdařil, cílová databáze zůstala beze změny.\n"
+                             "Zdrojová databáze je poškozená: tabulka revizaci obsahuje záznam s id 0, které program "
+                             "používá pro „žádný záznam“")
+                  .toStdString());
+    EXPECT_EQ(countsPerTable(openFile()), before);
+}
+
 // --- The command's words -------------------------------------------------------------------
 
 qint64 operatorCount(const QSqlDatabase& db) { return scalarOf(db, QStringLiteral("SELECT count(*) FROM provozovatel")).toLongLong(); }
