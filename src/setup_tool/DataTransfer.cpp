@@ -5,6 +5,7 @@
 
 #include "core/ErrObject.h"
 #include "core/ErrorLog.h"
+#include "core/backup/HeldValues.h"
 #include "database/engine/Connection.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
@@ -243,6 +244,8 @@ void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target)
     if (rowCount(target, QStringLiteral("provozovatel")) != 0)
         throw AttachRefused(QStringLiteral("Cílová databáze již obsahuje provozovatele, data do ní nelze převést."));
     const QStringList tables = tablesInOrder(schema::engineOf(target));
+    if (const QString why = backup::valuesProgramCannotHold(source, tables); !why.isEmpty())
+        throw AttachRefused(QStringLiteral("Zdrojová databáze je poškozená: %1").arg(why));
     beginWriting(target);
     try {
         for (auto it = tables.crbegin(); it != tables.crend(); ++it)

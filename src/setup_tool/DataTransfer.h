@@ -10,7 +10,9 @@ namespace kalmiset {
 enum class TransferDirection { ToServer, FromServer };
 
 // Copies every row of source into target, which holds our schema of the same version and no
-// operators: in one transaction on target its rows are replaced table by table, every id kept,
+// operators, after source's rows are checked as a restore checks a backup's (values the program
+// cannot hold refuse the copy before target is touched): in one transaction on target its rows
+// are replaced table by table, every id kept,
 // the id counters set past the copied ids, and the row counts of each table compared before
 // the commit. Raises RuntimeError with the reason and leaves target unchanged on any failure.
 void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target);

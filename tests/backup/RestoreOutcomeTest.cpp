@@ -187,6 +187,133 @@ INSTANTIATE_TEST_SUITE_P(Values, IdsBeyondTheProgram, ::testing::ValuesIn(idCase
                              return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
+// ---- values an integer column cannot hold
+
+struct ValueCase {
+    const char* name;
+    const char* value;   // as SQL
+    const char* reason;  // after "sloupec <table.column> obsahuje "
+};
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
+const char kNotWhole[] = "hodnotu, která není celé číslo";
+const char kBeyondInt[] = "číslo mimo rozsah programu";
+
+const ValueCase kValueCases[] = {
+    {"half", "1.5", kNotWhole},
+    {"blob_of_a_digit", "X'31'", kNotWhole},
+    {"word", "'abc'", kNotWhole},
+    {"digit_and_letter", "'2x'", kNotWhole},
+    {"eight_byte_blob", "X'0102030405060708'", kNotWhole},
+    {"large_text", "replace(hex(zeroblob(500000)), '0', 'x')", kNotWhole},
+    {"two_to_the_31", "2147483648", kBeyondInt},
+    {"below_the_int", "-2147483649", kBeyondInt},
+};
+
+// A row of table whose column holds %1, on parents the backup has.
+struct HoldingColumn {
+    const char* column;   // table.column
+    const char* insert;
+};
+void PrintTo(const HoldingColumn& c, std::ostream* os) { *os << c.column; }
+
+const HoldingColumn kHoldingColumns[] = {
+    {"revize.provedl", "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', %1)"},
+    {"zavady.pridat", "INSERT INTO zavady (id, text, pridat) VALUES (900005, 'Vada', %1)"},
+    {"cenik.cena_procenta", "INSERT INTO cenik (id, kod, cena_procenta) VALUES (5, 'K', %1)"},
+    {"revize_archiv.prmidtns", "INSERT INTO revize_archiv (id, prmidtns) VALUES (5, %1)"},
+};
+
+class ValuesAnIntegerCannotHold : public RestoreOutcome,
+                                  public ::testing::WithParamInterface<std::tuple<HoldingColumn, ValueCase>> {};
+
+// 1.5 restored and the report's window showed inspector 2; "abc" or a blob showed none and a
+// save stored 0.
+TEST_P(ValuesAnIntegerCannotHold, RefuseTheBackupNamingTheColumn)
+{
+    const auto& [column, value] = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    configure(live);
+    ASSERT_NO_FATAL_FAILURE(
+        writeBackup(schema::Engine::SQLite, {QString::fromUtf8(column.insert).arg(QString::fromUtf8(value.value))}));
+
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    EXPECT_EQ(failure.toStdString(), QStringLiteral("Záloha %1 je poškozená: sloupec %2 obsahuje %3")
+                                         .arg(backupFile(), QString::fromUtf8(column.column), QString::fromUtf8(value.reason))
+                                         .toStdString());
+    EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+    EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ValuesAnIntegerCannotHold,
+                         ::testing::Combine(::testing::ValuesIn(kHoldingColumns), ::testing::ValuesIn(kValueCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<HoldingColumn, ValueCase>>& info) {
+                             return QString::fromUtf8(std::get<0>(info.param).column).replace(u'.', u'_').toStdString() + "_"
+                                    + std::get<1>(info.param).name;
+                         });
+
+// ---- id 0 where the program's 0 means none
+
+struct ZeroIdCase {
+    const char* name;
+    QStringList rows;     // %1: the id
+    const char* table;    // refused naming it; nullptr: negative ids restore
+};
+void PrintTo(const ZeroIdCase& c, std::ostream* os) { *os << c.name; }
+
+const QString kOperatorRow = QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (%1, 'Provozovatel')");
+const QString kCentreRow = QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (%1, 7, 'Kotelna')");
+const QString kVesselRow = QStringLiteral("INSERT INTO tns_specifikace (id, id_strediska, tns_nazev) VALUES (%1, 7, 'Kotel')");
+const QString kSpaceRow = QStringLiteral("INSERT INTO tns_prostory (id, id_tns, tns_nazev) VALUES (%1, 7, 'Plášť')");
+const QString kInspectorRow = QStringLiteral("INSERT INTO revizaci (id, prijmeni) VALUES (%1, 'Nulový')");
+// Parents with id 7 for the row whose id the case gives.
+const QStringList kParents = {kOperatorRow.arg(7), kCentreRow.arg(7), kVesselRow.arg(7)};
+
+const ZeroIdCase kZeroIdCases[] = {
+    // Every report without an inspector (provedl 0) showed "Nulový Revizák".
+    {"inspector", {kInspectorRow}, "revizaci"},
+    {"operator", {kOperatorRow}, "provozovatel"},
+    {"centre", {kCentreRow}, "strediska"},
+    // The vessel was listed, but its space commands said that no vessel was chosen.
+    {"vessel", {kVesselRow}, "tns_specifikace"},
+    {"space", {kSpaceRow}, "tns_prostory"},
+    {"negative_ids", {kInspectorRow, kOperatorRow, kCentreRow, kVesselRow, kSpaceRow}, nullptr},
+};
+
+class ZeroIds : public RestoreOutcome, public ::testing::WithParamInterface<std::tuple<schema::Engine, ZeroIdCase>> {};
+
+TEST_P(ZeroIds, RefuseTheBackupNamingTheTable)
+{
+    const auto& [engine, c] = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(live, engine, true);
+    configure(live);
+    const QString id = c.table ? QStringLiteral("0") : QStringLiteral("-1");
+    QStringList rows = kParents;
+    for (const QString& row : c.rows)
+        rows << row.arg(id);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(engine, rows));
+
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    if (!c.table) {
+        EXPECT_EQ(failure.toStdString(), "");
+        EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT prijmeni FROM revizaci WHERE id = -1")).toString(), QStringLiteral("Nulový"));
+        EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT tns_nazev FROM tns_prostory WHERE id = -1")).toString(), QStringLiteral("Plášť"));
+        return;
+    }
+    // The server's restore names its database first.
+    EXPECT_TRUE(failure.endsWith(
+        QStringLiteral("Záloha %1 je poškozená: tabulka %2 obsahuje záznam s id 0, které program používá pro „žádný záznam“")
+            .arg(backupFile(), QString::fromUtf8(c.table))))
+        << failure.toStdString();
+    EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+    EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, ZeroIds, ::testing::Combine(bothEngines(), ::testing::ValuesIn(kZeroIdCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<schema::Engine, ZeroIdCase>>& info) {
+                             return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
 // ---- what the user is told
 
 // The write-ahead log could not be opened after the copy: the window said that the data

@@ -383,6 +383,62 @@ TEST_F(ServerMove, FailureHalfWayLeavesTheTargetUnchanged)
     EXPECT_EQ(scalarOf(server, QStringLiteral("SELECT count(*) FROM firma")).toInt(), before.value(QStringLiteral("firma")));
 }
 
+// --- Rows the program cannot hold -----------------------------------------------------------
+
+struct UnfitRowCase {
+    const char* name;
+    bool back;            // from the server into the file
+    const char* row;      // into the source
+    const char* reason;   // after "je poškozená: "
+};
+void PrintTo(const UnfitRowCase& c, std::ostream* os) { *os << c.name; }
+
+const char kProvedlNotWhole[] = "sloupec revize.provedl obsahuje hodnotu, která není celé číslo";
+const char kInspectorZero[] = "tabulka revizaci obsahuje záznam s id 0, které program používá pro „žádný záznam“";
+const char kInspectorZeroRow[] = "INSERT INTO revizaci (id, prijmeni) VALUES (0, 'Nulový')";
+
+class UnfitRows : public ServerMove, public ::testing::WithParamInterface<UnfitRowCase> {};
+
+// 1.5 reached the server as 2 and the tool said "Data byla převedena na server."; a text or a
+// blob failed with the server's English "invalid input syntax for type integer"; an inspector
+// with id 0 came across, and every report without an inspector then named him.
+TEST_P(UnfitRows, AreRefusedBeforeTheTargetIsTouched)
+{
+    const UnfitRowCase& c = GetParam();
+    kalmiset::prepareServerDatabase(serverSettings());
+    {
+        QSqlDatabase source = c.back ? openServer() : openFile();
+        fillFirm(source);
+        ASSERT_TRUE(QSqlQuery(source).exec(QString::fromUtf8(c.row)));
+    }
+    dbengine::closeConnection(kFileConnection);
+    dbengine::closeConnection(kServerConnection);
+    const auto before = countsPerTable(c.back ? openFile() : openServer());
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(c.back ? QStringLiteral("PREVOD ZPET") : QStringLiteral("PREVOD"));
+    EXPECT_EQ(kalmiset::Module1().exitCode, 1);
+    EXPECT_EQ(dialogs.messages().join(u'|').toStdString(),
+              QStringLiteral("Převod dat se nezdařil, cílová databáze zůstala beze změny.\nZdrojová databáze je poškozená: %1")
+                  .arg(QString::fromUtf8(c.reason))
+                  .toStdString());
+    EXPECT_EQ(countsPerTable(c.back ? openFile() : openServer()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, UnfitRows,
+    ::testing::Values(
+        UnfitRowCase{"half", false, "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 1.5)", kProvedlNotWhole},
+        UnfitRowCase{"blob_of_a_digit", false, "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', X'31')",
+                     kProvedlNotWhole},
+        UnfitRowCase{"word", false, "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 'abc')", kProvedlNotWhole},
+        UnfitRowCase{"eight_byte_blob", false, "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', X'0102030405060708')",
+                     kProvedlNotWhole},
+        UnfitRowCase{"inspector_zero", false, kInspectorZeroRow, kInspectorZero},
+        UnfitRowCase{"inspector_zero_on_the_server", true, kInspectorZeroRow, kInspectorZero}),
+    [](const ::testing::TestParamInfo<UnfitRowCase>& info) { return std::string(info.param.name); });
+
 // --- The command's words -------------------------------------------------------------------
 
 qint64 operatorCount(const QSqlDatabase& db) { return scalarOf(db, QStringLiteral("SELECT count(*) FROM provozovatel")).toLongLong(); }

@@ -1,6 +1,7 @@
 #include "PostgresRestore.h"
 
 #include "BackupEngine.h"
+#include "HeldValues.h"
 #include "database/engine/CopyIn.h"
 #include "database/engine/PostgresHandle.h"
 #include "database/engine/SqlFailure.h"
@@ -754,6 +755,8 @@ void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const Ident
     startFromEmptySchema(db);
     schema::createSchemaOfVersion(db, backup.version);
     loadDumpedRows(db, conn, backup);
+    if (const QString why = valuesProgramCannotHold(db, backup.tables.keys()); !why.isEmpty())
+        failDamaged(backup.file, why);
     schema::upgradeInTransaction(db);
     continueIdentities(db, backup.file, givenOut);
 }

@@ -132,8 +132,8 @@ IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db);
 // the check's, its rows against the check's digest, the references among the tables made again
 // over the rows, the upgrade steps, identity sequences continued after the highest of the
 // restored ids and of givenOut, so that no id is handed out again; a restored id beyond
-// kHighestId refuses the backup. Other schemas stay as they are. On a failure (RuntimeError) the
-// caller rolls the transaction back.
+// kHighestId, or an id 0 where the program's 0 means none, refuses the backup. Other schemas
+// stay as they are. On a failure (RuntimeError) the caller rolls the transaction back.
 void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const IdentitiesGivenOut& givenOut);
 
 }  // namespace backup

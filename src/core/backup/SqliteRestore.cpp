@@ -1,6 +1,7 @@
 #include "SqliteRestore.h"
 
 #include "BackupEngine.h"
+#include "HeldValues.h"
 #include "database/engine/Connection.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
@@ -301,20 +302,6 @@ void copyRows(BackupReader& from, sqlite3* to, const QString& backupFile)
     fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, dbengine::sqliteErrorText(db)));
 }
 
-// The first values of a statement with one text parameter.
-QStringList firstColumn(sqlite3* db, const QString& sql, const QString& parameter, const QString& file)
-{
-    Statement q(db, sql);
-    const QByteArray utf8 = parameter.toUtf8();
-    sqlite3_bind_text(q.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    QStringList values;
-    while (q.next())
-        values << q.text(0);
-    if (!q.prepared() || q.failed())
-        failPrepare(db, file);
-    return values;
-}
-
 bool hasAutoincrement(sqlite3* db, const QString& table)
 {
     Statement sql(db, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1"));
@@ -335,48 +322,19 @@ std::optional<qint64> highestRowid(sqlite3* db, const QString& table, qint64 atM
 
 bool holdsInt(qint64 value) { return value >= INT_MIN && value <= INT_MAX; }
 
-QString outOfRange(const QString& file, const QString& column)
-{
-    return damaged(file, QStringLiteral("sloupec %1 obsahuje číslo mimo rozsah programu").arg(column));
-}
-
-// The first of table's columns that holds a number beyond an int; empty when none does.
-QString columnBeyondInt(sqlite3* scratch, const QString& table, const QStringList& columns, const QString& scratchFile)
-{
-    QStringList beyond;
-    for (const QString& column : columns)
-        beyond << QStringLiteral("(typeof(%1) IN ('integer', 'real') AND %1 NOT BETWEEN %2 AND %3)")
-                      .arg(quoted(column))
-                      .arg(INT_MIN)
-                      .arg(INT_MAX);
-    // One pass over the table for all its columns.
-    Statement row(scratch, QStringLiteral("SELECT %1 FROM main.%2 WHERE %3 LIMIT 1")
-                               .arg(beyond.join(QStringLiteral(", ")), quoted(table), beyond.join(QStringLiteral(" OR "))));
-    if (row.next()) {
-        for (int i = 0; i < columns.size(); ++i)
-            if (row.integer(i) != 0)
-                return columns.at(i);
-    }
-    if (!row.prepared() || row.failed())
-        failPrepare(scratch, scratchFile);
-    return {};
-}
+QString outOfRange(const QString& file, const QString& column) { return damaged(file, beyondIntReason(column)); }
 
 // The program holds every integer column in an int (the server's integer): a larger key would
-// take another row's place in its windows, a larger inspector would read as another. Checks
-// the copied rows (in scratch) and the backup's sequences, and that each table leaves room for
-// its next id.
-void requireIdsThatFit(sqlite3* scratch, int version, const QMap<QString, qint64>& sequences, const QString& scratchFile,
+// take another row's place in its windows, a larger inspector would read as another, 1.5 or
+// "abc" as 2 or none. Checks the copied rows (in scratch) and the backup's sequences, and that
+// each table leaves room for its next id.
+void requireIdsThatFit(const QSqlDatabase& db, int version, const QMap<QString, qint64>& sequences, const QString& scratchFile,
                        const QString& backupFile)
 {
+    if (const QString why = valuesProgramCannotHold(db, copiedTables(version)); !why.isEmpty())
+        fail(damaged(backupFile, why));
+    sqlite3* scratch = dbengine::sqliteHandle(db);
     for (const QString& table : copiedTables(version)) {
-        QStringList columns = firstColumn(scratch, QStringLiteral("SELECT name FROM pragma_table_info(?1) "
-                                                                  "WHERE pk > 0 OR upper(type) = 'INTEGER'"),
-                                          table, scratchFile)
-                              + firstColumn(scratch, QStringLiteral("SELECT \"from\" FROM pragma_foreign_key_list(?1)"), table, scratchFile);
-        columns.removeDuplicates();
-        if (const QString column = columnBeyondInt(scratch, table, columns, scratchFile); !column.isEmpty())
-            fail(outOfRange(backupFile, table + QLatin1Char('.') + column));
         if (!holdsInt(sequences.value(table)))
             fail(outOfRange(backupFile, QStringLiteral("sqlite_sequence.seq (%1)").arg(table)));
         if (hasAutoincrement(scratch, table)) {
@@ -487,7 +445,7 @@ void buildRestoredDatabase(const QString& backupFile, const QString& scratchFile
         copyRows(backup, handle, backupFile);
     });
     const QMap<QString, qint64> backupSequences = backup.sequences();
-    requireIdsThatFit(handle, backup.version(), backupSequences, scratchFile, backupFile);
+    requireIdsThatFit(db, backup.version(), backupSequences, scratchFile, backupFile);
     const QMap<QString, qint64> sequences = higherOf(backupSequences, sequencesOf(handle, scratchFile));
     dbengine::prepareSqliteConnection(db);
     try {

@@ -24,9 +24,9 @@ SqliteHandle openSqlite(const QString& path, int flags);
 
 // Fills scratchFile (an empty file) with the schema of the backup's version, the rows of its
 // known tables and columns with their ids, then the program's upgrade steps and checks: the
-// current schema with the backup's rows. Sequences never fall below the backup's. Integer
-// columns, keys, references and sequences beyond what an int holds, and ids or sequences that
-// leave no room for a table's next id (kHighestId) refuse the backup as damaged.
+// current schema with the backup's rows. Sequences never fall below the backup's. Values the
+// program cannot hold (valuesProgramCannotHold), sequences beyond what an int holds, and ids or
+// sequences that leave no room for a table's next id (kHighestId) refuse the backup as damaged.
 void buildRestoredDatabase(const QString& backupFile, const QString& scratchFile);
 
 // Raises the sequences of restoredFile to at least those of the live file: photo files are

@@ -1,0 +1,19 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// Rows of a database of our schema that the program cannot hold, on either engine: a restore
+// checks a backup's rows with it, the set-up tool the rows it moves.
+namespace backup {
+
+// Why the program cannot hold the rows of tables in db, empty when it can. On the embedded
+// engine an INTEGER column holds nothing but whole numbers within an int (or NULL), a key or
+// reference column no number beyond an int; on both engines no table whose references use 0
+// for "none" has a row with id 0. Raises RuntimeError when db cannot be read.
+QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& tables);
+
+// The reason for a column holding a number beyond an int.
+QString beyondIntReason(const QString& column);
+
+}  // namespace backup
