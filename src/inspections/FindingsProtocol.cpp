@@ -25,8 +25,10 @@ const QString kMissing = QStringLiteral(" -");
 
 // The protocol's items as the window priced them, in order; the statements below take all at once.
 const dbengine::TempTable kItems{QStringLiteral("protocol_items"),
-                                 QStringLiteral("id INTEGER, poradi INTEGER, cena DOUBLE PRECISION, kod TEXT, ukon TEXT, "
-                                                "evid TEXT, nazev TEXT, vyr TEXT, cislo TEXT")};
+                                 {QStringLiteral("id INTEGER"), QStringLiteral("poradi INTEGER"),
+                                  QStringLiteral("cena DOUBLE PRECISION"), QStringLiteral("kod TEXT"), QStringLiteral("ukon TEXT"),
+                                  QStringLiteral("evid TEXT"), QStringLiteral("nazev TEXT"), QStringLiteral("vyr TEXT"),
+                                  QStringLiteral("cislo TEXT")}};
 const QString kSeen = QStringLiteral(
     "SELECT id, cislo_zjist_prot, fakturacni_cena FROM revize WHERE id IN (SELECT id FROM %1)").arg(kItems.name);
 // The embedded file's transaction holds the write lock already; the server locks the rows.

@@ -24,6 +24,7 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -226,6 +227,17 @@ TEST_P(InvoicingWindowTest, EditedVolumeRepricesAndSurvivesRowChange)
     typeVolume(w, QStringLiteral("2000000"));
     EXPECT_EQ(w.Text2(2)->text(), QStringLiteral("není v ceníku"));
     EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 1500 Kč"));
+}
+
+// A report given twice failed the opening on the key of the ids' table.
+TEST_P(InvoicingWindowTest, AReportGivenTwiceIsPricedOnce)
+{
+    ScriptedDialogs dialogs;
+    frmRevize_fakturace w;
+    ASSERT_TRUE(w.openOn({reports_[0], reports_[1], reports_[0], reports_[1]}));
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w.grdRevize()->recordset()->RecordCount(), 2);
+    EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 6700 Kč"));
 }
 
 TEST_P(InvoicingWindowTest, HeaderClickSortsAndNamesTheColumn)
@@ -690,6 +702,39 @@ TEST_P(InvoicingWindowTest, MoreReportsThanBoundValuesArePricedAndStoredInFull)
     EXPECT_EQ(rowTexts(db(), QStringLiteral("SELECT cislo, cenik_kod, fakturacni_cena, cislo_zjist_prot FROM revize "
                                             "WHERE cislo LIKE 'RZ-1%' ORDER BY cislo")),
               priced);
+}
+
+// No test selected more than thirty reports: a fill of the ids that stopped at 999 went unseen.
+TEST_P(InvoicingWindowTest, MoreThanAThousandReportsArePricedAndStoredInFull)
+{
+    const qint32 small = spaceWith(vesselWith(QStringLiteral("Vzdušník M"), QStringLiteral("EV-M"), QStringLiteral("S-M")), 5000);
+    const qint32 large = spaceWith(vesselWith(QStringLiteral("Vzdušník V"), QStringLiteral("EV-V"), QStringLiteral("S-V")), 25000);
+    constexpr int kMany = 1201;
+    QList<qint64> chosen;
+    double expected = 0;
+    ASSERT_TRUE(db().transaction());
+    for (int i = 1; i <= kMany; ++i) {
+        const bool big = i % 3 == 0;
+        chosen << addReport(QStringLiteral("RZ-%1").arg(10000 + i), QStringLiteral("Provozní revize"), {big ? large : small});
+        expected += big ? 5200 : 1500;
+    }
+    ASSERT_TRUE(db().commit());
+
+    ScriptedDialogs dialogs;
+    frmRevize_fakturace w;
+    ASSERT_TRUE(w.openOn(chosen));
+    EXPECT_EQ(w.grdRevize()->recordset()->RecordCount(), kMany);
+    const auto unpriced = std::count_if(chosen.cbegin(), chosen.cend(), [&](qint64 id) { return !w.quoteOf(qint32(id)); });
+    EXPECT_EQ(unpriced, 0);
+    EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: %1 Kč").arg(qint64(expected)));
+    w.Command1_Click(0);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(w.storedProtocol(), 0);
+    EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol_revize"), QStringLiteral("cislo_zjist_prot = 'ZP00017'")), kMany);
+    EXPECT_DOUBLE_EQ(valueOf(QStringLiteral("SELECT SUM(fakturacni_cena) FROM revize WHERE cislo_zjist_prot = 'ZP00017'")).toDouble(),
+                     expected);
+    EXPECT_DOUBLE_EQ(valueOf(QStringLiteral("SELECT SUM(cena) FROM zjistovaci_protokol_revize WHERE cislo_zjist_prot = 'ZP00017'")).toDouble(),
+                     expected);
 }
 
 // A failure while the window opened was only logged, and the window showed nothing priced.

@@ -53,7 +53,7 @@ bool isRestrictable(const QString& lowerName)
 // The ids a command is restricted to, on the connection: any number, no bound value each.
 dbengine::TempTable restrictionIds(const QString& lowerName)
 {
-    return {QStringLiteral("ids_") + lowerName, QStringLiteral("id INTEGER PRIMARY KEY")};
+    return {QStringLiteral("ids_") + lowerName, {QStringLiteral("id INTEGER PRIMARY KEY")}};
 }
 
 QString placeholders(int n)

@@ -31,7 +31,8 @@ public:
         qint64 rows = 0;
         QString error;   // null when the server took the rows
     };
-    // Sends what is gathered and ends the copy; abort, when given, makes the server refuse it.
+    // Sends what is gathered and ends the copy; abort, when given, makes the server refuse it
+    // and drops what is gathered.
     End end(const char* abort = nullptr);
 
     QString error() const;   // the connection's last error

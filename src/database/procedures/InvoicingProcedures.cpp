@@ -15,7 +15,7 @@ namespace {
 const QString kItemColumns = QStringLiteral("id, kod, ukon, cena, objem_min, objem_max, cena_procenta, koruny");
 const QString kCenik = QStringLiteral("SELECT %1, id_provozovatel FROM cenik WHERE id_provozovatel IN (SELECT id FROM %2)");
 const QString kCenikOne = QStringLiteral("SELECT %1, id_provozovatel FROM cenik WHERE id_provozovatel = ?");
-const dbengine::TempTable kOperators{QStringLiteral("ids_price_operators"), QStringLiteral("id INTEGER PRIMARY KEY")};
+const dbengine::TempTable kOperators{QStringLiteral("ids_price_operators"), {QStringLiteral("id INTEGER PRIMARY KEY")}};
 
 const QString kLargestVolumes = QStringLiteral(
     "SELECT rp.id_revize, MAX(p.tns_objem) FROM revize_prostory rp JOIN tns_prostory p ON p.id = rp.id_tns "
