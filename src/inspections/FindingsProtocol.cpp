@@ -70,7 +70,7 @@ void fillItems(procedures::Context& context, const QList<ProtocolItem>& items)
     for (const ProtocolItem& item : items)
         rows.append({item.report, qint32(rows.size()), price(item), code(item), act(item), itemText(item.evidCislo),
                      itemText(item.nazev), itemText(item.vyrCislo), itemText(item.cislo)});
-    dbengine::fillTempTable(context.db(), kItems, rows, QStringLiteral("spZjistovaci_protokol_revize_insert"));
+    dbengine::fillTempTable(context.db(), kItems, rows, kItems.name);
 }
 
 // Null and an empty text alike mean "nothing stored".

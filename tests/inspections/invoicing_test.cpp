@@ -7,6 +7,7 @@
 #include "inspections/rptZjistovaci_protokol_report.h"
 #include "inspections/rptZjistovaci_protokol_report_predavaci.h"
 #include "database/engine/SqliteStatement.h"
+#include "platform/RuntimeError.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "platform/report/ReportData.h"
@@ -378,6 +379,27 @@ TEST_P(InvoicingWindowTest, FailureInTheMiddleLeavesNothingStored)
     EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol")), 0);
     EXPECT_EQ(count(QStringLiteral("revize"), QStringLiteral("cislo_zjist_prot IS NOT NULL")), 0);
     EXPECT_TRUE(before.startsWith(QStringLiteral("00017")));
+}
+
+// A failed fill of the items was reported under spZjistovaci_protokol_revize_insert, which storing no longer runs.
+TEST_P(InvoicingWindowTest, AFailedItemFillIsReportedUnderTheItemTable)
+{
+    QSqlQuery shadow(DE1().connection());
+    ASSERT_TRUE(shadow.exec(QStringLiteral("CREATE TEMP TABLE protocol_items (id INTEGER)"))) << shadow.lastError().text().toStdString();
+    inspections::ProtocolDraft draft;
+    draft.number = QStringLiteral("ZP-9");
+    draft.numberTyped = true;
+    inspections::ProtocolItem item;
+    item.report = reports_[0];
+    item.cislo = QStringLiteral("RZ-001");
+    draft.items << item;
+    try {
+        inspections::storeProtocol(draft);
+        ADD_FAILURE() << "stored";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.source(), QStringLiteral("protocol_items")) << e.description().toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol")), 0);
 }
 
 struct RefusalCase {
