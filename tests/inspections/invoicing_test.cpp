@@ -177,6 +177,36 @@ TEST_P(QuoteTest, FindsBandAndBase)
     }
 }
 
+// The lookups as procedures: a Null kind answers nothing, an empty one as any act's beginning.
+struct KindCase {
+    const char* name;
+    QVariant kind;
+    QVariant kod;    // sqlFakturace_cena's band for 5,000 L; Null for no row
+    QVariant base;   // sqlFakturace_cena_max's amount; Null for no row
+};
+
+// With a Null kind every act counted as the kind's and a band was answered where none was.
+TEST_P(QuoteTest, ProceduresAnswerNothingForANullKind)
+{
+    const KindCase cases[] = {{"Null", QVariant(), QVariant(), QVariant()},
+                              {"NullText", QVariant(QString()), QVariant(), QVariant()},
+                              {"Empty", QStringLiteral(""), QStringLiteral("P1"), 5000.0},
+                              {"Kind", QStringLiteral("Provozní revize"), QStringLiteral("P1"), 5000.0}};
+    const auto first = [](const QString& procedure, const QVariantList& args, const char* column) {
+        const std::optional<procedures::Result> r = procedures::call(DE1().connection(), procedure, args);
+        const int at = r ? int(r->columns.indexOf(QString::fromLatin1(column))) : -1;
+        return r && !r->rows.isEmpty() && at >= 0 ? r->rows.first().value(at) : QVariant();
+    };
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVariant kod = first(QStringLiteral("sqlFakturace_cena"), {5000, operator_, c.kind}, "kod");
+        EXPECT_EQ(kod.isNull() ? QString() : kod.toString(), c.kod.toString());
+        const QVariant base = first(QStringLiteral("sqlFakturace_cena_max"), {operator_, c.kind}, "cena");
+        EXPECT_EQ(base.isNull(), c.base.isNull());
+        EXPECT_EQ(base.toDouble(), c.base.toDouble());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, QuoteTest, bothEngines(), engineTestName);
 
 // --- the window -------------------------------------------------------------------------------

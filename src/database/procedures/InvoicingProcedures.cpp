@@ -1,5 +1,6 @@
 #include "InvoicingProcedures.h"
 
+#include "database/engine/PreparedQuery.h"
 #include "database/engine/TempRows.h"
 #include "platform/RuntimeError.h"
 
@@ -65,6 +66,16 @@ QHash<qint32, QList<PriceItem>> itemsByOperator(const Result& result)
 QList<PriceItem> itemsOf(Context& context, qint32 operatorId)
 {
     return itemsByOperator(context.select(kCenikOne.arg(kItemColumns), {operatorId})).value(operatorId);
+}
+
+// The items of the operator (argument operatorAt) serving the kind (argument kindAt); none for a
+// Null kind, which no act begins with.
+QList<PriceItem> servingOf(Context& context, const QVariantList& args, int operatorAt, int kindAt)
+{
+    const QVariant kind = args.value(kindAt);
+    if (dbengine::bindsAsNull(kind))
+        return {};
+    return itemsServing(itemsOf(context, intArg(args, operatorAt)), kind.toString());
 }
 
 Result rowOf(const PriceItem* item)
@@ -149,13 +160,13 @@ void registerInvoicingProcedures()
 {
     registerProcedure(QStringLiteral("sqlFakturace_cena"), Access::ReadOnly,
                       [](Context& c, const QVariantList& a) -> std::optional<Result> {
-                          return rowOf(bandAt(itemsServing(itemsOf(c, intArg(a, 1)), textArg(a, 2)), intArg(a, 0)));
+                          return rowOf(bandAt(servingOf(c, a, 1, 2), intArg(a, 0)));
                       });
     registerProcedure(QStringLiteral("sqlFakturace_cena_max"), Access::ReadOnly,
                       [](Context& c, const QVariantList& a) -> std::optional<Result> {
                           Result r;
                           r.columns << QStringLiteral("cena");
-                          const QList<PriceItem> serving = itemsServing(itemsOf(c, intArg(a, 0)), textArg(a, 1));
+                          const QList<PriceItem> serving = servingOf(c, a, 0, 1);
                           if (const PriceItem* base = baseOf(serving))
                               r.rows << QVariantList{base->cena};
                           return r;
