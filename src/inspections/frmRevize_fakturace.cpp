@@ -253,7 +253,7 @@ void frmRevize_fakturace::priceSelection()
         }
     }
     priceLists_ = inspections::pricing::PriceLists::of(operators);
-    const QHash<qint32, double> largest = rows ? inspections::pricing::largestSpaceVolumes(kSelection) : QHash<qint32, double>();
+    const QHash<qint32, double> largest = rows ? inspections::pricing::largestSpaceVolumes(reports) : QHash<qint32, double>();
     entries_.reserve(rows);
     for (int row = 0; row < rows; ++row) {
         const auto volume = largest.constFind(reports[row]);

@@ -207,6 +207,16 @@ TEST_P(QuoteTest, ProceduresAnswerNothingForANullKind)
     }
 }
 
+// The volumes were read from the ids the selection command last ran for, not from the reports asked.
+TEST_P(QuoteTest, LargestVolumesAreThoseOfTheReportsAsked)
+{
+    DE1().restrictToInspections(QStringLiteral("Revize_hromadna"), {reports_[0]}, true);
+    ASSERT_EQ(DE1().run(QStringLiteral("Revize_hromadna"))->RecordCount(), 1);
+    const QHash<qint32, double> largest = inspections::pricing::largestSpaceVolumes({reports_[1], reports_[3]});
+    EXPECT_EQ(largest.keys(), QList<qint32>{reports_[1]});
+    EXPECT_DOUBLE_EQ(largest.value(reports_[1]), 5000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, QuoteTest, bothEngines(), engineTestName);
 
 // --- the window -------------------------------------------------------------------------------

@@ -457,11 +457,6 @@ QList<qint32> DataEnvironment::restriction(const QString& name) const
     return it == d->states.constEnd() ? QList<qint32>() : it->ids;
 }
 
-QString DataEnvironment::restrictionTable(const QString& name) const
-{
-    return restrictionIds(command(name).name.toLower()).name;
-}
-
 bool DataEnvironment::isRestricted(const QString& name) const
 {
     const CommandDecl& c = command(name);

@@ -21,6 +21,7 @@ const dbengine::TempTable kOperators{QStringLiteral("ids_price_operators"), {QSt
 const QString kLargestVolumes = QStringLiteral(
     "SELECT rp.id_revize, MAX(p.tns_objem) FROM revize_prostory rp JOIN tns_prostory p ON p.id = rp.id_tns "
     "WHERE rp.id_revize IN (SELECT id FROM %1) GROUP BY rp.id_revize");
+const dbengine::TempTable kReports{QStringLiteral("ids_priced_reports"), {QStringLiteral("id INTEGER PRIMARY KEY")}};
 
 // The spaces a report covers, with their volumes.
 const QString kProstory = QStringLiteral(
@@ -147,10 +148,11 @@ const PriceItem* baseOf(const QList<PriceItem>& serving)
     return best;
 }
 
-QHash<qint32, double> largestVolumes(Context& context, const QString& idsTable)
+QHash<qint32, double> largestVolumes(Context& context, const QList<qint32>& reports)
 {
+    dbengine::fillTempIds(context.db(), kReports, reports, QStringLiteral("revize_prostory"));
     QHash<qint32, double> largest;
-    for (const QVariantList& r : context.select(kLargestVolumes.arg(idsTable)).rows)
+    for (const QVariantList& r : context.select(kLargestVolumes.arg(kReports.name)).rows)
         if (!r.value(1).isNull())
             largest.insert(r.value(0).toInt(), r.value(1).toDouble());
     return largest;
