@@ -270,6 +270,20 @@ TEST_P(InvoicingWindowTest, EditedVolumeRepricesAndSurvivesRowChange)
     EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 1500 Kč"));
 }
 
+// A typed volume was priced from the price list as the window read it when it opened.
+TEST_P(InvoicingWindowTest, TypedVolumeIsPricedFromThePriceListAsItIsNow)
+{
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    ASSERT_EQ(w.Text2(2)->text(), QStringLiteral("5200"));
+    // Another workstation raises the band's price and the base amount.
+    execute(QStringLiteral("UPDATE cenik SET cena = 2000 WHERE kod = 'P2'"));
+    execute(QStringLiteral("UPDATE cenik SET cena = 6000 WHERE kod = 'P9'"));
+    typeVolume(w, QStringLiteral("25000"));
+    EXPECT_EQ(w.Text2(2)->text(), QStringLiteral("6400"));
+    EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 7900 Kč"));
+}
+
 // A report given twice failed the opening on the key of the ids' table.
 TEST_P(InvoicingWindowTest, AReportGivenTwiceIsPricedOnce)
 {
