@@ -16,7 +16,7 @@ constexpr int kBatch = 500;
 const QString kSource = QStringLiteral("revize_archiv");
 
 // The ids to read, by their place in the list: any number reaches the database.
-const dbengine::TempTable kIds{QStringLiteral("ids_archive_rows"), QStringLiteral("poradi INTEGER PRIMARY KEY, id INTEGER")};
+const dbengine::TempTable kIds{QStringLiteral("ids_archive_rows"), {QStringLiteral("poradi INTEGER PRIMARY KEY"), QStringLiteral("id INTEGER")}};
 
 // The rows of the ids at places [from, to).
 QString selectOf(const QStringList& columns)

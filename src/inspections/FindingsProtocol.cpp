@@ -26,8 +26,10 @@ const QString kMissing = QStringLiteral(" -");
 
 // The protocol's items as the window priced them, in order; the statements below take all at once.
 const dbengine::TempTable kItems{QStringLiteral("protocol_items"),
-                                 QStringLiteral("id INTEGER, poradi INTEGER, cena DOUBLE PRECISION, kod TEXT, ukon TEXT, "
-                                                "evid TEXT, nazev TEXT, vyr TEXT, cislo TEXT")};
+                                 {QStringLiteral("id INTEGER"), QStringLiteral("poradi INTEGER"),
+                                  QStringLiteral("cena DOUBLE PRECISION"), QStringLiteral("kod TEXT"), QStringLiteral("ukon TEXT"),
+                                  QStringLiteral("evid TEXT"), QStringLiteral("nazev TEXT"), QStringLiteral("vyr TEXT"),
+                                  QStringLiteral("cislo TEXT")}};
 const QString kSeen = QStringLiteral(
     "SELECT id, cislo_zjist_prot, fakturacni_cena FROM revize WHERE id IN (SELECT id FROM %1)").arg(kItems.name);
 // The embedded file's transaction holds the write lock already; the server locks the rows.
@@ -69,7 +71,7 @@ void fillItems(procedures::Context& context, const QList<ProtocolItem>& items)
     for (const ProtocolItem& item : items)
         rows.append({item.report, qint32(rows.size()), price(item), code(item), act(item), itemText(item.evidCislo),
                      itemText(item.nazev), itemText(item.vyrCislo), itemText(item.cislo)});
-    dbengine::fillTempTable(context.db(), kItems, rows, QStringLiteral("spZjistovaci_protokol_revize_insert"));
+    dbengine::fillTempTable(context.db(), kItems, rows, kItems.name);
 }
 
 // Null and an empty text alike mean "nothing stored".

@@ -76,10 +76,10 @@ const PriceLists::KindPrices& PriceLists::pricesOf(qint32 operatorId, const QStr
     return *found;
 }
 
-QHash<qint32, double> largestSpaceVolumes(const QString& restrictedCommand)
+QHash<qint32, double> largestSpaceVolumes(const QList<qint32>& reports)
 {
     procedures::Context context(DE1().connection());
-    return procedures::largestVolumes(context, DE1().restrictionTable(restrictedCommand));
+    return procedures::largestVolumes(context, reports);
 }
 
 }  // namespace inspections::pricing

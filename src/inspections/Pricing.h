@@ -65,8 +65,8 @@ private:
     mutable QHash<QPair<qint32, QString>, KindPrices> byKind_;
 };
 
-// The largest volume among the spaces of each report the catalogue command is restricted to, as
-// it last ran; a report without a space with a volume is missing.
-QHash<qint32, double> largestSpaceVolumes(const QString& restrictedCommand);
+// The largest volume among the spaces of each of the reports; a report without a space with a
+// volume is missing.
+QHash<qint32, double> largestSpaceVolumes(const QList<qint32>& reports);
 
 }  // namespace inspections::pricing

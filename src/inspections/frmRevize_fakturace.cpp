@@ -252,8 +252,8 @@ void frmRevize_fakturace::priceSelection()
             operators << op.toInt();
         }
     }
-    priceLists_ = inspections::pricing::PriceLists::of(operators);
-    const QHash<qint32, double> largest = rows ? inspections::pricing::largestSpaceVolumes(kSelection) : QHash<qint32, double>();
+    const auto priceLists = inspections::pricing::PriceLists::of(operators);
+    const QHash<qint32, double> largest = rows ? inspections::pricing::largestSpaceVolumes(reports) : QHash<qint32, double>();
     entries_.reserve(rows);
     for (int row = 0; row < rows; ++row) {
         const auto volume = largest.constFind(reports[row]);
@@ -262,7 +262,7 @@ void frmRevize_fakturace::priceSelection()
             continue;
         }
         const QVariant kind = rs->valueAt(row, kindColumn);
-        entries_.insert(reports[row], priced(*volume, rs->valueAt(row, operatorColumn).toInt(),
+        entries_.insert(reports[row], priced(priceLists, *volume, rs->valueAt(row, operatorColumn).toInt(),
                                              kind.isNull() ? QString() : kind.toString()));
     }
     reports_->setDataMember(QString());
@@ -276,7 +276,8 @@ void frmRevize_fakturace::priceSelection()
 }
 
 // Priced by its largest space: the volume box shows the nearest whole number, which prices it.
-frmRevize_fakturace::Entry frmRevize_fakturace::priced(double largestVolume, qint32 operatorId, const QString& druh) const
+frmRevize_fakturace::Entry frmRevize_fakturace::priced(const inspections::pricing::PriceLists& priceLists, double largestVolume,
+                                                       qint32 operatorId, const QString& druh)
 {
     Entry entry;
     entry.hasSpaces = true;
@@ -286,14 +287,15 @@ frmRevize_fakturace::Entry frmRevize_fakturace::priced(double largestVolume, qin
         return entry;
     }
     entry.volume = QString::number(*lookup);
-    entry.quote = priceLists_.quote(operatorId, druh, *lookup);
+    entry.quote = priceLists.quote(operatorId, druh, *lookup);
     return entry;
 }
 
+// The operator's price list read again: a price another workstation changed meanwhile counts.
 void frmRevize_fakturace::reprice(Entry& entry, qint32 operatorId, const QString& druh)
 {
     if (const std::optional<double> v = czech::parseNumber(entry.volume))
-        entry.quote = priceLists_.quote(operatorId, druh, *v);
+        entry.quote = inspections::pricing::PriceLists::of({operatorId}).quote(operatorId, druh, *v);
 }
 
 qint32 frmRevize_fakturace::currentReport() const

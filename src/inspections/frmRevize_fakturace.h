@@ -72,7 +72,8 @@ private:
     void buildLists();
     void Form_Load();
     void priceSelection();
-    Entry priced(double largestVolume, qint32 operatorId, const QString& druh) const;
+    static Entry priced(const inspections::pricing::PriceLists& priceLists, double largestVolume, qint32 operatorId,
+                        const QString& druh);
     void reprice(Entry& entry, qint32 operatorId, const QString& druh);
     void showEntry(const Entry& entry);
     void showTotal();
@@ -85,7 +86,6 @@ private:
 
     QList<qint32> ids_;
     QHash<qint32, Entry> entries_;
-    inspections::pricing::PriceLists priceLists_;
     QString proposedNumber_;
     qint32 storedId_ = 0;
 

@@ -7,6 +7,7 @@
 #include "inspections/rptZjistovaci_protokol_report.h"
 #include "inspections/rptZjistovaci_protokol_report_predavaci.h"
 #include "database/engine/SqliteStatement.h"
+#include "platform/RuntimeError.h"
 #include "platform/data/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "platform/RuntimeError.h"
@@ -25,6 +26,7 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -176,6 +178,46 @@ TEST_P(QuoteTest, FindsBandAndBase)
     }
 }
 
+// The lookups as procedures: a Null kind answers nothing, an empty one as any act's beginning.
+struct KindCase {
+    const char* name;
+    QVariant kind;
+    QVariant kod;    // sqlFakturace_cena's band for 5,000 L; Null for no row
+    QVariant base;   // sqlFakturace_cena_max's amount; Null for no row
+};
+
+// With a Null kind every act counted as the kind's and a band was answered where none was.
+TEST_P(QuoteTest, ProceduresAnswerNothingForANullKind)
+{
+    const KindCase cases[] = {{"Null", QVariant(), QVariant(), QVariant()},
+                              {"NullText", QVariant(QString()), QVariant(), QVariant()},
+                              {"Empty", QStringLiteral(""), QStringLiteral("P1"), 5000.0},
+                              {"Kind", QStringLiteral("Provozní revize"), QStringLiteral("P1"), 5000.0}};
+    const auto first = [](const QString& procedure, const QVariantList& args, const char* column) {
+        const std::optional<procedures::Result> r = procedures::call(DE1().connection(), procedure, args);
+        const int at = r ? int(r->columns.indexOf(QString::fromLatin1(column))) : -1;
+        return r && !r->rows.isEmpty() && at >= 0 ? r->rows.first().value(at) : QVariant();
+    };
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVariant kod = first(QStringLiteral("sqlFakturace_cena"), {5000, operator_, c.kind}, "kod");
+        EXPECT_EQ(kod.isNull() ? QString() : kod.toString(), c.kod.toString());
+        const QVariant base = first(QStringLiteral("sqlFakturace_cena_max"), {operator_, c.kind}, "cena");
+        EXPECT_EQ(base.isNull(), c.base.isNull());
+        EXPECT_EQ(base.toDouble(), c.base.toDouble());
+    }
+}
+
+// The volumes were read from the ids the selection command last ran for, not from the reports asked.
+TEST_P(QuoteTest, LargestVolumesAreThoseOfTheReportsAsked)
+{
+    DE1().restrictToInspections(QStringLiteral("Revize_hromadna"), {reports_[0]}, true);
+    ASSERT_EQ(DE1().run(QStringLiteral("Revize_hromadna"))->RecordCount(), 1);
+    const QHash<qint32, double> largest = inspections::pricing::largestSpaceVolumes({reports_[1], reports_[3]});
+    EXPECT_EQ(largest.keys(), QList<qint32>{reports_[1]});
+    EXPECT_DOUBLE_EQ(largest.value(reports_[1]), 5000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, QuoteTest, bothEngines(), engineTestName);
 
 // --- the window -------------------------------------------------------------------------------
@@ -227,6 +269,31 @@ TEST_P(InvoicingWindowTest, EditedVolumeRepricesAndSurvivesRowChange)
     typeVolume(w, QStringLiteral("2000000"));
     EXPECT_EQ(w.Text2(2)->text(), QStringLiteral("není v ceníku"));
     EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 1500 Kč"));
+}
+
+// A typed volume was priced from the price list as the window read it when it opened.
+TEST_P(InvoicingWindowTest, TypedVolumeIsPricedFromThePriceListAsItIsNow)
+{
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    ASSERT_EQ(w.Text2(2)->text(), QStringLiteral("5200"));
+    // Another workstation raises the band's price and the base amount.
+    execute(QStringLiteral("UPDATE cenik SET cena = 2000 WHERE kod = 'P2'"));
+    execute(QStringLiteral("UPDATE cenik SET cena = 6000 WHERE kod = 'P9'"));
+    typeVolume(w, QStringLiteral("25000"));
+    EXPECT_EQ(w.Text2(2)->text(), QStringLiteral("6400"));
+    EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 7900 Kč"));
+}
+
+// A report given twice failed the opening on the key of the ids' table.
+TEST_P(InvoicingWindowTest, AReportGivenTwiceIsPricedOnce)
+{
+    ScriptedDialogs dialogs;
+    frmRevize_fakturace w;
+    ASSERT_TRUE(w.openOn({reports_[0], reports_[1], reports_[0], reports_[1]}));
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w.grdRevize()->recordset()->RecordCount(), 2);
+    EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 6700 Kč"));
 }
 
 TEST_P(InvoicingWindowTest, HeaderClickSortsAndNamesTheColumn)
@@ -367,6 +434,27 @@ TEST_P(InvoicingWindowTest, FailureInTheMiddleLeavesNothingStored)
     EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol")), 0);
     EXPECT_EQ(count(QStringLiteral("revize"), QStringLiteral("cislo_zjist_prot IS NOT NULL")), 0);
     EXPECT_TRUE(before.startsWith(QStringLiteral("00017")));
+}
+
+// A failed fill of the items was reported under spZjistovaci_protokol_revize_insert, which storing no longer runs.
+TEST_P(InvoicingWindowTest, AFailedItemFillIsReportedUnderTheItemTable)
+{
+    QSqlQuery shadow(DE1().connection());
+    ASSERT_TRUE(shadow.exec(QStringLiteral("CREATE TEMP TABLE protocol_items (id INTEGER)"))) << shadow.lastError().text().toStdString();
+    inspections::ProtocolDraft draft;
+    draft.number = QStringLiteral("ZP-9");
+    draft.numberTyped = true;
+    inspections::ProtocolItem item;
+    item.report = reports_[0];
+    item.cislo = QStringLiteral("RZ-001");
+    draft.items << item;
+    try {
+        inspections::storeProtocol(draft);
+        ADD_FAILURE() << "stored";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.source(), QStringLiteral("protocol_items")) << e.description().toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol")), 0);
 }
 
 struct RefusalCase {
@@ -691,6 +779,39 @@ TEST_P(InvoicingWindowTest, MoreReportsThanBoundValuesArePricedAndStoredInFull)
     EXPECT_EQ(rowTexts(db(), QStringLiteral("SELECT cislo, cenik_kod, fakturacni_cena, cislo_zjist_prot FROM revize "
                                             "WHERE cislo LIKE 'RZ-1%' ORDER BY cislo")),
               priced);
+}
+
+// No test selected more than thirty reports: a fill of the ids that stopped at 999 went unseen.
+TEST_P(InvoicingWindowTest, MoreThanAThousandReportsArePricedAndStoredInFull)
+{
+    const qint32 small = spaceWith(vesselWith(QStringLiteral("Vzdušník M"), QStringLiteral("EV-M"), QStringLiteral("S-M")), 5000);
+    const qint32 large = spaceWith(vesselWith(QStringLiteral("Vzdušník V"), QStringLiteral("EV-V"), QStringLiteral("S-V")), 25000);
+    constexpr int kMany = 1201;
+    QList<qint64> chosen;
+    double expected = 0;
+    ASSERT_TRUE(db().transaction());
+    for (int i = 1; i <= kMany; ++i) {
+        const bool big = i % 3 == 0;
+        chosen << addReport(QStringLiteral("RZ-%1").arg(10000 + i), QStringLiteral("Provozní revize"), {big ? large : small});
+        expected += big ? 5200 : 1500;
+    }
+    ASSERT_TRUE(db().commit());
+
+    ScriptedDialogs dialogs;
+    frmRevize_fakturace w;
+    ASSERT_TRUE(w.openOn(chosen));
+    EXPECT_EQ(w.grdRevize()->recordset()->RecordCount(), kMany);
+    const auto unpriced = std::count_if(chosen.cbegin(), chosen.cend(), [&](qint64 id) { return !w.quoteOf(qint32(id)); });
+    EXPECT_EQ(unpriced, 0);
+    EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: %1 Kč").arg(qint64(expected)));
+    w.Command1_Click(0);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(w.storedProtocol(), 0);
+    EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol_revize"), QStringLiteral("cislo_zjist_prot = 'ZP00017'")), kMany);
+    EXPECT_DOUBLE_EQ(valueOf(QStringLiteral("SELECT SUM(fakturacni_cena) FROM revize WHERE cislo_zjist_prot = 'ZP00017'")).toDouble(),
+                     expected);
+    EXPECT_DOUBLE_EQ(valueOf(QStringLiteral("SELECT SUM(cena) FROM zjistovaci_protokol_revize WHERE cislo_zjist_prot = 'ZP00017'")).toDouble(),
+                     expected);
 }
 
 // A failure while the window opened was only logged, and the window showed nothing priced.

@@ -53,7 +53,7 @@ bool isRestrictable(const QString& lowerName)
 // The ids a command is restricted to, on the connection: any number, no bound value each.
 dbengine::TempTable restrictionIds(const QString& lowerName)
 {
-    return {QStringLiteral("ids_") + lowerName, QStringLiteral("id INTEGER PRIMARY KEY")};
+    return {QStringLiteral("ids_") + lowerName, {QStringLiteral("id INTEGER PRIMARY KEY")}};
 }
 
 QString placeholders(int n)
@@ -455,11 +455,6 @@ QList<qint32> DataEnvironment::restriction(const QString& name) const
     const CommandDecl& c = command(name);
     const auto it = d->states.constFind(c.name.toLower());
     return it == d->states.constEnd() ? QList<qint32>() : it->ids;
-}
-
-QString DataEnvironment::restrictionTable(const QString& name) const
-{
-    return restrictionIds(command(name).name.toLower()).name;
 }
 
 bool DataEnvironment::isRestricted(const QString& name) const

@@ -63,9 +63,6 @@ public:
     // report number (Revize_hromadna only); kept through every re-run until restored.
     void restrictToInspections(const QString& command, const QList<qint32>& ids, bool orderByNumber);
     QList<qint32> restriction(const QString& command) const;
-    // The connection's temporary table that holds the ids of the command's restriction while it
-    // runs, and after it until the next run: other statements may join it.
-    QString restrictionTable(const QString& command) const;
     bool isRestricted(const QString& command) const;
 
     // Runs work in one transaction that every command run and every row written meanwhile

@@ -57,6 +57,8 @@ CopyIn::End CopyIn::end(const char* abort)
     End copied;
     if (!abort && !sendGathered())
         copied.error = error();
+    // An aborted copy's fields must not reach the next one.
+    buffer_.clear();
     open_ = false;
     if (PQputCopyEnd(conn_, abort ? abort : sent_ ? nullptr : "aborted") != 1 && copied.error.isNull())
         copied.error = error();

@@ -32,7 +32,8 @@ public:
         QString error;   // null when the server took the rows
         QString state;   // the server's SQLSTATE of error, empty when it gave none
     };
-    // Sends what is gathered and ends the copy; abort, when given, makes the server refuse it.
+    // Sends what is gathered and ends the copy; abort, when given, makes the server refuse it
+    // and drops what is gathered.
     End end(const char* abort = nullptr);
 
     QString error() const;   // the connection's last error

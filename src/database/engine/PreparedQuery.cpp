@@ -2,9 +2,32 @@
 
 #include "SqlFailure.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QSqlDatabase>
+#include <QTime>
 
 namespace dbengine {
+
+bool bindsAsNull(const QVariant& v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDateTime:
+        return !static_cast<const QDateTime*>(v.constData())->isValid();
+    case QMetaType::QDate:
+        return !static_cast<const QDate*>(v.constData())->isValid();
+    case QMetaType::QTime:
+        return !static_cast<const QTime*>(v.constData())->isValid();
+    default:
+        return false;
+    }
+}
 
 QSqlQuery runPrepared(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source)
 {

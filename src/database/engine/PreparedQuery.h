@@ -7,6 +7,10 @@ class QSqlDatabase;
 
 namespace dbengine {
 
+// True for the values the drivers bind as Null: a null variant and the null or invalid value of
+// a text, bytes, date or time.
+bool bindsAsNull(const QVariant& value);
+
 // Prepares sql, binds values in order and runs it forward-only; a refusal throws SqlFailure with source.
 QSqlQuery runPrepared(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source);
 

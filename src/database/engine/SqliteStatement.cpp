@@ -1,5 +1,6 @@
 #include "SqliteStatement.h"
 
+#include "PreparedQuery.h"
 #include "SqlFailure.h"
 
 #include <QDateTime>
@@ -15,28 +16,6 @@ namespace {
 constexpr const char* kExecuteFailed = "Unable to execute statement";
 constexpr const char* kBindFailed = "Unable to bind parameters";
 constexpr const char* kFetchFailed = "Unable to fetch row";
-
-// Values the driver binds as Null: a null variant and the empty or invalid value of a text,
-// bytes, date or time.
-bool bindsAsNull(const QVariant& v)
-{
-    if (v.isNull())
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return static_cast<const QString*>(v.constData())->isNull();
-    case QMetaType::QByteArray:
-        return static_cast<const QByteArray*>(v.constData())->isNull();
-    case QMetaType::QDateTime:
-        return !static_cast<const QDateTime*>(v.constData())->isValid();
-    case QMetaType::QDate:
-        return !static_cast<const QDate*>(v.constData())->isValid();
-    case QMetaType::QTime:
-        return !static_cast<const QTime*>(v.constData())->isValid();
-    default:
-        return false;
-    }
-}
 
 QString textOf(const QVariant& v)
 {

@@ -7,11 +7,14 @@
 #include "SqlFailure.h"
 #include "SqliteStatement.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 namespace dbengine {
 
 namespace {
+
+QString definitions(const TempTable& table) { return table.columns.join(QStringLiteral(", ")); }
 
 // Made when missing, else emptied; definitions run unprepared, as the server prepares none. The
 // server is asked first, as "IF NOT EXISTS" has it print a notice at every use, and truncates,
@@ -19,23 +22,21 @@ namespace {
 void prepare(const QSqlDatabase& db, const TempTable& table, const QString& source)
 {
     if (!isPostgres(db)) {
-        runUnprepared(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(table.name, table.columns), source);
+        runUnprepared(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(table.name, definitions(table)), source);
         runUnprepared(db, QStringLiteral("DELETE FROM %1").arg(table.name), source);
         return;
     }
     QSqlQuery exists = runPrepared(db, QStringLiteral("SELECT to_regclass(?) IS NOT NULL"),
                                    {QStringLiteral("pg_temp.") + table.name}, source);
     runUnprepared(db, exists.next() && exists.value(0).toBool() ? QStringLiteral("TRUNCATE %1").arg(table.name)
-                                                      : QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(table.name, table.columns),
+                                                      : QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(table.name, definitions(table)),
         source);
 }
-
-int columnCount(const TempTable& table) { return int(table.columns.count(QLatin1Char(','))) + 1; }
 
 // The embedded engine: one insert stepped per row inside a savepoint of its own.
 void fillSqlite(const QSqlDatabase& db, const TempTable& table, const QList<QVariantList>& rows, const QString& source)
 {
-    const int width = columnCount(table);
+    const int width = int(table.columns.size());
     const QString marks = QStringList(width, QStringLiteral("?")).join(QStringLiteral(", "));
     SqliteStatement begin(db, QStringLiteral("SAVEPOINT temp_rows"), source);
     SqliteStatement release(db, QStringLiteral("RELEASE temp_rows"), source);
@@ -64,12 +65,12 @@ void fillPostgres(PGconn* conn, const TempTable& table, const QList<QVariantList
     CopyIn copy(conn);
     if (!copy.start(QStringLiteral("COPY %1 FROM STDIN").arg(table.name).toUtf8()))
         fail(copy.error());
-    const int width = columnCount(table);
+    const int width = int(table.columns.size());
     for (const QVariantList& row : rows) {
         for (int c = 0; c < width; ++c) {
             const QVariant& value = row.value(c);
             const char separator = c + 1 < width ? '\t' : '\n';
-            if (value.isNull() || !value.isValid())
+            if (bindsAsNull(value))
                 copy.nullField(separator);
             else
                 copy.field(value.typeId() == QMetaType::Double ? QByteArray::number(value.toDouble(), 'g', 17)
@@ -100,8 +101,14 @@ void fillTempIds(QSqlDatabase db, const TempTable& table, const QList<qint32>& i
 {
     QList<QVariantList> rows;
     rows.reserve(ids.size());
-    for (qint32 id : ids)
+    QSet<qint32> seen;
+    seen.reserve(ids.size());
+    for (qint32 id : ids) {
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
         rows.append(QVariantList{id});
+    }
     fillTempTable(std::move(db), table, rows, source);
 }
 

@@ -1,5 +1,6 @@
 #include "InvoicingProcedures.h"
 
+#include "database/engine/PreparedQuery.h"
 #include "database/engine/TempRows.h"
 #include "platform/RuntimeError.h"
 
@@ -15,11 +16,12 @@ namespace {
 const QString kItemColumns = QStringLiteral("id, kod, ukon, cena, objem_min, objem_max, cena_procenta, koruny");
 const QString kCenik = QStringLiteral("SELECT %1, id_provozovatel FROM cenik WHERE id_provozovatel IN (SELECT id FROM %2)");
 const QString kCenikOne = QStringLiteral("SELECT %1, id_provozovatel FROM cenik WHERE id_provozovatel = ?");
-const dbengine::TempTable kOperators{QStringLiteral("ids_price_operators"), QStringLiteral("id INTEGER PRIMARY KEY")};
+const dbengine::TempTable kOperators{QStringLiteral("ids_price_operators"), {QStringLiteral("id INTEGER PRIMARY KEY")}};
 
 const QString kLargestVolumes = QStringLiteral(
     "SELECT rp.id_revize, MAX(p.tns_objem) FROM revize_prostory rp JOIN tns_prostory p ON p.id = rp.id_tns "
     "WHERE rp.id_revize IN (SELECT id FROM %1) GROUP BY rp.id_revize");
+const dbengine::TempTable kReports{QStringLiteral("ids_priced_reports"), {QStringLiteral("id INTEGER PRIMARY KEY")}};
 
 // The spaces a report covers, with their volumes.
 const QString kProstory = QStringLiteral(
@@ -65,6 +67,16 @@ QHash<qint32, QList<PriceItem>> itemsByOperator(const Result& result)
 QList<PriceItem> itemsOf(Context& context, qint32 operatorId)
 {
     return itemsByOperator(context.select(kCenikOne.arg(kItemColumns), {operatorId})).value(operatorId);
+}
+
+// The items of the operator (argument operatorAt) serving the kind (argument kindAt); none for a
+// Null kind, which no act begins with.
+QList<PriceItem> servingOf(Context& context, const QVariantList& args, int operatorAt, int kindAt)
+{
+    const QVariant kind = args.value(kindAt);
+    if (dbengine::bindsAsNull(kind))
+        return {};
+    return itemsServing(itemsOf(context, intArg(args, operatorAt)), kind.toString());
 }
 
 Result rowOf(const PriceItem* item)
@@ -136,10 +148,11 @@ const PriceItem* baseOf(const QList<PriceItem>& serving)
     return best;
 }
 
-QHash<qint32, double> largestVolumes(Context& context, const QString& idsTable)
+QHash<qint32, double> largestVolumes(Context& context, const QList<qint32>& reports)
 {
+    dbengine::fillTempIds(context.db(), kReports, reports, QStringLiteral("revize_prostory"));
     QHash<qint32, double> largest;
-    for (const QVariantList& r : context.select(kLargestVolumes.arg(idsTable)).rows)
+    for (const QVariantList& r : context.select(kLargestVolumes.arg(kReports.name)).rows)
         if (!r.value(1).isNull())
             largest.insert(r.value(0).toInt(), r.value(1).toDouble());
     return largest;
@@ -149,13 +162,13 @@ void registerInvoicingProcedures()
 {
     registerProcedure(QStringLiteral("sqlFakturace_cena"), Access::ReadOnly,
                       [](Context& c, const QVariantList& a) -> std::optional<Result> {
-                          return rowOf(bandAt(itemsServing(itemsOf(c, intArg(a, 1)), textArg(a, 2)), intArg(a, 0)));
+                          return rowOf(bandAt(servingOf(c, a, 1, 2), intArg(a, 0)));
                       });
     registerProcedure(QStringLiteral("sqlFakturace_cena_max"), Access::ReadOnly,
                       [](Context& c, const QVariantList& a) -> std::optional<Result> {
                           Result r;
                           r.columns << QStringLiteral("cena");
-                          const QList<PriceItem> serving = itemsServing(itemsOf(c, intArg(a, 0)), textArg(a, 1));
+                          const QList<PriceItem> serving = servingOf(c, a, 0, 1);
                           if (const PriceItem* base = baseOf(serving))
                               r.rows << QVariantList{base->cena};
                           return r;

@@ -36,9 +36,9 @@ const PriceItem* bandAt(const QList<PriceItem>& serving, qint32 volume);
 // fixed-amount item with the greatest upper bound (one without a bound last), then the first by id.
 const PriceItem* baseOf(const QList<PriceItem>& serving);
 
-// The largest volume among the spaces of each report whose id the table idsTable holds (a column
-// id), read in one statement; a report without a space with a volume is missing.
-QHash<qint32, double> largestVolumes(Context& context, const QString& idsTable);
+// The largest volume among the spaces of each of the reports, read in one statement through a
+// temporary table of their ids; a report without a space with a volume is missing.
+QHash<qint32, double> largestVolumes(Context& context, const QList<qint32>& reports);
 
 void registerInvoicingProcedures();
 
