@@ -203,6 +203,12 @@ struct DataGrid::Impl {
     QVariant lastBookmark;
     int lastCol = 0;
     QString typedIntoNewLine;   // keys typed into the empty last line, not yet handed over
+    // The current cell of the paged rows when they were last reset; atEnd: on their last row.
+    struct PagedPlace {
+        int row = -1;
+        int col = 0;
+        bool atEnd = false;
+    } pagedPlace;
     QMetaObject::Connection currentConnection;
     QMetaObject::Connection viewCurrentConnection;
 
@@ -214,6 +220,8 @@ struct DataGrid::Impl {
     void followRecordset();
     void followView(const QModelIndex& current);
     void reportMove();
+    void notePagedPlace();
+    void keepPagedPlace();
     void deleteCurrentRow();
     bool typeIntoNewLine(const QKeyEvent* key);
     bool selectorPress(const QMouseEvent* mouse);
@@ -346,6 +354,28 @@ void DataGrid::Impl::followView(const QModelIndex& current)
         return;
     }
     reportMove();
+}
+
+void DataGrid::Impl::notePagedPlace()
+{
+    const QModelIndex current = view->model() == paged ? view->currentIndex() : QModelIndex();
+    pagedPlace = {current.row(), std::max(current.column(), 0), current.row() == paged->rowCount() - 1};
+}
+
+// The paged rows were read again: the current row stays at its place, or on the last row when
+// it was the last one or the list is now shorter, so that the keys go on from there.
+void DataGrid::Impl::keepPagedPlace()
+{
+    const int rows = paged->rowCount();
+    const int cols = paged->columnCount();
+    if (pagedPlace.row < 0 || rows == 0 || cols == 0 || view->model() != paged)
+        return;
+    const int row = pagedPlace.atEnd ? rows - 1 : std::min(pagedPlace.row, rows - 1);
+    const QModelIndex index = paged->index(row, std::min(pagedPlace.col, cols - 1));
+    view->selectionModel()->setCurrentIndex(index, view->selectorsOnly ? QItemSelectionModel::NoUpdate
+                                                                       : QItemSelectionModel::ClearAndSelect
+                                                                             | QItemSelectionModel::Rows);
+    view->scrollTo(index);
 }
 
 // The current row goes; the grid stays on the row that takes its place.
@@ -521,6 +551,8 @@ void DataGrid::setPagedRows(const QString& name, std::shared_ptr<BlockReader> re
         d->paged = new PagedRowsModel(this);
         connect(d->paged, &QAbstractItemModel::modelReset, this, [this] { d->applyWidths(); });
         connect(d->paged, &PagedRowsModel::readFailed, this, &DataGrid::Error);
+        connect(d->paged, &QAbstractItemModel::modelAboutToBeReset, this, [this] { d->notePagedPlace(); });
+        connect(d->paged, &PagedRowsModel::rowsReadAgain, this, [this] { d->keepPagedPlace(); });
     }
     d->applyColumns();
     d->paged->setReader(std::move(reader));
