@@ -36,8 +36,8 @@ QRect buttonArea(const QRect& cell)
     return QRect(cell.right() - side + 1, cell.top(), side, cell.height()).adjusted(1, 1, -1, -1);
 }
 
-// The text keeps a pixel from the side it is aligned to and may reach the other edge: the
-// style's margins of three pixels a side left five digits no room in a column of 495 twips.
+// The text keeps a pixel from the side it is aligned to and may reach the other edge, so that
+// five digits fit a column of 495 twips, which the style's margins of three pixels a side do not.
 void drawCellText(QPainter* painter, const QStyleOptionViewItem& cell, const QString& text)
 {
     constexpr int margin = 1;
@@ -103,9 +103,8 @@ private:
 };
 
 // Cell clicks, keys and drags leave the selection alone when rows are selected only through
-// the row selectors.
-// A stored cell can re-read the rows while its box is still open; the view then lets go of every
-// box, and the box's own late commit and close (its Enter, its lost focus) are no longer its.
+// the row selectors. A stored cell can re-read the rows while its box is still open; the view
+// then lets go of every box and ignores a late commit or close from one (its Enter, its lost focus).
 class GridView : public QTableView {
 public:
     using QTableView::QTableView;
@@ -135,7 +134,7 @@ protected:
         return QTableView::selectionCommand(index, event);
     }
 
-    // Ctrl+Home and Ctrl+End change the row only: the last column once took the view sideways.
+    // Ctrl+Home and Ctrl+End change the row only and keep the column, so the view stays at its left edge.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
     {
         const QModelIndex next = QTableView::moveCursor(action, modifiers);
@@ -166,8 +165,8 @@ protected:
     }
 
 private:
-    // At the end of the list the view lined the last row up with the bottom and cut the top row;
-    // the rows start with a whole one there as well.
+    // At the end of the list the rows start with a whole one: the view would line the last row up
+    // with the bottom and cut the top row.
     void keepTopRowWhole()
     {
         const QScrollBar* bar = verticalScrollBar();
@@ -363,7 +362,7 @@ void DataGrid::Impl::notePagedPlace()
 }
 
 // The paged rows were read again: the current row stays at its place, or on the last row when
-// it was the last one or the list is now shorter, so that the keys go on from there.
+// it was the last one or the list is shorter than its place, so that the keys go on from there.
 void DataGrid::Impl::keepPagedPlace()
 {
     const int rows = paged->rowCount();
