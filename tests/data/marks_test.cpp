@@ -112,6 +112,28 @@ TEST(BookmarkRows, FiftyThousandMarksAreFoundWithoutASearchForEach)
     EXPECT_LE(read, lookups) << double(read) / double(lookups) << " rows read per lookup";
 }
 
+// Each lookup by bookmark reads no row once the first lookup after a change of view has read
+// them: a search row by row read up to all of them for every bookmark.
+TEST(BookmarkRows, EachLookupReadsNoRowOnceTheViewIsKnown)
+{
+    constexpr int rows = 50000;
+    Recordset rs(samples::numbered(rows));
+    rs.setSort("id DESC");
+    rs.setFilter("id <> 7");
+    const auto readBy = [&](int bookmark, int expectedRow) {
+        const qint64 before = rs.rowsReadByBookmarkLookups();
+        EXPECT_EQ(rs.viewRowOfBookmark(bookmark), expectedRow) << "bookmark " << bookmark;
+        return rs.rowsReadByBookmarkLookups() - before;
+    };
+    EXPECT_LE(readBy(rs.bookmarkAt(0), 0), rows - 1) << "the first lookup after the change of view";
+    qint64 most = 0;
+    for (int row = rows - 2; row > 0; --row)
+        most = std::max(most, readBy(rs.bookmarkAt(row), row));
+    for (const int missing : {7, 0, -1, rows + 1})
+        most = std::max(most, readBy(missing, -1));
+    EXPECT_EQ(most, 0) << "rows read by one lookup";
+}
+
 struct MarksCase {
     const char* name;
     QList<qint64> ids;           // the rows marked, by id

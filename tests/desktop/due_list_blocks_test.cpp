@@ -3,6 +3,7 @@
 #include "database/engine/SqliteStatement.h"
 #include "planning/DueListBlocks.h"
 #include "planning/DueListRebuild.h"
+#include "support/GridPoints.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -581,6 +582,66 @@ TEST_P(DesktopDueList, ARebuildElsewhereShowsTheNewRowsInsteadOfBlankOnes)
         ASSERT_GE(top, 0) << c.name;
         for (int row = top; row <= (bottom < 0 ? blocks()->rowCount() - 1 : bottom); ++row)
             ASSERT_EQ(blocks()->value(row, QStringLiteral("id")).toLongLong(), expected.value(row)) << c.name << ", row " << row;
+    }
+}
+
+// Another workstation rebuilt the list with new ids under an open one where a row was current:
+// the list read again had no current row, so Ctrl+End stopped at the old end and the next key
+// went to the first row; a longer list took three presses of Ctrl+End to reach its end.
+TEST_P(DesktopDueList, KeysGoOnFromTheCurrentRowAfterARebuildElsewhere)
+{
+    addLongRegister();
+    makeDesktop();
+    refresh();
+    ASSERT_NE(blocks(), nullptr);
+    const qint32 operatorC = scalarOf(tdb_->db(), QStringLiteral("SELECT id FROM provozovatel WHERE nazev = 'Provozovatel C'")).toInt();
+    ASSERT_GT(operatorC, 0);
+    QSqlDatabase other = tdb_->openAnotherConnection();
+    data::DataGrid* grid = desktop_->grdSeznam();
+    QTableView* view = grid->view();
+    const auto settle = [&] {
+        view->viewport()->grab();               // paints the rows in view, reading their blocks
+        QCoreApplication::sendPostedEvents();   // the reading again, queued while the view drew
+        view->doItemsLayout();
+        view->viewport()->grab();
+    };
+    const auto highlighted = [&] {
+        QList<int> rows;
+        for (const QModelIndex& index : view->selectionModel()->selectedRows())
+            rows << index.row();
+        return rows;
+    };
+    for (const bool shorter : {true, false}) {
+        const char* list = shorter ? "a shorter list" : "a longer list";
+        blocks()->setOrder(QString());   // the list read afresh: nothing of its end is kept
+        view->scrollToTop();
+        view->viewport()->grab();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, gridpoints::cell(grid, 3, 1));
+        ASSERT_EQ(view->currentIndex().row(), 3) << list;
+        const int before = blocks()->rowCount();
+        planning::RebuildRequest request;
+        request.horizon = appclock::today().addDays(30);
+        request.provozovatel = shorter ? operatorC : 0;
+        ASSERT_GT(planning::rebuildDueList(other, request), 1000);
+        const QList<qint64> expected = ids(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY id"));
+        ASSERT_TRUE(shorter ? expected.size() < before : expected.size() > before) << list;
+        const int last = int(expected.size()) - 1;
+
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        settle();
+        ASSERT_EQ(blocks()->rowCount(), expected.size()) << list;
+        EXPECT_EQ(view->currentIndex().row(), last) << list << ": one Ctrl+End";
+        EXPECT_EQ(highlighted(), QList<int>{last}) << list;
+        EXPECT_EQ(view->currentIndex().column(), 1) << list;
+        EXPECT_GE(view->visualRect(view->currentIndex()).top(), 0) << list << ": the last row is out of view";
+
+        QTest::keyClick(view, Qt::Key_Up);
+        settle();
+        EXPECT_EQ(view->currentIndex().row(), last - 1) << list << ": Up from the end";
+        EXPECT_EQ(blocks()->value(view->currentIndex().row(), QStringLiteral("id")).toLongLong(), expected.value(last - 1))
+            << list;
+        if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
+            main_->grab().save(shots + QStringLiteral("/desktop_due_list_after_rebuild_%1.png").arg(shorter ? "shorter" : "longer"));
     }
 }
 

@@ -36,8 +36,8 @@ QRect buttonArea(const QRect& cell)
     return QRect(cell.right() - side + 1, cell.top(), side, cell.height()).adjusted(1, 1, -1, -1);
 }
 
-// The text keeps a pixel from the side it is aligned to and may reach the other edge: the
-// style's margins of three pixels a side left five digits no room in a column of 495 twips.
+// The text keeps a pixel from the side it is aligned to and may reach the other edge, so that
+// five digits fit a column of 495 twips, which the style's margins of three pixels a side do not.
 void drawCellText(QPainter* painter, const QStyleOptionViewItem& cell, const QString& text)
 {
     constexpr int margin = 1;
@@ -103,9 +103,8 @@ private:
 };
 
 // Cell clicks, keys and drags leave the selection alone when rows are selected only through
-// the row selectors.
-// A stored cell can re-read the rows while its box is still open; the view then lets go of every
-// box, and the box's own late commit and close (its Enter, its lost focus) are no longer its.
+// the row selectors. A stored cell can re-read the rows while its box is still open; the view
+// then lets go of every box and ignores a late commit or close from one (its Enter, its lost focus).
 class GridView : public QTableView {
 public:
     using QTableView::QTableView;
@@ -135,7 +134,7 @@ protected:
         return QTableView::selectionCommand(index, event);
     }
 
-    // Ctrl+Home and Ctrl+End change the row only: the last column once took the view sideways.
+    // Ctrl+Home and Ctrl+End change the row only and keep the column, so the view stays at its left edge.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
     {
         const QModelIndex next = QTableView::moveCursor(action, modifiers);
@@ -166,8 +165,8 @@ protected:
     }
 
 private:
-    // At the end of the list the view lined the last row up with the bottom and cut the top row;
-    // the rows start with a whole one there as well.
+    // At the end of the list the rows start with a whole one: the view would line the last row up
+    // with the bottom and cut the top row.
     void keepTopRowWhole()
     {
         const QScrollBar* bar = verticalScrollBar();
@@ -203,6 +202,12 @@ struct DataGrid::Impl {
     QVariant lastBookmark;
     int lastCol = 0;
     QString typedIntoNewLine;   // keys typed into the empty last line, not yet handed over
+    // The current cell of the paged rows when they were last reset; atEnd: on their last row.
+    struct PagedPlace {
+        int row = -1;
+        int col = 0;
+        bool atEnd = false;
+    } pagedPlace;
     QMetaObject::Connection currentConnection;
     QMetaObject::Connection viewCurrentConnection;
 
@@ -214,6 +219,8 @@ struct DataGrid::Impl {
     void followRecordset();
     void followView(const QModelIndex& current);
     void reportMove();
+    void notePagedPlace();
+    void keepPagedPlace();
     void deleteCurrentRow();
     bool typeIntoNewLine(const QKeyEvent* key);
     bool selectorPress(const QMouseEvent* mouse);
@@ -346,6 +353,28 @@ void DataGrid::Impl::followView(const QModelIndex& current)
         return;
     }
     reportMove();
+}
+
+void DataGrid::Impl::notePagedPlace()
+{
+    const QModelIndex current = view->model() == paged ? view->currentIndex() : QModelIndex();
+    pagedPlace = {current.row(), std::max(current.column(), 0), current.row() == paged->rowCount() - 1};
+}
+
+// The paged rows were read again: the current row stays at its place, or on the last row when
+// it was the last one or the list is shorter than its place, so that the keys go on from there.
+void DataGrid::Impl::keepPagedPlace()
+{
+    const int rows = paged->rowCount();
+    const int cols = paged->columnCount();
+    if (pagedPlace.row < 0 || rows == 0 || cols == 0 || view->model() != paged)
+        return;
+    const int row = pagedPlace.atEnd ? rows - 1 : std::min(pagedPlace.row, rows - 1);
+    const QModelIndex index = paged->index(row, std::min(pagedPlace.col, cols - 1));
+    view->selectionModel()->setCurrentIndex(index, view->selectorsOnly ? QItemSelectionModel::NoUpdate
+                                                                       : QItemSelectionModel::ClearAndSelect
+                                                                             | QItemSelectionModel::Rows);
+    view->scrollTo(index);
 }
 
 // The current row goes; the grid stays on the row that takes its place.
@@ -521,6 +550,8 @@ void DataGrid::setPagedRows(const QString& name, std::shared_ptr<BlockReader> re
         d->paged = new PagedRowsModel(this);
         connect(d->paged, &QAbstractItemModel::modelReset, this, [this] { d->applyWidths(); });
         connect(d->paged, &PagedRowsModel::readFailed, this, &DataGrid::Error);
+        connect(d->paged, &QAbstractItemModel::modelAboutToBeReset, this, [this] { d->notePagedPlace(); });
+        connect(d->paged, &PagedRowsModel::rowsReadAgain, this, [this] { d->keepPagedPlace(); });
     }
     d->applyColumns();
     d->paged->setReader(std::move(reader));

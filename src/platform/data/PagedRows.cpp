@@ -104,6 +104,7 @@ void PagedRowsModel::reload()
     count_ = count;
     forget();
     endResetModel();
+    emit rowsReadAgain();
 }
 
 void PagedRowsModel::setBlockSize(int rows)

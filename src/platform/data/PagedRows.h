@@ -66,6 +66,8 @@ signals:
     void readFailed(int number, const QString& description) const;
     // A block came back short: the rows are counted and read again once the view has drawn.
     void rowsGoneSinceCount() const;
+    // The rows were counted and read again after a block came back short.
+    void rowsReadAgain() const;
 
 private:
     struct Block {

@@ -18,9 +18,23 @@ const QString kSource = QStringLiteral("Recordset");
     throw RuntimeError(number, text, kSource);
 }
 
+// A row's bookmark: every read of it is counted on the tally it is read with.
+class RowBookmark {
+public:
+    explicit RowBookmark(int value) : value_(value) {}
+    int read(qint64& tally) const
+    {
+        ++tally;
+        return value_;
+    }
+
+private:
+    int value_;
+};
+
 struct Row {
     QVariantList values;
-    int bookmark = 0;
+    RowBookmark bookmark;
     bool deleted = false;
 };
 
@@ -44,7 +58,8 @@ struct Recordset::Impl {
     // The place in view of each bookmark (-1: not in view), built on first use after the view
     // changed; every change of view drops it through viewChanged.
     mutable std::vector<int> viewRowByBookmark;
-    mutable qint64 rowsReadByLookups = 0;   // rows whose bookmark a lookup by bookmark read
+    mutable qint64 bookmarksRead = 0;       // the rows whose bookmark was read, by any call
+    mutable qint64 rowsReadByLookups = 0;   // of them, those the lookups by bookmark read
     int pos = 0;                        // in view; -1 is BOF, view.size() is EOF
     bool onDeleted = false;             // the current row was deleted and stays current until a move
     int nextBookmark = 1;
@@ -104,7 +119,8 @@ struct Recordset::Impl {
     void rebuildView();
     void viewChanged() { viewRowByBookmark.clear(); }
     int viewRowOf(int bookmark) const;
-    int bookmarkInView(int viewRow) const;
+    int bookmarkOf(const Row& row) const { return row.bookmark.read(bookmarksRead); }
+    int bookmarkInView(int viewRow) const { return bookmarkOf(rows[size_t(view[viewRow])]); }
     bool passesRelation(const Row& row, const QCollator& collator) const;
     void sortView();
     void reset();
@@ -133,7 +149,7 @@ void Recordset::Impl::load(RecordsetData snapshot)
     for (QVariantList& values : snapshot.rows) {
         while (values.size() < columns.size())
             values.append(QVariant());
-        rows.push_back(Row{std::move(values), nextBookmark++, false});
+        rows.push_back(Row{std::move(values), RowBookmark(nextBookmark++), false});
     }
     loadChildren(std::move(snapshot.children));
 }
@@ -227,12 +243,6 @@ int Recordset::Impl::viewRowOf(int bookmark) const
             viewRowByBookmark[size_t(bookmarkInView(i))] = i;
     }
     return bookmark > 0 && size_t(bookmark) < viewRowByBookmark.size() ? viewRowByBookmark[size_t(bookmark)] : -1;
-}
-
-int Recordset::Impl::bookmarkInView(int viewRow) const
-{
-    ++rowsReadByLookups;
-    return rows[size_t(view[viewRow])].bookmark;
 }
 
 // Rebuilds the rows in view and stands on the first; a filter or sort that does not fit
@@ -582,12 +592,15 @@ int Recordset::bookmarkAt(int viewRow) const
 {
     if (!d->open || viewRow < 0 || viewRow >= d->view.size())
         return 0;
-    return d->rows[size_t(d->view[viewRow])].bookmark;
+    return d->bookmarkInView(viewRow);
 }
 
 int Recordset::viewRowOfBookmark(int bookmark) const
 {
-    return d->open ? d->viewRowOf(bookmark) : -1;
+    const qint64 before = d->bookmarksRead;
+    const int row = d->open ? d->viewRowOf(bookmark) : -1;
+    d->rowsReadByLookups += d->bookmarksRead - before;
+    return row;
 }
 
 qint64 Recordset::rowsReadByBookmarkLookups() const
@@ -650,7 +663,7 @@ void Recordset::Find(const QString& criterion, int skipRows, bool backward)
 int Recordset::Bookmark() const
 {
     d->requireRow();
-    return d->currentRow().bookmark;
+    return d->bookmarkOf(d->currentRow());
 }
 
 void Recordset::setBookmark(int bookmark)
@@ -669,7 +682,7 @@ void Recordset::AddNew()
     if (!d->writer)
         raise(errors::notUpdatable, QStringLiteral("Current Recordset does not support updating"));
     d->commitPending();
-    Row row{QVariantList(d->columns.size()), d->nextBookmark++, false};
+    Row row{QVariantList(d->columns.size()), RowBookmark(d->nextBookmark++), false};
     d->changed.clear();
     const int relation = d->isChild ? d->columnOf(d->relationField) : -1;
     if (relation >= 0 && d->parentHasRow) {

@@ -106,7 +106,8 @@ public:
     QVariantList rowAt(int viewRow) const;
     int bookmarkAt(int viewRow) const;
     int viewRowOfBookmark(int bookmark) const;   // -1 when not in view
-    // Rows the lookups by bookmark have read so far: the rows in view once per change of view.
+    // Rows whose bookmark the calls of viewRowOfBookmark have read so far, in whatever way:
+    // the rows in view once per change of view.
     qint64 rowsReadByBookmarkLookups() const;
     int currentViewRow() const;                  // -1 at BOF, EOF or on a deleted row
 
