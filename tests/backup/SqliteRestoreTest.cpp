@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -466,6 +467,74 @@ TEST_F(SqliteRestore, TheProgramsConnectionIsClosedAndOpenedAgain)
     DE1().close();
 }
 
+
+// Writes bytes over file in place, as a program that opens it for writing, writes and syncs.
+bool writeInPlace(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadWrite) && f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
+}
+
+// Another backup of the same shape and size with another text in place of the backup's, and
+// the next change counter, as another backup written later has.
+QByteArray sameShapeWithOtherText(const QString& file)
+{
+    QFile f(file);
+    QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (bytes.size() < 100)
+        return bytes;
+    const quint32 counter = qFromBigEndian<quint32>(bytes.constData() + 24) + 1;
+    for (const int at : {24, 92})   // the change counter and the version it is valid for
+        qToBigEndian(counter, bytes.data() + at);
+    return bytes.replace(kText.toUtf8(), QStringLiteral("ŘÁDEK ZE ZÁLOHY").toUtf8());
+}
+
+struct WrittenOverCase {
+    const char* name;
+    backup::BackupReadStep step;
+};
+void PrintTo(const WrittenOverCase& c, std::ostream* os) { *os << c.name; }
+
+const WrittenOverCase kWrittenOverCases[] = {
+    {"during_the_first_read", backup::BackupReadStep::FirstPartRead},
+    {"between_the_check_and_the_load", backup::BackupReadStep::Checked},
+};
+
+class BackupWrittenOver : public SqliteRestore, public ::testing::WithParamInterface<WrittenOverCase> {
+protected:
+    void TearDown() override { backup::setBackupReadHook({}); }
+};
+
+// A backup written over in place while the restore read it was restored with the rows of the
+// other file, or of both, and the restore said it succeeded.
+TEST_P(BackupWrittenOver, RestoreIsRefusedAndTheDataStay)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup());
+    const QByteArray other = sameShapeWithOtherText(backupFile());
+    ASSERT_EQ(other.size(), QFileInfo(backupFile()).size());
+    ASSERT_FALSE(other.contains(kText.toUtf8()));
+    run(live.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, 'živá')").arg(kTextId + 1));
+    bool written = false;
+    backup::setBackupReadHook([&](backup::BackupReadStep step) {
+        if (step == GetParam().step && !written)
+            written = writeInPlace(backupFile(), other);
+    });
+
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    EXPECT_TRUE(written);
+    EXPECT_EQ(failure, QStringLiteral("Záloha %1 se od kontroly změnila.").arg(backupFile()))
+        << "texts of the backups restored: "
+        << scalarOf(live.db(), QStringLiteral("SELECT group_concat(text) FROM texty WHERE id = %1").arg(kTextId)).toString().toStdString();
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT count(*) FROM texty WHERE id IN (%1, %2)").arg(kTextId).arg(kTextId + 1)).toInt(), 1);
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId + 1)).toString(), QStringLiteral("živá"));
+    const QDir folder = QFileInfo(live.sqliteFile()).absoluteDir();
+    EXPECT_TRUE(folder.entryList({QStringLiteral("*.pred_obnovou_*")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(folder.entryList({QStringLiteral(".*.tmp*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, BackupWrittenOver, ::testing::ValuesIn(kWrittenOverCases),
+                         [](const ::testing::TestParamInfo<WrittenOverCase>& info) { return std::string(info.param.name); });
 
 // Reading a backup has a deadline: a file that takes longer is refused and the data stay.
 TEST_F(SqliteRestore, ABackupThatTakesTooLongIsRefused)

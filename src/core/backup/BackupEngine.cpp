@@ -541,7 +541,10 @@ QString restoreSqlite(const Target& target, const QString& folder)
     if (!QFileInfo(live).isFile())
         fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(live));
     ScratchFile restored(QFileInfo(live).absolutePath(), QLatin1String(kRestoreScratchStem));
-    buildRestoredDatabase(backupFilePath(folder), restored.path());
+    {
+        const ScratchFile backupCopy(QFileInfo(live).absolutePath(), QLatin1String(kRestoreScratchStem));
+        buildRestoredDatabase(backupFilePath(folder), backupCopy.path(), restored.path());
+    }
 
     OwnConnectionPause pause(target.ownConnectionName);
     ExclusiveSqliteFile liveFile(live);
@@ -637,6 +640,8 @@ void checkRoomForNextId(const QString& file, const QString& table, qint64 lastId
     if (lastId > kHighestId)
         fail(QStringLiteral("Záloha %1 je poškozená: tabulka %2 nemá volné číslo pro další záznam").arg(file, table));
 }
+
+void failChangedSinceCheck(const QString& file) { fail(QStringLiteral("Záloha %1 se od kontroly změnila.").arg(file)); }
 
 void removeAbandonedScratchFiles(const QStringList& folders)
 {

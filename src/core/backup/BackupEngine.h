@@ -2,6 +2,7 @@
 #include "database/engine/Connection.h"
 #include "platform/RuntimeError.h"
 
+#include <QCryptographicHash>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +67,12 @@ inline constexpr qint64 kHighestId = INT_MAX - 1;
 
 // Refuses file when one of table's ids, or its sequence, is lastId beyond kHighestId.
 void checkRoomForNextId(const QString& file, const QString& table, qint64 lastId);
+
+// A restore compares what its check read of a backup with what its load read by this digest.
+inline constexpr auto kBackupDigest = QCryptographicHash::Blake2b_256;
+
+// Refuses file, which read otherwise for the load than for the check.
+[[noreturn]] void failChangedSinceCheck(const QString& file);
 
 // SQLite pieces, public for the tests.
 void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool createTarget);

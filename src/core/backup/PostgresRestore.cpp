@@ -37,7 +37,6 @@ constexpr int kProcessTimeoutMs = 10 * 60 * 1000;
 constexpr int kReadIntervalMs = 50;
 qint64 toolOutputCap = kToolOutputCapBytes;
 const QString kMarkerTable = QStringLiteral("schema_info");
-constexpr auto kRowsDigest = QCryptographicHash::Blake2b_256;
 // What the server says when a lock wait runs out, and when it breaks a deadlock.
 constexpr char kLockNotAvailable[] = "55P03";
 constexpr char kDeadlockDetected[] = "40P01";
@@ -319,7 +318,7 @@ public:
 private:
     QMap<QString, DumpedTable>& tables_;
     DumpedTable* current_ = nullptr;
-    QCryptographicHash digest_{kRowsDigest};
+    QCryptographicHash digest_{kBackupDigest};
 };
 
 QSet<QString> columnSet(const QStringList& columns) { return QSet<QString>(columns.cbegin(), columns.cend()); }
@@ -372,11 +371,6 @@ void startFromEmptySchema(QSqlDatabase& db)
     failCopy(table, why);
 }
 
-[[noreturn]] void failChanged(const QString& file)
-{
-    fail(QStringLiteral("Záloha %1 se od kontroly změnila.").arg(file));
-}
-
 // Each block's rows into public.<table> through the copy protocol on the transaction's
 // connection as they come; the server must take as many rows as the reader and the check read,
 // and the rows must be the check's: the file may have been written over since.
@@ -388,7 +382,7 @@ public:
     {
         const auto checked = backup_.tables.constFind(table);
         if (checked == backup_.tables.cend() || checked->columns != columns)
-            failChanged(backup_.file);
+            failChangedSinceCheck(backup_.file);
         QByteArray sql = "COPY public." + quotedIdentifier(table) + " (";
         for (qsizetype i = 0; i < columns.size(); ++i)
             sql += (i == 0 ? "" : ", ") + quotedIdentifier(columns.at(i));
@@ -418,7 +412,7 @@ public:
                        QStringLiteral("server jich načetl %1, záloha jich má %2.").arg(copied.rows).arg(count));
         const DumpedTable checked = backup_.tables.value(table_);
         if (count != checked.rows || digest_.result() != checked.digest)
-            failChanged(backup_.file);
+            failChangedSinceCheck(backup_.file);
         loaded_ << table_;
     }
 
@@ -427,14 +421,14 @@ public:
     {
         for (const QString& table : tables)
             if (!loaded_.contains(table))
-                failChanged(backup_.file);
+                failChangedSinceCheck(backup_.file);
     }
 
 private:
     dbengine::CopyIn copy_;   // a copy still open when the sink goes is aborted
     const DumpedBackup& backup_;
     QString table_;   // the table of the current or last copy
-    QCryptographicHash digest_{kRowsDigest};
+    QCryptographicHash digest_{kBackupDigest};
     QSet<QString> loaded_;
 };
 

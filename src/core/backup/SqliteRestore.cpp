@@ -12,6 +12,7 @@
 #include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -33,12 +34,18 @@ namespace {
 const QString kSource = QStringLiteral("frmZaloha");
 constexpr int kLockWaitMs = 5000;
 int readDeadlineMs = kBackupReadDeadlineMs;
+std::function<void(BackupReadStep)> readHook;
 
 [[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
 
 QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
 
 QString damaged(const QString& file, const QString& why) { return QStringLiteral("Záloha %1 je poškozená: %2").arg(file, why); }
+
+QString readTooLong(const QString& file)
+{
+    return QStringLiteral("Čtení zálohy %1 trvalo příliš dlouho, obnovu nelze provést.").arg(file);
+}
 
 // A file from outside gets limits far above what our schema needs.
 constexpr int kMaxValueBytes = 64 * 1024 * 1024;
@@ -69,11 +76,12 @@ private:
     bool prepared_ = false;
 };
 
-// One backup file opened read-only as SQLite advises for files from untrusted sources; every
-// statement on it runs under the deadline.
+// One backup file (path, or a copy of it) opened read-only as SQLite advises for files from
+// untrusted sources; every statement on it runs under the deadline. Refusals name file.
 class BackupReader {
 public:
-    explicit BackupReader(const QString& file) : file_(file), deadline_(readDeadlineMs)
+    BackupReader(const QString& path, const QString& file, QDeadlineTimer deadline)
+        : path_(path), file_(file), deadline_(deadline)
     {
         open();
         checkIntegrity();
@@ -118,9 +126,9 @@ public:
 private:
     void open()
     {
-        if (QFileInfo(file_).size() == 0)
+        if (QFileInfo(path_).size() == 0)
             fail(notBackup());
-        handle_ = openSqlite(file_, SQLITE_OPEN_READONLY);
+        handle_ = openSqlite(path_, SQLITE_OPEN_READONLY);
         guard_.emplace(db(), kMaxValueBytes, kMaxColumns, deadline_);
         switch (dbengine::sqliteFileState(db())) {
         case dbengine::SqliteFileState::Database:
@@ -212,8 +220,9 @@ private:
     }
 
     QString notBackup() const { return QStringLiteral("Soubor %1 není záloha databáze.").arg(file_); }
-    QString tooLong() const { return QStringLiteral("Čtení zálohy %1 trvalo příliš dlouho, obnovu nelze provést.").arg(file_); }
+    QString tooLong() const { return readTooLong(file_); }
 
+    QString path_;
     QString file_;
     QDeadlineTimer deadline_;
     SqliteHandle handle_;
@@ -221,6 +230,50 @@ private:
     QSet<QString> plainTables_;
     int version_ = 0;
 };
+
+constexpr qint64 kReadChunkBytes = 64 * 1024;
+
+// Reads file to its end in chunks, each handed to take as it comes; the digest of them all.
+QByteArray readInChunks(const QString& file, const QDeadlineTimer& deadline, const std::function<void(QByteArrayView)>& take)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(file, in.errorString()));
+    QCryptographicHash digest(kBackupDigest);
+    QByteArray chunk(kReadChunkBytes, Qt::Uninitialized);
+    for (;;) {
+        if (deadline.hasExpired())
+            fail(readTooLong(file));
+        const qint64 read = in.read(chunk.data(), chunk.size());
+        if (read < 0)
+            fail(QStringLiteral("Soubor %1 nelze přečíst: %2").arg(file, in.errorString()));
+        if (read == 0)
+            return digest.result();
+        const QByteArrayView part(chunk.constData(), read);
+        digest.addData(part);
+        take(part);
+    }
+}
+
+// Copies backupFile into copy, the only file the check and the load read; the digest of what
+// was copied.
+QByteArray copyOfBackup(const QString& backupFile, const QString& copy, const QDeadlineTimer& deadline)
+{
+    QFile out(copy);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(copy));
+    bool first = true;
+    const QByteArray digest = readInChunks(backupFile, deadline, [&](QByteArrayView part) {
+        if (out.write(part.data(), part.size()) != part.size())
+            fail(QStringLiteral("Soubor %1 nelze zapsat.").arg(copy));
+        if (first && readHook)
+            readHook(BackupReadStep::FirstPartRead);
+        first = false;
+    });
+    if (!out.flush())
+        fail(QStringLiteral("Soubor %1 nelze zapsat.").arg(copy));
+    return digest;
+}
 
 // A Qt connection to the scratch file, closed and removed when this ends.
 class ScratchConnection {
@@ -428,11 +481,17 @@ QMap<QString, qint64> higherOf(QMap<QString, qint64> a, const QMap<QString, qint
 
 void setBackupReadDeadlineMs(int ms) { readDeadlineMs = ms; }
 
-void verifySqliteBackup(const QString& file) { BackupReader reader(file); }
+void setBackupReadHook(std::function<void(BackupReadStep)> hook) { readHook = std::move(hook); }
 
-void buildRestoredDatabase(const QString& backupFile, const QString& scratchFile)
+void verifySqliteBackup(const QString& file) { BackupReader reader(file, file, QDeadlineTimer(readDeadlineMs)); }
+
+void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile)
 {
-    BackupReader backup(backupFile);
+    const QDeadlineTimer deadline(readDeadlineMs);
+    const QByteArray copied = copyOfBackup(backupFile, backupCopy, deadline);
+    BackupReader backup(backupCopy, backupFile, deadline);
+    if (readHook)
+        readHook(BackupReadStep::Checked);
     ScratchConnection scratch(scratchFile);
     QSqlDatabase db = scratch.db();
     sqlite3* handle = dbengine::sqliteHandle(db);
@@ -444,6 +503,10 @@ void buildRestoredDatabase(const QString& backupFile, const QString& scratchFile
         schema::createSchemaOfVersion(db, backup.version());
         copyRows(backup, handle, backupFile);
     });
+    // The copy may hold parts of two versions of the file; it is one whole version only when
+    // the file reads the same again once the rows are loaded.
+    if (readInChunks(backupFile, deadline, [](QByteArrayView) {}) != copied)
+        failChangedSinceCheck(backupFile);
     const QMap<QString, qint64> backupSequences = backup.sequences();
     requireIdsThatFit(db, backup.version(), backupSequences, scratchFile, backupFile);
     const QMap<QString, qint64> sequences = higherOf(backupSequences, sequencesOf(handle, scratchFile));

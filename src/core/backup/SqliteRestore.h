@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -13,6 +14,10 @@ namespace backup {
 inline constexpr int kBackupReadDeadlineMs = 5 * 60 * 1000;
 void setBackupReadDeadlineMs(int ms);   // tests: a shorter deadline
 
+// Tests: where a restore that reads the backup file has got to when the hook runs.
+enum class BackupReadStep { FirstPartRead, Checked };
+void setBackupReadHook(std::function<void(BackupReadStep)> hook);
+
 struct SqliteCloser {
     void operator()(sqlite3* db) const;
 };
@@ -24,10 +29,12 @@ SqliteHandle openSqlite(const QString& path, int flags);
 
 // Fills scratchFile (an empty file) with the schema of the backup's version, the rows of its
 // known tables and columns with their ids, then the program's upgrade steps and checks: the
-// current schema with the backup's rows. Sequences never fall below the backup's. Values the
-// program cannot hold (valuesProgramCannotHold), sequences beyond what an int holds, and ids or
-// sequences that leave no room for a table's next id (kHighestId) refuse the backup as damaged.
-void buildRestoredDatabase(const QString& backupFile, const QString& scratchFile);
+// current schema with the backup's rows. The check and the load read backupCopy (an empty file),
+// a copy of backupFile; a backupFile that reads otherwise after the load is refused as changed.
+// Sequences never fall below the backup's. Values the program cannot hold
+// (valuesProgramCannotHold), sequences beyond what an int holds, and ids or sequences that leave
+// no room for a table's next id (kHighestId) refuse the backup as damaged.
+void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile);
 
 // Raises the sequences of restoredFile to at least those of the live file: photo files are
 // named by row id, so no id given out before the restore is given out again. A live sequence
