@@ -2,6 +2,7 @@
 
 #include "BackupEngine.h"
 #include "database/engine/CopyIn.h"
+#include "database/engine/IdCounters.h"
 #include "database/engine/PostgresHandle.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
@@ -713,7 +714,8 @@ IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db)
             fail(QStringLiteral("Sekvenci %1 nelze přečíst: %2").arg(column.sequence, last.lastError().text()));
         // An id beyond what the program holds was never one of its rows' ids.
         const qint64 lastId = last.value(0).toLongLong();
-        givenOut.insert(identityKey(column), lastId > kHighestId ? highestId(db, column, kHighestId) : lastId);
+        givenOut.insert(identityKey(column), lastId > dbengine::kLastProgramId ? highestId(db, column, dbengine::kLastProgramId)
+                                                                               : lastId);
     }
     return givenOut;
 }
