@@ -7,6 +7,7 @@
 #include "core/ErrorLog.h"
 #include "core/backup/HeldValues.h"
 #include "database/engine/Connection.h"
+#include "database/engine/IdCounters.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
@@ -169,15 +170,16 @@ void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& 
     }
 }
 
-// A server's identity counter continues after the highest copied id; the file's counter
-// follows inserted ids by itself.
-void continueIdsAfterCopied(const QSqlDatabase& target, const QString& table)
+// The target's id counter continues after every id the source had given out and every copied
+// id: photo files are named by their row's id, and rows deleted at the source left theirs.
+void continueIdsAfterCopied(const QSqlDatabase& source, const QSqlDatabase& target, const QString& table)
 {
-    if (!dbengine::isPostgres(target) || !target.record(table).contains(QStringLiteral("id")))
+    if (!dbengine::lastIdHandedOut(target, table, kSource))
         return;
-    run(target, QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'id'), (SELECT max(\"id\") FROM %1))")
-                    .arg(quoted(table)),
-        {quoted(table)});
+    QSqlQuery highest = run(target, QStringLiteral("SELECT coalesce(max(\"id\"), 0) FROM ") + quoted(table));
+    const qint64 copied = highest.next() ? highest.value(0).toLongLong() : 0;
+    dbengine::handOutAfter(target, table, std::max(copied, dbengine::lastIdHandedOut(source, table, kSource).value_or(0)),
+                           kSource);
 }
 
 void beginWriting(QSqlDatabase& db)
@@ -252,7 +254,7 @@ void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target)
             run(target, QStringLiteral("DELETE FROM ") + quoted(*it));
         for (const QString& table : tables) {
             copyTable(source, target, table);
-            continueIdsAfterCopied(target, table);
+            continueIdsAfterCopied(source, target, table);
             const qint64 expected = rowCount(source, table);
             const qint64 copied = rowCount(target, table);
             if (copied != expected)

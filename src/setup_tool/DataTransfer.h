@@ -12,9 +12,10 @@ enum class TransferDirection { ToServer, FromServer };
 // Copies every row of source into target, which holds our schema of the same version and no
 // operators, after source's rows are checked as a restore checks a backup's (values the program
 // cannot hold refuse the copy before target is touched): in one transaction on target its rows
-// are replaced table by table, every id kept,
-// the id counters set past the copied ids, and the row counts of each table compared before
-// the commit. Raises RuntimeError with the reason and leaves target unchanged on any failure.
+// are replaced table by table, every id kept, each id counter continued after the copied ids and
+// after the ids the source's counter had given out (never lowered), and the row counts of each
+// table compared before the commit. Raises RuntimeError with the reason and leaves target
+// unchanged on any failure.
 void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target);
 
 // "Kalmiset PREVOD" (and "PREVOD ZPET"): the databases named by Revize.ini, opened live.

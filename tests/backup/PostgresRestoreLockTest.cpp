@@ -76,12 +76,16 @@ const IdsCase kIdsCases[] = {
     {"live_sequence_beyond_the_program", false, 2, 5, true},
 };
 
-// The live sequence of provozovatel beyond the highest id the program gives out.
+// The live sequence of provozovatel beyond the highest id the program gives out; on the server
+// the column and its sequence widened first.
 void setLiveSequenceBeyond(const TestDatabase& live)
 {
-    run(live.db(), live.engine() == schema::Engine::SQLite
-                       ? QStringLiteral("UPDATE sqlite_sequence SET seq = 4294967297 WHERE name = 'provozovatel'")
-                       : QStringLiteral("SELECT setval(pg_get_serial_sequence('provozovatel', 'id'), 2147483647)"));
+    if (live.engine() == schema::Engine::SQLite) {
+        run(live.db(), QStringLiteral("UPDATE sqlite_sequence SET seq = 4294967297 WHERE name = 'provozovatel'"));
+        return;
+    }
+    run(live.db(), QStringLiteral("ALTER TABLE provozovatel ALTER COLUMN id TYPE bigint"));
+    run(live.db(), QStringLiteral("SELECT setval(pg_get_serial_sequence('provozovatel', 'id'), 4294967297)"));
 }
 
 class RestoredIds : public ::testing::TestWithParam<std::tuple<schema::Engine, IdsCase>> {};
@@ -116,6 +120,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, RestoredIds, ::testing::Combine(bothEngines(), :
                          [](const ::testing::TestParamInfo<std::tuple<schema::Engine, IdsCase>>& info) {
                              return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
+
+class RestoreAtTheLastId : public ::testing::TestWithParam<schema::Engine> {};
+
+// The last id photos had given out: 0 when none.
+qint64 photoCounter(const TestDatabase& t)
+{
+    if (t.engine() == schema::Engine::SQLite)
+        return scalarOf(t.db(), QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'revize_fotodokumentace'")).toLongLong();
+    const QString sequence = scalarOf(t.db(), QStringLiteral("SELECT pg_get_serial_sequence('revize_fotodokumentace', 'id')")).toString();
+    return scalarOf(t.db(), QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END FROM %1").arg(sequence))
+        .toLongLong();
+}
+
+// The photo after the backup's got the last id the program holds; a second restore of the same
+// backup set the counter one back, and the next photo got that id, and its file name, again.
+TEST_P(RestoreAtTheLastId, TheCounterStaysThereAndTheRestoreStillSucceeds)
+{
+    constexpr qint64 kLastId = 2147483647;
+    TempFolder backups;
+    REVIZE_OPEN_TEST_DATABASE(live, GetParam(), true);
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, GetParam(), true);
+        run(source.db(), QStringLiteral("INSERT INTO revize (id, cislo) VALUES (1, 'R1')"));
+        run(source.db(), QStringLiteral("INSERT INTO revize_fotodokumentace (id, id_revize, popis) VALUES (%1, 1, 'ze zálohy')")
+                             .arg(kLastId - 1));
+        backup::backupDatabase(targetOf(source), backups.path());
+    }
+    QString failure = restoreFailure(targetOf(live), backups.path());
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(photoCounter(live), kLastId - 1);
+    EXPECT_EQ(insertTestRow(live.db(), QStringLiteral("revize_fotodokumentace"),
+                            {{QStringLiteral("id_revize"), 1}, {QStringLiteral("popis"), QStringLiteral("nová")}}),
+              kLastId);
+
+    failure = restoreFailure(targetOf(live), backups.path());
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(photoCounter(live), kLastId);
+    QSqlQuery(live.db()).exec(QStringLiteral("INSERT INTO revize_fotodokumentace (id_revize, popis) VALUES (1, 'další')"));
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT count(*) FROM revize_fotodokumentace WHERE id = %1").arg(kLastId)).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RestoreAtTheLastId, bothEngines(), engineTestName);
 
 // A role with the rights the restore takes before it reads the sequences, but the right to read
 // one of them: the restore is refused before anything is written.

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QSqlQuery>
 
+#include <functional>
+
 using namespace catalogue;
 
 namespace {
@@ -321,6 +323,73 @@ TEST_P(CatalogueTest, EditableTextCommandWithoutKeyWritesBack)
     EXPECT_EQ(raisedNumber([&] { rs->Update(); }), data::errors::rowConflict);
     EXPECT_EQ(valueOf(QStringLiteral("SELECT text FROM zavady WHERE id_skupiny = 1")).toString(), QStringLiteral("jinde"));
     DE1().restoreDesignText(name);
+}
+
+// ---- the last id the program holds
+
+constexpr qint64 kLastId = 2147483647;
+
+// How the program adds a row that gets its id from the table's counter.
+struct NewRowPath {
+    const char* name;
+    const char* table;
+    std::function<void(qint32 centre, qint32 report)> add;
+};
+
+const NewRowPath kNewRowPaths[] = {
+    {"catalogue_command", "tns_specifikace",
+     [](qint32 centre, qint32) { DE1().run(QStringLiteral("sqlTNS_specifikace_add_new"), {QString::number(centre)}); }},
+    {"recordset_write", "revize_fotodokumentace",
+     [](qint32, qint32 report) {
+         const auto photos = DE1().run(QStringLiteral("sqlRevize_fotodokumentace"), {report});
+         photos->AddNew();
+         photos->setField(QStringLiteral("id_revize"), report);
+         photos->setField(QStringLiteral("popis"), QStringLiteral("Štítek"));
+         photos->Update();
+     }},
+    {"stored_procedure", "revize", [](qint32, qint32 report) { DE1().run(QStringLiteral("spRevize_insert_copy"), {report}); }},
+};
+
+// Past the last id SQLite stored the second new report as 2^31, which the program held as
+// -2^31; the server refused it in English ("nextval: reached maximum value of sequence").
+TEST_P(CatalogueTest, NoRowGetsAnIdBeyondTheLastOneTheProgramHolds)
+{
+    const qint32 centre = addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Kotelna"));
+    const qint32 report = addInspection(addSpace(addVessel(centre, QStringLiteral("TNS")), QStringLiteral("Prostor")),
+                                        QStringLiteral("R1"));
+    for (const NewRowPath& path : kNewRowPaths) {
+        SCOPED_TRACE(path.name);
+        const QString table = QString::fromLatin1(path.table);
+        const QString sequence = engine() == schema::Engine::PostgreSQL
+                                     ? valueOf(QStringLiteral("SELECT pg_get_serial_sequence(?, 'id')"), {table}).toString()
+                                     : QString();
+        const auto counter = [&] {
+            return engine() == schema::Engine::SQLite
+                       ? valueOf(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table}).toLongLong()
+                       : valueOf(QStringLiteral("SELECT last_value FROM %1").arg(sequence)).toLongLong();
+        };
+        const QStringList setCounter = engine() == schema::Engine::SQLite
+            ? QStringList{QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1'").arg(table),
+                          QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('%1', %2)").arg(table).arg(kLastId - 1)}
+            : QStringList{QStringLiteral("SELECT setval('%1', %2)").arg(sequence).arg(kLastId - 1)};
+        for (const QString& statement : setCounter)
+            ASSERT_TRUE(QSqlQuery(db()).exec(statement)) << statement.toStdString();
+        ASSERT_EQ(counter(), kLastId - 1);
+
+        ASSERT_EQ(raisedNumber([&] { path.add(centre, report); }), 0);
+        EXPECT_EQ(valueOf(QStringLiteral("SELECT max(id) FROM %1").arg(table)).toLongLong(), kLastId);
+        const qint64 rows = valueOf(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QString description;
+            EXPECT_NE(raisedNumber([&] { path.add(centre, report); }, &description), 0);
+            EXPECT_EQ(description, QStringLiteral("Tabulka %1 už nemá volné číslo záznamu.").arg(table));
+        }
+        EXPECT_EQ(valueOf(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong(), rows);
+        EXPECT_EQ(valueOf(QStringLiteral("SELECT count(*) FROM %1 WHERE id NOT BETWEEN 1 AND %2").arg(table).arg(kLastId)).toInt(), 0);
+        EXPECT_EQ(counter(), kLastId);
+        EXPECT_TRUE(DE1().isOpen());
+        EXPECT_EQ(endCalls, 0);
+    }
 }
 
 }  // namespace

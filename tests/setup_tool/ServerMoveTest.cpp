@@ -439,6 +439,41 @@ INSTANTIATE_TEST_SUITE_P(
         UnfitRowCase{"inspector_zero_on_the_server", true, kInspectorZeroRow, kInspectorZero}),
     [](const ::testing::TestParamInfo<UnfitRowCase>& info) { return std::string(info.param.name); });
 
+// --- Id counters ---------------------------------------------------------------------------
+
+class TransferredCounters : public ServerMove, public ::testing::WithParamInterface<kalmiset::TransferDirection> {};
+
+// Photo files are named by their row's id: the counter came over as the highest copied id, and
+// the next photo took the id, and the file, of a photo deleted at the source.
+TEST_P(TransferredCounters, FollowEveryIdTheSourceGaveOut)
+{
+    kalmiset::prepareServerDatabase(serverSettings());
+    QSqlDatabase file = openFile();
+    QSqlDatabase server = openServer();
+    const bool toServer = GetParam() == kalmiset::TransferDirection::ToServer;
+    QSqlDatabase source = toServer ? file : server;
+    QSqlDatabase target = toServer ? server : file;
+    ASSERT_TRUE(QSqlQuery(source).exec(QStringLiteral("INSERT INTO revize (id, cislo) VALUES (1, 'R1')")));
+    for (int photo = 1; photo <= 12; ++photo)
+        ASSERT_EQ(insertTestRow(source, QStringLiteral("revize_fotodokumentace"),
+                                {{QStringLiteral("id_revize"), 1}, {QStringLiteral("popis"), QStringLiteral("foto %1").arg(photo)}}),
+                  photo);
+    ASSERT_TRUE(QSqlQuery(source).exec(QStringLiteral("DELETE FROM revize_fotodokumentace WHERE id > 10")));
+
+    kalmiset::copyDatabase(source, target);
+    EXPECT_EQ(scalarOf(target, QStringLiteral("SELECT count(*) FROM revize_fotodokumentace")).toInt(), 10);
+    EXPECT_EQ(insertTestRow(target, QStringLiteral("revize_fotodokumentace"),
+                            {{QStringLiteral("id_revize"), 1}, {QStringLiteral("popis"), QStringLiteral("nová")}}),
+              13);
+    EXPECT_EQ(insertTestRow(target, QStringLiteral("revize"), {{QStringLiteral("cislo"), QStringLiteral("R2")}}), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, TransferredCounters,
+                         ::testing::Values(kalmiset::TransferDirection::ToServer, kalmiset::TransferDirection::FromServer),
+                         [](const ::testing::TestParamInfo<kalmiset::TransferDirection>& info) {
+                             return std::string(info.param == kalmiset::TransferDirection::ToServer ? "ToServer" : "FromServer");
+                         });
+
 // --- The command's words -------------------------------------------------------------------
 
 qint64 operatorCount(const QSqlDatabase& db) { return scalarOf(db, QStringLiteral("SELECT count(*) FROM provozovatel")).toLongLong(); }

@@ -3,6 +3,7 @@
 #include "BackupEngine.h"
 #include "HeldValues.h"
 #include "database/engine/CopyIn.h"
+#include "database/engine/IdCounters.h"
 #include "database/engine/PostgresHandle.h"
 #include "database/engine/SqlFailure.h"
 #include "database/schema/Schema.h"
@@ -736,7 +737,8 @@ IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db)
                      .arg(column.sequence, dbengine::errorText(last.lastError())));
         // An id beyond what the program holds was never one of its rows' ids.
         const qint64 lastId = last.value(0).toLongLong();
-        givenOut.insert(identityKey(column), lastId > kHighestId ? highestId(db, column, kHighestId) : lastId);
+        givenOut.insert(identityKey(column), lastId > dbengine::kLastProgramId ? highestId(db, column, dbengine::kLastProgramId)
+                                                                               : lastId);
     }
     return givenOut;
 }

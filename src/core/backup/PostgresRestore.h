@@ -120,8 +120,9 @@ struct DumpedBackup {
 DumpedBackup readDumpedBackup(const QString& file);
 
 // The last id each identity column ("table.column") of the public schema has given out, read
-// in db's transaction; RuntimeError when one cannot be read. One beyond kHighestId counts as
-// the highest id of its table up to kHighestId.
+// in db's transaction; RuntimeError when one cannot be read. dbengine::kLastProgramId counts as
+// given out (the table then has no free id left); one beyond it, left by an older version,
+// counts as the highest id of its table up to kLastProgramId.
 using IdentitiesGivenOut = QMap<QString, qint64>;
 IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db);
 

@@ -3,6 +3,7 @@
 #include "BackupEngine.h"
 #include "HeldValues.h"
 #include "database/engine/Connection.h"
+#include "database/engine/IdCounters.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
 #include "database/engine/SqliteStatement.h"
@@ -423,15 +424,16 @@ QMap<QString, qint64> sequencesOf(sqlite3* db, const QString& file)
     return result;
 }
 
-// The live file's sequences; one beyond kHighestId (left by an older version) was never one of
-// the program's ids and counts as the highest id of its table up to kHighestId.
+// The live file's sequences. kLastProgramId was given out like any id the program holds; one
+// beyond it (left by an older version) was not and counts as the highest id of its table up to
+// kLastProgramId.
 QMap<QString, qint64> sequencesInRange(sqlite3* db, const QString& file)
 {
     QMap<QString, qint64> sequences = sequencesOf(db, file);
     for (auto it = sequences.begin(); it != sequences.end(); ++it) {
-        if (it.value() <= kHighestId)
+        if (it.value() <= dbengine::kLastProgramId)
             continue;
-        const std::optional<qint64> highest = highestRowid(db, it.key(), kHighestId);
+        const std::optional<qint64> highest = highestRowid(db, it.key(), dbengine::kLastProgramId);
         if (!highest)
             failSequences(db, file);
         it.value() = *highest;

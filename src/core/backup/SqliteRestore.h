@@ -38,8 +38,9 @@ void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy,
 
 // Raises the sequences of restoredFile to at least those of the live file: photo files are
 // named by row id, so no id given out before the restore is given out again. A live sequence
-// beyond kHighestId counts as the highest id of its table up to kHighestId. Live sequences
-// that cannot be read refuse the restore.
+// at dbengine::kLastProgramId counts as it is (the table then has no free id left); one beyond
+// it, left by an older version, counts as the highest id of its table up to kLastProgramId.
+// Live sequences that cannot be read refuse the restore.
 void keepSequencesAbove(sqlite3* live, const QString& restoredFile);
 
 // A connection that holds the live file alone (exclusive locking mode) until it is destroyed.

@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "IdCounters.h"
 #include "SqlFailure.h"
 #include "SqliteFile.h"
 #include "SqliteStatement.h"
@@ -222,6 +223,7 @@ void prepareSqliteConnection(QSqlDatabase& db)
         // SQLite owns the collator from here, also when the registration fails.
         sqlite3_create_collation_v2(handle, kTextCollation, SQLITE_UTF16, collator, &compareTexts, &forgetCollator);
     }
+    refuseIdsBeyondTheProgram(db);
 }
 
 QSqlDatabase openConnection(const QString& connectionName, const ConnectionSettings& settings, bool requireSchema)
@@ -247,6 +249,12 @@ QSqlDatabase openConnection(const QString& connectionName, const ConnectionSetti
         // A file that an upgrade could not switch while others used it.
         if (embedded)
             schema::tryWriteAheadLog(db);
+        // Again for the tables an upgrade made.
+        if (const QSqlError guard = refuseIdsBeyondTheProgram(db); guard.isValid()) {
+            const QString why = guard.text();
+            db = QSqlDatabase();
+            failOpen(connectionName, QStringLiteral("Databázi %1 nelze připravit: %2").arg(settings.embeddedFile, why));
+        }
     }
     return db;
 }

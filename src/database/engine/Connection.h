@@ -36,8 +36,9 @@ QSqlDatabase openConnection(const QString& connectionName, const ConnectionSetti
 // Closes and removes the Qt connection (nothing when there is none).
 void closeConnection(const QString& connectionName);
 
-// What every embedded connection needs: foreign keys on, and the collation kTextCollation
-// that orders texts as the recordsets do (Czech, letter case aside).
+// What every embedded connection needs: foreign keys on, the collation kTextCollation that
+// orders texts as the recordsets do (Czech, letter case aside), and no id beyond an int
+// (refuseIdsBeyondTheProgram).
 void prepareSqliteConnection(QSqlDatabase& db);
 inline constexpr char kTextCollation[] = "revize_text";
 

@@ -21,8 +21,10 @@ bool isSqliteFileFailure(int code)
         || primary == 26 /*NOTADB*/;
 }
 
-QString describe(const QSqlError& error)
+QString describe(const QSqlError& error, const QString& driverName)
 {
+    if (const QString noFreeId = data::noFreeIdRefusal(error, driverName); !noFreeId.isEmpty())
+        return noFreeId;
     QString text = error.databaseText().trimmed();
     const QString driver = error.driverText().trimmed();
     if (text.isEmpty())
@@ -40,7 +42,7 @@ int numberOf(const QSqlError& error, const QString& driverName)
 }  // namespace
 
 SqlFailure::SqlFailure(const QSqlError& error, const QSqlDatabase& db, const QString& source)
-    : RuntimeError(numberOf(error, db.driverName()), describe(error), source), error_(error)
+    : RuntimeError(numberOf(error, db.driverName()), describe(error, db.driverName()), source), error_(error)
 {
 }
 

@@ -5,6 +5,7 @@
 #include "platform/data/RecordExpression.h"
 #include "platform/data/Recordset.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -84,9 +85,10 @@ private:
 
 [[noreturn]] void raiseRefused(const QSqlDatabase& db, const QSqlError& error)
 {
+    const QString noFreeId = noFreeIdRefusal(error, db.driverName());
     throw RuntimeError(isIntegrityViolation(error, db.driverName()) ? errors::integrityViolation
                                                                     : errors::commandFailed,
-                       messagetext::shortenedOutsideText(error.text()), kSource);
+                       noFreeId.isEmpty() ? messagetext::shortenedOutsideText(error.text()) : noFreeId, kSource);
 }
 
 QSqlQuery run(const QSqlDatabase& db, const Statement& s)
@@ -153,16 +155,50 @@ QVariantMap readRow(const QSqlDatabase& db, const TableStatements& t, const QStr
     return values;
 }
 
+bool isSqliteConstraint(const QSqlError& error)
+{
+    bool ok = false;
+    const int n = error.nativeErrorCode().toInt(&ok);
+    return ok && (n & 0xff) == 19 /*SQLITE_CONSTRAINT*/;
+}
+
+const QString kNoFreeId = QStringLiteral("Tabulka %1 už nemá volné číslo záznamu.");
+// What the server says of a sequence at its end ("nextval: reached maximum value of sequence …").
+constexpr char kSequenceAtItsEnd[] = "2200H";
+
+// The table of an identity sequence the server names in quotes ("<table>_id_seq").
+QString tableOfSequenceIn(const QString& serverText)
+{
+    static const QRegularExpression kSequence(QStringLiteral("\"([^\"]+)\""));
+    QString name = kSequence.match(serverText).captured(1);
+    if (name.endsWith(QLatin1String("_id_seq")))
+        name.chop(7);
+    return name;
+}
+
 }  // namespace
 
 bool isIntegrityViolation(const QSqlError& error, const QString& driverName)
 {
-    const QString code = error.nativeErrorCode();
     if (driverName == QLatin1String("QPSQL"))
-        return code.startsWith(QLatin1String("23"));
-    bool ok = false;
-    const int n = code.toInt(&ok);
-    return ok && (n & 0xff) == 19 /*SQLITE_CONSTRAINT*/;
+        return error.nativeErrorCode().startsWith(QLatin1String("23"));
+    return isSqliteConstraint(error) && noFreeIdRefusal(error, driverName).isEmpty();
+}
+
+QString noFreeIdMessage(const QString& table) { return kNoFreeId.arg(table); }
+
+QString noFreeIdRefusal(const QSqlError& error, const QString& driverName)
+{
+    if (driverName == QLatin1String("QPSQL"))
+        return error.nativeErrorCode() == QLatin1String(kSequenceAtItsEnd)
+                   ? noFreeIdMessage(tableOfSequenceIn(error.databaseText()))
+                   : QString();
+    // The embedded file's guard raises the message itself.
+    static const QStringList around = kNoFreeId.split(QStringLiteral("%1"));
+    static const QRegularExpression kGuard(QStringLiteral("^%1.+%2$").arg(QRegularExpression::escape(around.first()),
+                                                                            QRegularExpression::escape(around.last())));
+    const QString text = error.databaseText().trimmed();
+    return isSqliteConstraint(error) && kGuard.match(text).hasMatch() ? text : QString();
 }
 
 SqlTableWriter::SqlTableWriter(QSqlDatabase database, QString table, QString keyColumn)

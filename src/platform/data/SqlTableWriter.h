@@ -10,6 +10,12 @@ namespace data {
 // True for a key, foreign key, unique, check or not-null violation reported by the driver.
 bool isIntegrityViolation(const QSqlError& error, const QString& driverName);
 
+// The program holds ids in int: an insert that would give table a larger id is refused with this.
+QString noFreeIdMessage(const QString& table);
+// noFreeIdMessage for the table when error is such a refusal (the server's exhausted sequence,
+// the embedded file's guard); empty for any other error.
+QString noFreeIdRefusal(const QSqlError& error, const QString& driverName);
+
 // Writes the rows of one table with an integer key (default "id") over a connection,
 // with bound values only. Recordset columns that the table lacks are not written; rows
 // without the key column are found by their original values. A refused statement raises
