@@ -635,10 +635,15 @@ void checkSchemaOf(const QString& file, bool ours, int version, const QStringLis
                  .arg(file, extra.mid(0, 10).join(QStringLiteral(", "))));
 }
 
+DamagedBackup::DamagedBackup(const QString& file, const QString& why)
+    : RuntimeError(kFailed, QStringLiteral("Záloha %1 je poškozená: %2").arg(file, why), kSource)
+{
+}
+
 void checkRoomForNextId(const QString& file, const QString& table, qint64 lastId)
 {
     if (lastId > kHighestId)
-        fail(QStringLiteral("Záloha %1 je poškozená: tabulka %2 nemá volné číslo pro další záznam").arg(file, table));
+        throw DamagedBackup(file, QStringLiteral("tabulka %1 nemá volné číslo pro další záznam").arg(table));
 }
 
 void failChangedSinceCheck(const QString& file) { fail(QStringLiteral("Záloha %1 se od kontroly změnila.").arg(file)); }

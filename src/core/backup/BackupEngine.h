@@ -50,6 +50,12 @@ private:
     QString safetyCopy_;
 };
 
+// A backup whose content the program or the server refuses: "Záloha <file> je poškozená: <why>".
+class DamagedBackup : public RuntimeError {
+public:
+    DamagedBackup(const QString& file, const QString& why);
+};
+
 // Name stems of the safety copies ("<data file>.pred_obnovou_<time>", "revize_pred_obnovou_<time>.dat").
 inline constexpr char kSafetyCopyStem[] = "pred_obnovou";
 

@@ -536,11 +536,6 @@ void continueIdentities(QSqlDatabase& db, const QString& file, const IdentitiesG
 
 }  // namespace
 
-DamagedBackup::DamagedBackup(const QString& file, const QString& why)
-    : RuntimeError(kFailed, QStringLiteral("Záloha %1 je poškozená: %2").arg(file, why), kSource)
-{
-}
-
 QString toolFailure(const QString& name, const ToolResult& r)
 {
     const QString errors = messagetext::shortenedOutsideText(r.errors);

@@ -31,12 +31,6 @@ ToolResult runTool(const QString& name, const QStringList& args, const QFile* in
 // that it ended abnormally when it crashed, or its exit code when it wrote none.
 QString toolFailure(const QString& name, const ToolResult& r);
 
-// A backup whose content the program or the server refuses: "Záloha <file> je poškozená: <why>".
-class DamagedBackup : public RuntimeError {
-public:
-    DamagedBackup(const QString& file, const QString& why);
-};
-
 // Other sessions held a server restore up past the lock wait of its transaction, or into a
 // deadlock that the server broke by cancelling the restore's statement. The data stay as they were.
 class LockedOut : public RuntimeError {

@@ -41,7 +41,7 @@ std::function<void(BackupReadStep)> readHook;
 
 QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
 
-QString damaged(const QString& file, const QString& why) { return QStringLiteral("Záloha %1 je poškozená: %2").arg(file, why); }
+[[noreturn]] void failDamaged(const QString& file, const QString& why) { throw DamagedBackup(file, why); }
 
 QString readTooLong(const QString& file)
 {
@@ -149,7 +149,7 @@ private:
         if (!check.next())
             failRead();
         if (check.text(0) != QLatin1String("ok"))
-            fail(damaged(file_, check.text(0)));
+            failDamaged(file_, check.text(0));
     }
 
     void readObjects()
@@ -217,7 +217,7 @@ private:
     {
         if (deadline_.hasExpired())
             fail(tooLong());
-        fail(damaged(file_, dbengine::sqliteErrorText(db())));
+        failDamaged(file_, dbengine::sqliteErrorText(db()));
     }
 
     QString notBackup() const { return QStringLiteral("Soubor %1 není záloha databáze.").arg(file_); }
@@ -321,14 +321,14 @@ void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStr
     Statement insert(to, QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
                              .arg(quoted(table), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
     if (!insert.prepared())
-        fail(damaged(backupFile, dbengine::sqliteErrorText(to)));
+        failDamaged(backupFile, dbengine::sqliteErrorText(to));
     from.forEachRow(table, columns, [&](sqlite3_stmt* row) {
         for (int i = 0; i < int(columns.size()); ++i)
             sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(row, i));
         const int rc = sqlite3_step(insert.get());
         sqlite3_reset(insert.get());
         if (rc != SQLITE_DONE)
-            fail(damaged(backupFile, QStringLiteral("%1: %2").arg(table, dbengine::sqliteErrorText(to))));
+            failDamaged(backupFile, QStringLiteral("%1: %2").arg(table, dbengine::sqliteErrorText(to)));
     });
 }
 
@@ -376,7 +376,7 @@ std::optional<qint64> highestRowid(sqlite3* db, const QString& table, qint64 atM
 
 bool holdsInt(qint64 value) { return value >= INT_MIN && value <= INT_MAX; }
 
-QString outOfRange(const QString& file, const QString& column) { return damaged(file, beyondIntReason(column)); }
+[[noreturn]] void failOutOfRange(const QString& file, const QString& column) { failDamaged(file, beyondIntReason(column)); }
 
 // The program holds every integer column in an int (the server's integer): a larger key would
 // take another row's place in its windows, a larger inspector would read as another, 1.5 or
@@ -386,11 +386,11 @@ void requireIdsThatFit(const QSqlDatabase& db, int version, const QMap<QString, 
                        const QString& backupFile)
 {
     if (const QString why = valuesProgramCannotHold(db, copiedTables(version)); !why.isEmpty())
-        fail(damaged(backupFile, why));
+        failDamaged(backupFile, why);
     sqlite3* scratch = dbengine::sqliteHandle(db);
     for (const QString& table : copiedTables(version)) {
         if (!holdsInt(sequences.value(table)))
-            fail(outOfRange(backupFile, QStringLiteral("sqlite_sequence.seq (%1)").arg(table)));
+            failOutOfRange(backupFile, QStringLiteral("sqlite_sequence.seq (%1)").arg(table));
         if (hasAutoincrement(scratch, table)) {
             const std::optional<qint64> highest = highestRowid(scratch, table, LLONG_MAX);
             if (!highest)
@@ -464,12 +464,12 @@ void checkRestored(sqlite3* db, const QString& file)
 {
     Statement references(db, QStringLiteral("PRAGMA foreign_key_check"));
     if (references.next())
-        fail(damaged(file, QStringLiteral("řádky tabulky %1 odkazují na chybějící záznamy").arg(references.text(0))));
+        failDamaged(file, QStringLiteral("řádky tabulky %1 odkazují na chybějící záznamy").arg(references.text(0)));
     Statement integrity(db, QStringLiteral("PRAGMA integrity_check"));
     const bool read = integrity.next();
     if (!read || integrity.text(0) != QLatin1String("ok"))
-        fail(damaged(file, read ? messagetext::shortenedOutsideText(integrity.text(0))
-                                : dbengine::sqliteErrorText(db)));
+        failDamaged(file, read ? messagetext::shortenedOutsideText(integrity.text(0))
+                               : dbengine::sqliteErrorText(db));
 }
 
 QMap<QString, qint64> higherOf(QMap<QString, qint64> a, const QMap<QString, qint64>& b)

@@ -251,7 +251,7 @@ QSqlDatabase openConnection(const QString& connectionName, const ConnectionSetti
             schema::tryWriteAheadLog(db);
         // Again for the tables an upgrade made.
         if (const QSqlError guard = refuseIdsBeyondTheProgram(db); guard.isValid()) {
-            const QString why = guard.text();
+            const QString why = errorText(guard);
             db = QSqlDatabase();
             failOpen(connectionName, QStringLiteral("Databázi %1 nelze připravit: %2").arg(settings.embeddedFile, why));
         }
