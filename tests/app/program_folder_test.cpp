@@ -7,13 +7,18 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
 const QString kBin = QStringLiteral(REVIZE_BIN_DIR);
 // Revize.ini and the database as the build ships them: the program changes its own copies in kBin.
 const QString kShipped = QStringLiteral(REVIZE_SHIPPED_DIR);
+// All the shipped folder holds; a folder the programs run in holds the programs beside them.
+const std::vector<std::string> kShippedFiles{"Revize.ini", "data/revize.db"};
 // What the build puts into the program folder beside them.
 const char* const kProgramFiles[] = {"Revize",           "Kalmiset",      "MSDE/MSDEx86.exe",
                                      "Podpora_MSDE.rtf", "Pozadavky.rtf", "setup.iss",
@@ -38,25 +43,41 @@ void layOutFreshFolder(const QString& to)
     }
 }
 
+// Every file under the folder, by its path from there.
+std::vector<std::string> filesUnder(const QString& folder)
+{
+    std::vector<std::string> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.push_back(QDir(folder).relativeFilePath(it.next()).toStdString());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 QString iniValue(const QString& folder, const char* section, const char* key)
 {
     return ini::readValue(folder + QStringLiteral("/Revize.ini"), QString::fromLatin1(section), QString::fromLatin1(key),
                           QStringLiteral("<none>"));
 }
 
-// The program's first run wrote Poprve=0 into the build's Revize.ini and failed this test after it.
+// What the build ships, where the build lays it out: the program folder's copies are the ones the
+// programs change, and read there these checks would pass on a freshly built tree only.
 TEST(ProgramFolder, ShipsFirstRunPendingAndAnEmptyDatabase)
 {
+    ASSERT_EQ(filesUnder(kShipped), kShippedFiles);
     EXPECT_EQ(iniValue(kShipped, "Install", "Poprve"), QStringLiteral("1"));
     EXPECT_EQ(iniValue(kShipped, "SQLServer", "ServerName"), QStringLiteral("(local)"));
     EXPECT_EQ(iniValue(kShipped, "SQLServer", "Database"), QStringLiteral("revize"));
     EXPECT_EQ(iniValue(kShipped, "Soubory", "Databaze"), QStringLiteral("data/revize.db"));
     for (const char* file : kProgramFiles)
         EXPECT_TRUE(QFile::exists(kBin + QLatin1Char('/') + QLatin1String(file))) << file;
+    // A copy: opening the shipped database itself leaves its -wal and -shm files beside it.
+    TempFolder folder;
+    const QString database = folder.file(QStringLiteral("revize.db"));
+    ASSERT_NO_FATAL_FAILURE(copyFile(kShipped + QStringLiteral("/data/revize.db"), database));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shipped"));
-        db.setDatabaseName(kShipped + QStringLiteral("/data/revize.db"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(database);
         ASSERT_TRUE(db.open());
         EXPECT_TRUE(schema::hasOurSchema(db));
         db.close();
