@@ -1,5 +1,5 @@
 #include "platform/CzechFormat.h"
-#include "platform/DesignFont.h"
+#include "platform/widgets/DesignFont.h"
 #include "setup_tool/KalmisetModule.h"
 
 #include <QApplication>

@@ -13,7 +13,7 @@
 #include "planning/PlanningCommands.h"
 #include "vessels/VesselCommands.h"
 #include "platform/CzechFormat.h"
-#include "platform/DesignFont.h"
+#include "platform/widgets/DesignFont.h"
 #include "reports/Tisk_revizni_zpravy.h"
 
 #include <QApplication>

@@ -6,12 +6,12 @@
 #include "core/ErrorLog.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/mainwindow/frmMain.h"
-#include "platform/DialogHooks.h"
-#include "platform/FormActivation.h"
+#include "platform/widgets/DialogHooks.h"
+#include "platform/widgets/FormActivation.h"
 #include "platform/Twips.h"
-#include "platform/WaitCursor.h"
-#include "platform/data/DataGrid.h"
-#include "platform/data/GridKeys.h"
+#include "platform/widgets/WaitCursor.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridKeys.h"
 #include "platform/data/Recordset.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "Common.h"
 
 #include "Module1.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/IniFile.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "RozbalZip.h"
 
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/ZipExtract.h"
 
 namespace {

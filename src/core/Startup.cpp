@@ -9,7 +9,7 @@
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
 #include "database/schema/Upgrade.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/IniFile.h"
 #include "platform/Process.h"
 #include "platform/ProgramFolder.h"

@@ -6,7 +6,7 @@
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
 #include "platform/DateBox.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/RuntimeError.h"
 #include "platform/report/RecordsetSnapshot.h"
 #include "reports/Tisk_revizni_zpravy.h"

@@ -9,10 +9,10 @@
 #include "core/forms/frmPlocha.h"
 #include "core/mainwindow/frmMain.h"
 #include "platform/DateBox.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/RuntimeError.h"
-#include "platform/data/DataGrid.h"
-#include "platform/data/GridKeys.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridKeys.h"
 #include "platform/data/Recordset.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "frmFotodokumentace.h"
 #include "core/ErrObject.h"
 #include "core/ErrorLog.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Rounding.h"
 #include "platform/RuntimeError.h"

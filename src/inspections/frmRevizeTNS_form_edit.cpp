@@ -13,14 +13,14 @@
 #include "platform/Clock.h"
 #include "platform/CzechFormat.h"
 #include "platform/DateBox.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
-#include "platform/data/DataCombo.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataCombo.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/RecordsetRows.h"
-#include "platform/data/TabStrip.h"
+#include "platform/widgets/TabStrip.h"
 #include "reports/Tisk_revizni_zpravy.h"
 
 #include <QCheckBox>

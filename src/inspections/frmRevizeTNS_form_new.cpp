@@ -7,11 +7,11 @@
 #include "core/mainwindow/frmMain.h"
 #include "platform/DateBox.h"
 #include "platform/Twips.h"
-#include "platform/data/DataGrid.h"
-#include "platform/data/GridKeys.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridKeys.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/RecordsetRows.h"
-#include "platform/data/StatusBar.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "ReferenceWindow.h"
 
 #include "platform/Twips.h"
-#include "platform/data/DataCombo.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataCombo.h"
+#include "platform/widgets/DataGrid.h"
 
 #include <QApplication>
 #include <QFocusEvent>

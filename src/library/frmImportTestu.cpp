@@ -4,7 +4,7 @@
 #include "core/ErrorLog.h"
 #include "core/catalogue/Catalogue.h"
 #include "database/engine/SqliteFile.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/Twips.h"
 
 #include <QDir>

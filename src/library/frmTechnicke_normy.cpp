@@ -5,8 +5,8 @@
 #include "core/catalogue/Catalogue.h"
 #include "core/mainwindow/frmMain.h"
 #include "platform/Twips.h"
-#include "platform/data/DataCombo.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataCombo.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 
 #include <QLabel>

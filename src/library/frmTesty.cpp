@@ -1,15 +1,15 @@
 #include "frmTesty.h"
 
 #include "TestReports.h"
-#include "platform/FormActivation.h"
+#include "platform/widgets/FormActivation.h"
 #include "platform/report/RecordsetSnapshot.h"
 #include "frmTestyZkouseni.h"
 #include "core/ErrorLog.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/mainwindow/frmMain.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/Twips.h"
-#include "platform/data/DataCombo.h"
+#include "platform/widgets/DataCombo.h"
 #include "platform/report/ReportPreview.h"
 
 #include <QGroupBox>

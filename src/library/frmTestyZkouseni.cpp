@@ -1,7 +1,7 @@
 #include "frmTestyZkouseni.h"
 
 #include "TestReports.h"
-#include "platform/FormActivation.h"
+#include "platform/widgets/FormActivation.h"
 #include "platform/report/RecordsetSnapshot.h"
 #include "core/ErrorLog.h"
 #include "core/catalogue/Catalogue.h"

@@ -3,10 +3,10 @@
 #include "core/EditDialog.h"
 #include "core/catalogue/Catalogue.h"
 #include "platform/DateBox.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
-#include "platform/data/DataCombo.h"
+#include "platform/widgets/DataCombo.h"
 #include "platform/data/Recordset.h"
 
 #include <QFrame>

@@ -17,7 +17,7 @@
 #include "core/faces/MasterdataFaces.h"
 #include "core/forms/frmPlocha.h"
 #include "core/mainwindow/frmMain.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/data/Recordset.h"
 
 #include <QPointer>

@@ -5,9 +5,9 @@
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
-#include "platform/DialogHooks.h"
-#include "platform/data/DataCombo.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DialogHooks.h"
+#include "platform/widgets/DataCombo.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 
 #include <QHBoxLayout>

@@ -9,13 +9,13 @@
 #include "core/mainwindow/StringTable.h"
 #include "core/mainwindow/frmMain.h"
 #include "database/procedures/NumberSeries.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/RecordsetRows.h"
-#include "platform/data/TabStrip.h"
+#include "platform/widgets/TabStrip.h"
 
 #include <QFrame>
 #include <QGridLayout>

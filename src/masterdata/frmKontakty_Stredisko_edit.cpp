@@ -2,7 +2,7 @@
 
 #include "frmProvozovatele_new.h"
 #include "core/Module1.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 #include "core/Module1.h"
 #include "core/faces/MasterdataFaces.h"
 #include "platform/Twips.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 
 #include <QEvent>

@@ -3,7 +3,7 @@
 #include "frmProvozovatele_new.h"
 #include "core/catalogue/Catalogue.h"
 #include "platform/Twips.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 
 #include <QGridLayout>

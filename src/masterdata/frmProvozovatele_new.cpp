@@ -11,10 +11,10 @@
 #include "core/mainwindow/frmMain.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/RecordsetRows.h"
-#include "platform/data/TabStrip.h"
+#include "platform/widgets/TabStrip.h"
 #include "platform/report/ReportPreview.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "frmFirma.h"
 #include "core/catalogue/Catalogue.h"
 #include "database/procedures/Registry.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 
 #include <QGridLayout>
 #include <QLabel>

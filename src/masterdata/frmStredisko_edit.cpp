@@ -4,7 +4,7 @@
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
 #include "platform/Twips.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 
 #include <QGridLayout>

@@ -6,7 +6,7 @@
 #include "core/forms/frmPlocha.h"
 #include "platform/Clock.h"
 #include "platform/RuntimeError.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 
 void Aktualizuj_revize_neprovedene()
 {

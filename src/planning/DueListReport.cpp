@@ -4,7 +4,7 @@
 #include "PlanReports.h"
 #include "core/catalogue/Catalogue.h"
 #include "platform/CzechFormat.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/data/Recordset.h"
 #include "platform/report/RecordsetSnapshot.h"
 #include "platform/report/ReportPreview.h"

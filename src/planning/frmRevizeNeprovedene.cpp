@@ -8,11 +8,11 @@
 #include "core/mainwindow/frmMain.h"
 #include "platform/Clock.h"
 #include "platform/CzechFormat.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
-#include "platform/data/DataCombo.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataCombo.h"
+#include "platform/widgets/DataGrid.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -5,13 +5,13 @@
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/mainwindow/frmMain.h"
-#include "platform/FormActivation.h"
+#include "platform/widgets/FormActivation.h"
 #include "platform/Clock.h"
 #include "platform/CzechFormat.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/Twips.h"
-#include "platform/WaitCursor.h"
-#include "platform/data/DataCombo.h"
+#include "platform/widgets/WaitCursor.h"
+#include "platform/widgets/DataCombo.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -7,7 +7,7 @@
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/faces/ReportFaces.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/report/RecordsetSnapshot.h"
 #include "platform/report/ReportPreview.h"
 

@@ -5,7 +5,7 @@
 #include "frmInstall.h"
 #include "frmMain.h"
 
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/IniFile.h"
 #include "platform/Process.h"
 #include "platform/Twips.h"

@@ -2,7 +2,7 @@
 
 #include "InstallSteps.h"
 
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/Twips.h"
 
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "frmStartUp.h"
 
 #include "core/Common.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/Twips.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "KalmisetModule.h"
 #include "frmMain.h"
 
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/Twips.h"
 
 #include <QGroupBox>

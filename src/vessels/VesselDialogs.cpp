@@ -9,11 +9,11 @@
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
 #include "database/engine/SqlFailure.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
-#include "platform/data/DataCombo.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataCombo.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 
 #include <QCheckBox>

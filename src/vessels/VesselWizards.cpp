@@ -7,8 +7,8 @@
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
 #include "database/procedures/Registry.h"
-#include "platform/DialogHooks.h"
-#include "platform/data/DataCombo.h"
+#include "platform/widgets/DialogHooks.h"
+#include "platform/widgets/DataCombo.h"
 
 #include <QCloseEvent>
 #include <QPushButton>

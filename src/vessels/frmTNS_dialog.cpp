@@ -4,9 +4,9 @@
 #include "core/ErrorLog.h"
 #include "core/catalogue/Catalogue.h"
 #include "platform/DateBox.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/Twips.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 
 #include <QKeyEvent>

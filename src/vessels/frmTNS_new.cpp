@@ -10,13 +10,13 @@
 #include "core/forms/GridGuards.h"
 #include "core/mainwindow/frmMain.h"
 #include "platform/CzechFormat.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
-#include "platform/data/StatusBar.h"
-#include "platform/data/TabStrip.h"
+#include "platform/widgets/StatusBar.h"
+#include "platform/widgets/TabStrip.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -4,7 +4,7 @@
 #include "archive/ArchiveCommands.h"
 #include "archive/frmTiskRevizniZpravyzArchivu.h"
 #include "core/mainwindow/frmMain.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "support/GridPoints.h"
 

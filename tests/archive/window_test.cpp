@@ -4,7 +4,7 @@
 #include "archive/frmTiskRevizniZpravyzArchivu.h"
 #include "core/forms/frmPlocha.h"
 #include "core/mainwindow/frmMain.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/RecordsetModel.h"
 #include "platform/report/ReportPreview.h"

@@ -5,7 +5,7 @@
 #include "core/Module1.h"
 #include "database/engine/SqlFailure.h"
 #include "database/procedures/Registry.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/RecordsetModel.h"
 
 #include <QFile>

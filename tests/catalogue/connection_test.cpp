@@ -5,8 +5,8 @@
 #include "core/Module1.h"
 #include "database/engine/SqlFailure.h"
 #include "database/procedures/Registry.h"
-#include "platform/data/DataGrid.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DialogHooks.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "DataSamples.h"
 
-#include "platform/data/DataGrid.h"
-#include "platform/data/GridKeys.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridKeys.h"
 #include "platform/data/RecordsetWriter.h"
 
 #include <QItemSelectionModel>

@@ -1,5 +1,5 @@
 #include "platform/RuntimeError.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/PagedRows.h"
 
 #include <QScrollBar>

@@ -1,11 +1,11 @@
 #include "support/RaisedError.h"
 #include "DataSamples.h"
 
-#include "platform/data/DataCombo.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataCombo.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/RecordsetModel.h"
-#include "platform/data/StatusBar.h"
-#include "platform/data/TabStrip.h"
+#include "platform/widgets/StatusBar.h"
+#include "platform/widgets/TabStrip.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>

@@ -8,7 +8,7 @@
 #include "database/procedures/Registry.h"
 #include "planning/DesktopDueList.h"
 #include "platform/Clock.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/PagedRows.h"
 #include "platform/data/Recordset.h"
 #include "platform/ProgramFolder.h"

@@ -3,7 +3,7 @@
 #include "core/ErrObject.h"
 #include "core/backup/frmPodpora.h"
 #include "platform/RuntimeError.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "DesktopFixture.h"
 #include "planning/PlanningCommands.h"
 #include "planning/frmRevizeNeprovedene.h"
-#include "platform/data/DataCombo.h"
+#include "platform/widgets/DataCombo.h"
 #include "platform/report/ReportPreview.h"
 
 #include <QHeaderView>

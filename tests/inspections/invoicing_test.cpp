@@ -8,7 +8,7 @@
 #include "inspections/rptZjistovaci_protokol_report_predavaci.h"
 #include "database/engine/SqliteStatement.h"
 #include "platform/RuntimeError.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "platform/RuntimeError.h"
 #include "platform/report/ReportData.h"

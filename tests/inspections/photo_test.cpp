@@ -6,7 +6,7 @@
 #include "inspections/frmRevizeTNS_form_edit.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Volumes.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/RecordsetModel.h"
 #include "support/AddressSpaceCap.h"
 #include "support/CraftedPictures.h"

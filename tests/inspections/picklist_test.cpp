@@ -2,9 +2,9 @@
 
 #include "inspections/PickLists.h"
 #include "inspections/frmRevizeTNS_form_edit.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/RecordsetModel.h"
-#include "platform/data/TabStrip.h"
+#include "platform/widgets/TabStrip.h"
 
 #include "support/EditorWarnings.h"
 #include "support/GridPoints.h"

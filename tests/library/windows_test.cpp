@@ -5,8 +5,8 @@
 #include "library/frmTesty.h"
 #include "library/frmTestyZkouseni.h"
 #include "library/frmZakony.h"
-#include "platform/data/DataCombo.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataCombo.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 #include "masterdata/CentrePersonPage.h"
-#include "platform/data/DataCombo.h"
+#include "platform/widgets/DataCombo.h"
 #include "platform/data/Recordset.h"
 
 #include <QLineEdit>

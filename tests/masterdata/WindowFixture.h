@@ -6,7 +6,7 @@
 #include "core/EditDialog.h"
 #include "masterdata/MasterdataCommands.h"
 #include "masterdata/frmProvozovatele_new.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "platform/report/ReportPreview.h"
 

@@ -5,8 +5,8 @@
 #include "core/faces/MasterdataFaces.h"
 #include "database/procedures/Registry.h"
 #include "masterdata/frmPruvodce_provozovatel.h"
-#include "platform/data/DataCombo.h"
-#include "platform/data/TabStrip.h"
+#include "platform/widgets/DataCombo.h"
+#include "platform/widgets/TabStrip.h"
 
 #include <QAction>
 #include <QFrame>

@@ -1,5 +1,5 @@
 #include "platform/CzechFormat.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "support/ScriptedDialogs.h"
 
 #include "support/TempFolder.h"

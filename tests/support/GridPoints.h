@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 
 #include <QHeaderView>
 #include <QPoint>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 
 #include <QList>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "core/faces/MasterdataFaces.h"
 #include "core/mainwindow/frmMain.h"
 #include "masterdata/MasterdataCommands.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "platform/report/ReportPreview.h"
 #include "vessels/VesselCommands.h"

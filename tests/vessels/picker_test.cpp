@@ -1,6 +1,6 @@
 #include "RegisterFixture.h"
 
-#include "platform/data/TabStrip.h"
+#include "platform/widgets/TabStrip.h"
 #include "support/GridHeadings.h"
 #include "vessels/frmTNS_dialog.h"
 

@@ -1,9 +1,9 @@
 #include "RegisterFixture.h"
 #include "PersonPageSteps.h"
 
-#include "platform/data/DataCombo.h"
-#include "platform/data/StatusBar.h"
-#include "platform/data/TabStrip.h"
+#include "platform/widgets/DataCombo.h"
+#include "platform/widgets/StatusBar.h"
+#include "platform/widgets/TabStrip.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "RegisterFixture.h"
 
-#include "platform/data/DataCombo.h"
+#include "platform/widgets/DataCombo.h"
 #include "vessels/VesselWizards.h"
 #include "vessels/frmTNS_dialog.h"
 #include "vessels/frmTNS_pruvodce.h"

@@ -4,10 +4,10 @@
 #include "core/Common.h"
 #include "core/Module1.h"
 #include "database/engine/SqlFailure.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
-#include "platform/WaitCursor.h"
+#include "platform/widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "database/engine/TempRows.h"
 #include "database/procedures/Registry.h"
 #include "database/procedures/ResultReader.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/data/SqlTableWriter.h"
 
 #include <QCoreApplication>

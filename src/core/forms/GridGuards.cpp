@@ -1,6 +1,6 @@
 #include "GridGuards.h"
 
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 
 #include <QApplication>

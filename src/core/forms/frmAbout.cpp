@@ -1,6 +1,6 @@
 #include "frmAbout.h"
 
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/Twips.h"
 
 #include <QLabel>

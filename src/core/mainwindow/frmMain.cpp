@@ -4,7 +4,7 @@
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "platform/CzechFormat.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Process.h"
 #include "platform/RuntimeError.h"

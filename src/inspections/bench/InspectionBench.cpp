@@ -8,9 +8,9 @@
 #include "core/catalogue/Catalogue.h"
 #include "database/engine/Connection.h"
 #include "platform/CzechFormat.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/RuntimeError.h"
-#include "platform/data/DataCombo.h"
+#include "platform/widgets/DataCombo.h"
 #include "platform/data/Recordset.h"
 
 #include <QApplication>

@@ -10,8 +10,8 @@
 #include "inspections/rptZjistovaci_protokol_report_predavaci.h"
 #include "core/bench/WindowBench.h"
 #include "database/schema/Schema.h"
-#include "platform/DialogHooks.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DialogHooks.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/report/DataReport.h"
 
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include "inspections/InspectionCommands.h"
 #include "inspections/ReportList.h"
 #include "inspections/frmRevizeTNS_form_new.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "vessels/bench/BenchDatabase.h"
 

@@ -11,7 +11,7 @@
 #include "core/mainwindow/frmMain.h"
 #include "planning/DesktopDueList.h"
 #include "platform/Clock.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/PagedRows.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "ReportPreview.h"
 
 #include "ReportRenderer.h"
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
 

@@ -1,6 +1,6 @@
 #include "ReportRenderer.h"
 
-#include "platform/DialogHooks.h"
+#include "platform/widgets/DialogHooks.h"
 #include "platform/RuntimeError.h"
 
 #include <QPainter>

@@ -11,7 +11,7 @@
 #include "database/engine/Connection.h"
 #include "platform/CzechFormat.h"
 #include "platform/RuntimeError.h"
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/data/StatusBar.h"
+#include "platform/widgets/StatusBar.h"
 
 #include "platform/Twips.h"
 

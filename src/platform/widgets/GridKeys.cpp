@@ -1,6 +1,6 @@
-#include "platform/data/GridKeys.h"
+#include "platform/widgets/GridKeys.h"
 
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "DialogHooks.h"
 
-#include "CzechFormat.h"
+#include "platform/CzechFormat.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "platform/FormActivation.h"
+#include "platform/widgets/FormActivation.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "platform/data/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"

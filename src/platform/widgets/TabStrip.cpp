@@ -1,4 +1,4 @@
-#include "platform/data/TabStrip.h"
+#include "platform/widgets/TabStrip.h"
 
 namespace data {
 

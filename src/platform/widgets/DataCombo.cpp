@@ -1,4 +1,4 @@
-#include "platform/data/DataCombo.h"
+#include "platform/widgets/DataCombo.h"
 
 #include "platform/RuntimeError.h"
 #include "platform/data/Recordset.h"
