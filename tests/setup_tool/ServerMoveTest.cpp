@@ -8,6 +8,7 @@
 #include "setup_tool/KalmisetModule.h"
 #include "MenuAttach.h"
 #include "setup_tool/ServerDatabase.h"
+#include "support/CraftedSchema.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"
@@ -388,14 +389,22 @@ TEST_F(ServerMove, FailureHalfWayLeavesTheTargetUnchanged)
 struct UnfitRowCase {
     const char* name;
     bool back;            // from the server into the file
-    const char* row;      // into the source
+    QStringList rows;     // into the source
     const char* reason;   // after "je poškozená: "
+    QStringList untyped = {};   // columns of the source file declared without a type first
 };
 void PrintTo(const UnfitRowCase& c, std::ostream* os) { *os << c.name; }
 
 const char kProvedlNotWhole[] = "sloupec revize.provedl obsahuje hodnotu, která není celé číslo";
+const char kKeyNotWhole[] = "sloupec revize.id obsahuje hodnotu, která není celé číslo";
 const char kInspectorZero[] = "tabulka revizaci obsahuje záznam s id 0, které program používá pro „žádný záznam“";
 const char kInspectorZeroRow[] = "INSERT INTO revizaci (id, prijmeni) VALUES (0, 'Nulový')";
+
+QStringList reportWithoutKey(const char* id)
+{
+    return craftedschema::kReportsWithoutKey
+           + QStringList{QStringLiteral("INSERT INTO revize (id, cislo) VALUES (%1, 'R')").arg(QLatin1String(id))};
+}
 
 class UnfitRows : public ServerMove, public ::testing::WithParamInterface<UnfitRowCase> {};
 
@@ -409,7 +418,10 @@ TEST_P(UnfitRows, AreRefusedBeforeTheTargetIsTouched)
     {
         QSqlDatabase source = c.back ? openServer() : openFile();
         fillFirm(source);
-        ASSERT_TRUE(QSqlQuery(source).exec(QString::fromUtf8(c.row)));
+        for (const QString& column : c.untyped)
+            ASSERT_NO_FATAL_FAILURE(craftedschema::untypeColumn(source, column));
+        for (const QString& row : c.rows)
+            ASSERT_TRUE(QSqlQuery(source).exec(row)) << row.toStdString();
     }
     dbengine::closeConnection(kFileConnection);
     dbengine::closeConnection(kServerConnection);
@@ -429,15 +441,45 @@ TEST_P(UnfitRows, AreRefusedBeforeTheTargetIsTouched)
 INSTANTIATE_TEST_SUITE_P(
     Rows, UnfitRows,
     ::testing::Values(
-        UnfitRowCase{"half", false, "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 1.5)", kProvedlNotWhole},
-        UnfitRowCase{"blob_of_a_digit", false, "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', X'31')",
+        UnfitRowCase{"half", false, {"INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 1.5)"}, kProvedlNotWhole},
+        UnfitRowCase{"blob_of_a_digit", false, {"INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', X'31')"},
                      kProvedlNotWhole},
-        UnfitRowCase{"word", false, "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 'abc')", kProvedlNotWhole},
-        UnfitRowCase{"eight_byte_blob", false, "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', X'0102030405060708')",
+        UnfitRowCase{"word", false, {"INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 'abc')"}, kProvedlNotWhole},
+        UnfitRowCase{"eight_byte_blob", false, {"INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', X'0102030405060708')"},
                      kProvedlNotWhole},
-        UnfitRowCase{"inspector_zero", false, kInspectorZeroRow, kInspectorZero},
-        UnfitRowCase{"inspector_zero_on_the_server", true, kInspectorZeroRow, kInspectorZero}),
+        // A column of the file declared without a type kept its values out of the check.
+        UnfitRowCase{"word_in_an_untyped_column", false, {"INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 'abc')"},
+                     kProvedlNotWhole, {"revize.provedl"}},
+        UnfitRowCase{"half_in_an_untyped_column", false, {"INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 1.5)"},
+                     kProvedlNotWhole, {"revize.provedl"}},
+        // A key that keeps any value failed with the server's English words.
+        UnfitRowCase{"key_half", false, reportWithoutKey("1.5"), kKeyNotWhole},
+        UnfitRowCase{"key_word", false, reportWithoutKey("'abc'"), kKeyNotWhole},
+        UnfitRowCase{"inspector_zero", false, {kInspectorZeroRow}, kInspectorZero},
+        UnfitRowCase{"inspector_zero_on_the_server", true, {kInspectorZeroRow}, kInspectorZero}),
     [](const ::testing::TestParamInfo<UnfitRowCase>& info) { return std::string(info.param.name); });
+
+// A file whose column keeps a text '2' or a real 2.0 (its declared type changed) comes across
+// with the whole numbers they stand for.
+TEST_F(ServerMove, WholeNumbersStoredAsTextsOrRealsComeAcrossAsIntegers)
+{
+    kalmiset::prepareServerDatabase(serverSettings());
+    {
+        QSqlDatabase file = openFile();
+        fillFirm(file);
+        ASSERT_NO_FATAL_FAILURE(craftedschema::untypeColumn(file, QStringLiteral("revize.provedl")));
+        ASSERT_TRUE(QSqlQuery(file).exec(QStringLiteral("INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', ' 2 '), (6, 'R6', 2.0)")));
+    }
+    dbengine::closeConnection(kFileConnection);
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(QStringLiteral("PREVOD"));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Data byla převedena na server.")});
+    QSqlDatabase server = openServer();
+    EXPECT_EQ(scalarOf(server, QStringLiteral("SELECT string_agg(provedl::text, ',' ORDER BY id) FROM revize")).toString(),
+              QStringLiteral("2,2"));
+}
 
 // --- Id counters ---------------------------------------------------------------------------
 
