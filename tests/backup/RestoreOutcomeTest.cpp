@@ -282,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ValuesAnIntegerCannotHold,
 
 class KeysAnIntegerCannotHold : public RestoreOutcome, public ::testing::WithParamInterface<ValueCase> {};
 
-// A backup whose revize keeps any value in its id. The restore said only "revize: datatype mismatch".
+// A backup whose revize keeps any value in its id; without the check the restore says only
+// "revize: datatype mismatch".
 TEST_P(KeysAnIntegerCannotHold, RefuseTheBackupNamingTheKey)
 {
     const ValueCase& value = GetParam();
@@ -303,6 +304,59 @@ INSTANTIATE_TEST_SUITE_P(Values, KeysAnIntegerCannotHold,
                                            ValueCase{"blob_of_a_digit", "X'31'", kNotWhole},
                                            ValueCase{"text_of_a_half", "'7.5'", kNotWhole}),
                          [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+// ---- counters of an embedded backup
+
+// The photos' counter of a backup that gave out photo ids up to 12 and keeps 1 and 2.
+struct CounterCase {
+    const char* name;
+    const char* counter;   // as SQL
+    const char* reason;    // after "sloupec sqlite_sequence.seq (revize_fotodokumentace) obsahuje "; nullptr: honoured
+};
+void PrintTo(const CounterCase& c, std::ostream* os) { *os << c.name; }
+
+const CounterCase kCounterCases[] = {
+    {"integer", "12", nullptr},
+    // Without the rule a counter stored as a text or a real is passed over and the next photo gets id 3.
+    {"text_of_a_whole_number", "'12'", nullptr},
+    {"whole_real", "12.0", nullptr},
+    {"half", "12.5", kNotWhole},
+    {"word", "'abc'", kNotWhole},
+    {"blob_of_digits", "X'3132'", kNotWhole},
+    {"text_beyond_the_int", "'4294967297'", kBeyondInt},
+};
+
+class EmbeddedCounters : public RestoreOutcome, public ::testing::WithParamInterface<CounterCase> {};
+
+TEST_P(EmbeddedCounters, AreHonouredOrRefuseTheBackup)
+{
+    const CounterCase& c = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    configure(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(
+        schema::Engine::SQLite,
+        {QStringLiteral("INSERT INTO revize (id, cislo) VALUES (1, 'R1')"),
+         QStringLiteral("INSERT INTO revize_fotodokumentace (id, id_revize, popis) VALUES (1, 1, 'a'), (2, 1, 'b')"),
+         QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = 'revize_fotodokumentace'").arg(QString::fromUtf8(c.counter))}));
+
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    if (!c.reason) {
+        EXPECT_EQ(failure.toStdString(), "");
+        EXPECT_EQ(insertTestRow(live.db(), QStringLiteral("revize_fotodokumentace"),
+                                {{QStringLiteral("id_revize"), 1}, {QStringLiteral("popis"), QStringLiteral("nová")}}),
+                  13);
+        return;
+    }
+    EXPECT_EQ(failure.toStdString(),
+              QStringLiteral("Záloha %1 je poškozená: sloupec sqlite_sequence.seq (revize_fotodokumentace) obsahuje %2")
+                  .arg(backupFile(), QString::fromUtf8(c.reason))
+                  .toStdString());
+    EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+    EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counters, EmbeddedCounters, ::testing::ValuesIn(kCounterCases),
+                         [](const ::testing::TestParamInfo<CounterCase>& info) { return std::string(info.param.name); });
 
 // ---- id 0 where the program's 0 means none
 

@@ -93,6 +93,24 @@ QString unfitValues(const QSqlDatabase& db, const QString& table, const QSet<QSt
     return {};
 }
 
+// Why a counter that tables keep in sqlite_sequence cannot be held; empty when all can.
+QString unfitCounters(const QSqlDatabase& db, const QStringList& tables)
+{
+    QSqlQuery kept = dbengine::runPrepared(
+        db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND name = 'sqlite_sequence'"), {}, kSource);
+    if (!kept.next() || kept.value(0).toInt() == 0)
+        return {};
+    dbengine::SqliteStatement counter(db, QStringLiteral("SELECT name, seq FROM main.sqlite_sequence"), kSource);
+    while (counter.step()) {
+        const QString table = counter.value(0).toString().toLower();
+        if (!tables.contains(table))
+            continue;
+        if (const QString why = unheldReason(counterColumn(table), heldInteger(counter.value(1))); !why.isEmpty())
+            return why;
+    }
+    return {};
+}
+
 QString tableWithIdZero(const QSqlDatabase& db, const QStringList& tables)
 {
     const QString schema = dbengine::isPostgres(db) ? QStringLiteral("public.") : QStringLiteral("main.");
@@ -147,6 +165,8 @@ QString unheldReason(const QString& column, const HeldInteger& held)
     return {};
 }
 
+QString counterColumn(const QString& table) { return QStringLiteral("sqlite_sequence.seq (%1)").arg(table); }
+
 QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& tables)
 {
     // The server's integer columns hold whole numbers within an int by their type.
@@ -155,6 +175,8 @@ QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& table
         for (const QString& table : tables)
             if (const QString why = unfitValues(db, table, integerColumns.value(table)); !why.isEmpty())
                 return why;
+        if (const QString why = unfitCounters(db, tables); !why.isEmpty())
+            return why;
     }
     if (const QString table = tableWithIdZero(db, tables); !table.isEmpty())
         return QStringLiteral("tabulka %1 obsahuje záznam s id 0, které program používá pro „žádný záznam“").arg(table);

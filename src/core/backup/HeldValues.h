@@ -8,7 +8,8 @@
 // checks a backup's rows with it, the set-up tool the rows it moves, the import the question file.
 namespace backup {
 
-// What a column the program holds in an int (one declared INTEGER) makes of a stored value.
+// What a column the program holds in an int (one declared INTEGER, or a table's counter) makes
+// of a stored value.
 struct HeldInteger {
     enum Fault { kHeld, kNotWhole, kBeyondInt };
     Fault fault = kHeld;
@@ -24,10 +25,13 @@ HeldInteger heldInteger(const QVariant& stored);
 // Why column ("table.column") cannot hold what held says; empty when it can.
 QString unheldReason(const QString& column, const HeldInteger& held);
 
+// The name a refusal gives table's counter by.
+QString counterColumn(const QString& table);
+
 // Why the program cannot hold the rows of tables in db, empty when it can. On the embedded
-// engine the columns the version's schema declares INTEGER hold values by heldInteger; on both
-// engines no table whose references use 0 for "none" has a row with id 0. Raises RuntimeError
-// when db cannot be read.
+// engine the columns the version's schema declares INTEGER and the tables' counters hold
+// values by heldInteger; on both engines no table whose references use 0 for "none" has a row
+// with id 0. Raises RuntimeError when db cannot be read.
 QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& tables);
 
 // The reason for a column holding a number beyond an int.

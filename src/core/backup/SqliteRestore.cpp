@@ -110,15 +110,25 @@ public:
             failRead();
     }
 
-    // The sequences the file kept for our tables: an id must never step back.
+    // The sequences the file kept for the version's tables, each a whole number within an int
+    // (heldInteger): an id must never step back, and a counter the program cannot hold refuses
+    // the file.
     QMap<QString, qint64> sequences()
     {
         QMap<QString, qint64> result;
         if (!isPlainTable(QStringLiteral("sqlite_sequence")))
             return result;
-        Statement seq(db(), QStringLiteral("SELECT name, seq FROM main.sqlite_sequence WHERE typeof(seq) = 'integer'"));
-        while (seq.next())
-            result[seq.text(0).toLower()] = std::max(result.value(seq.text(0).toLower()), seq.integer(1));
+        const schema::TableColumns tables = schema::tablesOfVersion(version_);
+        Statement seq(db(), QStringLiteral("SELECT name, seq FROM main.sqlite_sequence"));
+        while (seq.next()) {
+            const QString table = seq.text(0).toLower();
+            if (!tables.contains(table))
+                continue;
+            const HeldInteger counter = heldInteger(dbengine::columnValue(seq.get(), 1));
+            if (const QString why = unheldReason(counterColumn(table), counter); !why.isEmpty())
+                failDamaged(file_, why);
+            result[table] = std::max(result.value(table), counter.value.toLongLong());
+        }
         if (!seq.prepared() || seq.failed())
             failRead();
         return result;
