@@ -1,6 +1,7 @@
 #include "QuestionImport.h"
 
 #include "core/Common.h"
+#include "core/backup/HeldValues.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteStatement.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <optional>
 #include <sqlite3.h>
 
 namespace library {
@@ -250,11 +252,17 @@ void readRows(const QSqlDatabase& file, const QString& table, const QStringList&
         refuseRead(q.lastError(), limits);
 }
 
-bool isWhole(const QVariant& v, qint64 low, qint64 high)
+// The whole number within low..high that a value of an integer column stands for by the rule
+// the restore holds the bank's columns to (a blob is never one); nullopt for anything else.
+std::optional<qint64> wholeIn(const QVariant& v, qint64 low, qint64 high)
 {
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    return !v.isNull() && ok && QString::number(n) == v.toString().trimmed() && n >= low && n <= high;
+    const backup::HeldInteger held = backup::heldInteger(v);
+    if (held.fault != backup::HeldInteger::kHeld || held.value.isNull())
+        return std::nullopt;
+    const qint64 n = held.value.toLongLong();
+    if (n < low || n > high)
+        return std::nullopt;
+    return n;
 }
 
 bool isText(const QVariant& v)
@@ -267,19 +275,27 @@ bool isBlank(const QVariant& v)
     return !isText(v) || isBlankText(v.toString());
 }
 
-void checkCircuit(const QVariantList& c, QSet<qint64>& ids)
+// Checks c, the columns of kCircuitColumns, and puts its numbers in as the whole numbers they are.
+void checkCircuit(QVariantList& c, QSet<qint64>& ids)
 {
-    if (!isWhole(c.at(0), 1, kCircuits) || ids.contains(c.at(0).toLongLong()))
+    const std::optional<qint64> id = wholeIn(c.at(0), 1, kCircuits);
+    if (!id || ids.contains(*id))
         refuse(QStringLiteral("Okruh %1 nelze převzít.").arg(c.at(0).toString()));
-    ids.insert(c.at(0).toLongLong());
-    if (!isWhole(c.at(2), 0, 1) || !isWhole(c.at(3), 0, 1))
-        refuse(QStringLiteral("Okruh %1 nemá platné určení.").arg(c.at(0).toString()));
+    ids.insert(*id);
+    c[0] = *id;
+    for (int i : {2, 3}) {
+        const std::optional<qint64> flag = wholeIn(c.at(i), 0, 1);
+        if (!flag)
+            refuse(QStringLiteral("Okruh %1 nemá platné určení.").arg(*id));
+        c[i] = *flag;
+    }
     if (!c.at(1).isNull() && !isText(c.at(1)))
-        refuse(QStringLiteral("Okruh %1 nemá platný popis.").arg(c.at(0).toString()));
+        refuse(QStringLiteral("Okruh %1 nemá platný popis.").arg(*id));
 }
 
-// q holds the columns of questionColumns(); position counts from 1 in the order of the file.
-void checkQuestion(const QVariantList& q, int position, const QSet<qint64>& ids)
+// Checks q, the columns of questionColumns(), and puts its numbers in as the whole numbers they
+// are; position counts from 1 in the order of the file.
+void checkQuestion(QVariantList& q, int position, const QSet<qint64>& ids)
 {
     static const QStringList letters{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
     const QString which = QStringLiteral("Otázka č. %1").arg(position);
@@ -290,11 +306,18 @@ void checkQuestion(const QVariantList& q, int position, const QSet<qint64>& ids)
             refuse(which + QStringLiteral(" nemá odpověď %1).").arg(letters.at(i)));
     if (!isText(q.at(4)) || !letters.contains(q.at(4).toString().toLower()))
         refuse(which + QStringLiteral(" má neplatnou správnou odpověď."));
-    if (!q.at(5).isNull() && (!isWhole(q.at(5), 1, kCircuits) || !ids.contains(q.at(5).toLongLong())))
-        refuse(which + QStringLiteral(" patří do neznámého okruhu."));
-    for (int i = 6; i < q.size(); ++i)
-        if (!isWhole(q.at(i), 0, 1))
+    if (!q.at(5).isNull()) {
+        const std::optional<qint64> circuit = wholeIn(q.at(5), 1, kCircuits);
+        if (!circuit || !ids.contains(*circuit))
+            refuse(which + QStringLiteral(" patří do neznámého okruhu."));
+        q[5] = *circuit;
+    }
+    for (int i = 6; i < q.size(); ++i) {
+        const std::optional<qint64> flag = wholeIn(q.at(i), 0, 1);
+        if (!flag)
             refuse(which + QStringLiteral(" má neplatný příznak %1.").arg(questionColumns().at(i)));
+        q[i] = *flag;
+    }
 }
 
 QuestionFile readBank(const QSqlDatabase& file, const ImportLimits& limits)

@@ -5,6 +5,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
+#include "support/CraftedSchema.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"
 
@@ -68,11 +69,13 @@ protected:
     void TearDown() override { programfolder::setOverride(QString()); }
 
     // The program's backup of a database of engine with the seed, the backup's text row and
-    // the statements.
-    void writeBackup(schema::Engine engine, const QStringList& statements = {})
+    // the statements, run after the untyped columns (SQLite) were declared without a type.
+    void writeBackup(schema::Engine engine, const QStringList& statements = {}, const QStringList& untyped = {})
     {
         REVIZE_OPEN_TEST_DATABASE(source, engine, true);
         run(source.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, '%2')").arg(kBackupId).arg(kBackupText));
+        for (const QString& column : untyped)
+            ASSERT_NO_FATAL_FAILURE(craftedschema::untypeColumn(source.db(), column));
         for (const QString& statement : statements)
             ASSERT_NO_FATAL_FAILURE(run(source.db(), statement));
         try {
@@ -192,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Values, IdsBeyondTheProgram, ::testing::ValuesIn(idCase
 struct ValueCase {
     const char* name;
     const char* value;   // as SQL
-    const char* reason;  // after "sloupec <table.column> obsahuje "
+    const char* reason;  // after "sloupec <table.column> obsahuje "; nullptr: restored as the integer 2
 };
 void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
 
@@ -208,49 +211,152 @@ const ValueCase kValueCases[] = {
     {"large_text", "replace(hex(zeroblob(500000)), '0', 'x')", kNotWhole},
     {"two_to_the_31", "2147483648", kBeyondInt},
     {"below_the_int", "-2147483649", kBeyondInt},
+    {"whole_real_beyond_64_bits", "1e19", kBeyondInt},
+    {"text_beyond_64_bits", "'99999999999999999999'", kBeyondInt},
+    {"text_of_a_whole_number", "'2'", nullptr},
+    {"text_with_sign_and_blanks", "' +2 '", nullptr},
+    {"whole_real", "2.0", nullptr},
 };
 
 // A row of table whose column holds %1, on parents the backup has.
 struct HoldingColumn {
     const char* column;   // table.column
     const char* insert;
+    const char* row;      // the condition that finds the row
 };
 void PrintTo(const HoldingColumn& c, std::ostream* os) { *os << c.column; }
 
 const HoldingColumn kHoldingColumns[] = {
-    {"revize.provedl", "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', %1)"},
-    {"zavady.pridat", "INSERT INTO zavady (id, text, pridat) VALUES (900005, 'Vada', %1)"},
-    {"cenik.cena_procenta", "INSERT INTO cenik (id, kod, cena_procenta) VALUES (5, 'K', %1)"},
-    {"revize_archiv.prmidtns", "INSERT INTO revize_archiv (id, prmidtns) VALUES (5, %1)"},
+    {"revize.provedl", "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', %1)", "id = 5"},
+    {"zavady.pridat", "INSERT INTO zavady (id, text, pridat) VALUES (900005, 'Vada', %1)", "id = 900005"},
+    {"cenik.cena_procenta", "INSERT INTO cenik (id, kod, cena_procenta) VALUES (5, 'K', %1)", "id = 5"},
+    {"revize_archiv.prmidtns", "INSERT INTO revize_archiv (id, prmidtns) VALUES (5, %1)", "id = 5"},
 };
 
+// The backup's column as the schema declares it (INTEGER, whose affinity makes '2' and 2.0 the
+// integer 2 as they are written), or declared without a type (they stay a text and a real).
+enum class Declared { Integer, Untyped };
+void PrintTo(Declared d, std::ostream* os) { *os << (d == Declared::Integer ? "INTEGER" : "untyped"); }
+
 class ValuesAnIntegerCannotHold : public RestoreOutcome,
-                                  public ::testing::WithParamInterface<std::tuple<HoldingColumn, ValueCase>> {};
+                                  public ::testing::WithParamInterface<std::tuple<HoldingColumn, ValueCase, Declared>> {};
 
 // 1.5 restored and the report's window showed inspector 2; "abc" or a blob showed none and a
 // save stored 0.
-TEST_P(ValuesAnIntegerCannotHold, RefuseTheBackupNamingTheColumn)
+TEST_P(ValuesAnIntegerCannotHold, RefuseTheBackupNamingTheColumnOrRestoreTheWholeNumber)
 {
-    const auto& [column, value] = GetParam();
+    const auto& [column, value, declared] = GetParam();
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
     configure(live);
-    ASSERT_NO_FATAL_FAILURE(
-        writeBackup(schema::Engine::SQLite, {QString::fromUtf8(column.insert).arg(QString::fromUtf8(value.value))}));
+    const QString name = QString::fromUtf8(column.column);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(schema::Engine::SQLite,
+                                        {QString::fromUtf8(column.insert).arg(QString::fromUtf8(value.value))},
+                                        declared == Declared::Untyped ? QStringList{name} : QStringList()));
 
     const QString failure = restoreFailure(targetOf(live), backups_.path());
+    if (!value.reason) {
+        EXPECT_EQ(failure.toStdString(), "");
+        EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT typeof(%1) || ' ' || %1 FROM %2 WHERE %3")
+                                          .arg(name.section(u'.', 1), name.section(u'.', 0, 0), QString::fromUtf8(column.row)))
+                      .toString(),
+                  QStringLiteral("integer 2"));
+        return;
+    }
     EXPECT_EQ(failure.toStdString(), QStringLiteral("Záloha %1 je poškozená: sloupec %2 obsahuje %3")
-                                         .arg(backupFile(), QString::fromUtf8(column.column), QString::fromUtf8(value.reason))
+                                         .arg(backupFile(), name, QString::fromUtf8(value.reason))
                                          .toStdString());
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
     EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ValuesAnIntegerCannotHold,
-                         ::testing::Combine(::testing::ValuesIn(kHoldingColumns), ::testing::ValuesIn(kValueCases)),
-                         [](const ::testing::TestParamInfo<std::tuple<HoldingColumn, ValueCase>>& info) {
+                         ::testing::Combine(::testing::ValuesIn(kHoldingColumns), ::testing::ValuesIn(kValueCases),
+                                            ::testing::Values(Declared::Integer, Declared::Untyped)),
+                         [](const ::testing::TestParamInfo<std::tuple<HoldingColumn, ValueCase, Declared>>& info) {
                              return QString::fromUtf8(std::get<0>(info.param).column).replace(u'.', u'_').toStdString() + "_"
-                                    + std::get<1>(info.param).name;
+                                    + std::get<1>(info.param).name
+                                    + (std::get<2>(info.param) == Declared::Untyped ? "_untyped" : "");
                          });
+
+// ---- keys an integer column cannot hold
+
+class KeysAnIntegerCannotHold : public RestoreOutcome, public ::testing::WithParamInterface<ValueCase> {};
+
+// A backup whose revize keeps any value in its id; without the check the restore says only
+// "revize: datatype mismatch".
+TEST_P(KeysAnIntegerCannotHold, RefuseTheBackupNamingTheKey)
+{
+    const ValueCase& value = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    configure(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(
+        schema::Engine::SQLite,
+        craftedschema::kReportsWithoutKey + QStringList{QStringLiteral("INSERT INTO revize (id, cislo) VALUES (%1, 'R')").arg(QString::fromUtf8(value.value))}));
+
+    EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()).toStdString(),
+              QStringLiteral("Záloha %1 je poškozená: sloupec revize.id obsahuje %2").arg(backupFile(), QString::fromUtf8(value.reason)).toStdString());
+    EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+    EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, KeysAnIntegerCannotHold,
+                         ::testing::Values(ValueCase{"half", "1.5", kNotWhole}, ValueCase{"word", "'abc'", kNotWhole},
+                                           ValueCase{"blob_of_a_digit", "X'31'", kNotWhole},
+                                           ValueCase{"text_of_a_half", "'7.5'", kNotWhole}),
+                         [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+// ---- counters of an embedded backup
+
+// The photos' counter of a backup that gave out photo ids up to 12 and keeps 1 and 2.
+struct CounterCase {
+    const char* name;
+    const char* counter;   // as SQL
+    const char* reason;    // after "sloupec sqlite_sequence.seq (revize_fotodokumentace) obsahuje "; nullptr: honoured
+};
+void PrintTo(const CounterCase& c, std::ostream* os) { *os << c.name; }
+
+const CounterCase kCounterCases[] = {
+    {"integer", "12", nullptr},
+    // Without the rule a counter stored as a text or a real is passed over and the next photo gets id 3.
+    {"text_of_a_whole_number", "'12'", nullptr},
+    {"whole_real", "12.0", nullptr},
+    {"half", "12.5", kNotWhole},
+    {"word", "'abc'", kNotWhole},
+    {"blob_of_digits", "X'3132'", kNotWhole},
+    {"text_beyond_the_int", "'4294967297'", kBeyondInt},
+};
+
+class EmbeddedCounters : public RestoreOutcome, public ::testing::WithParamInterface<CounterCase> {};
+
+TEST_P(EmbeddedCounters, AreHonouredOrRefuseTheBackup)
+{
+    const CounterCase& c = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    configure(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(
+        schema::Engine::SQLite,
+        {QStringLiteral("INSERT INTO revize (id, cislo) VALUES (1, 'R1')"),
+         QStringLiteral("INSERT INTO revize_fotodokumentace (id, id_revize, popis) VALUES (1, 1, 'a'), (2, 1, 'b')"),
+         QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = 'revize_fotodokumentace'").arg(QString::fromUtf8(c.counter))}));
+
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    if (!c.reason) {
+        EXPECT_EQ(failure.toStdString(), "");
+        EXPECT_EQ(insertTestRow(live.db(), QStringLiteral("revize_fotodokumentace"),
+                                {{QStringLiteral("id_revize"), 1}, {QStringLiteral("popis"), QStringLiteral("nová")}}),
+                  13);
+        return;
+    }
+    EXPECT_EQ(failure.toStdString(),
+              QStringLiteral("Záloha %1 je poškozená: sloupec sqlite_sequence.seq (revize_fotodokumentace) obsahuje %2")
+                  .arg(backupFile(), QString::fromUtf8(c.reason))
+                  .toStdString());
+    EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+    EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counters, EmbeddedCounters, ::testing::ValuesIn(kCounterCases),
+                         [](const ::testing::TestParamInfo<CounterCase>& info) { return std::string(info.param.name); });
 
 // ---- id 0 where the program's 0 means none
 

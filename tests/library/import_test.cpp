@@ -1,10 +1,13 @@
 #include "ImportFixture.h"
 #include "WindowFixture.h"
 
+#include "backup/RestoreOutcome.h"
+
 #include "core/Module1.h"
 #include "library/QuestionImport.h"
 #include "library/frmImportTestu.h"
 #include "platform/RuntimeError.h"
+#include "support/TempFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +22,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 using namespace importfixture;
@@ -487,5 +491,112 @@ TEST_P(QuestionTexts, BlobsBrokenUtf8AndNulsAreNoTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QuestionTexts, bothEngines(), engineTestName);
+
+// ---- numbers of the question file
+
+// A question file whose columns carry no type, so that each value keeps its storage class:
+// one circuit and one question of it whose flags are 0 but o1.
+struct NumberCase {
+    const char* name;
+    const char* o1;               // the values as SQL
+    const char* refusal;          // nullptr: taken, each number stored as the integer it stands for
+    const char* circuit = "1";    // testy_okruhy.id
+    const char* forStaff = "0";   // testy_okruhy.pro_obsluhy
+    const char* okruh = "1";      // testy_otázky.okruh
+};
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+
+const char kFlagRefused[] = "Otázka č. 1 má neplatný příznak o1.";
+
+const NumberCase kNumberCases[] = {
+    // Without the rule the blob comes in, and the restore of the program's backup refuses it.
+    {"flag_blob_of_a_digit", "X'31'", kFlagRefused},
+    {"flag_half", "1.5", kFlagRefused},
+    {"flag_word", "'abc'", kFlagRefused},
+    {"flag_text_of_a_whole_real", "'1.0'", kFlagRefused},
+    {"flag_two", "2", kFlagRefused},
+    {"flag_minus_one", "-1", kFlagRefused},
+    {"flag_null", "NULL", kFlagRefused},
+    {"flag_integer", "1", nullptr},
+    {"flag_text", "'1'", nullptr},
+    {"flag_text_with_sign_and_blanks", "' +1 '", nullptr},
+    {"flag_whole_real", "1.0", nullptr},
+    {"circuit_blob_of_a_digit", "1", "Okruh 1 nelze převzít.", "X'31'"},
+    {"circuit_text", "1", nullptr, "'1'"},
+    {"circuit_flag_blob_of_a_digit", "1", "Okruh 1 nemá platné určení.", "1", "X'31'"},
+    {"circuit_flag_whole_real", "1", nullptr, "1", "1.0"},
+    {"question_circuit_blob_of_a_digit", "1", "Otázka č. 1 patří do neznámého okruhu.", "1", "0", "X'31'"},
+    {"question_circuit_whole_real", "1", nullptr, "1", "0", "1.0"},
+};
+
+QStringList untypedQuestionFile(const NumberCase& c)
+{
+    QStringList flags{QString::fromUtf8(c.o1)};
+    for (int flag = 2; flag <= 20; ++flag)
+        flags << QStringLiteral("0");
+    return {QStringLiteral("CREATE TABLE testy_okruhy (id, popis, pro_revizaky, pro_obsluhy)"),
+            QStringLiteral("INSERT INTO testy_okruhy VALUES (%1, 'Okruh', 1, %2)").arg(QString::fromUtf8(c.circuit), QString::fromUtf8(c.forStaff)),
+            QStringLiteral("CREATE TABLE testy_otázky (otazka, odpoved1, odpoved2, odpoved3, spravna, okruh, obsluha, %1)")
+                .arg(flagColumns("").join(QStringLiteral(", "))),
+            QStringLiteral("INSERT INTO testy_otázky VALUES ('Otázka', 'první', 'druhá', 'třetí', 'a', %1, 0, %2)")
+                .arg(QString::fromUtf8(c.okruh), flags.join(QStringLiteral(", ")))};
+}
+
+// "<type> <value>" of each column of the table's rows, as the engine stores them.
+QString storedAs(const TestDatabase& bank, const QString& table, const QStringList& columns)
+{
+    const QString type = bank.engine() == schema::Engine::SQLite ? QStringLiteral("typeof(%1)") : QStringLiteral("pg_typeof(%1)::text");
+    QStringList items;
+    for (const QString& column : columns)
+        items << type.arg(column) + QStringLiteral(" || ' ' || ") + column;
+    return scalarOf(bank.db(), QStringLiteral("SELECT %1 FROM %2").arg(items.join(QStringLiteral(" || ', ' || ")), table)).toString();
+}
+
+class QuestionFileNumbers : public ::testing::TestWithParam<std::tuple<schema::Engine, NumberCase>> {};
+
+// Whatever the import takes, the program's own backup of it restores.
+TEST_P(QuestionFileNumbers, AreStoredAsIntegersOrRefusedAndTheBankRestores)
+{
+    const auto& [engine, c] = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(bank, engine, true);
+    TempFolder folder;
+    const QString path = folder.file(kMember);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(sqliteFile(folder.path(), untypedQuestionFile(c)));
+    }
+    const int bankBefore = scalarOf(bank.db(), QStringLiteral("SELECT count(*) FROM testy_otázky")).toInt();
+
+    QString refusal;
+    try {
+        library::importQuestionBank(bank.db(), path);
+    } catch (const RuntimeError& e) {
+        refusal = e.description();
+    }
+    if (c.refusal) {
+        EXPECT_EQ(refusal.toStdString(), c.refusal);
+        EXPECT_EQ(scalarOf(bank.db(), QStringLiteral("SELECT count(*) FROM testy_otázky")).toInt(), bankBefore);
+    } else {
+        EXPECT_EQ(refusal.toStdString(), "");
+        EXPECT_EQ(storedAs(bank, QStringLiteral("testy_otázky"), {QStringLiteral("o1"), QStringLiteral("okruh")}),
+                  QStringLiteral("integer 1, integer 1"));
+        EXPECT_EQ(storedAs(bank, QStringLiteral("testy_okruhy"), {QStringLiteral("id"), QStringLiteral("pro_obsluhy")}),
+                  QStringLiteral("integer 1, integer %1").arg(int(QString::fromUtf8(c.forStaff).toDouble())));
+    }
+
+    TempFolder backups;
+    try {
+        backup::backupDatabase(targetOf(bank), backups.path());
+    } catch (const RuntimeError& e) {
+        FAIL() << e.description().toStdString();
+    }
+    EXPECT_EQ(restoreFailure(targetOf(bank), backups.path()).toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, QuestionFileNumbers, ::testing::Combine(bothEngines(), ::testing::ValuesIn(kNumberCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<schema::Engine, NumberCase>>& info) {
+                             return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace

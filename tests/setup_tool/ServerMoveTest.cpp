@@ -8,6 +8,7 @@
 #include "setup_tool/KalmisetModule.h"
 #include "MenuAttach.h"
 #include "setup_tool/ServerDatabase.h"
+#include "support/CraftedSchema.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"
@@ -388,14 +389,28 @@ TEST_F(ServerMove, FailureHalfWayLeavesTheTargetUnchanged)
 struct UnfitRowCase {
     const char* name;
     bool back;            // from the server into the file
-    const char* row;      // into the source
+    QStringList rows;     // into the source
     const char* reason;   // after "je poškozená: "
+    QStringList untyped = {};   // columns of the source file declared without a type first
 };
 void PrintTo(const UnfitRowCase& c, std::ostream* os) { *os << c.name; }
 
 const char kProvedlNotWhole[] = "sloupec revize.provedl obsahuje hodnotu, která není celé číslo";
+const char kKeyNotWhole[] = "sloupec revize.id obsahuje hodnotu, která není celé číslo";
+const char kPhotoCounterNotWhole[] = "sloupec sqlite_sequence.seq (revize_fotodokumentace) obsahuje hodnotu, která není celé číslo";
 const char kInspectorZero[] = "tabulka revizaci obsahuje záznam s id 0, které program používá pro „žádný záznam“";
 const char kInspectorZeroRow[] = "INSERT INTO revizaci (id, prijmeni) VALUES (0, 'Nulový')";
+
+QStringList reportWithoutKey(const char* id)
+{
+    return craftedschema::kReportsWithoutKey
+           + QStringList{QStringLiteral("INSERT INTO revize (id, cislo) VALUES (%1, 'R')").arg(QLatin1String(id))};
+}
+
+QStringList photoCounter(const char* seq)
+{
+    return {QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('revize_fotodokumentace', %1)").arg(QLatin1String(seq))};
+}
 
 class UnfitRows : public ServerMove, public ::testing::WithParamInterface<UnfitRowCase> {};
 
@@ -409,7 +424,10 @@ TEST_P(UnfitRows, AreRefusedBeforeTheTargetIsTouched)
     {
         QSqlDatabase source = c.back ? openServer() : openFile();
         fillFirm(source);
-        ASSERT_TRUE(QSqlQuery(source).exec(QString::fromUtf8(c.row)));
+        for (const QString& column : c.untyped)
+            ASSERT_NO_FATAL_FAILURE(craftedschema::untypeColumn(source, column));
+        for (const QString& row : c.rows)
+            ASSERT_TRUE(QSqlQuery(source).exec(row)) << row.toStdString();
     }
     dbengine::closeConnection(kFileConnection);
     dbengine::closeConnection(kServerConnection);
@@ -429,15 +447,53 @@ TEST_P(UnfitRows, AreRefusedBeforeTheTargetIsTouched)
 INSTANTIATE_TEST_SUITE_P(
     Rows, UnfitRows,
     ::testing::Values(
-        UnfitRowCase{"half", false, "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 1.5)", kProvedlNotWhole},
-        UnfitRowCase{"blob_of_a_digit", false, "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', X'31')",
+        UnfitRowCase{"half", false, {"INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 1.5)"}, kProvedlNotWhole},
+        UnfitRowCase{"blob_of_a_digit", false, {"INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', X'31')"},
                      kProvedlNotWhole},
-        UnfitRowCase{"word", false, "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 'abc')", kProvedlNotWhole},
-        UnfitRowCase{"eight_byte_blob", false, "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', X'0102030405060708')",
+        UnfitRowCase{"word", false, {"INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 'abc')"}, kProvedlNotWhole},
+        UnfitRowCase{"eight_byte_blob", false, {"INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', X'0102030405060708')"},
                      kProvedlNotWhole},
-        UnfitRowCase{"inspector_zero", false, kInspectorZeroRow, kInspectorZero},
-        UnfitRowCase{"inspector_zero_on_the_server", true, kInspectorZeroRow, kInspectorZero}),
+        // A column the file declares without a type keeps none of its values out of the check.
+        UnfitRowCase{"word_in_an_untyped_column", false, {"INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 'abc')"},
+                     kProvedlNotWhole, {"revize.provedl"}},
+        UnfitRowCase{"half_in_an_untyped_column", false, {"INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 1.5)"},
+                     kProvedlNotWhole, {"revize.provedl"}},
+        // Without the check a key that keeps any value fails with the server's English words.
+        UnfitRowCase{"key_half", false, reportWithoutKey("1.5"), kKeyNotWhole},
+        UnfitRowCase{"key_word", false, reportWithoutKey("'abc'"), kKeyNotWhole},
+        // Without the check a counter stored as a word, a non-whole real or a blob is read as another number.
+        UnfitRowCase{"photo_counter_word", false, photoCounter("'abc'"), kPhotoCounterNotWhole},
+        UnfitRowCase{"photo_counter_half", false, photoCounter("12.5"), kPhotoCounterNotWhole},
+        UnfitRowCase{"photo_counter_blob", false, photoCounter("X'3132'"), kPhotoCounterNotWhole},
+        UnfitRowCase{"inspector_zero", false, {kInspectorZeroRow}, kInspectorZero},
+        UnfitRowCase{"inspector_zero_on_the_server", true, {kInspectorZeroRow}, kInspectorZero}),
     [](const ::testing::TestParamInfo<UnfitRowCase>& info) { return std::string(info.param.name); });
+
+// A file whose columns or counter keep a text '2' or a real 2.0 (their declared type changed)
+// comes across with the whole numbers they stand for.
+TEST_F(ServerMove, WholeNumbersStoredAsTextsOrRealsComeAcrossAsIntegers)
+{
+    kalmiset::prepareServerDatabase(serverSettings());
+    {
+        QSqlDatabase file = openFile();
+        fillFirm(file);
+        ASSERT_NO_FATAL_FAILURE(craftedschema::untypeColumn(file, QStringLiteral("revize.provedl")));
+        for (const char* row : {"INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', ' 2 '), (6, 'R6', 2.0)",
+                                "INSERT INTO revize_fotodokumentace (id, id_revize) VALUES (1, 5)",
+                                "UPDATE sqlite_sequence SET seq = '12' WHERE name = 'revize_fotodokumentace'"})
+            ASSERT_TRUE(QSqlQuery(file).exec(QString::fromUtf8(row))) << row;
+    }
+    dbengine::closeConnection(kFileConnection);
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(QStringLiteral("PREVOD"));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Data byla převedena na server.")});
+    QSqlDatabase server = openServer();
+    EXPECT_EQ(scalarOf(server, QStringLiteral("SELECT string_agg(provedl::text, ',' ORDER BY id) FROM revize")).toString(),
+              QStringLiteral("2,2"));
+    EXPECT_EQ(insertTestRow(server, QStringLiteral("revize_fotodokumentace"), {{QStringLiteral("id_revize"), 5}}), 13);
+}
 
 // --- Id counters ---------------------------------------------------------------------------
 

@@ -3,10 +3,13 @@
 #include "database/engine/Connection.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqliteStatement.h"
+#include "database/schema/Schema.h"
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace backup {
 
@@ -23,66 +26,87 @@ const QStringList kTablesWithoutIdZero = {QStringLiteral("revizaci"), QStringLit
 
 QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
 
-enum Fault { kNone = 0, kNotWhole = 1, kBeyondInt = 2 };
+bool isBlank(QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
-struct CheckedColumn {
-    QString name;
-    bool integer;   // declared INTEGER
-};
+HeldInteger taken(qint64 value) { return {HeldInteger::kHeld, QVariant(qlonglong(value))}; }
 
-// table's INTEGER columns and its other key and reference columns.
-QList<CheckedColumn> checkedColumns(const QSqlDatabase& db, const QString& table)
+bool holdsInt(qint64 value) { return value >= INT_MIN && value <= INT_MAX; }
+
+HeldInteger wholeNumber(qint64 value)
 {
-    dbengine::SqliteStatement columns(db,
-                                      QStringLiteral("SELECT name, upper(type) = 'INTEGER' FROM pragma_table_info(?1) "
-                                                     "WHERE pk > 0 OR upper(type) = 'INTEGER' "
-                                                     "OR name IN (SELECT \"from\" FROM pragma_foreign_key_list(?1))"),
-                                      kSource);
-    columns.bind(1, table);
-    QList<CheckedColumn> result;
-    while (columns.step())
-        result << CheckedColumn{QString::fromUtf8(columns.utf8(0)), columns.integer(1) != 0};
-    return result;
+    return holdsInt(value) ? taken(value) : HeldInteger{HeldInteger::kBeyondInt, {}};
 }
 
-// The fault of a column's value as a number 0, 1 or 2. An INTEGER column keeps a text, a blob or a
-// real only when it is no integer of SQLite's own (a whole real there is beyond 64 bits), as the
-// server's integer would refuse it.
-QString faultOf(const CheckedColumn& column)
+HeldInteger fromReal(double value)
 {
-    const QString c = quoted(column.name);
-    const QString beyond = QStringLiteral("(%1 NOT BETWEEN %2 AND %3)").arg(c).arg(INT_MIN).arg(INT_MAX);
-    if (!column.integer)
-        return QStringLiteral("(typeof(%1) IN ('integer', 'real') AND %2) * %3").arg(c, beyond).arg(kBeyondInt);
-    return QStringLiteral("CASE typeof(%1) WHEN 'integer' THEN %2 * %3 WHEN 'null' THEN %4 "
-                          "WHEN 'real' THEN CASE WHEN %1 = round(%1) THEN %3 ELSE %5 END ELSE %5 END")
-        .arg(c, beyond)
-        .arg(kBeyondInt)
-        .arg(kNone)
-        .arg(kNotWhole);
+    if (std::isnan(value) || value != std::trunc(value))
+        return {HeldInteger::kNotWhole, {}};
+    if (value < INT_MIN || value > INT_MAX)
+        return {HeldInteger::kBeyondInt, {}};
+    return taken(qint64(value));
 }
 
-// Why a table's values cannot be held, in one pass over its rows; empty when they can.
-QString unfitValues(const QSqlDatabase& db, const QString& table)
+// A text of decimal digits, after a sign and between blanks; its digits beyond what an int
+// needs are counted only as "beyond".
+HeldInteger fromText(QStringView text)
 {
-    const QList<CheckedColumn> columns = checkedColumns(db, table);
-    if (columns.isEmpty())
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isBlank(text[from]))
+        ++from;
+    while (to > from && isBlank(text[to - 1]))
+        --to;
+    const bool negative = from < to && text[from] == u'-';
+    if (from < to && (text[from] == u'-' || text[from] == u'+'))
+        ++from;
+    if (from == to)
+        return {HeldInteger::kNotWhole, {}};
+    constexpr qint64 kBeyondAnyInt = qint64(INT_MAX) * 10;
+    qint64 magnitude = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return {HeldInteger::kNotWhole, {}};
+        magnitude = std::min(magnitude * 10 + (text[i].unicode() - u'0'), kBeyondAnyInt);
+    }
+    return wholeNumber(negative ? -magnitude : magnitude);
+}
+
+// Why table's values in the version's INTEGER columns cannot be held, in one pass over its
+// rows; empty when they can.
+QString unfitValues(const QSqlDatabase& db, const QString& table, const QSet<QString>& integerColumns)
+{
+    if (integerColumns.isEmpty())
         return {};
-    QStringList faults;
-    for (const CheckedColumn& column : columns)
-        faults << faultOf(column);
-    dbengine::SqliteStatement row(db, QStringLiteral("SELECT %1 FROM main.%2 WHERE %3 LIMIT 1")
-                                          .arg(faults.join(QStringLiteral(", ")), quoted(table),
-                                               faults.join(QStringLiteral(" OR "))),
+    QStringList columns = integerColumns.values();
+    columns.sort();
+    QStringList names;
+    for (const QString& column : std::as_const(columns))
+        names << quoted(column);
+    dbengine::SqliteStatement row(db, QStringLiteral("SELECT %1 FROM main.%2").arg(names.join(QStringLiteral(", ")), quoted(table)),
                                   kSource);
-    if (!row.step())
+    while (row.step()) {
+        for (int i = 0; i < columns.size(); ++i)
+            if (const QString why = unheldReason(table + QLatin1Char('.') + columns.at(i), heldInteger(row.value(i)));
+                !why.isEmpty())
+                return why;
+    }
+    return {};
+}
+
+// Why a counter that tables keep in sqlite_sequence cannot be held; empty when all can.
+QString unfitCounters(const QSqlDatabase& db, const QStringList& tables)
+{
+    QSqlQuery kept = dbengine::runPrepared(
+        db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND name = 'sqlite_sequence'"), {}, kSource);
+    if (!kept.next() || kept.value(0).toInt() == 0)
         return {};
-    for (int i = 0; i < columns.size(); ++i) {
-        const QString column = table + QLatin1Char('.') + columns.at(i).name;
-        if (row.integer(i) == kNotWhole)
-            return QStringLiteral("sloupec %1 obsahuje hodnotu, která není celé číslo").arg(column);
-        if (row.integer(i) == kBeyondInt)
-            return beyondIntReason(column);
+    dbengine::SqliteStatement counter(db, QStringLiteral("SELECT name, seq FROM main.sqlite_sequence"), kSource);
+    while (counter.step()) {
+        const QString table = counter.value(0).toString().toLower();
+        if (!tables.contains(table))
+            continue;
+        if (const QString why = unheldReason(counterColumn(table), heldInteger(counter.value(1))); !why.isEmpty())
+            return why;
     }
     return {};
 }
@@ -108,13 +132,51 @@ QString beyondIntReason(const QString& column)
     return QStringLiteral("sloupec %1 obsahuje číslo mimo rozsah programu").arg(column);
 }
 
+HeldInteger heldInteger(const QVariant& stored)
+{
+    if (stored.isNull())
+        return {HeldInteger::kHeld, QVariant(QMetaType::fromType<qlonglong>())};
+    switch (stored.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return wholeNumber(stored.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return stored.toULongLong() <= quint64(INT_MAX) ? taken(stored.toLongLong()) : HeldInteger{HeldInteger::kBeyondInt, {}};
+    case QMetaType::Double:
+        return fromReal(stored.toDouble());
+    case QMetaType::QString:
+        return fromText(stored.toString());
+    default:
+        return {HeldInteger::kNotWhole, {}};
+    }
+}
+
+QString unheldReason(const QString& column, const HeldInteger& held)
+{
+    switch (held.fault) {
+    case HeldInteger::kNotWhole:
+        return QStringLiteral("sloupec %1 obsahuje hodnotu, která není celé číslo").arg(column);
+    case HeldInteger::kBeyondInt:
+        return beyondIntReason(column);
+    case HeldInteger::kHeld:
+        break;
+    }
+    return {};
+}
+
+QString counterColumn(const QString& table) { return QStringLiteral("sqlite_sequence.seq (%1)").arg(table); }
+
 QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& tables)
 {
     // The server's integer columns hold whole numbers within an int by their type.
     if (!dbengine::isPostgres(db)) {
+        const schema::TableColumns integerColumns = schema::integerColumnsOfVersion(schema::storedSchemaVersion(db));
         for (const QString& table : tables)
-            if (const QString why = unfitValues(db, table); !why.isEmpty())
+            if (const QString why = unfitValues(db, table, integerColumns.value(table)); !why.isEmpty())
                 return why;
+        if (const QString why = unfitCounters(db, tables); !why.isEmpty())
+            return why;
     }
     if (const QString table = tableWithIdZero(db, tables); !table.isEmpty())
         return QStringLiteral("tabulka %1 obsahuje záznam s id 0, které program používá pro „žádný záznam“").arg(table);

@@ -2,15 +2,36 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
-// Rows of a database of our schema that the program cannot hold, on either engine: a restore
-// checks a backup's rows with it, the set-up tool the rows it moves.
+// Values of a database of our schema that the program cannot hold, on either engine: a restore
+// checks a backup's rows with it, the set-up tool the rows it moves, the import the question file.
 namespace backup {
 
+// What a column the program holds in an int (one declared INTEGER, or a table's counter) makes
+// of a stored value.
+struct HeldInteger {
+    enum Fault { kHeld, kNotWhole, kBeyondInt };
+    Fault fault = kHeld;
+    QVariant value;   // when held: null, or the whole number as qlonglong
+};
+
+// The one rule for such a column, given a value as the SQLite driver reads it (qlonglong,
+// double, QString, QByteArray or null): null stays null; an integer, a whole real, and a text
+// of decimal digits with a sign and blanks around (as both engines read an integer) are that
+// number, beyond an int refused; anything else, a blob above all, is no whole number.
+HeldInteger heldInteger(const QVariant& stored);
+
+// Why column ("table.column") cannot hold what held says; empty when it can.
+QString unheldReason(const QString& column, const HeldInteger& held);
+
+// The name a refusal gives table's counter by.
+QString counterColumn(const QString& table);
+
 // Why the program cannot hold the rows of tables in db, empty when it can. On the embedded
-// engine an INTEGER column holds nothing but whole numbers within an int (or NULL), a key or
-// reference column no number beyond an int; on both engines no table whose references use 0
-// for "none" has a row with id 0. Raises RuntimeError when db cannot be read.
+// engine the columns the version's schema declares INTEGER and the tables' counters hold
+// values by heldInteger; on both engines no table whose references use 0 for "none" has a row
+// with id 0. Raises RuntimeError when db cannot be read.
 QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& tables);
 
 // The reason for a column holding a number beyond an int.

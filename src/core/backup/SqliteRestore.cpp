@@ -110,15 +110,25 @@ public:
             failRead();
     }
 
-    // The sequences the file kept for our tables: an id must never step back.
+    // The sequences the file kept for the version's tables, each a whole number within an int
+    // (heldInteger): an id must never step back, and a counter the program cannot hold refuses
+    // the file.
     QMap<QString, qint64> sequences()
     {
         QMap<QString, qint64> result;
         if (!isPlainTable(QStringLiteral("sqlite_sequence")))
             return result;
-        Statement seq(db(), QStringLiteral("SELECT name, seq FROM main.sqlite_sequence WHERE typeof(seq) = 'integer'"));
-        while (seq.next())
-            result[seq.text(0).toLower()] = std::max(result.value(seq.text(0).toLower()), seq.integer(1));
+        const schema::TableColumns tables = schema::tablesOfVersion(version_);
+        Statement seq(db(), QStringLiteral("SELECT name, seq FROM main.sqlite_sequence"));
+        while (seq.next()) {
+            const QString table = seq.text(0).toLower();
+            if (!tables.contains(table))
+                continue;
+            const HeldInteger counter = heldInteger(dbengine::columnValue(seq.get(), 1));
+            if (const QString why = unheldReason(counterColumn(table), counter); !why.isEmpty())
+                failDamaged(file_, why);
+            result[table] = std::max(result.value(table), counter.value.toLongLong());
+        }
         if (!seq.prepared() || seq.failed())
             failRead();
         return result;
@@ -310,7 +320,23 @@ void execOrFail(sqlite3* db, const char* sql, const QString& file)
         fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, dbengine::sqliteErrorText(db)));
 }
 
-void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStringList& columns, const QString& backupFile)
+// Binds to parameter the value of the row's column that an INTEGER column holds, as the whole
+// number it stands for; a value the program cannot hold refuses the backup naming column.
+void bindHeldInteger(sqlite3_stmt* insert, int parameter, sqlite3_stmt* row, int column, const QString& name,
+                     const QString& backupFile)
+{
+    const HeldInteger held = heldInteger(dbengine::columnValue(row, column));
+    if (const QString why = unheldReason(name, held); !why.isEmpty())
+        failDamaged(backupFile, why);
+    if (held.value.isNull())
+        sqlite3_bind_null(insert, parameter);
+    else
+        sqlite3_bind_int64(insert, parameter, held.value.toLongLong());
+}
+
+// The rows of table's columns, those of integerColumns checked before they are inserted.
+void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStringList& columns,
+               const QSet<QString>& integerColumns, const QString& backupFile)
 {
     QStringList names;
     QStringList values;
@@ -323,8 +349,12 @@ void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStr
     if (!insert.prepared())
         failDamaged(backupFile, dbengine::sqliteErrorText(to));
     from.forEachRow(table, columns, [&](sqlite3_stmt* row) {
-        for (int i = 0; i < int(columns.size()); ++i)
-            sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(row, i));
+        for (int i = 0; i < int(columns.size()); ++i) {
+            if (integerColumns.contains(columns.at(i)))
+                bindHeldInteger(insert.get(), i + 1, row, i, table + QLatin1Char('.') + columns.at(i), backupFile);
+            else
+                sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(row, i));
+        }
         const int rc = sqlite3_step(insert.get());
         sqlite3_reset(insert.get());
         if (rc != SQLITE_DONE)
@@ -344,10 +374,11 @@ QStringList copiedTables(int version)
 void copyRows(BackupReader& from, sqlite3* to, const QString& backupFile)
 {
     const schema::TableColumns tables = schema::tablesOfVersion(from.version());
+    const schema::TableColumns integerColumns = schema::integerColumnsOfVersion(from.version());
     for (const QString& table : copiedTables(from.version())) {
         QStringList columns = tables.value(table).values();
         columns.sort();
-        copyTable(from, to, table, columns, backupFile);
+        copyTable(from, to, table, columns, integerColumns.value(table), backupFile);
     }
 }
 

@@ -31,9 +31,9 @@ SqliteHandle openSqlite(const QString& path, int flags);
 // known tables and columns with their ids, then the program's upgrade steps and checks: the
 // current schema with the backup's rows. The check and the load read backupCopy (an empty file),
 // a copy of backupFile; a backupFile that reads otherwise after the load is refused as changed.
-// Sequences never fall below the backup's. Values the program cannot hold
-// (valuesProgramCannotHold), sequences beyond what an int holds, and ids or sequences that leave
-// no room for a table's next id (kHighestId) refuse the backup as damaged.
+// Sequences never fall below the backup's. Values and sequences the program cannot hold
+// (heldInteger, checked as they are read; valuesProgramCannotHold), and ids or sequences that
+// leave no room for a table's next id (kHighestId) refuse the backup as damaged.
 void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile);
 
 // Raises the sequences of restoredFile to at least those of the live file: photo files are

@@ -58,6 +58,26 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
     return nullptr;
 }
 
+QVariant columnValue(sqlite3_stmt* stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, column)));
+    }
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return QVariant(QString::fromUtf8(text, text ? sqlite3_column_bytes(stmt, column) : 0));
+    }
+    }
+}
+
 SqliteStatement::SqliteStatement(const QSqlDatabase& db, const QString& sql, QString source)
     : db_(db), handle_(sqliteHandle(db)), source_(std::move(source))
 {
@@ -142,23 +162,7 @@ QByteArrayView SqliteStatement::utf8(int column) const
     return data ? QByteArrayView(data, sqlite3_column_bytes(stmt_, column)) : QByteArrayView();
 }
 
-QVariant SqliteStatement::value(int column) const
-{
-    switch (sqlite3_column_type(stmt_, column)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(stmt_, column)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt_, column));
-    case SQLITE_NULL:
-        return QVariant(QMetaType::fromType<QString>());
-    case SQLITE_BLOB: {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
-        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt_, column)));
-    }
-    default:
-        return QVariant(QString::fromUtf8(utf8(column)));
-    }
-}
+QVariant SqliteStatement::value(int column) const { return columnValue(stmt_, column); }
 
 void SqliteStatement::check(int rc, const char* driverText) const
 {

@@ -14,6 +14,10 @@ namespace dbengine {
 // The embedded engine's own handle under a connection; nullptr on another engine.
 sqlite3* sqliteHandle(const QSqlDatabase& db);
 
+// A column of a statement's current row as the Qt driver reads it, its storage class kept:
+// qlonglong, double, QString, QByteArray, or a null QString.
+QVariant columnValue(sqlite3_stmt* stmt, int column);
+
 // A stored date text read from its first ten characters, as QDate::fromString reads them
 // in ISO form; "YYYY-MM-DD" directly.
 QDate isoDate(QByteArrayView text);

@@ -330,6 +330,28 @@ TableColumns tablesOfVersion(int version)
 
 namespace {
 
+TableColumns integerColumnsOf(const QSqlDatabase& db)
+{
+    TableColumns result;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT t.name, c.name FROM sqlite_schema t, pragma_table_info(t.name) c "
+                                   "WHERE t.type = 'table' AND substr(t.name, 1, 7) <> 'sqlite_' AND upper(c.type) = 'INTEGER'")))
+        fail(dbengine::errorText(query.lastError()));
+    while (query.next())
+        result[query.value(0).toString().toLower()].insert(query.value(1).toString().toLower());
+    return result;
+}
+
+}  // namespace
+
+TableColumns integerColumnsOfVersion(int version)
+{
+    static const TableColumns current = readReference(schemaVersion(), &integerColumnsOf);
+    return version == schemaVersion() ? current : readReference(version, &integerColumnsOf);
+}
+
+namespace {
+
 // Each table with the other tables it references.
 using TableReferences = QMap<QString, QSet<QString>>;
 

@@ -96,6 +96,10 @@ QStringList schemaStatementsOfVersion(Engine engine, int version);
 // The tables and columns of that version's schema.
 TableColumns tablesOfVersion(int version);
 
+// The columns of that version's tables that are declared INTEGER: the program holds their
+// values in an int.
+TableColumns integerColumnsOfVersion(int version);
+
 // That version's tables, each after every table it references: the order in which rows can
 // be copied in with every reference checked at once.
 QStringList tableLoadOrder(int version);
