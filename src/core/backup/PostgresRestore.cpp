@@ -374,7 +374,7 @@ void startFromEmptySchema(QSqlDatabase& db)
 
 // Each block's rows into public.<table> through the copy protocol on the transaction's
 // connection as they come; the server must take as many rows as the reader and the check read,
-// and the rows must be the check's: the file may have been written over since.
+// and the rows must be the check's: each run of pg_restore reads the archive anew.
 class CopySink : public DumpedRowsSink {
 public:
     CopySink(PGconn* conn, const DumpedBackup& backup) : copy_(conn), backup_(backup) {}
@@ -676,11 +676,11 @@ void DumpedRowsReader::flushRows(const char* from, const char* to)
         sink_.rows(QByteArrayView(from, to - from));
 }
 
-DumpedBackup readDumpedBackup(const QString& file)
+DumpedBackup readDumpedBackup(const QString& path, const QString& file)
 {
     DumpedBackup backup;
     backup.file = file;
-    backup.archive = std::make_shared<QFile>(file);
+    backup.archive = std::make_shared<QFile>(path);
     if (!backup.archive->open(QIODevice::ReadOnly) || backup.archive->read(5) != QByteArray("PGDMP"))
         fail(QStringLiteral("Soubor %1 není záloha databáze.").arg(file));
     const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list")}, backup.archive.get());
@@ -717,7 +717,7 @@ DumpedBackup readDumpedBackup(const QString& file)
     return backup;
 }
 
-void verifyPostgresBackup(const QString& file) { readDumpedBackup(file); }
+void verifyPostgresBackup(const QString& file) { readDumpedBackup(file, file); }
 
 IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db)
 {
