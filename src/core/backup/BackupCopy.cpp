@@ -124,6 +124,18 @@ void BackupCopy::requireUnchanged(const QDeadlineTimer& deadline) const
         failChangedSinceCheck(file_);
 }
 
+void BackupCopy::tellChanges(const std::function<void()>& read) const
+{
+    try {
+        read();
+    } catch (const RefusedBackup&) {
+        // The copy of a file written meanwhile may hold parts of two versions of it.
+        if (differsFromCopy(backupReadDeadline()))
+            failChangedSinceCheck(file_);
+        throw;
+    }
+}
+
 // Every write or rename moves the identity; the bytes tell where its times are too coarse to.
 bool BackupCopy::differsFromCopy(const QDeadlineTimer& deadline) const
 {

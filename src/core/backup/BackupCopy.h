@@ -55,6 +55,10 @@ public:
     // the copy: the same identity from the start of the copy to the end of this read, the same bytes.
     void requireUnchanged(const QDeadlineTimer& deadline) const;
 
+    // Runs read on the copy. A refusal of the backup for what it holds (RefusedBackup) is told
+    // as a change of the file when the file is no longer what was copied.
+    void tellChanges(const std::function<void()>& read) const;
+
 private:
     bool differsFromCopy(const QDeadlineTimer& deadline) const;
 

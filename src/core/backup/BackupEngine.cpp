@@ -486,7 +486,8 @@ QString restorePostgres(const Target& target, const QString& folder)
     const QString file = backupFilePath(folder);
     const ScratchFile copyFile(folder, QLatin1String(kRestoreScratchStem));
     const BackupCopy copy(file, copyFile.path(), backupReadDeadline());
-    const DumpedBackup backup = readDumpedBackup(copy.copy(), file);
+    DumpedBackup backup;
+    copy.tellChanges([&] { backup = readDumpedBackup(copy.copy(), file); });
     reachBackupReadStep(BackupReadStep::Checked);
     const ProgramLockPause pause(target.ownConnectionName);
     const QString name = QStringLiteral("revize_restore");
@@ -511,7 +512,7 @@ QString restorePostgres(const Target& target, const QString& folder)
     }
     restoreStep(target, [&] {
         schema::runAndCommit(db, [&] {
-            restoreDumpedRows(db, backup, givenOut);
+            copy.tellChanges([&] { restoreDumpedRows(db, backup, givenOut); });
             reachBackupReadStep(BackupReadStep::Loaded);
             copy.requireUnchanged(backupReadDeadline());
         });
@@ -634,19 +635,21 @@ void setBeforeSafetyCopyHook(std::function<void()> hook) { beforeSafetyCopy = st
 void checkSchemaOf(const QString& file, bool ours, int version, const QStringList& missing, const QStringList& extra)
 {
     if (!ours)
-        fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize.").arg(file));
+        throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze programu Revize.").arg(file));
     if (version > schema::schemaVersion())
-        fail(QStringLiteral("Záloha %1 pochází z novější verze programu.").arg(file));
+        throw RefusedBackup(QStringLiteral("Záloha %1 pochází z novější verze programu.").arg(file));
     if (!missing.isEmpty())
-        fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize, chybí: %2")
-                 .arg(file, missing.mid(0, 10).join(QStringLiteral(", "))));
+        throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze programu Revize, chybí: %2")
+                                .arg(file, missing.mid(0, 10).join(QStringLiteral(", "))));
     if (!extra.isEmpty())
-        fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize, navíc: %2")
-                 .arg(file, extra.mid(0, 10).join(QStringLiteral(", "))));
+        throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze programu Revize, navíc: %2")
+                                .arg(file, extra.mid(0, 10).join(QStringLiteral(", "))));
 }
 
+RefusedBackup::RefusedBackup(const QString& why) : RuntimeError(kFailed, why, kSource) {}
+
 DamagedBackup::DamagedBackup(const QString& file, const QString& why)
-    : RuntimeError(kFailed, QStringLiteral("Záloha %1 je poškozená: %2").arg(file, why), kSource)
+    : RefusedBackup(QStringLiteral("Záloha %1 je poškozená: %2").arg(file, why))
 {
 }
 

@@ -150,7 +150,8 @@ bool isFrameLine(const QByteArray& line, const QString& file)
     if (!m.hasMatch() || !settings.contains(m.captured(1)))
         return false;
     if (m.captured(1) == u"client_encoding" && m.captured(2) != u"'UTF8'")
-        fail(QStringLiteral("Záloha %1 je v kódování %2, obnovit lze jen zálohu v kódování UTF8.").arg(file, m.captured(2)));
+        throw RefusedBackup(
+            QStringLiteral("Záloha %1 je v kódování %2, obnovit lze jen zálohu v kódování UTF8.").arg(file, m.captured(2)));
     return true;
 }
 
@@ -682,7 +683,7 @@ DumpedBackup readDumpedBackup(const QString& path, const QString& file)
     backup.file = file;
     backup.archive = std::make_shared<QFile>(path);
     if (!backup.archive->open(QIODevice::ReadOnly) || backup.archive->read(5) != QByteArray("PGDMP"))
-        fail(QStringLiteral("Soubor %1 není záloha databáze.").arg(file));
+        throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze.").arg(file));
     const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list")}, backup.archive.get());
     if (list.exitCode != 0)
         failDamaged(file, toolFailure(QStringLiteral("pg_restore"), list));

@@ -110,7 +110,8 @@ struct DumpedBackup {
 // Reads path (file, or a copy of it) as a dump of our schema, streaming its rows and keeping none
 // of them: a marker of a version this program knows, every table and column of that version and
 // no column beyond them, rows as the reader takes them. Anything else is refused naming file,
-// with checkSchemaOf's messages or as damaged (RuntimeError(kFailed)).
+// with checkSchemaOf's messages or as damaged or no backup (RefusedBackup), or RuntimeError(kFailed)
+// when the tools fail to run.
 DumpedBackup readDumpedBackup(const QString& path, const QString& file);
 
 // The last id each identity column ("table.column") of the public schema has given out, read

@@ -121,7 +121,7 @@ private:
     void open()
     {
         if (QFileInfo(path_).size() == 0)
-            fail(notBackup());
+            throw RefusedBackup(notBackup());
         handle_ = openSqlite(path_, SQLITE_OPEN_READONLY);
         guard_.emplace(db(), kMaxValueBytes, kMaxColumns, deadline_);
         switch (dbengine::sqliteFileState(db())) {
@@ -132,7 +132,7 @@ private:
         default:
             if (deadline_.hasExpired())
                 fail(tooLong());
-            fail(notBackup());
+            throw RefusedBackup(notBackup());
         }
     }
 
@@ -470,7 +470,7 @@ void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy,
 {
     const QDeadlineTimer deadline = backupReadDeadline();
     const BackupCopy copy(backupFile, backupCopy, deadline);
-    buildFromCopy(copy, scratchFile, deadline);
+    copy.tellChanges([&] { buildFromCopy(copy, scratchFile, deadline); });
 }
 
 void keepSequencesAbove(sqlite3* live, const QString& restoredFile)

@@ -22,7 +22,7 @@ SqliteHandle openSqlite(const QString& path, int flags);
 // known tables and columns with their ids, then the program's upgrade steps and checks: the
 // current schema with the backup's rows. The check and the load read backupCopy (an empty file),
 // a copy of backupFile (BackupCopy), all within one backup read deadline; a backupFile that is
-// no longer what was copied after the load is refused as changed.
+// no longer what was copied, after the load or when the backup is refused, is refused as changed.
 // Sequences never fall below the backup's. Values the program cannot hold
 // (valuesProgramCannotHold), sequences beyond what an int holds, and ids or sequences that leave
 // no room for a table's next id (kHighestId) refuse the backup as damaged.
