@@ -1,6 +1,8 @@
 // The server restore's rows: read from pg_restore as a stream by the strict reader, and loaded
 // only when the server takes the same rows the reader read.
+#include "BackupFiles.h"
 #include "RestoreOutcome.h"
+#include "core/backup/BackupCopy.h"
 #include "core/backup/BackupEngine.h"
 #include "core/backup/PostgresRestore.h"
 #include "platform/IniFile.h"
@@ -12,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -269,17 +270,7 @@ class PostgresStream : public ::testing::Test {
 protected:
     // A custom-format backup of source as revize.dat, its rows not compressed, so that a test
     // can alter them in place.
-    void writePlainBackupOf(const TestDatabase& source)
-    {
-        const QStringList hostPort = source.serverName().split(QLatin1Char(':'));
-        QProcess p;
-        p.start(QStringLiteral("pg_dump"),
-                {QStringLiteral("--host=") + hostPort.at(0), QStringLiteral("--port=") + hostPort.value(1),
-                 QStringLiteral("--username=") + source.userName(), QStringLiteral("--format=custom"),
-                 QStringLiteral("--compress=0"), QStringLiteral("--file=") + backupFile(), source.databaseName()});
-        ASSERT_TRUE(p.waitForFinished());
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    }
+    void writePlainBackupOf(const TestDatabase& source) { writePlainDumpOf(source, backupFile()); }
 
     QString backupFile() const { return backup::backupFilePath(backups_.path()); }
 
@@ -454,6 +445,39 @@ TEST_F(PostgresStream, BackupWrittenOverAfterTheCheckIsRefused)
         << countOf(t.db(), QStringLiteral("revize_archiv WHERE druhrevize = 'Provozní REVIZE'"))
         << " rows written after the check";
     EXPECT_TRUE(written);
+    EXPECT_EQ(countOf(t.db(), QStringLiteral("texty WHERE id = %1").arg(kRowId)), 1);
+    EXPECT_EQ(countOf(t.db(), QStringLiteral("revize_archiv")), 0);
+}
+
+// A backup written over after the check and back before the second read reads again as it was
+// copied: only its identity tells that it changed.
+TEST_F(PostgresStream, BackupWrittenBackBeforeTheSecondReadIsRefused)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, true);
+        ASSERT_NO_FATAL_FAILURE(execOrFail(source.db(), QStringLiteral("INSERT INTO revize_archiv (druhrevize) "
+                                                                       "SELECT 'Provozní revize' FROM generate_series(1, 20)")));
+        ASSERT_NO_FATAL_FAILURE(writePlainBackupOf(source));
+    }
+    QFile f(backupFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray original = f.readAll();
+    ASSERT_TRUE(backdate(backupFile()));
+    const QByteArray other = QByteArray(original).replace("Provozní revize", "Provozní REVIZE");
+    ASSERT_NE(other, original);
+    ASSERT_NO_FATAL_FAILURE(execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, 'živá')").arg(kRowId)));
+    int written = 0;
+    backup::setBackupReadHook([&](backup::BackupReadStep step) {
+        if (step == backup::BackupReadStep::Checked)
+            written += writeInPlace(backupFile(), other);
+        if (step == backup::BackupReadStep::Loaded)
+            written += writeInPlace(backupFile(), original);
+    });
+    const auto noHook = qScopeGuard([] { backup::setBackupReadHook({}); });
+    const QString failure = restoreFailure(targetOf(t), backups_.path());
+    EXPECT_EQ(written, 2);
+    EXPECT_TRUE(failure.endsWith(QStringLiteral("Záloha %1 se od kontroly změnila.").arg(backupFile()))) << failure.toStdString();
     EXPECT_EQ(countOf(t.db(), QStringLiteral("texty WHERE id = %1").arg(kRowId)), 1);
     EXPECT_EQ(countOf(t.db(), QStringLiteral("revize_archiv")), 0);
 }

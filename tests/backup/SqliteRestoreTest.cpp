@@ -1,6 +1,8 @@
 // Restore of the embedded file from backups crafted in the test: only rows come from the file.
+#include "BackupFiles.h"
 #include "KillWhileWriting.h"
 #include "RestoreOutcome.h"
+#include "core/backup/BackupCopy.h"
 #include "core/backup/BackupEngine.h"
 #include "core/backup/SqliteRestore.h"
 #include "core/catalogue/Catalogue.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QtEndian>
 #include <QProcess>
 #include <QSqlError>
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include <csignal>
@@ -468,14 +472,14 @@ TEST_F(SqliteRestore, TheProgramsConnectionIsClosedAndOpenedAgain)
 }
 
 
-// Writes bytes over file in place, as a program that opens it for writing, writes and syncs.
-bool writeInPlace(const QString& file, const QByteArray& bytes)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadWrite) && f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
-}
+// Texts of the backup in the first piece a restore reads of the file (the company) and past it,
+// and the other backup's in their places.
+const QString kFirmText = QStringLiteral("firma ze zálohy");
+const QString kArchiveText = QStringLiteral("nádoba ze zálohy");
+const QStringList kOtherTexts{QStringLiteral("ŘÁDEK ZE ZÁLOHY"), QStringLiteral("FIRMA ZE ZÁLOHY"),
+                              QStringLiteral("NÁDOBA ZE ZÁLOHY")};
 
-// Another backup of the same shape and size with another text in place of the backup's, and
+// Another backup of the same shape and size with other texts in place of the backup's, and
 // the next change counter, as another backup written later has.
 QByteArray sameShapeWithOtherText(const QString& file)
 {
@@ -486,18 +490,65 @@ QByteArray sameShapeWithOtherText(const QString& file)
     const quint32 counter = qFromBigEndian<quint32>(bytes.constData() + 24) + 1;
     for (const int at : {24, 92})   // the change counter and the version it is valid for
         qToBigEndian(counter, bytes.data() + at);
-    return bytes.replace(kText.toUtf8(), QStringLiteral("ŘÁDEK ZE ZÁLOHY").toUtf8());
+    const QStringList texts{kText, kFirmText, kArchiveText};
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        bytes.replace(texts.at(i).toUtf8(), kOtherTexts.at(i).toUtf8());
+    return bytes;
 }
+
+// Puts file in rollback-journal mode, as the program writes its backups: a connection on it then
+// reads what is written over it, where one in write-ahead logging keeps the pages it read.
+void useRollbackJournal(const QString& file)
+{
+    const QString name = QStringLiteral("journal_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        EXPECT_EQ(scalarOf(db, QStringLiteral("PRAGMA journal_mode=DELETE")).toString(), QStringLiteral("delete"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// The scratch files of a restore beside the live file (the backup's copy and the restored
+// database) that hold a text of the other backup.
+QStringList scratchFilesWithOtherTexts(const QDir& folder)
+{
+    QStringList holding;
+    for (const QFileInfo& scratch : scratchFiles(folder, QStringLiteral("obnova"))) {
+        QFile f(scratch.absoluteFilePath());
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        if (std::any_of(kOtherTexts.cbegin(), kOtherTexts.cend(), [&](const QString& text) { return bytes.contains(text.toUtf8()); }))
+            holding << scratch.fileName();
+    }
+    return holding;
+}
+
+// What a round writes over the backup in place: the other backup, its part past the first piece
+// the restore reads, or the backup's own bytes again.
+enum class Bytes { Other, OtherPastTheFirstPiece, Backup };
+struct WriteOver {
+    backup::BackupReadStep step;
+    Bytes bytes;
+};
 
 struct WrittenOverCase {
     const char* name;
-    backup::BackupReadStep step;
+    QList<WriteOver> writes;
+    bool copiedWhole;   // nothing is written before the copy is whole: only its rows may be loaded
 };
 void PrintTo(const WrittenOverCase& c, std::ostream* os) { *os << c.name; }
 
 const WrittenOverCase kWrittenOverCases[] = {
-    {"during_the_first_read", backup::BackupReadStep::FirstPartRead},
-    {"between_the_check_and_the_load", backup::BackupReadStep::Checked},
+    {"during_the_first_read", {{backup::BackupReadStep::FirstPartRead, Bytes::Other}}, false},
+    {"between_the_check_and_the_load", {{backup::BackupReadStep::Checked, Bytes::Other}}, true},
+    // The copy holds the backup's first piece and the other's rest, and the file reads so again.
+    {"past_the_first_piece_during_the_first_read", {{backup::BackupReadStep::FirstPartRead, Bytes::OtherPastTheFirstPiece}}, false},
+    // The file reads again as it was copied; a load of the file instead of the copy takes the other's rows.
+    {"written_back_before_the_second_read",
+     {{backup::BackupReadStep::Checked, Bytes::Other}, {backup::BackupReadStep::Loaded, Bytes::Backup}},
+     true},
 };
 
 class BackupWrittenOver : public SqliteRestore, public ::testing::WithParamInterface<WrittenOverCase> {
@@ -505,30 +556,54 @@ protected:
     void TearDown() override { backup::setBackupReadHook({}); }
 };
 
-// A backup written over in place while the restore read it was restored with the rows of the
-// other file, or of both, and the restore said it succeeded.
+// A backup written over in place while a restore reads it is refused as changed, even where the
+// file reads again as it was copied; no row of the other backup is loaded and the data stay.
 TEST_P(BackupWrittenOver, RestoreIsRefusedAndTheDataStay)
 {
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
-    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup());
+    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup({QStringLiteral("UPDATE firma SET nazev = '%1'").arg(kFirmText),
+                                                QStringLiteral("UPDATE revize_archiv SET lblnazevtns = '%1' WHERE id = 50").arg(kArchiveText)}));
+    ASSERT_NO_FATAL_FAILURE(useRollbackJournal(backupFile()));
+    QFile backupBytes(backupFile());
+    ASSERT_TRUE(backupBytes.open(QIODevice::ReadOnly));
+    const QByteArray original = backupBytes.readAll();
+    ASSERT_TRUE(backdate(backupFile()));
     const QByteArray other = sameShapeWithOtherText(backupFile());
-    ASSERT_EQ(other.size(), QFileInfo(backupFile()).size());
-    ASSERT_FALSE(other.contains(kText.toUtf8()));
+    ASSERT_EQ(other.size(), original.size());
+    for (const QString& text : {kText, kFirmText, kArchiveText})
+        ASSERT_FALSE(other.contains(text.toUtf8()));
+    // The backup differs from the other in its first piece and past it.
+    ASSERT_NE(original.left(backup::kBackupReadPieceBytes), other.left(backup::kBackupReadPieceBytes));
+    ASSERT_NE(original.mid(backup::kBackupReadPieceBytes), other.mid(backup::kBackupReadPieceBytes));
+    const QMap<Bytes, QByteArray> bytes{
+        {Bytes::Other, other},
+        {Bytes::OtherPastTheFirstPiece, original.left(backup::kBackupReadPieceBytes) + other.mid(backup::kBackupReadPieceBytes)},
+        {Bytes::Backup, original}};
     run(live.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, 'živá')").arg(kTextId + 1));
-    bool written = false;
+    const QDir folder = QFileInfo(live.sqliteFile()).absoluteDir();
+    qsizetype written = 0;
+    std::optional<QStringList> loadedOther;
     backup::setBackupReadHook([&](backup::BackupReadStep step) {
-        if (step == GetParam().step && !written)
-            written = writeInPlace(backupFile(), other);
+        if (step == backup::BackupReadStep::Loaded)
+            loadedOther = scratchFilesWithOtherTexts(folder);
+        for (const WriteOver& write : GetParam().writes)
+            if (write.step == step && writeInPlace(backupFile(), bytes.value(write.bytes)))
+                ++written;
     });
 
     const QString failure = restoreFailure(targetOf(live), backups_.path());
-    EXPECT_TRUE(written);
+    EXPECT_EQ(written, GetParam().writes.size());
     EXPECT_EQ(failure, QStringLiteral("Záloha %1 se od kontroly změnila.").arg(backupFile()))
         << "texts of the backups restored: "
-        << scalarOf(live.db(), QStringLiteral("SELECT group_concat(text) FROM texty WHERE id = %1").arg(kTextId)).toString().toStdString();
+        << scalarOf(live.db(), QStringLiteral("SELECT group_concat(text) FROM texty WHERE id = %1").arg(kTextId)).toString().toStdString()
+        << ", " << scalarOf(live.db(), QStringLiteral("SELECT nazev FROM firma")).toString().toStdString() << ", "
+        << scalarOf(live.db(), QStringLiteral("SELECT group_concat(lblnazevtns) FROM revize_archiv")).toString().toStdString();
+    if (GetParam().copiedWhole) {
+        ASSERT_TRUE(loadedOther.has_value());
+        EXPECT_TRUE(loadedOther->isEmpty()) << "the other backup's texts loaded into " << loadedOther->join(QLatin1Char(' ')).toStdString();
+    }
     EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT count(*) FROM texty WHERE id IN (%1, %2)").arg(kTextId).arg(kTextId + 1)).toInt(), 1);
     EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId + 1)).toString(), QStringLiteral("živá"));
-    const QDir folder = QFileInfo(live.sqliteFile()).absoluteDir();
     EXPECT_TRUE(folder.entryList({QStringLiteral("*.pred_obnovou_*")}, QDir::Files).isEmpty());
     EXPECT_TRUE(folder.entryList({QStringLiteral(".*.tmp*")}, QDir::Files | QDir::Hidden).isEmpty());
 }

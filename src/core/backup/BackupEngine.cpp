@@ -1,5 +1,6 @@
 #include "BackupEngine.h"
 
+#include "BackupCopy.h"
 #include "PostgresRestore.h"
 #include "SqliteRestore.h"
 #include "core/Startup.h"
@@ -98,7 +99,8 @@ const QString kScratchSuffix = QStringLiteral(".tmp");
 // A scratch file before it is locked and given its name.
 const QString kUnlockedScratchSuffix = QStringLiteral(".new");
 constexpr int kScratchAttempts = 3;
-// The scratch file of a restored embedded database, beside the data file.
+// The scratch files of a restore: the restored embedded database and the copy of its backup,
+// beside the data file; the copy of a server dump in the backup folder.
 constexpr char kRestoreScratchStem[] = "obnova";
 
 // A new file's name: base + extension, or base_2 + extension, base_3 … when the name is taken.
@@ -477,11 +479,16 @@ void dumpSafetyCopy(QSqlDatabase& db, const Target& target, const QString& file)
 }
 
 // One transaction from the check for other sessions to the last restored row: the safety copy
-// holds every change another session made before it, and none can be made after it.
+// holds every change another session made before it, and none can be made after it. The check
+// and the load read a private copy of the backup beside it, each run of pg_restore the same bytes.
 QString restorePostgres(const Target& target, const QString& folder)
 {
     const QString file = backupFilePath(folder);
-    const DumpedBackup backup = readDumpedBackup(file);
+    const ScratchFile copyFile(folder, QLatin1String(kRestoreScratchStem));
+    const BackupCopy copy(file, copyFile.path(), backupReadDeadline());
+    DumpedBackup backup;
+    copy.tellChanges([&] { backup = readDumpedBackup(copy.copy(), file); });
+    reachBackupReadStep(BackupReadStep::Checked);
     const ProgramLockPause pause(target.ownConnectionName);
     const QString name = QStringLiteral("revize_restore");
     const auto closeAtEnd = qScopeGuard([&] { dbengine::closeConnection(name); });
@@ -504,7 +511,11 @@ QString restorePostgres(const Target& target, const QString& folder)
         throw;
     }
     restoreStep(target, [&] {
-        schema::runAndCommit(db, [&] { restoreDumpedRows(db, backup, givenOut); });
+        schema::runAndCommit(db, [&] {
+            copy.tellChanges([&] { restoreDumpedRows(db, backup, givenOut); });
+            reachBackupReadStep(BackupReadStep::Loaded);
+            copy.requireUnchanged(backupReadDeadline());
+        });
     });
     return safety;
 }
@@ -624,19 +635,21 @@ void setBeforeSafetyCopyHook(std::function<void()> hook) { beforeSafetyCopy = st
 void checkSchemaOf(const QString& file, bool ours, int version, const QStringList& missing, const QStringList& extra)
 {
     if (!ours)
-        fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize.").arg(file));
+        throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze programu Revize.").arg(file));
     if (version > schema::schemaVersion())
-        fail(QStringLiteral("Záloha %1 pochází z novější verze programu.").arg(file));
+        throw RefusedBackup(QStringLiteral("Záloha %1 pochází z novější verze programu.").arg(file));
     if (!missing.isEmpty())
-        fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize, chybí: %2")
-                 .arg(file, missing.mid(0, 10).join(QStringLiteral(", "))));
+        throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze programu Revize, chybí: %2")
+                                .arg(file, missing.mid(0, 10).join(QStringLiteral(", "))));
     if (!extra.isEmpty())
-        fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize, navíc: %2")
-                 .arg(file, extra.mid(0, 10).join(QStringLiteral(", "))));
+        throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze programu Revize, navíc: %2")
+                                .arg(file, extra.mid(0, 10).join(QStringLiteral(", "))));
 }
 
+RefusedBackup::RefusedBackup(const QString& why) : RuntimeError(kFailed, why, kSource) {}
+
 DamagedBackup::DamagedBackup(const QString& file, const QString& why)
-    : RuntimeError(kFailed, QStringLiteral("Záloha %1 je poškozená: %2").arg(file, why), kSource)
+    : RefusedBackup(QStringLiteral("Záloha %1 je poškozená: %2").arg(file, why))
 {
 }
 

@@ -50,8 +50,14 @@ private:
     QString safetyCopy_;
 };
 
+// A backup file refused for what it holds: damaged, no backup, not one of this program's.
+class RefusedBackup : public RuntimeError {
+public:
+    explicit RefusedBackup(const QString& why);
+};
+
 // A backup whose content the program or the server refuses: "Záloha <file> je poškozená: <why>".
-class DamagedBackup : public RuntimeError {
+class DamagedBackup : public RefusedBackup {
 public:
     DamagedBackup(const QString& file, const QString& why);
 };
@@ -65,7 +71,7 @@ inline constexpr char kSafetyCopyStem[] = "pred_obnovou";
 void removeAbandonedScratchFiles(const QStringList& folders);
 
 // Refuses a backup file that is not ours, comes from a newer version, lacks tables or columns
-// ("table", "table.column") of its own version, or holds columns beyond them (extra).
+// ("table", "table.column") of its own version, or holds columns beyond them (extra), with RefusedBackup.
 void checkSchemaOf(const QString& file, bool ours, int version, const QStringList& missing, const QStringList& extra);
 
 // The program holds ids in int: the highest id a backup's table may hold or have given out,

@@ -150,7 +150,8 @@ bool isFrameLine(const QByteArray& line, const QString& file)
     if (!m.hasMatch() || !settings.contains(m.captured(1)))
         return false;
     if (m.captured(1) == u"client_encoding" && m.captured(2) != u"'UTF8'")
-        fail(QStringLiteral("Záloha %1 je v kódování %2, obnovit lze jen zálohu v kódování UTF8.").arg(file, m.captured(2)));
+        throw RefusedBackup(
+            QStringLiteral("Záloha %1 je v kódování %2, obnovit lze jen zálohu v kódování UTF8.").arg(file, m.captured(2)));
     return true;
 }
 
@@ -374,7 +375,7 @@ void startFromEmptySchema(QSqlDatabase& db)
 
 // Each block's rows into public.<table> through the copy protocol on the transaction's
 // connection as they come; the server must take as many rows as the reader and the check read,
-// and the rows must be the check's: the file may have been written over since.
+// and the rows must be the check's: each run of pg_restore reads the archive anew.
 class CopySink : public DumpedRowsSink {
 public:
     CopySink(PGconn* conn, const DumpedBackup& backup) : copy_(conn), backup_(backup) {}
@@ -676,13 +677,13 @@ void DumpedRowsReader::flushRows(const char* from, const char* to)
         sink_.rows(QByteArrayView(from, to - from));
 }
 
-DumpedBackup readDumpedBackup(const QString& file)
+DumpedBackup readDumpedBackup(const QString& path, const QString& file)
 {
     DumpedBackup backup;
     backup.file = file;
-    backup.archive = std::make_shared<QFile>(file);
+    backup.archive = std::make_shared<QFile>(path);
     if (!backup.archive->open(QIODevice::ReadOnly) || backup.archive->read(5) != QByteArray("PGDMP"))
-        fail(QStringLiteral("Soubor %1 není záloha databáze.").arg(file));
+        throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze.").arg(file));
     const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list")}, backup.archive.get());
     if (list.exitCode != 0)
         failDamaged(file, toolFailure(QStringLiteral("pg_restore"), list));
@@ -717,7 +718,7 @@ DumpedBackup readDumpedBackup(const QString& file)
     return backup;
 }
 
-void verifyPostgresBackup(const QString& file) { readDumpedBackup(file); }
+void verifyPostgresBackup(const QString& file) { readDumpedBackup(file, file); }
 
 IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db)
 {

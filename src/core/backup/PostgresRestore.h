@@ -97,21 +97,22 @@ struct DumpedTable {
 };
 
 // A custom-format dump checked for a restore: the version its marker names, the blocks of that
-// version's tables and the list that has pg_restore write them parents first. The file stays
-// open, so that the rows are loaded from the very file that was checked.
+// version's tables and the list that has pg_restore write them parents first. The file read
+// stays open, so that the rows are loaded from the very file that was checked.
 struct DumpedBackup {
-    QString file;
+    QString file;   // named in the refusals
     std::shared_ptr<QFile> archive;
     int version = 0;
     QByteArray dataEntries;   // pg_restore's list of the TABLE DATA entries, in load order
     QMap<QString, DumpedTable> tables;
 };
 
-// Reads file as a dump of our schema, streaming its rows and keeping none of them: a marker of
-// a version this program knows, every table and column of that version and no column beyond
-// them, rows as the reader takes them. Anything else is refused with checkSchemaOf's messages
-// or as damaged (RuntimeError(kFailed)).
-DumpedBackup readDumpedBackup(const QString& file);
+// Reads path (file, or a copy of it) as a dump of our schema, streaming its rows and keeping none
+// of them: a marker of a version this program knows, every table and column of that version and
+// no column beyond them, rows as the reader takes them. Anything else is refused naming file,
+// with checkSchemaOf's messages or as damaged or no backup (RefusedBackup), or RuntimeError(kFailed)
+// when the tools fail to run.
+DumpedBackup readDumpedBackup(const QString& path, const QString& file);
 
 // The last id each identity column ("table.column") of the public schema has given out, read
 // in db's transaction; RuntimeError when one cannot be read. dbengine::kLastProgramId counts as

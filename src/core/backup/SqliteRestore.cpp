@@ -1,5 +1,6 @@
 #include "SqliteRestore.h"
 
+#include "BackupCopy.h"
 #include "BackupEngine.h"
 #include "HeldValues.h"
 #include "database/engine/Connection.h"
@@ -13,7 +14,6 @@
 #include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -34,19 +34,12 @@ namespace {
 
 const QString kSource = QStringLiteral("frmZaloha");
 constexpr int kLockWaitMs = 5000;
-int readDeadlineMs = kBackupReadDeadlineMs;
-std::function<void(BackupReadStep)> readHook;
 
 [[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
 
 QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
 
 [[noreturn]] void failDamaged(const QString& file, const QString& why) { throw DamagedBackup(file, why); }
-
-QString readTooLong(const QString& file)
-{
-    return QStringLiteral("Čtení zálohy %1 trvalo příliš dlouho, obnovu nelze provést.").arg(file);
-}
 
 // A file from outside gets limits far above what our schema needs.
 constexpr int kMaxValueBytes = 64 * 1024 * 1024;
@@ -138,7 +131,7 @@ private:
     void open()
     {
         if (QFileInfo(path_).size() == 0)
-            fail(notBackup());
+            throw RefusedBackup(notBackup());
         handle_ = openSqlite(path_, SQLITE_OPEN_READONLY);
         guard_.emplace(db(), kMaxValueBytes, kMaxColumns, deadline_);
         switch (dbengine::sqliteFileState(db())) {
@@ -149,7 +142,7 @@ private:
         default:
             if (deadline_.hasExpired())
                 fail(tooLong());
-            fail(notBackup());
+            throw RefusedBackup(notBackup());
         }
     }
 
@@ -231,7 +224,7 @@ private:
     }
 
     QString notBackup() const { return QStringLiteral("Soubor %1 není záloha databáze.").arg(file_); }
-    QString tooLong() const { return readTooLong(file_); }
+    QString tooLong() const { return backupReadTooLong(file_); }
 
     QString path_;
     QString file_;
@@ -241,50 +234,6 @@ private:
     QSet<QString> plainTables_;
     int version_ = 0;
 };
-
-constexpr qint64 kReadChunkBytes = 64 * 1024;
-
-// Reads file to its end in chunks, each handed to take as it comes; the digest of them all.
-QByteArray readInChunks(const QString& file, const QDeadlineTimer& deadline, const std::function<void(QByteArrayView)>& take)
-{
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(file, in.errorString()));
-    QCryptographicHash digest(kBackupDigest);
-    QByteArray chunk(kReadChunkBytes, Qt::Uninitialized);
-    for (;;) {
-        if (deadline.hasExpired())
-            fail(readTooLong(file));
-        const qint64 read = in.read(chunk.data(), chunk.size());
-        if (read < 0)
-            fail(QStringLiteral("Soubor %1 nelze přečíst: %2").arg(file, in.errorString()));
-        if (read == 0)
-            return digest.result();
-        const QByteArrayView part(chunk.constData(), read);
-        digest.addData(part);
-        take(part);
-    }
-}
-
-// Copies backupFile into copy, the only file the check and the load read; the digest of what
-// was copied.
-QByteArray copyOfBackup(const QString& backupFile, const QString& copy, const QDeadlineTimer& deadline)
-{
-    QFile out(copy);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(copy));
-    bool first = true;
-    const QByteArray digest = readInChunks(backupFile, deadline, [&](QByteArrayView part) {
-        if (out.write(part.data(), part.size()) != part.size())
-            fail(QStringLiteral("Soubor %1 nelze zapsat.").arg(copy));
-        if (first && readHook)
-            readHook(BackupReadStep::FirstPartRead);
-        first = false;
-    });
-    if (!out.flush())
-        fail(QStringLiteral("Soubor %1 nelze zapsat.").arg(copy));
-    return digest;
-}
 
 // A Qt connection to the scratch file, closed and removed when this ends.
 class ScratchConnection {
@@ -510,21 +459,11 @@ QMap<QString, qint64> higherOf(QMap<QString, qint64> a, const QMap<QString, qint
     return a;
 }
 
-}  // namespace
-
-void setBackupReadDeadlineMs(int ms) { readDeadlineMs = ms; }
-
-void setBackupReadHook(std::function<void(BackupReadStep)> hook) { readHook = std::move(hook); }
-
-void verifySqliteBackup(const QString& file) { BackupReader reader(file, file, QDeadlineTimer(readDeadlineMs)); }
-
-void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile)
+void buildFromCopy(const BackupCopy& copy, const QString& scratchFile, const QDeadlineTimer& deadline)
 {
-    const QDeadlineTimer deadline(readDeadlineMs);
-    const QByteArray copied = copyOfBackup(backupFile, backupCopy, deadline);
-    BackupReader backup(backupCopy, backupFile, deadline);
-    if (readHook)
-        readHook(BackupReadStep::Checked);
+    const QString& backupFile = copy.file();
+    BackupReader backup(copy.copy(), backupFile, deadline);
+    reachBackupReadStep(BackupReadStep::Checked);
     ScratchConnection scratch(scratchFile);
     QSqlDatabase db = scratch.db();
     sqlite3* handle = dbengine::sqliteHandle(db);
@@ -537,9 +476,9 @@ void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy,
         copyRows(backup, handle, backupFile);
     });
     // The copy may hold parts of two versions of the file; it is one whole version only when
-    // the file reads the same again once the rows are loaded.
-    if (readInChunks(backupFile, deadline, [](QByteArrayView) {}) != copied)
-        failChangedSinceCheck(backupFile);
+    // the file reads the same again, with the same identity, once the rows are loaded.
+    reachBackupReadStep(BackupReadStep::Loaded);
+    copy.requireUnchanged(deadline);
     const QMap<QString, qint64> backupSequences = backup.sequences();
     requireIdsThatFit(db, backup.version(), backupSequences, scratchFile, backupFile);
     const QMap<QString, qint64> sequences = higherOf(backupSequences, sequencesOf(handle, scratchFile));
@@ -552,6 +491,17 @@ void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy,
     raiseSequences(handle, sequences, scratchFile);
     checkRestored(handle, backupFile);
     execOrFail(handle, "PRAGMA journal_mode=DELETE", scratchFile);
+}
+
+}  // namespace
+
+void verifySqliteBackup(const QString& file) { BackupReader reader(file, file, backupReadDeadline()); }
+
+void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile)
+{
+    const QDeadlineTimer deadline = backupReadDeadline();
+    const BackupCopy copy(backupFile, backupCopy, deadline);
+    copy.tellChanges([&] { buildFromCopy(copy, scratchFile, deadline); });
 }
 
 void keepSequencesAbove(sqlite3* live, const QString& restoredFile)

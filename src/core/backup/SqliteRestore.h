@@ -1,7 +1,6 @@
 #pragma once
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -9,14 +8,6 @@ struct sqlite3;
 // Restore of the embedded file: the backup is outside input. Only rows are read from it, into a
 // schema the program makes itself; failures raise RuntimeError(backup::kFailed).
 namespace backup {
-
-// How long reading one backup may take (checks, schema, rows); a file that takes longer is refused.
-inline constexpr int kBackupReadDeadlineMs = 5 * 60 * 1000;
-void setBackupReadDeadlineMs(int ms);   // tests: a shorter deadline
-
-// Tests: where a restore that reads the backup file has got to when the hook runs.
-enum class BackupReadStep { FirstPartRead, Checked };
-void setBackupReadHook(std::function<void(BackupReadStep)> hook);
 
 struct SqliteCloser {
     void operator()(sqlite3* db) const;
@@ -30,7 +21,8 @@ SqliteHandle openSqlite(const QString& path, int flags);
 // Fills scratchFile (an empty file) with the schema of the backup's version, the rows of its
 // known tables and columns with their ids, then the program's upgrade steps and checks: the
 // current schema with the backup's rows. The check and the load read backupCopy (an empty file),
-// a copy of backupFile; a backupFile that reads otherwise after the load is refused as changed.
+// a copy of backupFile (BackupCopy), all within one backup read deadline; a backupFile that is
+// no longer what was copied, after the load or when the backup is refused, is refused as changed.
 // Sequences never fall below the backup's. Values and sequences the program cannot hold
 // (heldInteger, checked as they are read; valuesProgramCannotHold), and ids or sequences that
 // leave no room for a table's next id (kHighestId) refuse the backup as damaged.
