@@ -2,6 +2,8 @@
 #include "platform/data/DataGrid.h"
 #include "platform/data/PagedRows.h"
 
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QScrollBar>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -13,29 +15,38 @@ namespace {
 
 // A list in memory read the way a database reads it: count() sorts anew, rowsAt() reads by
 // position. Rows: id, group (ties), name (a Null in every fifth row); a Null orders as the
-// empty text.
+// empty text. Each list written is marked with its first id.
 class MemoryReader : public data::BlockReader {
 public:
-    explicit MemoryReader(int rows)
+    explicit MemoryReader(int rows) { write(rows); }
+
+    // The list written anew under ids after every id before.
+    void write(int rows)
     {
-        for (int id = 1; id <= rows; ++id)
+        const int first = nextId_;
+        rows_.clear();
+        for (int id = first; id < first + rows; ++id)
             rows_.push_back({id, QStringLiteral("g%1").arg(id % 7),
                              id % 5 == 0 ? QVariant() : QVariant(QStringLiteral("n%1").arg((id * 37) % 101))});
+        nextId_ = first + rows;
+        list_ = first;
         sort();
     }
 
     QStringList columns() const override { return {QStringLiteral("id"), QStringLiteral("group"), QStringLiteral("name")}; }
-    int count() override
+    data::CountedRows count() override
     {
+        ++counts;
         sort();
-        return int(ordered_.size());
+        return {int(ordered_.size()), list_};
     }
-    QList<QVariantList> rowsAt(int position, int limit) override
+    data::RowsRead rowsAt(int position, int limit) override
     {
         ++reads;
         const auto start = ordered_.begin() + std::clamp<std::ptrdiff_t>(position, 0, std::ptrdiff_t(ordered_.size()));
-        return QList<QVariantList>(start, start + std::min<std::ptrdiff_t>(limit, ordered_.end() - start));
+        return {QList<QVariantList>(start, start + std::min<std::ptrdiff_t>(limit, ordered_.end() - start)), list_};
     }
+    QVariant currentList() override { return list_; }
     void setOrder(const QString& field) override
     {
         const int found = field.isEmpty() ? -1 : int(columns().indexOf(field));
@@ -47,6 +58,7 @@ public:
     const std::vector<QVariantList>& ordered() const { return ordered_; }
 
     int reads = 0;
+    int counts = 0;
 
 private:
     void sort()
@@ -60,6 +72,8 @@ private:
     std::vector<QVariantList> rows_;
     std::vector<QVariantList> ordered_;
     int field_ = -1;
+    int nextId_ = 1;
+    int list_ = 0;
 };
 
 data::ModelColumn shownField(const QString& field)
@@ -147,6 +161,31 @@ TEST(PagedRowsGrid, ScrollingTheViewHoldsOnlyTheBlocksNearIt)
     EXPECT_EQ(grid.pagedRows(), nullptr);
     EXPECT_EQ(model->rowsHeld(), 0);
     EXPECT_EQ(grid.view()->model()->rowCount(), 0);
+}
+
+// A block read from a list written anew since the count drops every block held, so no row of
+// the old list shows beside rows of the new one; the list is then counted and read again.
+TEST(PagedRowsWrittenAnew, ABlockOfTheNewListDropsTheBlocksHeld)
+{
+    auto reader = std::make_shared<MemoryReader>(500);
+    data::PagedRowsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setBlockSize(50);
+    model.setColumns({shownField(QStringLiteral("id"))});
+    model.setReader(reader);
+    int readAgain = 0;
+    QObject::connect(&model, &data::PagedRowsModel::rowsReadAgain, [&] { ++readAgain; });
+    ASSERT_EQ(model.value(0, QStringLiteral("id")), QVariant(1));
+    reader->write(300);   // ids 501 to 800
+    EXPECT_EQ(model.value(120, QStringLiteral("id")), QVariant()) << "a row of the new list at a place of the old one";
+    EXPECT_EQ(model.value(0, QStringLiteral("id")), QVariant()) << "a row of the old list beside the new one";
+    EXPECT_EQ(model.rowsHeld(), 0);
+    EXPECT_EQ(model.rowCount(), 500);
+    QCoreApplication::sendPostedEvents(&model);   // the reading again, queued while the view draws
+    EXPECT_EQ(readAgain, 1);
+    ASSERT_EQ(model.rowCount(), 300);
+    EXPECT_EQ(model.value(0, QStringLiteral("id")), QVariant(501));
+    EXPECT_EQ(model.index(299, 0).data(Qt::EditRole), QVariant(800));
 }
 
 }  // namespace

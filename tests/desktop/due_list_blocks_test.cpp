@@ -437,13 +437,14 @@ public:
     explicit PointerWatchingReader(std::shared_ptr<data::BlockReader> reader) : reader_(std::move(reader)) {}
 
     QStringList columns() const override { return reader_->columns(); }
-    int count() override
+    data::CountedRows count() override
     {
         const QCursor* cursor = QApplication::overrideCursor();
         pointers << (cursor ? cursor->shape() : Qt::ArrowCursor);
         return reader_->count();
     }
-    QList<QVariantList> rowsAt(int position, int limit) override { return reader_->rowsAt(position, limit); }
+    data::RowsRead rowsAt(int position, int limit) override { return reader_->rowsAt(position, limit); }
+    QVariant currentList() override { return reader_->currentList(); }
     void setOrder(const QString& field) override { reader_->setOrder(field); }
 
     QList<Qt::CursorShape> pointers;
