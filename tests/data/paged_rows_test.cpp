@@ -3,9 +3,13 @@
 #include "platform/data/PagedRows.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -187,5 +191,73 @@ TEST(PagedRowsWrittenAnew, ABlockOfTheNewListDropsTheBlocksHeld)
     EXPECT_EQ(model.value(0, QStringLiteral("id")), QVariant(501));
     EXPECT_EQ(model.index(299, 0).data(Qt::EditRole), QVariant(800));
 }
+
+struct GridStep {
+    const char* name;
+    void (*take)(data::DataGrid& grid);
+};
+
+void PrintTo(const GridStep& step, std::ostream* os)
+{
+    *os << step.name;
+}
+
+class PagedRowsGridStep : public testing::TestWithParam<GridStep> {};
+
+// A step of the user on a grid whose list fits in the blocks held shows the list written anew
+// since; without a change of the list, the step counts nothing again.
+TEST_P(PagedRowsGridStep, ShowsTheListAsItIsNow)
+{
+    data::DataGrid grid;
+    grid.resize(400, 300);
+    data::GridColumn id;
+    id.caption = QStringLiteral("Číslo");
+    id.field = QStringLiteral("id");
+    grid.setColumns({id});
+    auto reader = std::make_shared<MemoryReader>(30);
+    grid.setPagedRows(QStringLiteral("seznam"), reader);
+    grid.show();
+    data::PagedRowsModel* model = grid.pagedRows();
+    ASSERT_NE(model, nullptr);
+    grid.view()->setFocus();
+    grid.view()->viewport()->grab();
+    const int counts = reader->counts;
+    GetParam().take(grid);
+    EXPECT_EQ(reader->counts, counts) << "the list unchanged was counted again";
+
+    reader->write(80);   // ids 31 to 110
+    GetParam().take(grid);
+    grid.view()->doItemsLayout();
+    grid.view()->viewport()->grab();
+    ASSERT_EQ(model->rowCount(), 80);
+    const int top = grid.view()->rowAt(0);
+    ASSERT_GE(top, 0);
+    EXPECT_EQ(grid.view()->model()->index(top, 0).data().toString(), QString::number(31 + top));
+    EXPECT_GT(model->rowsHeld(), 0);
+}
+
+const GridStep kGridSteps[] = {
+    {"key", [](data::DataGrid& grid) { QTest::keyClick(grid.view(), Qt::Key_Down); }},
+    {"click",
+     [](data::DataGrid& grid) { QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, QPoint(20, 30)); }},
+    {"wheel",
+     [](data::DataGrid& grid) {
+         QWheelEvent wheel(QPointF(20, 30), grid.view()->viewport()->mapToGlobal(QPointF(20, 30)), QPoint(),
+                           QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(grid.view()->viewport(), &wheel);
+     }},
+    {"scroll_bar",
+     [](data::DataGrid& grid) {
+         QScrollBar* bar = grid.view()->verticalScrollBar();
+         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 2 * bar->width()));
+     }},
+    {"row_selector",
+     [](data::DataGrid& grid) {
+         QTest::mouseClick(grid.view()->verticalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, 30));
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, PagedRowsGridStep, testing::ValuesIn(kGridSteps),
+                         [](const testing::TestParamInfo<GridStep>& info) { return std::string(info.param.name); });
 
 }  // namespace
