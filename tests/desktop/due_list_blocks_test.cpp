@@ -591,9 +591,16 @@ TEST_P(DesktopDueList, ARebuildElsewhereShowsTheNewRowsInsteadOfBlankOnes)
     }
 }
 
+struct KeysCase {
+    const char* name;
+    bool shorter;
+    bool endRead;   // the end read and the current row in the middle; else nothing held, the current row near the top
+};
+
 // Another workstation rebuilt the list with new ids under an open one where a row was current:
-// the list read again had no current row, so Ctrl+End stopped at the old end and the next key
-// went to the first row; a longer list took three presses of Ctrl+End to reach its end.
+// the list is read again with the current row kept at its place, so the keys go on from there,
+// and one Ctrl+End reaches the new end. Without the place kept, the list read again has no
+// current row or puts it at the end.
 TEST_P(DesktopDueList, KeysGoOnFromTheCurrentRowAfterARebuildElsewhere)
 {
     addLongRegister();
@@ -617,21 +624,49 @@ TEST_P(DesktopDueList, KeysGoOnFromTheCurrentRowAfterARebuildElsewhere)
             rows << index.row();
         return rows;
     };
-    for (const bool shorter : {true, false}) {
-        const char* list = shorter ? "a shorter list" : "a longer list";
-        blocks()->setOrder(QString());   // the list read afresh: nothing of its end is kept
-        view->scrollToTop();
+    const auto clickRow = [&](int row) {
+        view->scrollTo(blocks()->index(row, 1), QAbstractItemView::PositionAtCenter);
         view->viewport()->grab();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, gridpoints::cell(grid, 3, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, gridpoints::cell(grid, row, 1));
+    };
+    const KeysCase cases[] = {
+        {"a shorter list", true, false},
+        {"a longer list", false, false},
+        {"a shorter list, its end read", true, true},
+        {"a longer list, its end read", false, true},
+    };
+    constexpr int kMiddle = 500;   // a row of every list the test writes
+    for (const KeysCase& c : cases) {
+        const char* list = c.name;
+        blocks()->setOrder(QString());   // the list read afresh: nothing of its end is kept
+        clickRow(3);
         ASSERT_EQ(view->currentIndex().row(), 3) << list;
+        if (c.endRead) {
+            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+            settle();
+            ASSERT_EQ(view->currentIndex().row(), blocks()->rowCount() - 1) << list;
+            clickRow(kMiddle);
+            ASSERT_EQ(view->currentIndex().row(), kMiddle) << list;
+        }
         const int before = blocks()->rowCount();
         planning::RebuildRequest request;
         request.horizon = appclock::today().addDays(30);
-        request.provozovatel = shorter ? operatorC : 0;
+        request.provozovatel = c.shorter ? operatorC : 0;
         ASSERT_GT(planning::rebuildDueList(other, request), 1000);
         const QList<qint64> expected = ids(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY id"));
-        ASSERT_TRUE(shorter ? expected.size() < before : expected.size() > before) << list;
+        ASSERT_TRUE(c.shorter ? expected.size() < before : expected.size() > before) << list;
+        ASSERT_GT(expected.size(), kMiddle + 1) << list;
         const int last = int(expected.size()) - 1;
+
+        if (c.endRead) {
+            QTest::keyClick(view, Qt::Key_Down);
+            settle();
+            ASSERT_EQ(blocks()->rowCount(), expected.size()) << list;
+            EXPECT_EQ(view->currentIndex().row(), kMiddle + 1) << list << ": Down from the middle";
+            EXPECT_EQ(highlighted(), QList<int>{kMiddle + 1}) << list;
+            EXPECT_EQ(blocks()->value(kMiddle + 1, QStringLiteral("id")).toLongLong(), expected.value(kMiddle + 1))
+                << list;
+        }
 
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
         settle();
@@ -647,7 +682,8 @@ TEST_P(DesktopDueList, KeysGoOnFromTheCurrentRowAfterARebuildElsewhere)
         EXPECT_EQ(blocks()->value(view->currentIndex().row(), QStringLiteral("id")).toLongLong(), expected.value(last - 1))
             << list;
         if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
-            main_->grab().save(shots + QStringLiteral("/desktop_due_list_after_rebuild_%1.png").arg(shorter ? "shorter" : "longer"));
+            main_->grab().save(shots + QStringLiteral("/desktop_due_list_after_rebuild_%1%2.png")
+                                           .arg(c.shorter ? "shorter" : "longer", c.endRead ? "_end_read" : ""));
     }
 }
 
