@@ -24,14 +24,34 @@ const QString kSource = QStringLiteral("RevizeNeprovedene");
 const QString kFields = QStringLiteral(
     "id, druh, mesic, tns_evidencni_cislo, provozovatel_nazev, strediska_nazev, tns_nazev, tns_vyr_cislo, nazev_tns, "
     "pristi_revize");
-const QString kIdRange = QStringLiteral(
-    "SELECT (SELECT COUNT(*) FROM revizeneprovedene), (SELECT MIN(id) FROM revizeneprovedene), "
-    "(SELECT MAX(id) FROM revizeneprovedene)");
+// The list's mark, each id found through the key alone.
+const QString kFirstAndLastId = QStringLiteral(
+    "(SELECT MIN(id) FROM revizeneprovedene) AS first_id, (SELECT MAX(id) FROM revizeneprovedene) AS last_id");
+const QString kIdRange = QStringLiteral("SELECT (SELECT COUNT(*) FROM revizeneprovedene), %1").arg(kFirstAndLastId);
+const QString kListNow = QStringLiteral("SELECT %1").arg(kFirstAndLastId);
 const QString kIdsById = QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY id");
-const QString kRowsOfIds = QStringLiteral("SELECT %1 FROM revizeneprovedene WHERE id IN (%2)");
+// The rows of the ids with the mark of their list, read at once: one row with the mark alone
+// when none of them is left.
+const QString kRowsOfIds = QStringLiteral(
+    "SELECT m.first_id, m.last_id, %1 FROM (SELECT %2) AS m LEFT JOIN revizeneprovedene AS r ON r.id IN (%3)");
 const char* const kTextFields[] = {"druh", "mesic", "tns_evidencni_cislo", "provozovatel_nazev", "strediska_nazev",
                                    "tns_nazev", "tns_vyr_cislo", "nazev_tns"};
 const QString kDateField = QStringLiteral("pristi_revize");
+
+// A list's mark from its first and last id; Null (an empty list) as 0, which no row has.
+QVariant listMark(const QVariant& first, const QVariant& last)
+{
+    return QVariantList{first.toLongLong(), last.toLongLong()};
+}
+
+// The mark of the list of these ids.
+QVariant listMark(const std::vector<qint32>& ids)
+{
+    if (ids.empty())
+        return listMark(QVariant(), QVariant());
+    const auto [first, last] = std::minmax_element(ids.begin(), ids.end());
+    return listMark(*first, *last);
+}
 
 // The ids a statement gives, in its order, read to the end.
 std::vector<qint32> readIds(const QSqlDatabase& db, const QString& sql)
@@ -137,7 +157,7 @@ std::vector<qint32> DueListBlocks::sortedIds(QSqlDatabase db) const
     return readIds(db, QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY %1, id").arg(key));
 }
 
-int DueListBlocks::count()
+data::CountedRows DueListBlocks::count()
 {
     QSqlDatabase db = database();
     count_ = 0;
@@ -150,11 +170,12 @@ int DueListBlocks::count()
         const int rows = q.value(0).toInt();
         const qint64 first = q.value(1).toLongLong();
         const qint64 last = q.value(2).toLongLong();
+        const QVariant mark = listMark(q.value(1), q.value(2));
         q.finish();
         if (rows == 0 || last - first + 1 == rows) {
             firstId_ = qint32(first);
             count_ = rows;
-            return count_;
+            return {count_, mark};
         }
         ids_ = readIds(db, kIdsById);   // ids with gaps: rows deleted other than by a rebuild
     } else {
@@ -162,7 +183,18 @@ int DueListBlocks::count()
         releaseFreedMemory();   // the keys read for the order
     }
     count_ = int(ids_.size());
-    return count_;
+    return {count_, listMark(ids_)};
+}
+
+QVariant DueListBlocks::currentList()
+{
+    QSqlDatabase db = database();
+    QSqlQuery q = dbengine::runPrepared(db, kListNow, {}, kSource);
+    if (!q.next())
+        throw dbengine::SqlFailure(q.lastError(), db, kSource);
+    const QVariant mark = listMark(q.value(0), q.value(1));
+    q.finish();
+    return mark;
 }
 
 qint32 DueListBlocks::idAt(int position) const
@@ -170,7 +202,7 @@ qint32 DueListBlocks::idAt(int position) const
     return ids_.empty() ? firstId_ + position : ids_[size_t(position)];
 }
 
-QList<QVariantList> DueListBlocks::rowsAt(int position, int limit)
+data::RowsRead DueListBlocks::rowsAt(int position, int limit)
 {
     const int from = std::max(position, 0);
     const int to = std::min(count_, from + std::max(limit, 0));
@@ -182,20 +214,27 @@ QList<QVariantList> DueListBlocks::rowsAt(int position, int limit)
         slotOf.insert(idAt(p), p - from);
         ids << idAt(p);
     }
+    QStringList fields;
+    for (const QString& field : columns())
+        fields << QStringLiteral("r.") + field;
     const QString marks = QStringList(to - from, QStringLiteral("?")).join(QStringLiteral(", "));
-    QList<QVariantList> rows(to - from);
-    QSqlQuery q = dbengine::runPrepared(database(), kRowsOfIds.arg(kFields, marks), ids, kSource);
+    data::RowsRead read{QList<QVariantList>(to - from), {}};
+    QSqlQuery q = dbengine::runPrepared(
+        database(), kRowsOfIds.arg(fields.join(QStringLiteral(", ")), kFirstAndLastId, marks), ids, kSource);
     const int columns = q.record().count();
     while (q.next()) {
+        read.list = listMark(q.value(0), q.value(1));
+        if (q.isNull(2))
+            continue;   // none of the ids is left
         QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
+        row.reserve(columns - 2);
+        for (int c = 2; c < columns; ++c)
             row.append(q.value(c));
         if (const auto slot = slotOf.constFind(row.value(0).toInt()); slot != slotOf.cend())
-            rows[*slot] = std::move(row);
+            read.rows[*slot] = std::move(row);
     }
     q.finish();
-    return rows;
+    return read;
 }
 
 }  // namespace planning

@@ -10,6 +10,8 @@
 // reads the ids in its order once: by the sort field (a Null as the least value; texts on the
 // embedded engine in the recordsets' Czech order) and then by id. By id alone over consecutive
 // ids, as a rebuild writes them, a position gives its id and nothing is kept.
+// A list's mark is its first and last id: every rebuild writes its rows under ids never given
+// out before, so a list written anew, also an empty one, reads under another mark.
 namespace planning {
 
 class DueListBlocks : public data::BlockReader {
@@ -18,8 +20,9 @@ public:
     explicit DueListBlocks(QString connectionName);
 
     QStringList columns() const override;
-    int count() override;
-    QList<QVariantList> rowsAt(int position, int limit) override;
+    data::CountedRows count() override;
+    data::RowsRead rowsAt(int position, int limit) override;
+    QVariant currentList() override;
     void setOrder(const QString& field) override;
 
 private:

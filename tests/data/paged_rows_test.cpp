@@ -2,8 +2,14 @@
 #include "platform/widgets/DataGrid.h"
 #include "platform/data/PagedRows.h"
 
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,29 +19,38 @@ namespace {
 
 // A list in memory read the way a database reads it: count() sorts anew, rowsAt() reads by
 // position. Rows: id, group (ties), name (a Null in every fifth row); a Null orders as the
-// empty text.
+// empty text. Each list written is marked with its first id.
 class MemoryReader : public data::BlockReader {
 public:
-    explicit MemoryReader(int rows)
+    explicit MemoryReader(int rows) { write(rows); }
+
+    // The list written anew under ids after every id before.
+    void write(int rows)
     {
-        for (int id = 1; id <= rows; ++id)
+        const int first = nextId_;
+        rows_.clear();
+        for (int id = first; id < first + rows; ++id)
             rows_.push_back({id, QStringLiteral("g%1").arg(id % 7),
                              id % 5 == 0 ? QVariant() : QVariant(QStringLiteral("n%1").arg((id * 37) % 101))});
+        nextId_ = first + rows;
+        list_ = first;
         sort();
     }
 
     QStringList columns() const override { return {QStringLiteral("id"), QStringLiteral("group"), QStringLiteral("name")}; }
-    int count() override
+    data::CountedRows count() override
     {
+        ++counts;
         sort();
-        return int(ordered_.size());
+        return {int(ordered_.size()), list_};
     }
-    QList<QVariantList> rowsAt(int position, int limit) override
+    data::RowsRead rowsAt(int position, int limit) override
     {
         ++reads;
         const auto start = ordered_.begin() + std::clamp<std::ptrdiff_t>(position, 0, std::ptrdiff_t(ordered_.size()));
-        return QList<QVariantList>(start, start + std::min<std::ptrdiff_t>(limit, ordered_.end() - start));
+        return {QList<QVariantList>(start, start + std::min<std::ptrdiff_t>(limit, ordered_.end() - start)), list_};
     }
+    QVariant currentList() override { return list_; }
     void setOrder(const QString& field) override
     {
         const int found = field.isEmpty() ? -1 : int(columns().indexOf(field));
@@ -47,6 +62,7 @@ public:
     const std::vector<QVariantList>& ordered() const { return ordered_; }
 
     int reads = 0;
+    int counts = 0;
 
 private:
     void sort()
@@ -60,6 +76,8 @@ private:
     std::vector<QVariantList> rows_;
     std::vector<QVariantList> ordered_;
     int field_ = -1;
+    int nextId_ = 1;
+    int list_ = 0;
 };
 
 data::ModelColumn shownField(const QString& field)
@@ -148,5 +166,98 @@ TEST(PagedRowsGrid, ScrollingTheViewHoldsOnlyTheBlocksNearIt)
     EXPECT_EQ(model->rowsHeld(), 0);
     EXPECT_EQ(grid.view()->model()->rowCount(), 0);
 }
+
+// A block read from a list written anew since the count drops every block held, so no row of
+// the old list shows beside rows of the new one; the list is then counted and read again.
+TEST(PagedRowsWrittenAnew, ABlockOfTheNewListDropsTheBlocksHeld)
+{
+    auto reader = std::make_shared<MemoryReader>(500);
+    data::PagedRowsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setBlockSize(50);
+    model.setColumns({shownField(QStringLiteral("id"))});
+    model.setReader(reader);
+    int readAgain = 0;
+    QObject::connect(&model, &data::PagedRowsModel::rowsReadAgain, [&] { ++readAgain; });
+    ASSERT_EQ(model.value(0, QStringLiteral("id")), QVariant(1));
+    reader->write(300);   // ids 501 to 800
+    EXPECT_EQ(model.value(120, QStringLiteral("id")), QVariant()) << "a row of the new list at a place of the old one";
+    EXPECT_EQ(model.value(0, QStringLiteral("id")), QVariant()) << "a row of the old list beside the new one";
+    EXPECT_EQ(model.rowsHeld(), 0);
+    EXPECT_EQ(model.rowCount(), 500);
+    QCoreApplication::sendPostedEvents(&model);   // the reading again, queued while the view draws
+    EXPECT_EQ(readAgain, 1);
+    ASSERT_EQ(model.rowCount(), 300);
+    EXPECT_EQ(model.value(0, QStringLiteral("id")), QVariant(501));
+    EXPECT_EQ(model.index(299, 0).data(Qt::EditRole), QVariant(800));
+}
+
+struct GridStep {
+    const char* name;
+    void (*take)(data::DataGrid& grid);
+};
+
+void PrintTo(const GridStep& step, std::ostream* os)
+{
+    *os << step.name;
+}
+
+class PagedRowsGridStep : public testing::TestWithParam<GridStep> {};
+
+// A step of the user on a grid whose list fits in the blocks held shows the list written anew
+// since; without a change of the list, the step counts nothing again.
+TEST_P(PagedRowsGridStep, ShowsTheListAsItIsNow)
+{
+    data::DataGrid grid;
+    grid.resize(400, 300);
+    data::GridColumn id;
+    id.caption = QStringLiteral("Číslo");
+    id.field = QStringLiteral("id");
+    grid.setColumns({id});
+    auto reader = std::make_shared<MemoryReader>(30);
+    grid.setPagedRows(QStringLiteral("seznam"), reader);
+    grid.show();
+    data::PagedRowsModel* model = grid.pagedRows();
+    ASSERT_NE(model, nullptr);
+    grid.view()->setFocus();
+    grid.view()->viewport()->grab();
+    const int counts = reader->counts;
+    GetParam().take(grid);
+    EXPECT_EQ(reader->counts, counts) << "the list unchanged was counted again";
+
+    reader->write(80);   // ids 31 to 110
+    GetParam().take(grid);
+    grid.view()->doItemsLayout();
+    grid.view()->viewport()->grab();
+    ASSERT_EQ(model->rowCount(), 80);
+    const int top = grid.view()->rowAt(0);
+    ASSERT_GE(top, 0);
+    EXPECT_EQ(grid.view()->model()->index(top, 0).data().toString(), QString::number(31 + top));
+    EXPECT_GT(model->rowsHeld(), 0);
+}
+
+const GridStep kGridSteps[] = {
+    {"key", [](data::DataGrid& grid) { QTest::keyClick(grid.view(), Qt::Key_Down); }},
+    {"click",
+     [](data::DataGrid& grid) { QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, QPoint(20, 30)); }},
+    {"wheel",
+     [](data::DataGrid& grid) {
+         QWheelEvent wheel(QPointF(20, 30), grid.view()->viewport()->mapToGlobal(QPointF(20, 30)), QPoint(),
+                           QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(grid.view()->viewport(), &wheel);
+     }},
+    {"scroll_bar",
+     [](data::DataGrid& grid) {
+         QScrollBar* bar = grid.view()->verticalScrollBar();
+         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 2 * bar->width()));
+     }},
+    {"row_selector",
+     [](data::DataGrid& grid) {
+         QTest::mouseClick(grid.view()->verticalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, 30));
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, PagedRowsGridStep, testing::ValuesIn(kGridSteps),
+                         [](const testing::TestParamInfo<GridStep>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,11 +25,9 @@ namespace {
 
 using registerfixture::SpaceDates;
 
-// The desktop on either engine; the register can grow to a due list of thousands of rows.
-class DesktopDueList : public DesktopFixture, public testing::WithParamInterface<schema::Engine> {
+// The desktop's due list; the register can grow to a due list of thousands of rows.
+class DueListDesktop : public DesktopFixture {
 protected:
-    schema::Engine engine() const override { return GetParam(); }
-
     // Twenty spaces inspected last in the 1950s, every year: about 4,000 due rows, with
     // three operators' names repeated over many rows.
     void addLongRegister()
@@ -74,6 +73,12 @@ protected:
             shown[size_t(r)] = blocks()->value(r, QStringLiteral("id")).toLongLong();
         return QList<qint64>(shown.begin(), shown.end());
     }
+};
+
+// The desktop on either engine.
+class DesktopDueList : public DueListDesktop, public testing::WithParamInterface<schema::Engine> {
+protected:
+    schema::Engine engine() const override { return GetParam(); }
 };
 
 // The refresh once read every row of the due list into memory; the grid now counts them and
@@ -437,13 +442,14 @@ public:
     explicit PointerWatchingReader(std::shared_ptr<data::BlockReader> reader) : reader_(std::move(reader)) {}
 
     QStringList columns() const override { return reader_->columns(); }
-    int count() override
+    data::CountedRows count() override
     {
         const QCursor* cursor = QApplication::overrideCursor();
         pointers << (cursor ? cursor->shape() : Qt::ArrowCursor);
         return reader_->count();
     }
-    QList<QVariantList> rowsAt(int position, int limit) override { return reader_->rowsAt(position, limit); }
+    data::RowsRead rowsAt(int position, int limit) override { return reader_->rowsAt(position, limit); }
+    QVariant currentList() override { return reader_->currentList(); }
     void setOrder(const QString& field) override { reader_->setOrder(field); }
 
     QList<Qt::CursorShape> pointers;
@@ -585,9 +591,16 @@ TEST_P(DesktopDueList, ARebuildElsewhereShowsTheNewRowsInsteadOfBlankOnes)
     }
 }
 
+struct KeysCase {
+    const char* name;
+    bool shorter;
+    bool endRead;   // the end read and the current row in the middle; else nothing held, the current row near the top
+};
+
 // Another workstation rebuilt the list with new ids under an open one where a row was current:
-// the list read again had no current row, so Ctrl+End stopped at the old end and the next key
-// went to the first row; a longer list took three presses of Ctrl+End to reach its end.
+// the list is read again with the current row kept at its place, so the keys go on from there,
+// and one Ctrl+End reaches the new end. Without the place kept, the list read again has no
+// current row or puts it at the end.
 TEST_P(DesktopDueList, KeysGoOnFromTheCurrentRowAfterARebuildElsewhere)
 {
     addLongRegister();
@@ -611,21 +624,49 @@ TEST_P(DesktopDueList, KeysGoOnFromTheCurrentRowAfterARebuildElsewhere)
             rows << index.row();
         return rows;
     };
-    for (const bool shorter : {true, false}) {
-        const char* list = shorter ? "a shorter list" : "a longer list";
-        blocks()->setOrder(QString());   // the list read afresh: nothing of its end is kept
-        view->scrollToTop();
+    const auto clickRow = [&](int row) {
+        view->scrollTo(blocks()->index(row, 1), QAbstractItemView::PositionAtCenter);
         view->viewport()->grab();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, gridpoints::cell(grid, 3, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, gridpoints::cell(grid, row, 1));
+    };
+    const KeysCase cases[] = {
+        {"a shorter list", true, false},
+        {"a longer list", false, false},
+        {"a shorter list, its end read", true, true},
+        {"a longer list, its end read", false, true},
+    };
+    constexpr int kMiddle = 500;   // a row of every list the test writes
+    for (const KeysCase& c : cases) {
+        const char* list = c.name;
+        blocks()->setOrder(QString());   // the list read afresh: nothing of its end is kept
+        clickRow(3);
         ASSERT_EQ(view->currentIndex().row(), 3) << list;
+        if (c.endRead) {
+            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+            settle();
+            ASSERT_EQ(view->currentIndex().row(), blocks()->rowCount() - 1) << list;
+            clickRow(kMiddle);
+            ASSERT_EQ(view->currentIndex().row(), kMiddle) << list;
+        }
         const int before = blocks()->rowCount();
         planning::RebuildRequest request;
         request.horizon = appclock::today().addDays(30);
-        request.provozovatel = shorter ? operatorC : 0;
+        request.provozovatel = c.shorter ? operatorC : 0;
         ASSERT_GT(planning::rebuildDueList(other, request), 1000);
         const QList<qint64> expected = ids(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY id"));
-        ASSERT_TRUE(shorter ? expected.size() < before : expected.size() > before) << list;
+        ASSERT_TRUE(c.shorter ? expected.size() < before : expected.size() > before) << list;
+        ASSERT_GT(expected.size(), kMiddle + 1) << list;
         const int last = int(expected.size()) - 1;
+
+        if (c.endRead) {
+            QTest::keyClick(view, Qt::Key_Down);
+            settle();
+            ASSERT_EQ(blocks()->rowCount(), expected.size()) << list;
+            EXPECT_EQ(view->currentIndex().row(), kMiddle + 1) << list << ": Down from the middle";
+            EXPECT_EQ(highlighted(), QList<int>{kMiddle + 1}) << list;
+            EXPECT_EQ(blocks()->value(kMiddle + 1, QStringLiteral("id")).toLongLong(), expected.value(kMiddle + 1))
+                << list;
+        }
 
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
         settle();
@@ -641,10 +682,208 @@ TEST_P(DesktopDueList, KeysGoOnFromTheCurrentRowAfterARebuildElsewhere)
         EXPECT_EQ(blocks()->value(view->currentIndex().row(), QStringLiteral("id")).toLongLong(), expected.value(last - 1))
             << list;
         if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
-            main_->grab().save(shots + QStringLiteral("/desktop_due_list_after_rebuild_%1.png").arg(shorter ? "shorter" : "longer"));
+            main_->grab().save(shots + QStringLiteral("/desktop_due_list_after_rebuild_%1%2.png")
+                                           .arg(c.shorter ? "shorter" : "longer", c.endRead ? "_end_read" : ""));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DesktopDueList, bothEngines(), engineTestName);
+
+// What the user does on the due list.
+enum class Step { Down, Up, PageDown, PageUp, CtrlEnd, CtrlHome, Wheel, Click, ScrollBar, Refresh };
+
+const char* stepName(Step step)
+{
+    switch (step) {
+    case Step::Down: return "Down";
+    case Step::Up: return "Up";
+    case Step::PageDown: return "PageDown";
+    case Step::PageUp: return "PageUp";
+    case Step::CtrlEnd: return "Ctrl+End";
+    case Step::CtrlHome: return "Ctrl+Home";
+    case Step::Wheel: return "a turn of the wheel";
+    case Step::Click: return "a click on a cell";
+    case Step::ScrollBar: return "a click on the scroll bar";
+    case Step::Refresh: return "\"Revize a obsluhy\"";
+    }
+    return "";
+}
+
+struct ElsewhereCase {
+    const char* name;
+    bool longRegister;   // else the fixture's register, whose lists fit in the held blocks
+    bool startsLonger;   // the list shown first is the longer of the two
+    int sortColumn;      // -1: by id
+    const char* order;
+};
+
+void PrintTo(const ElsewhereCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The desktop on either engine, another workstation writing the due list anew before each step.
+class DueListRebuiltElsewhere : public DueListDesktop,
+                                public testing::WithParamInterface<std::tuple<schema::Engine, ElsewhereCase>> {
+protected:
+    schema::Engine engine() const override { return std::get<0>(GetParam()); }
+
+    // The longer or the shorter of the two lists the other workstation writes.
+    planning::RebuildRequest listRequest(bool longer) const
+    {
+        planning::RebuildRequest request;
+        const bool longRegister = std::get<1>(GetParam()).longRegister;
+        request.horizon = appclock::today().addYears(longRegister || !longer ? 5 : 12);
+        if (longRegister && !longer)
+            request.provozovatel = operatorC_;
+        return request;
+    }
+
+    void take(Step step)
+    {
+        data::DataGrid* grid = desktop_->grdSeznam();
+        QTableView* view = grid->view();
+        switch (step) {
+        case Step::Down: QTest::keyClick(view, Qt::Key_Down); break;
+        case Step::Up: QTest::keyClick(view, Qt::Key_Up); break;
+        case Step::PageDown: QTest::keyClick(view, Qt::Key_PageDown); break;
+        case Step::PageUp: QTest::keyClick(view, Qt::Key_PageUp); break;
+        case Step::CtrlEnd: QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier); break;
+        case Step::CtrlHome: QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier); break;
+        case Step::Wheel: {
+            const QPointF at(view->viewport()->width() / 2, view->viewport()->height() / 2);
+            QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->viewport(), &wheel);
+            break;
+        }
+        case Step::Click:
+            clicked_ = gridpoints::cell(grid, std::max(view->rowAt(0), 0) + 2, 1);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, clicked_);
+            break;
+        case Step::ScrollBar: {
+            QScrollBar* bar = view->verticalScrollBar();
+            ASSERT_TRUE(bar->isVisible()) << "the list fits in the view";
+            QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 2 * bar->width()));
+            break;
+        }
+        case Step::Refresh: refresh(); break;
+        }
+    }
+
+    qint32 operatorC_ = 0;
+    QPoint clicked_;
+};
+
+// Another workstation writes the list anew, longer and shorter by turns, before every step of the
+// user, the end of the list read before the first: each step shows the list as it is now and
+// nothing of the one before, Ctrl+End goes to its last row and the keys go on from the current
+// row. Without a reading again at the step, the blocks held show the old list beside empty rows,
+// a list that fits in them never changes, and Ctrl+End stops at the old end.
+TEST_P(DueListRebuiltElsewhere, EachStepShowsTheListAsItIsNow)
+{
+    const ElsewhereCase& c = std::get<1>(GetParam());
+    if (c.longRegister) {
+        addLongRegister();
+        operatorC_ = scalarOf(tdb_->db(), QStringLiteral("SELECT id FROM provozovatel WHERE nazev = 'Provozovatel C'")).toInt();
+        ASSERT_GT(operatorC_, 0);
+    }
+    makeDesktop();
+    refresh();
+    ASSERT_NE(blocks(), nullptr);
+    QSqlDatabase other = tdb_->openAnotherConnection();
+    data::DataGrid* grid = desktop_->grdSeznam();
+    QTableView* view = grid->view();
+    const auto highlighted = [&] {
+        QList<int> rows;
+        for (const QModelIndex& index : view->selectionModel()->selectedRows())
+            rows << index.row();
+        return rows;
+    };
+    const auto table = [&] {
+        return ids(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY %1").arg(QLatin1String(c.order)));
+    };
+
+    ASSERT_GT(planning::rebuildDueList(other, listRequest(c.startsLonger)), 10);
+    if (c.sortColumn >= 0)
+        emit view->horizontalHeader()->sectionClicked(c.sortColumn);
+    else
+        blocks()->setOrder(QString());
+    ASSERT_EQ(blocks()->rowCount(), table().size());
+    const auto clickRow = [&](int row) {
+        view->scrollTo(blocks()->index(row, 1), QAbstractItemView::PositionAtCenter);
+        view->viewport()->grab();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, gridpoints::cell(grid, row, 1));
+        ASSERT_EQ(view->currentIndex().row(), row);
+    };
+    clickRow(0);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    view->viewport()->grab();
+    ASSERT_EQ(view->currentIndex().row(), blocks()->rowCount() - 1);
+    clickRow(blocks()->rowCount() / 2);
+    if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
+        main_->grab().save(shots + QStringLiteral("/desktop_due_list_%1_before.png").arg(QLatin1String(c.name)));
+
+    const Step steps[] = {Step::Down,     Step::CtrlEnd, Step::Up,        Step::PageUp,   Step::Wheel,
+                          Step::Click,    Step::CtrlEnd, Step::PageDown,  Step::CtrlHome, Step::ScrollBar,
+                          Step::Down,     Step::Refresh, Step::Down};
+    bool longer = !c.startsLonger;
+    for (const Step step : steps) {
+        const int before = view->currentIndex().row();
+        const bool wasLast = before == blocks()->rowCount() - 1;
+        ASSERT_GT(planning::rebuildDueList(other, listRequest(longer)), 10);
+        take(step);
+        view->doItemsLayout();   // as the event loop lays the view out anew
+        view->viewport()->grab();
+        const QList<qint64> expected = table();
+        const int last = int(expected.size()) - 1;
+        const char* name = stepName(step);
+        const char* list = longer ? "a longer list" : "a shorter list";
+        ASSERT_EQ(blocks()->rowCount(), expected.size()) << name << " on " << list;
+        const int top = view->rowAt(0);
+        const int bottom = view->rowAt(view->viewport()->height() - 1);
+        ASSERT_GE(top, 0) << name;
+        for (int row = top; row <= (bottom < 0 ? last : bottom); ++row)
+            ASSERT_EQ(blocks()->value(row, QStringLiteral("id")).toLongLong(), expected.value(row))
+                << name << " on " << list << ", row " << row;
+        const int current = view->currentIndex().row();
+        const int place = wasLast ? last : std::min(before, last);
+        switch (step) {
+        case Step::Down: EXPECT_EQ(current, std::min(place + 1, last)) << name << " on " << list; break;
+        case Step::Up: EXPECT_EQ(current, std::max(place - 1, 0)) << name << " on " << list; break;
+        case Step::CtrlEnd: EXPECT_EQ(current, last) << name << " on " << list; break;
+        case Step::CtrlHome:
+        case Step::Refresh: EXPECT_EQ(current, 0) << name << " on " << list; break;
+        case Step::Click: EXPECT_EQ(current, view->rowAt(clicked_.y())) << name << " on " << list; break;
+        case Step::Wheel:
+        case Step::ScrollBar: EXPECT_EQ(current, place) << name << " on " << list; break;
+        default: break;
+        }
+        EXPECT_EQ(highlighted(), QList<int>{current}) << name << " on " << list;
+        const QRect shown = view->visualRect(view->currentIndex());
+        if (step != Step::Wheel && step != Step::ScrollBar) {
+            EXPECT_TRUE(shown.top() >= 0 && shown.bottom() < view->viewport()->height())
+                << name << ": the current row is out of view";
+        }
+        if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty() && step == Step::CtrlEnd)
+            main_->grab().save(shots + QStringLiteral("/desktop_due_list_%1_after.png").arg(QLatin1String(c.name)));
+        longer = !longer;
+    }
+}
+
+const ElsewhereCase kElsewhereCases[] = {
+    {"shorter_first", true, false, -1, "id"},
+    {"longer_first", true, true, -1, "id"},
+    {"longer_first_sorted_by_operator", true, true, 4, "provozovatel_nazev, id"},
+    {"fitting_in_the_held_blocks", false, false, -1, "id"},
+};
+
+std::string elsewhereName(const testing::TestParamInfo<std::tuple<schema::Engine, ElsewhereCase>>& info)
+{
+    return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DueListRebuiltElsewhere,
+                         testing::Combine(bothEngines(), testing::ValuesIn(kElsewhereCases)), elsewhereName);
 
 }  // namespace

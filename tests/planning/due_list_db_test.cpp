@@ -2,6 +2,7 @@
 #include "database/procedures/DueProcedures.h"
 #include "database/procedures/Registry.h"
 #include "database/schema/Upgrade.h"
+#include "planning/DueListBlocks.h"
 #include "planning/DueListRebuild.h"
 #include "support/TestDatabase.h"
 
@@ -527,6 +528,47 @@ TEST_P(DueListDb, RebuildStoresItsChoicesWithTheList)
     planning::rebuildDueList(db, request);
     EXPECT_EQ(computationOf(db), QStringLiteral("2005-01-01|0|0"));
     EXPECT_EQ(scalarOf(db, QStringLiteral("SELECT COUNT(*) FROM revizeneprovedene_vypocet")).toInt(), 1);
+}
+
+// The desktop's reader gives one list one mark however it reads it (by id, sorted, over ids
+// with gaps, or the mark alone), and every list written anew another: the same rows again, an
+// empty list, and a list after an empty one.
+TEST_P(DueListDb, EveryListWrittenReadsUnderAMarkOfItsOwn)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    fillSmallRegister(db);
+    const qint32 noSpaces = addOperator(db, QStringLiteral("Prázdný"));
+    planning::DueListBlocks blocks(db.connectionName());
+    const auto markOfList = [&](const char* order) {
+        blocks.setOrder(QString::fromLatin1(order));
+        const data::CountedRows counted = blocks.count();
+        if (counted.count > 0) {
+            EXPECT_EQ(blocks.rowsAt(0, counted.count).list, counted.list) << order;
+        }
+        EXPECT_EQ(blocks.currentList(), counted.list) << order;
+        return counted.list;
+    };
+    const auto written = [&](qint32 provozovatel) {
+        planning::RebuildRequest request;
+        request.horizon = QDate(2006, 1, 1);
+        request.provozovatel = provozovatel;
+        planning::rebuildDueList(db, request);
+        const QVariant mark = markOfList("");
+        EXPECT_EQ(markOfList("provozovatel_nazev"), mark);
+        return mark;
+    };
+    const QVariant first = written(0);
+    const QVariant again = written(0);
+    const QVariant empty = written(noSpaces);
+    const QVariant afterEmpty = written(0);
+    EXPECT_NE(again, first) << "the same rows written again";
+    EXPECT_NE(empty, again) << "an empty list";
+    EXPECT_NE(afterEmpty, empty) << "a list after an empty one";
+    EXPECT_NE(afterEmpty, first);
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM revizeneprovedene WHERE id = (SELECT MIN(id) + 1 FROM revizeneprovedene)")));
+    EXPECT_EQ(markOfList(""), markOfList("druh")) << "over ids with gaps";
 }
 
 // A database of the version before the stored choices gets their table; its list, which no

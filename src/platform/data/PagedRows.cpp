@@ -22,7 +22,7 @@ int indexOfField(const QStringList& names, const QString& field)
 
 PagedRowsModel::PagedRowsModel(QObject* parent) : QAbstractTableModel(parent)
 {
-    connect(this, &PagedRowsModel::rowsGoneSinceCount, this, &PagedRowsModel::reload, Qt::QueuedConnection);
+    connect(this, &PagedRowsModel::listChangedSinceCount, this, &PagedRowsModel::reloadIfChanged, Qt::QueuedConnection);
 }
 
 PagedRowsModel::~PagedRowsModel() = default;
@@ -31,12 +31,11 @@ void PagedRowsModel::setReader(std::shared_ptr<BlockReader> reader)
 {
     beginResetModel();
     reader_ = std::move(reader);
-    forget();
-    count_ = 0;
+    counted({});
     try {
         if (reader_) {
             reader_->setOrder(order_);
-            count_ = reader_->count();
+            counted(reader_->count());
         }
     } catch (...) {
         reader_.reset();
@@ -79,32 +78,61 @@ void PagedRowsModel::setOrder(const QString& field)
 {
     if (reader_)
         reader_->setOrder(field);
-    const int count = reader_ ? reader_->count() : 0;
+    const CountedRows rows = reader_ ? reader_->count() : CountedRows{};
     beginResetModel();
     order_ = field;
-    count_ = count;
-    forget();
+    counted(rows);
     endResetModel();
+}
+
+// The rows counted: nothing read before them is kept.
+void PagedRowsModel::counted(const CountedRows& rows)
+{
+    count_ = rows.count;
+    list_ = rows.list;
+    listChanged_ = false;
+    forget();
 }
 
 // Counts the reader's rows anew and reads them again, as a new binding does.
 void PagedRowsModel::reload()
 {
-    reloadPending_ = false;
     if (!reader_)
         return;
-    int count = 0;
+    CountedRows rows;
     try {
-        count = reader_->count();
+        rows = reader_->count();
     } catch (const RuntimeError& e) {
         emit readFailed(e.number(), e.description());
         return;
     }
     beginResetModel();
-    count_ = count;
-    forget();
+    counted(rows);
     endResetModel();
     emit rowsReadAgain();
+}
+
+// A block read from another list asked for this; a step of the user may have read the list again since.
+void PagedRowsModel::reloadIfChanged()
+{
+    if (listChanged_)
+        reload();
+}
+
+void PagedRowsModel::followList()
+{
+    if (!reader_)
+        return;
+    if (!listChanged_) {
+        try {
+            if (reader_->currentList() == list_)
+                return;
+        } catch (const RuntimeError& e) {
+            emit readFailed(e.number(), e.description());
+            return;
+        }
+    }
+    reload();
 }
 
 void PagedRowsModel::setBlockSize(int rows)
@@ -133,7 +161,7 @@ int PagedRowsModel::rowsHeld() const
     return rows;
 }
 
-void PagedRowsModel::forget()
+void PagedRowsModel::forget() const
 {
     blocks_.clear();
 }
@@ -149,34 +177,43 @@ void PagedRowsModel::keep(int index, QList<QVariantList> rows) const
     }
 }
 
-const PagedRowsModel::Block& PagedRowsModel::block(int index) const
+// The block, read when it is not kept; nullptr once a block came from another list than the one counted.
+const PagedRowsModel::Block* PagedRowsModel::block(int index) const
 {
+    if (listChanged_)
+        return nullptr;
     if (const auto kept = blocks_.find(index); kept != blocks_.end()) {
         kept->second.used = ++uses_;
-        return kept->second;
+        return &kept->second;
     }
-    QList<QVariantList> rows;
+    RowsRead read;
     try {
-        rows = reader_->rowsAt(index * blockSize_, blockSize_);
-        const qsizetype expected = std::min(blockSize_, count_ - index * blockSize_);
-        const bool gone = rows.size() < expected
-                          || std::any_of(rows.cbegin(), rows.cend(), [](const QVariantList& row) { return row.isEmpty(); });
-        if (gone && !std::exchange(reloadPending_, true))
-            emit rowsGoneSinceCount();
+        read = reader_->rowsAt(index * blockSize_, blockSize_);
     } catch (const RuntimeError& e) {
         emit readFailed(e.number(), e.description());
+        keep(index, {});   // shows empty rather than failing again at every paint
+        return &blocks_.at(index);
     }
-    keep(index, std::move(rows));
-    return blocks_.at(index);
+    const qsizetype expected = std::min(blockSize_, count_ - index * blockSize_);
+    const bool gone = read.rows.size() < expected || std::any_of(read.rows.cbegin(), read.rows.cend(),
+                                                                 [](const QVariantList& row) { return row.isEmpty(); });
+    if (gone || read.list != list_) {
+        forget();
+        listChanged_ = true;
+        emit listChangedSinceCount();
+        return nullptr;
+    }
+    keep(index, std::move(read.rows));
+    return &blocks_.at(index);
 }
 
 const QVariantList* PagedRowsModel::rowAt(int row) const
 {
     if (!reader_ || row < 0 || row >= count_)
         return nullptr;
-    const Block& b = block(row / blockSize_);
+    const Block* b = block(row / blockSize_);
     const int offset = row % blockSize_;
-    return offset < b.rows.size() ? &b.rows.at(offset) : nullptr;
+    return b && offset < b->rows.size() ? &b->rows.at(offset) : nullptr;
 }
 
 QVariant PagedRowsModel::value(int row, const QString& field) const

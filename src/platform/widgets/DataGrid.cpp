@@ -221,6 +221,7 @@ struct DataGrid::Impl {
     void reportMove();
     void notePagedPlace();
     void keepPagedPlace();
+    void followPagedList(const QObject* watched, const QEvent* event);
     void deleteCurrentRow();
     bool typeIntoNewLine(const QKeyEvent* key);
     bool selectorPress(const QMouseEvent* mouse);
@@ -377,6 +378,28 @@ void DataGrid::Impl::keepPagedPlace()
     view->scrollTo(index);
 }
 
+// A key, a press or a turn of the wheel on the paged rows' view, its scroll bars or its row
+// selectors reads the list again first when it was written anew since it was counted, so that the
+// step moves through the list as it is now.
+void DataGrid::Impl::followPagedList(const QObject* watched, const QEvent* event)
+{
+    if (!paged || view->model() != paged)
+        return;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (watched == view)
+            paged->followList();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        paged->followList();
+        break;
+    default:
+        break;
+    }
+}
+
 // The current row goes; the grid stays on the row that takes its place.
 void DataGrid::Impl::deleteCurrentRow()
 {
@@ -486,6 +509,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(
     d->view->installEventFilter(this);
     d->view->viewport()->installEventFilter(this);
     d->selectors->viewport()->installEventFilter(this);
+    d->view->verticalScrollBar()->installEventFilter(this);
+    d->view->horizontalScrollBar()->installEventFilter(this);
 
     d->show(d->model);
     connect(d->model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { d->view->editorsReleased(); });
@@ -500,6 +525,8 @@ DataGrid::~DataGrid()
     d->syncing = true;
     QObject::disconnect(d->currentConnection);
     QObject::disconnect(d->viewCurrentConnection);
+    d->view->horizontalScrollBar()->removeEventFilter(this);
+    d->view->verticalScrollBar()->removeEventFilter(this);
     d->selectors->viewport()->removeEventFilter(this);
     d->view->viewport()->removeEventFilter(this);
     d->view->removeEventFilter(this);
@@ -840,6 +867,7 @@ RecordsetModel* DataGrid::model() const
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    d->followPagedList(watched, event);
     if (watched == d->selectors->viewport() && d->view->selectorsOnly) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

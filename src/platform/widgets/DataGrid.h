@@ -46,7 +46,8 @@ public:
     void setRecordset(std::shared_ptr<Recordset> recordset);   // binds without a name
     std::shared_ptr<Recordset> recordset() const;
     // Binds under name to a long list that the reader reads in blocks as the view scrolls
-    // (no recordset, no current row); the order of the previous paged binding stays.
+    // (no recordset, no current row); the order of the previous paged binding stays. Each key,
+    // click or turn of the wheel on the grid shows the list as the reader finds it then.
     void setPagedRows(const QString& name, std::shared_ptr<BlockReader> reader);
     PagedRowsModel* pagedRows() const;   // nullptr unless bound to paged rows
 
