@@ -388,6 +388,27 @@ TEST_F(RestoreOutcome, TheProgramMustStartAgainWhenItsConnectionDoesNotOpen)
     EXPECT_EQ(textOf(live.openAnotherConnection(), kBackupId), kBackupText);
 }
 
+// A connection that cannot be guarded against ids beyond an int is no connection: the program
+// went on with the reopened one unguarded and said nothing.
+TEST_F(RestoreOutcome, TheProgramMustStartAgainWhenItsConnectionCannotBeGuarded)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    configure(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(schema::Engine::SQLite));
+    REVIZE_OPEN_TEST_DATABASE(unguardable, schema::Engine::SQLite, true);
+    run(unguardable.db(), QStringLiteral("DROP TABLE revize_fotodokumentace"));
+    run(unguardable.db(), QStringLiteral("CREATE VIRTUAL TABLE revize_fotodokumentace USING fts4(id, popis)"));
+    unguardable.closeConnections();
+    QSqlDatabase own = live.db();
+    own.setDatabaseName(unguardable.sqliteFile());   // where it reopens
+
+    const QStringList said = restoreThroughForm(live);
+    ASSERT_EQ(said.size(), 3) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(said.at(0), QStringLiteral("Obnova dat proběhla úspěšně."));
+    EXPECT_EQ(said.at(2), QStringLiteral("Program je nutné spustit znovu."));
+    EXPECT_FALSE(own.isOpen());
+}
+
 // ---- refused backups
 
 class DanglingReferences : public RestoreOutcome, public ::testing::WithParamInterface<schema::Engine> {};

@@ -512,7 +512,8 @@ void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy,
     const QMap<QString, qint64> backupSequences = backup.sequences();
     requireIdsThatFit(db, backup.version(), backupSequences, scratchFile, backupFile);
     const QMap<QString, qint64> sequences = higherOf(backupSequences, sequencesOf(handle, scratchFile));
-    dbengine::prepareSqliteConnection(db);
+    if (const QSqlError prepared = dbengine::prepareSqliteConnection(db); prepared.isValid())
+        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(scratchFile, dbengine::errorText(prepared)));
     try {
         schema::upgrade(db);
     } catch (const RuntimeError& e) {
@@ -571,8 +572,10 @@ OwnConnectionPause::~OwnConnectionPause()
     if (name_.isEmpty() || !QSqlDatabase::contains(name_))
         return;
     QSqlDatabase db = QSqlDatabase::database(name_, false);
-    if (db.open())
-        dbengine::prepareSqliteConnection(db);
+    // A connection without what every embedded connection needs is no connection: the program
+    // has to start again.
+    if (db.open() && dbengine::prepareSqliteConnection(db).isValid())
+        db.close();
 }
 
 }  // namespace backup

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "PreparedQuery.h"
+#include "database/schema/Schema.h"
 #include "platform/data/SqlTableWriter.h"
 
 #include <QSqlDriver>
@@ -53,17 +54,9 @@ QSqlError refuseIdsBeyondTheProgram(const QSqlDatabase& db)
 {
     if (isPostgres(db))
         return {};
-    QStringList guards;
-    {
-        QSqlQuery tables(db);
-        if (!tables.exec(kAutoincrementTables))
-            return tables.lastError();
-        while (tables.next())
-            guards << guardOf(db, tables.value(0).toString());
-    }
-    for (const QString& guard : std::as_const(guards)) {
+    for (const schema::IdKey& key : schema::idKeysOfStoredVersion(db)) {
         QSqlQuery create(db);
-        if (!create.exec(guard))
+        if (!create.exec(guardOf(db, key.table)))
             return create.lastError();
     }
     return {};

@@ -13,9 +13,10 @@ namespace dbengine {
 inline constexpr qint64 kLastProgramId = INT_MAX;
 
 // SQLite would hand out ids beyond kLastProgramId: on this connection an insert that gets one
-// is refused with data::noFreeIdMessage and stores nothing (temporary triggers, no part of the
+// in a table whose ids the database gives out (those of the version its marker names) is
+// refused with data::noFreeIdMessage and stores nothing (temporary triggers, no part of the
 // file). The server's sequences end at kLastProgramId by themselves. The error when it failed.
-QSqlError refuseIdsBeyondTheProgram(const QSqlDatabase& db);
+[[nodiscard]] QSqlError refuseIdsBeyondTheProgram(const QSqlDatabase& db);
 
 // The last id table's counter has handed out, 0 when none; nullopt when table has no counter.
 // Raises SqlFailure when the counter cannot be read.
