@@ -436,7 +436,12 @@ INSTANTIATE_TEST_SUITE_P(
         UnfitRowCase{"eight_byte_blob", false, "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', X'0102030405060708')",
                      kProvedlNotWhole},
         UnfitRowCase{"inspector_zero", false, kInspectorZeroRow, kInspectorZero},
-        UnfitRowCase{"inspector_zero_on_the_server", true, kInspectorZeroRow, kInspectorZero}),
+        UnfitRowCase{"inspector_zero_on_the_server", true, kInspectorZeroRow, kInspectorZero},
+        // Copying, deleting and printing the report said "Není vybrána žádná revizní zpráva.".
+        UnfitRowCase{"report_negative", false, "INSERT INTO revize (id, cislo) VALUES (-5, 'R')",
+                     "tabulka revize obsahuje záznam s id -5, program čísluje záznamy od 1"},
+        UnfitRowCase{"law_zero_on_the_server", true, "INSERT INTO zakony (id_zakon, nadpis) VALUES (0, 'Nulový')",
+                     "tabulka zakony obsahuje záznam s id_zakon 0, které program používá pro „žádný záznam“"}),
     [](const ::testing::TestParamInfo<UnfitRowCase>& info) { return std::string(info.param.name); });
 
 // --- Id counters ---------------------------------------------------------------------------

@@ -9,8 +9,9 @@ namespace backup {
 
 // Why the program cannot hold the rows of tables in db, empty when it can. On the embedded
 // engine an INTEGER column holds nothing but whole numbers within an int (or NULL), a key or
-// reference column no number beyond an int; on both engines no table whose references use 0
-// for "none" has a row with id 0. Raises RuntimeError when db cannot be read.
+// reference column no number beyond an int; on both engines no table whose ids the database
+// gives out (schema::idKeysOfStoredVersion) holds a key below 1, which the program never gives
+// out. Raises RuntimeError when db cannot be read.
 QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& tables);
 
 // The reason for a column holding a number beyond an int.
