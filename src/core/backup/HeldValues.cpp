@@ -1,5 +1,6 @@
 #include "HeldValues.h"
 
+#include "BackupEngine.h"
 #include "database/engine/Connection.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqliteStatement.h"
@@ -7,6 +8,7 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <climits>
 
 namespace backup {
@@ -118,6 +120,15 @@ QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& table
                 return why;
     }
     return keyNeverGivenOut(db, tables);
+}
+
+QString counterProgramCannotHold(const QString& column, const QString& table, qint64 ownCounter, qint64 highestId)
+{
+    if (ownCounter < INT_MIN || ownCounter > INT_MAX)
+        return beyondIntReason(column);
+    if (std::max(ownCounter, highestId) > kHighestId)
+        return QStringLiteral("tabulka %1 nemá volné číslo pro další záznam").arg(table);
+    return {};
 }
 
 }  // namespace backup

@@ -17,4 +17,9 @@ QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& table
 // The reason for a column holding a number beyond an int.
 QString beyondIntReason(const QString& column);
 
+// Why the program cannot continue table's counter after rows that came in with their own counter
+// at ownCounter (column names it) and their highest id at highestId, empty when it can: the
+// counter holds a number beyond an int, or one of them leaves no room for the next id (kHighestId).
+QString counterProgramCannotHold(const QString& column, const QString& table, qint64 ownCounter, qint64 highestId);
+
 }  // namespace backup
