@@ -65,7 +65,7 @@ struct IdsCase {
     bool backupOfLive;      // the backup taken of the live data, else of another database
     int backupOperators;    // operators in the backup
     int liveOperators;      // ids the live data had given out before the restore
-    bool liveSequenceBeyond = false;   // and its sequence beyond what the program holds, as an older version left it
+    bool liveSequenceBeyond = false;   // and its sequence beyond the last id the program gives out
 };
 void PrintTo(const IdsCase& c, std::ostream* os) { *os << c.name; }
 
@@ -155,10 +155,16 @@ TEST_P(RestoreAtTheLastId, TheCounterStaysThereAndTheRestoreStillSucceeds)
                             {{QStringLiteral("id_revize"), 1}, {QStringLiteral("popis"), QStringLiteral("nová")}}),
               kLastId);
 
+    // Without the photo the counter is told by the counter alone, not by the highest id.
+    run(live.db(), QStringLiteral("DELETE FROM revize_fotodokumentace WHERE id = %1").arg(kLastId));
+
     failure = restoreFailure(targetOf(live), backups.path());
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_EQ(photoCounter(live), kLastId);
-    QSqlQuery(live.db()).exec(QStringLiteral("INSERT INTO revize_fotodokumentace (id_revize, popis) VALUES (1, 'další')"));
+    QSqlQuery next(live.db());
+    EXPECT_FALSE(next.exec(QStringLiteral("INSERT INTO revize_fotodokumentace (id_revize, popis) VALUES (1, 'další')")));
+    EXPECT_EQ(dbengine::SqlFailure(next.lastError(), live.db(), QString()).description(),
+              QStringLiteral("Tabulka revize_fotodokumentace už nemá volné číslo záznamu."));
     EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT count(*) FROM revize_fotodokumentace WHERE id = %1").arg(kLastId)).toInt(), 0);
 }
 
