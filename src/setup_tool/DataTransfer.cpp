@@ -24,6 +24,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <limits>
+
 namespace kalmiset {
 
 namespace {
@@ -170,16 +172,43 @@ void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& 
     }
 }
 
-// The target's id counter continues after every id the source had given out and every copied
-// id: photo files are named by their row's id, and rows deleted at the source left theirs.
-void continueIdsAfterCopied(const QSqlDatabase& source, const QSqlDatabase& target, const QString& table)
+// Why the program cannot continue one of the source's counters (counterProgramCannotHold), empty
+// when it can: the target's server would refuse it in its own words, after rows were written.
+QString unfitSourceCounter(const QSqlDatabase& source)
 {
-    if (!dbengine::lastIdHandedOut(target, table, kSource))
-        return;
-    QSqlQuery highest = run(target, QStringLiteral("SELECT coalesce(max(\"id\"), 0) FROM ") + quoted(table));
-    const qint64 copied = highest.next() ? highest.value(0).toLongLong() : 0;
-    dbengine::handOutAfter(target, table, std::max(copied, dbengine::lastIdHandedOut(source, table, kSource).value_or(0)),
-                           kSource);
+    for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
+        const QString why = backup::counterProgramCannotHold(
+            dbengine::counterColumn(source, key, kSource), key.table, dbengine::lastIdHandedOut(source, key, kSource),
+            dbengine::highestId(source, key, std::numeric_limits<qint64>::max(), kSource));
+        if (!why.isEmpty())
+            return why;
+    }
+    return {};
+}
+
+// What the target's counters had given out before its rows are replaced (dbengine::lastIdGivenOut).
+QMap<QString, qint64> givenOutByTarget(const QSqlDatabase& target)
+{
+    QMap<QString, qint64> givenOut;
+    for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion()))
+        givenOut.insert(key.table, dbengine::lastIdGivenOut(target, key, kSource));
+    return givenOut;
+}
+
+// The target's counter of table, when it has one, goes on after the source's own, the highest
+// copied id and what the target had given out: photo files are named by their row's id, and
+// rows deleted at the source left theirs.
+void continueIdsAfterCopied(const QSqlDatabase& source, const QSqlDatabase& target, const QString& table,
+                            const QMap<QString, qint64>& targetGivenOut)
+{
+    for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
+        if (key.table != table)
+            continue;
+        const qint64 lastId = dbengine::lastIdAfterRowsCameIn(
+            dbengine::lastIdHandedOut(source, key, kSource),
+            dbengine::highestId(target, key, std::numeric_limits<qint64>::max(), kSource), targetGivenOut.value(table));
+        dbengine::handOutAfter(target, key, lastId, kSource);
+    }
 }
 
 void beginWriting(QSqlDatabase& db)
@@ -246,15 +275,19 @@ void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target)
     if (rowCount(target, QStringLiteral("provozovatel")) != 0)
         throw AttachRefused(QStringLiteral("Cílová databáze již obsahuje provozovatele, data do ní nelze převést."));
     const QStringList tables = tablesInOrder(schema::engineOf(target));
-    if (const QString why = backup::valuesProgramCannotHold(source, tables); !why.isEmpty())
+    QString why = backup::valuesProgramCannotHold(source, tables);
+    if (why.isEmpty())
+        why = unfitSourceCounter(source);
+    if (!why.isEmpty())
         throw AttachRefused(QStringLiteral("Zdrojová databáze je poškozená: %1").arg(why));
     beginWriting(target);
     try {
+        const QMap<QString, qint64> targetGivenOut = givenOutByTarget(target);
         for (auto it = tables.crbegin(); it != tables.crend(); ++it)
             run(target, QStringLiteral("DELETE FROM ") + quoted(*it));
         for (const QString& table : tables) {
             copyTable(source, target, table);
-            continueIdsAfterCopied(source, target, table);
+            continueIdsAfterCopied(source, target, table, targetGivenOut);
             const qint64 expected = rowCount(source, table);
             const qint64 copied = rowCount(target, table);
             if (copied != expected)

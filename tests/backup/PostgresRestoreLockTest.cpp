@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QSqlError>
@@ -64,7 +65,7 @@ struct IdsCase {
     bool backupOfLive;      // the backup taken of the live data, else of another database
     int backupOperators;    // operators in the backup
     int liveOperators;      // ids the live data had given out before the restore
-    bool liveSequenceBeyond = false;   // and its sequence beyond what the program holds, as an older version left it
+    bool liveSequenceBeyond = false;   // and its sequence beyond the last id the program gives out
 };
 void PrintTo(const IdsCase& c, std::ostream* os) { *os << c.name; }
 
@@ -154,14 +155,91 @@ TEST_P(RestoreAtTheLastId, TheCounterStaysThereAndTheRestoreStillSucceeds)
                             {{QStringLiteral("id_revize"), 1}, {QStringLiteral("popis"), QStringLiteral("nová")}}),
               kLastId);
 
+    // Without the photo the counter is told by the counter alone, not by the highest id.
+    run(live.db(), QStringLiteral("DELETE FROM revize_fotodokumentace WHERE id = %1").arg(kLastId));
+
     failure = restoreFailure(targetOf(live), backups.path());
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_EQ(photoCounter(live), kLastId);
-    QSqlQuery(live.db()).exec(QStringLiteral("INSERT INTO revize_fotodokumentace (id_revize, popis) VALUES (1, 'další')"));
+    QSqlQuery next(live.db());
+    EXPECT_FALSE(next.exec(QStringLiteral("INSERT INTO revize_fotodokumentace (id_revize, popis) VALUES (1, 'další')")));
+    EXPECT_EQ(dbengine::SqlFailure(next.lastError(), live.db(), QString()).description(),
+              QStringLiteral("Tabulka revize_fotodokumentace už nemá volné číslo záznamu."));
     EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT count(*) FROM revize_fotodokumentace WHERE id = %1").arg(kLastId)).toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RestoreAtTheLastId, bothEngines(), engineTestName);
+
+struct Key {
+    QString table;
+    QString column;
+};
+
+// The keys the database of t gives out.
+QList<Key> keysOf(const TestDatabase& t)
+{
+    QList<Key> keys;
+    for (const QString& key : keysGivenOutBy(t.db(), t.engine()))
+        keys << Key{key.section(u'.', 0, 0), key.section(u'.', 1)};
+    return keys;
+}
+
+// What key's counter has given out, read as the database keeps it.
+qint64 counterOf(const TestDatabase& t, const Key& key)
+{
+    if (t.engine() == schema::Engine::SQLite)
+        return scalarOf(t.db(), QStringLiteral("SELECT coalesce(max(seq), 0) FROM sqlite_sequence WHERE name = ?"), {key.table})
+            .toLongLong();
+    const QString sequence =
+        scalarOf(t.db(), QStringLiteral("SELECT pg_get_serial_sequence(?, ?)"), {QStringLiteral("\"%1\"").arg(key.table), key.column}).toString();
+    return scalarOf(t.db(), QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END FROM %1").arg(sequence))
+        .toLongLong();
+}
+
+void setCounter(const TestDatabase& t, const Key& key, qint64 lastId)
+{
+    if (t.engine() == schema::Engine::SQLite) {
+        run(t.db(), QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1'").arg(key.table));
+        run(t.db(), QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('%1', %2)").arg(key.table).arg(lastId));
+        return;
+    }
+    run(t.db(), QStringLiteral("SELECT setval(pg_get_serial_sequence('\"%1\"', '%2'), %3)").arg(key.table, key.column).arg(lastId));
+}
+
+class BackupCounters : public ::testing::TestWithParam<schema::Engine> {};
+
+// The server restore set each counter to the highest restored id: reports given out up to 25 and
+// kept up to 20, and the next report got 21 again, with the photo files of the ones deleted.
+TEST_P(BackupCounters, EveryCounterGoesOnAfterTheBackupsOwn)
+{
+    TempFolder backups;
+    REVIZE_OPEN_TEST_DATABASE(live, GetParam(), true);
+    const Key untouched{QStringLiteral("clanky"), QStringLiteral("id")};
+    QMap<QString, qint64> given;
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, GetParam(), true);
+        for (const Key& key : keysOf(source)) {
+            if (key.table == untouched.table)
+                continue;
+            const qint64 highest =
+                scalarOf(source.db(), QStringLiteral("SELECT coalesce(max(\"%1\"), 0) FROM \"%2\"").arg(key.column, key.table)).toLongLong();
+            given.insert(key.table, highest + 5);
+            ASSERT_NO_FATAL_FAILURE(setCounter(source, key, highest + 5));
+        }
+        backup::backupDatabase(targetOf(source), backups.path());
+    }
+
+    const QString failure = restoreFailure(targetOf(live), backups.path());
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_EQ(keysOf(live).size(), 38);
+    for (const Key& key : keysOf(live))
+        EXPECT_EQ(counterOf(live, key), given.value(key.table)) << key.table.toStdString();
+    EXPECT_EQ(insertTestRow(live.db(), QStringLiteral("revize"), {{QStringLiteral("cislo"), QStringLiteral("R")}}),
+              given.value(QStringLiteral("revize")) + 1);
+    EXPECT_EQ(insertTestRow(live.db(), untouched.table, {{QStringLiteral("nadpis"), QStringLiteral("první")}}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BackupCounters, bothEngines(), engineTestName);
 
 // A role with the rights the restore takes before it reads the sequences, but the right to read
 // one of them: the restore is refused before anything is written.

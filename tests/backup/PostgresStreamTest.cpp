@@ -52,6 +52,9 @@ struct Collected : backup::DumpedRowsSink {
     }
     void rows(QByteArrayView lines) override { blocks[current].lines += lines; }
     void end(qint64 count) override { blocks[current].count = count; }
+    void counter(const QString& table, qint64 lastId) override { counters.insert(table, lastId); }
+
+    QMap<QString, qint64> counters;
 };
 
 struct DumpOutputCase {
@@ -140,6 +143,60 @@ INSTANTIATE_TEST_SUITE_P(Outputs, PostgresDumpReader,
                              return std::string(std::get<0>(info.param).name)
                                     + (size > 1000 ? "_whole" : "_pieces_of_" + std::to_string(size));
                          });
+
+// The counters pg_restore sets after the rows, read as strictly as the rows.
+struct CounterLineCase {
+    const char* name;
+    QByteArray body;
+    QMap<QString, qint64> counters;   // read, by table
+    bool refused = false;
+};
+void PrintTo(const CounterLineCase& c, std::ostream* os) { *os << c.name; }
+
+const QByteArray kLawCounter = "SELECT pg_catalog.setval('public.zakony_id_zakon_seq', 7, true);\n";
+
+const CounterLineCase kCounterLineCases[] = {
+    {"given_out", kLawCounter, {{QStringLiteral("zakony"), 7}}},
+    // A sequence not yet called gives out its value next.
+    {"not_yet_called", "SELECT pg_catalog.setval('public.zakony_id_zakon_seq', 1, false);\n", {{QStringLiteral("zakony"), 0}}},
+    {"quoted_name", QByteArray(kTextsBlock) + "SELECT pg_catalog.setval('public.\"testy_otázky_id_seq\"', 12, true);\n",
+     {{QStringLiteral("testy_otázky"), 12}}},
+    {"beyond_64_bits", "SELECT pg_catalog.setval('public.zakony_id_zakon_seq', 9223372036854775808, true);\n", {}, true},
+    {"not_whole", "SELECT pg_catalog.setval('public.zakony_id_zakon_seq', 7.5, true);\n", {}, true},
+    {"text", "SELECT pg_catalog.setval('public.zakony_id_zakon_seq', '7', true);\n", {}, true},
+    {"expression", "SELECT pg_catalog.setval('public.zakony_id_zakon_seq', (SELECT 7), true);\n", {}, true},
+    {"without_called", "SELECT pg_catalog.setval('public.zakony_id_zakon_seq', 7);\n", {}, true},
+    {"other_sequence", "SELECT pg_catalog.setval('public.cizi_seq', 7, true);\n", {}, true},
+    {"other_schema", "SELECT pg_catalog.setval('cizi.zakony_id_zakon_seq', 7, true);\n", {}, true},
+    {"statement_after", "SELECT pg_catalog.setval('public.zakony_id_zakon_seq', 7, true); DROP TABLE public.zakony;\n", {}, true},
+    {"twice", kLawCounter + kLawCounter, {}, true},
+    {"inside_a_block", "COPY public.texty (id, text) FROM stdin;\n" + kLawCounter + "\\.\n", {}},
+};
+
+class PostgresDumpCounters : public ::testing::TestWithParam<CounterLineCase> {};
+
+TEST_P(PostgresDumpCounters, AreReadOnlyForTheVersionsSequences)
+{
+    const CounterLineCase& c = GetParam();
+    const QMap<QString, QString> sequences{{QStringLiteral("zakony_id_zakon_seq"), QStringLiteral("zakony")},
+                                           {QStringLiteral("testy_otázky_id_seq"), QStringLiteral("testy_otázky")}};
+    Collected collected;
+    try {
+        backup::DumpedRowsReader reader({QStringLiteral("texty")}, QStringLiteral("revize.dat"), collected, sequences);
+        reader.read(kDumpFrame + c.body + kDumpEnd);
+        reader.finish();
+        EXPECT_FALSE(c.refused) << "read";
+    } catch (const RuntimeError& e) {
+        EXPECT_TRUE(c.refused) << e.description().toStdString();
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("Záloha revize.dat je poškozená: neočekávaný řádek „SELECT")))
+            << e.description().toStdString();
+        return;
+    }
+    EXPECT_EQ(collected.counters, c.counters);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PostgresDumpCounters, ::testing::ValuesIn(kCounterLineCases),
+                         [](const ::testing::TestParamInfo<CounterLineCase>& info) { return std::string(info.param.name); });
 
 // A line longer than the cap, in the pieces the output brings after the rows before it.
 struct LongLine {

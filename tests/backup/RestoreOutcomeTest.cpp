@@ -282,8 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ValuesAnIntegerCannotHold,
 
 class KeysAnIntegerCannotHold : public RestoreOutcome, public ::testing::WithParamInterface<ValueCase> {};
 
-// A backup whose revize keeps any value in its id; without the check the restore says only
-// "revize: datatype mismatch".
+// A backup whose revize keeps any value in its id is refused naming the key, as any other column.
 TEST_P(KeysAnIntegerCannotHold, RefuseTheBackupNamingTheKey)
 {
     const ValueCase& value = GetParam();
@@ -317,7 +316,7 @@ void PrintTo(const CounterCase& c, std::ostream* os) { *os << c.name; }
 
 const CounterCase kCounterCases[] = {
     {"integer", "12", nullptr},
-    // Without the rule a counter stored as a text or a real is passed over and the next photo gets id 3.
+    // A counter stored as a text or a real of a whole number is honoured.
     {"text_of_a_whole_number", "'12'", nullptr},
     {"whole_real", "12.0", nullptr},
     {"half", "12.5", kNotWhole},
@@ -358,65 +357,79 @@ TEST_P(EmbeddedCounters, AreHonouredOrRefuseTheBackup)
 INSTANTIATE_TEST_SUITE_P(Counters, EmbeddedCounters, ::testing::ValuesIn(kCounterCases),
                          [](const ::testing::TestParamInfo<CounterCase>& info) { return std::string(info.param.name); });
 
-// ---- id 0 where the program's 0 means none
+// ---- keys the program never gives out
 
-struct ZeroIdCase {
+struct KeyCase {
     const char* name;
-    QStringList rows;     // %1: the id
-    const char* table;    // refused naming it; nullptr: negative ids restore
+    QStringList rows;     // %1: the key
+    const char* key;      // the key, as SQL
+    const char* refusal;  // after "tabulka "; nullptr: restored
 };
-void PrintTo(const ZeroIdCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 const QString kOperatorRow = QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (%1, 'Provozovatel')");
 const QString kCentreRow = QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (%1, 7, 'Kotelna')");
 const QString kVesselRow = QStringLiteral("INSERT INTO tns_specifikace (id, id_strediska, tns_nazev) VALUES (%1, 7, 'Kotel')");
 const QString kSpaceRow = QStringLiteral("INSERT INTO tns_prostory (id, id_tns, tns_nazev) VALUES (%1, 7, 'Plášť')");
 const QString kInspectorRow = QStringLiteral("INSERT INTO revizaci (id, prijmeni) VALUES (%1, 'Nulový')");
+const QString kReportRow = QStringLiteral("INSERT INTO revize (id, cislo) VALUES (%1, 'R0')");
+const QString kLawRow = QStringLiteral("INSERT INTO zakony (id_zakon, nadpis) VALUES (%1, 'Nulový předpis')");
+const QString kNormRow = QStringLiteral("INSERT INTO normy_csn (id_norma_csn, nazev) VALUES (%1, 'Nulová norma')");
 // Parents with id 7 for the row whose id the case gives.
 const QStringList kParents = {kOperatorRow.arg(7), kCentreRow.arg(7), kVesselRow.arg(7)};
 
-const ZeroIdCase kZeroIdCases[] = {
-    // Every report without an inspector (provedl 0) showed "Nulový Revizák".
-    {"inspector", {kInspectorRow}, "revizaci"},
-    {"operator", {kOperatorRow}, "provozovatel"},
-    {"centre", {kCentreRow}, "strediska"},
-    // The vessel was listed, but its space commands said that no vessel was chosen.
-    {"vessel", {kVesselRow}, "tns_specifikace"},
-    {"space", {kSpaceRow}, "tns_prostory"},
-    {"negative_ids", {kInspectorRow, kOperatorRow, kCentreRow, kVesselRow, kSpaceRow}, nullptr},
+const char kZeroReason[] = "%1 obsahuje záznam s %2 0, které program používá pro „žádný záznam“";
+const char kNegativeReason[] = "%1 obsahuje záznam s %2 -5, program čísluje záznamy od 1";
+
+const KeyCase kKeyCases[] = {
+    // An inspector 0 would stand for every report without one (provedl 0).
+    {"inspector_zero", {kInspectorRow}, "0", "revizaci/id"},
+    {"operator_zero", {kOperatorRow}, "0", "provozovatel/id"},
+    {"centre_zero", {kCentreRow}, "0", "strediska/id"},
+    // A vessel 0 is listed, but the program takes it for no vessel chosen.
+    {"vessel_zero", {kVesselRow}, "0", "tns_specifikace/id"},
+    {"space_zero", {kSpaceRow}, "0", "tns_prostory/id"},
+    // A report 0 or below can be neither copied, deleted nor printed.
+    {"report_zero", {kReportRow}, "0", "revize/id"},
+    {"report_negative", {kReportRow}, "-5", "revize/id"},
+    {"inspector_negative", {kInspectorRow}, "-5", "revizaci/id"},
+    {"space_negative", {kSpaceRow}, "-5", "tns_prostory/id"},
+    {"law_zero", {kLawRow}, "0", "zakony/id_zakon"},
+    {"norm_negative", {kNormRow}, "-5", "normy_csn/id_norma_csn"},
+    // The program gives out no key of popisky: the shipped data hold 0 there.
+    {"label_zero", {QStringLiteral("UPDATE popisky SET popis = 'nula' WHERE tlacitko = %1")}, "0", nullptr},
 };
 
-class ZeroIds : public RestoreOutcome, public ::testing::WithParamInterface<std::tuple<schema::Engine, ZeroIdCase>> {};
+class KeysNeverGivenOut : public RestoreOutcome, public ::testing::WithParamInterface<std::tuple<schema::Engine, KeyCase>> {};
 
-TEST_P(ZeroIds, RefuseTheBackupNamingTheTable)
+TEST_P(KeysNeverGivenOut, RefuseTheBackupNamingTheTable)
 {
     const auto& [engine, c] = GetParam();
     REVIZE_OPEN_TEST_DATABASE(live, engine, true);
     configure(live);
-    const QString id = c.table ? QStringLiteral("0") : QStringLiteral("-1");
     QStringList rows = kParents;
     for (const QString& row : c.rows)
-        rows << row.arg(id);
+        rows << row.arg(QString::fromUtf8(c.key));
     ASSERT_NO_FATAL_FAILURE(writeBackup(engine, rows));
 
     const QString failure = restoreFailure(targetOf(live), backups_.path());
-    if (!c.table) {
+    if (!c.refusal) {
         EXPECT_EQ(failure.toStdString(), "");
-        EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT prijmeni FROM revizaci WHERE id = -1")).toString(), QStringLiteral("Nulový"));
-        EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT tns_nazev FROM tns_prostory WHERE id = -1")).toString(), QStringLiteral("Plášť"));
+        EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT popis FROM popisky WHERE tlacitko = 0")).toString(), QStringLiteral("nula"));
         return;
     }
+    const QStringList tableAndKey = QString::fromUtf8(c.refusal).split(u'/');
+    const QString reason = QString::fromUtf8(QByteArrayView(c.key) == "0" ? kZeroReason : kNegativeReason)
+                               .arg(tableAndKey.at(0), tableAndKey.at(1));
     // The server's restore names its database first.
-    EXPECT_TRUE(failure.endsWith(
-        QStringLiteral("Záloha %1 je poškozená: tabulka %2 obsahuje záznam s id 0, které program používá pro „žádný záznam“")
-            .arg(backupFile(), QString::fromUtf8(c.table))))
+    EXPECT_TRUE(failure.endsWith(QStringLiteral("Záloha %1 je poškozená: tabulka %2").arg(backupFile(), reason)))
         << failure.toStdString();
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
     EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, ZeroIds, ::testing::Combine(bothEngines(), ::testing::ValuesIn(kZeroIdCases)),
-                         [](const ::testing::TestParamInfo<std::tuple<schema::Engine, ZeroIdCase>>& info) {
+INSTANTIATE_TEST_SUITE_P(Tables, KeysNeverGivenOut, ::testing::Combine(bothEngines(), ::testing::ValuesIn(kKeyCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<schema::Engine, KeyCase>>& info) {
                              return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
@@ -492,6 +505,27 @@ TEST_F(RestoreOutcome, TheProgramMustStartAgainWhenItsConnectionDoesNotOpen)
     EXPECT_EQ(said.at(2), QStringLiteral("Program je nutné spustit znovu."));
     EXPECT_FALSE(own.isOpen());
     EXPECT_EQ(textOf(live.openAnotherConnection(), kBackupId), kBackupText);
+}
+
+// A connection that cannot be guarded against ids beyond an int is no connection: the program
+// went on with the reopened one unguarded and said nothing.
+TEST_F(RestoreOutcome, TheProgramMustStartAgainWhenItsConnectionCannotBeGuarded)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    configure(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(schema::Engine::SQLite));
+    REVIZE_OPEN_TEST_DATABASE(unguardable, schema::Engine::SQLite, true);
+    run(unguardable.db(), QStringLiteral("DROP TABLE revize_fotodokumentace"));
+    run(unguardable.db(), QStringLiteral("CREATE VIRTUAL TABLE revize_fotodokumentace USING fts4(id, popis)"));
+    unguardable.closeConnections();
+    QSqlDatabase own = live.db();
+    own.setDatabaseName(unguardable.sqliteFile());   // where it reopens
+
+    const QStringList said = restoreThroughForm(live);
+    ASSERT_EQ(said.size(), 3) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(said.at(0), QStringLiteral("Obnova dat proběhla úspěšně."));
+    EXPECT_EQ(said.at(2), QStringLiteral("Program je nutné spustit znovu."));
+    EXPECT_FALSE(own.isOpen());
 }
 
 // ---- refused backups

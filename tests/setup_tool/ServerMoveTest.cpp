@@ -466,7 +466,25 @@ INSTANTIATE_TEST_SUITE_P(
         UnfitRowCase{"photo_counter_half", false, photoCounter("12.5"), kPhotoCounterNotWhole},
         UnfitRowCase{"photo_counter_blob", false, photoCounter("X'3132'"), kPhotoCounterNotWhole},
         UnfitRowCase{"inspector_zero", false, {kInspectorZeroRow}, kInspectorZero},
-        UnfitRowCase{"inspector_zero_on_the_server", true, {kInspectorZeroRow}, kInspectorZero}),
+        UnfitRowCase{"inspector_zero_on_the_server", true, {kInspectorZeroRow}, kInspectorZero},
+        // A key below 1 is no report to the program's windows.
+        UnfitRowCase{"report_negative", false, {"INSERT INTO revize (id, cislo) VALUES (-5, 'R')"},
+                     "tabulka revize obsahuje záznam s id -5, program čísluje záznamy od 1"},
+        UnfitRowCase{"law_zero_on_the_server", true, {"INSERT INTO zakony (id_zakon, nadpis) VALUES (0, 'Nulový')"},
+                     "tabulka zakony obsahuje záznam s id_zakon 0, které program používá pro „žádný záznam“"},
+        // A counter beyond the int is refused in Czech before anything is written.
+        UnfitRowCase{"counter_beyond_the_int", false, {"UPDATE sqlite_sequence SET seq = 2147483648 WHERE name = 'provozovatel'"},
+                     "sloupec sqlite_sequence.seq (provozovatel) obsahuje číslo mimo rozsah programu"},
+        UnfitRowCase{"counter_beyond_the_int_on_the_server", true,
+                     {"DO $$BEGIN ALTER TABLE provozovatel ALTER COLUMN id TYPE bigint; "
+                      "PERFORM setval(pg_get_serial_sequence('provozovatel', 'id'), 2147483648); END$$"},
+                     "sloupec public.provozovatel_id_seq.last_value obsahuje číslo mimo rozsah programu"},
+        // A counter at the last id leaves the next operator no id.
+        UnfitRowCase{"counter_at_the_last_id", false, {"UPDATE sqlite_sequence SET seq = 2147483647 WHERE name = 'provozovatel'"},
+                     "tabulka provozovatel nemá volné číslo pro další záznam"},
+        UnfitRowCase{"counter_at_the_last_id_on_the_server", true,
+                     {"SELECT setval(pg_get_serial_sequence('provozovatel', 'id'), 2147483647)"},
+                     "tabulka provozovatel nemá volné číslo pro další záznam"}),
     [](const ::testing::TestParamInfo<UnfitRowCase>& info) { return std::string(info.param.name); });
 
 // A file whose columns or counter keep a text '2' or a real 2.0 (their declared type changed)
@@ -529,6 +547,52 @@ INSTANTIATE_TEST_SUITE_P(Directions, TransferredCounters,
                          [](const ::testing::TestParamInfo<kalmiset::TransferDirection>& info) {
                              return std::string(info.param == kalmiset::TransferDirection::ToServer ? "ToServer" : "FromServer");
                          });
+
+struct KeyCounterCase {
+    const char* name;
+    const char* table;
+    const char* key;
+    const char* insert;   // a row that takes its key from the counter
+};
+void PrintTo(const KeyCounterCase& c, std::ostream* os) { *os << c.name; }
+
+class TransferredKeyCounters
+    : public ServerMove,
+      public ::testing::WithParamInterface<std::tuple<kalmiset::TransferDirection, KeyCounterCase>> {};
+
+// The counters of keys not named id stayed where the target had them: a file that gave out laws
+// up to 7 arrived with the server's counter at 4.
+TEST_P(TransferredKeyCounters, FollowEveryIdTheSourceGaveOut)
+{
+    const auto& [direction, c] = GetParam();
+    kalmiset::prepareServerDatabase(serverSettings());
+    QSqlDatabase file = openFile();
+    QSqlDatabase server = openServer();
+    const bool toServer = direction == kalmiset::TransferDirection::ToServer;
+    QSqlDatabase source = toServer ? file : server;
+    QSqlDatabase target = toServer ? server : file;
+    const QString insert = QStringLiteral("INSERT INTO %1 %2 RETURNING %3").arg(QLatin1String(c.table), QLatin1String(c.insert), QLatin1String(c.key));
+    qint64 last = 0;
+    for (int row = 0; row < 3; ++row)
+        last = scalarOf(source, insert).toLongLong();
+    ASSERT_GT(last, 3);
+    ASSERT_TRUE(QSqlQuery(source).exec(QStringLiteral("DELETE FROM %1 WHERE %2 > %3").arg(QLatin1String(c.table), QLatin1String(c.key)).arg(last - 3)));
+
+    kalmiset::copyDatabase(source, target);
+    EXPECT_EQ(scalarOf(target, QStringLiteral("SELECT max(%1) FROM %2").arg(QLatin1String(c.key), QLatin1String(c.table))).toLongLong(),
+              last - 3);
+    EXPECT_EQ(scalarOf(target, insert).toLongLong(), last + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TransferredKeyCounters,
+    ::testing::Combine(::testing::Values(kalmiset::TransferDirection::ToServer, kalmiset::TransferDirection::FromServer),
+                       ::testing::Values(KeyCounterCase{"laws", "zakony", "id_zakon", "(nadpis) VALUES ('Předpis')"},
+                                         KeyCounterCase{"norms", "normy_csn", "id_norma_csn", "(nazev) VALUES ('Norma')"})),
+    [](const ::testing::TestParamInfo<std::tuple<kalmiset::TransferDirection, KeyCounterCase>>& info) {
+        return std::string(std::get<0>(info.param) == kalmiset::TransferDirection::ToServer ? "ToServer_" : "FromServer_")
+               + std::get<1>(info.param).name;
+    });
 
 // --- The command's words -------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QSqlError>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -272,4 +273,23 @@ QVariant scalarOf(const QSqlDatabase& db, const QString& sql, const QVariantList
         q.addBindValue(v);
     EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
     return q.next() ? q.value(0) : QVariant();
+}
+
+QStringList keysGivenOutBy(const QSqlDatabase& db, schema::Engine engine)
+{
+    QStringList keys;
+    QSqlQuery q(db);
+    if (engine == schema::Engine::PostgreSQL) {
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
+                                          "WHERE table_schema = current_schema() AND is_identity = 'YES'")));
+        while (q.next())
+            keys << q.value(0).toString() + u'.' + q.value(1).toString();
+    } else {
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'table'")));
+        while (q.next())
+            if (q.value(1).toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive))
+                keys << q.value(0).toString() + u'.' + db.primaryIndex(q.value(0).toString()).fieldName(0);
+    }
+    keys.sort();
+    return keys;
 }

@@ -57,6 +57,10 @@ qint32 insertTestRow(const QSqlDatabase& db, const QString& table, const QVarian
 // The first value of a query with bound values; null when it returns no row.
 QVariant scalarOf(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
+// The keys the database of engine gives out, each "table.column", sorted: SQLite's AUTOINCREMENT
+// tables with their primary key, the server's identity columns.
+QStringList keysGivenOutBy(const QSqlDatabase& db, schema::Engine engine);
+
 // Opens `var` (a TestDatabase&) or ends the test: FAIL when the engine is required, else SKIP.
 #define REVIZE_OPEN_TEST_DATABASE(var, engine, withSchema)                              \
     auto var##_holder = TestDatabase::open((engine), (withSchema));                     \

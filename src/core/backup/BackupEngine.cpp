@@ -653,12 +653,6 @@ DamagedBackup::DamagedBackup(const QString& file, const QString& why)
 {
 }
 
-void checkRoomForNextId(const QString& file, const QString& table, qint64 lastId)
-{
-    if (lastId > kHighestId)
-        throw DamagedBackup(file, QStringLiteral("tabulka %1 nemá volné číslo pro další záznam").arg(table));
-}
-
 void failChangedSinceCheck(const QString& file) { fail(QStringLiteral("Záloha %1 se od kontroly změnila.").arg(file)); }
 
 void removeAbandonedScratchFiles(const QStringList& folders)

@@ -74,12 +74,10 @@ void removeAbandonedScratchFiles(const QStringList& folders);
 // ("table", "table.column") of its own version, or holds columns beyond them (extra), with RefusedBackup.
 void checkSchemaOf(const QString& file, bool ours, int version, const QStringList& missing, const QStringList& extra);
 
-// The program holds ids in int: the highest id a backup's table may hold or have given out,
-// which leaves room for the table's next id. The live data's sequences are not held to it.
+// The program holds ids in int: the highest id a backup's or a transfer's source table may hold
+// or have given out, which leaves room for the table's next id (counterProgramCannotHold). The
+// live data's counters are not held to it.
 inline constexpr qint64 kHighestId = INT_MAX - 1;
-
-// Refuses the backup file when one of table's ids, or its sequence, is lastId beyond kHighestId.
-void checkRoomForNextId(const QString& file, const QString& table, qint64 lastId);
 
 // A restore compares what its check read of a backup with what its load read by this digest.
 inline constexpr auto kBackupDigest = QCryptographicHash::Blake2b_256;

@@ -1,5 +1,6 @@
 #include "HeldValues.h"
 
+#include "BackupEngine.h"
 #include "database/engine/Connection.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqliteStatement.h"
@@ -16,13 +17,6 @@ namespace backup {
 namespace {
 
 const QString kSource = QStringLiteral("backup::valuesProgramCannotHold");
-
-// The program's selection holds 0 for "no inspector", "no operator" and the like (an inspection's
-// provedl, a centre's id_revizaka, the windows' current vessel or space): a row with id 0 would
-// stand for none.
-const QStringList kTablesWithoutIdZero = {QStringLiteral("revizaci"), QStringLiteral("provozovatel"),
-                                          QStringLiteral("strediska"), QStringLiteral("tns_specifikace"),
-                                          QStringLiteral("tns_prostory")};
 
 QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
 
@@ -111,16 +105,23 @@ QString unfitCounters(const QSqlDatabase& db, const QStringList& tables)
     return {};
 }
 
-QString tableWithIdZero(const QSqlDatabase& db, const QStringList& tables)
+// The database gives out ids from 1 up. The program's selection holds 0 for "none" (no inspector,
+// no report chosen, the windows' current vessel or space): a row with key 0 would stand for none,
+// and one below 0 is never found by the windows that look for a chosen row.
+QString keyNeverGivenOut(const QSqlDatabase& db, const QStringList& tables)
 {
-    const QString schema = dbengine::isPostgres(db) ? QStringLiteral("public.") : QStringLiteral("main.");
-    for (const QString& table : kTablesWithoutIdZero) {
-        if (!tables.contains(table))
+    const QString prefix = dbengine::isPostgres(db) ? QStringLiteral("public.") : QStringLiteral("main.");
+    for (const schema::IdKey& key : schema::idKeysOfStoredVersion(db)) {
+        if (!tables.contains(key.table))
             continue;
-        QSqlQuery zero = dbengine::runPrepared(db, QStringLiteral("SELECT 1 FROM %1%2 WHERE id = 0").arg(schema, quoted(table)), {},
-                                               kSource);
-        if (zero.next())
-            return table;
+        QSqlQuery lowest = dbengine::runPrepared(
+            db, QStringLiteral("SELECT min(%1) FROM %2%3 WHERE %1 < 1").arg(quoted(key.column), prefix, quoted(key.table)), {}, kSource);
+        if (!lowest.next() || lowest.value(0).isNull())
+            continue;
+        const qint64 id = lowest.value(0).toLongLong();
+        if (id == 0)
+            return QStringLiteral("tabulka %1 obsahuje záznam s %2 0, které program používá pro „žádný záznam“").arg(key.table, key.column);
+        return QStringLiteral("tabulka %1 obsahuje záznam s %2 %3, program čísluje záznamy od 1").arg(key.table, key.column).arg(id);
     }
     return {};
 }
@@ -178,8 +179,15 @@ QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& table
         if (const QString why = unfitCounters(db, tables); !why.isEmpty())
             return why;
     }
-    if (const QString table = tableWithIdZero(db, tables); !table.isEmpty())
-        return QStringLiteral("tabulka %1 obsahuje záznam s id 0, které program používá pro „žádný záznam“").arg(table);
+    return keyNeverGivenOut(db, tables);
+}
+
+QString counterProgramCannotHold(const QString& column, const QString& table, qint64 ownCounter, qint64 highestId)
+{
+    if (ownCounter < INT_MIN || ownCounter > INT_MAX)
+        return beyondIntReason(column);
+    if (std::max(ownCounter, highestId) > kHighestId)
+        return QStringLiteral("tabulka %1 nemá volné číslo pro další záznam").arg(table);
     return {};
 }
 

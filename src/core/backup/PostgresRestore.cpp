@@ -127,6 +127,35 @@ std::optional<CopyLine> copyLine(const QString& line, const QStringList& tables)
     return copy;
 }
 
+struct SetvalLine {
+    QString sequence;
+    qint64 lastId;   // given out
+};
+
+// A line "SELECT pg_catalog.setval('public.<sequence>', <value>, true|false);" of one of
+// sequences, as pg_restore writes a sequence's counter; nullopt for any other line. A sequence
+// not yet called (false) gives out value next.
+std::optional<SetvalLine> setvalLine(const QString& line, const QMap<QString, QString>& sequences)
+{
+    qsizetype at = 0;
+    if (!skipText(line, at, u"SELECT pg_catalog.setval('public."))
+        return std::nullopt;
+    const std::optional<QString> sequence = identifierAt(line, at);
+    if (!sequence || !sequences.contains(*sequence) || !skipText(line, at, u"', "))
+        return std::nullopt;
+    qsizetype end = at < line.size() && line.at(at) == u'-' ? at + 1 : at;
+    while (end < line.size() && line.at(end) >= u'0' && line.at(end) <= u'9')
+        ++end;
+    bool whole = false;
+    const qint64 value = QStringView(line).mid(at, end - at).toLongLong(&whole);
+    at = end;
+    const bool called = skipText(line, at, u", true);");
+    if (!whole || (!called && !skipText(line, at, u", false);")) || at != line.size()
+        || (!called && value == std::numeric_limits<qint64>::min()))
+        return std::nullopt;
+    return SetvalLine{*sequence, called ? value : value - 1};
+}
+
 // A line pg_restore writes around the rows: a comment, the \restrict pair, a setting of the
 // session. Rows in another encoding than UTF-8 refuse the dump: its names would not match.
 bool isFrameLine(const QByteArray& line, const QString& file)
@@ -216,14 +245,14 @@ ToolResult streamTool(const QString& name, const QStringList& args, const QFile*
 // The rows of the dump's TABLE DATA entries (lines of pg_restore's list), in the entries'
 // order, through a reader of tables into sink.
 void streamDumpedRows(const DumpedBackup& backup, const QByteArray& entries, const QStringList& tables,
-                      DumpedRowsSink& sink)
+                      DumpedRowsSink& sink, const QMap<QString, QString>& sequences = {})
 {
     if (entries.isEmpty())
         return;
     QTemporaryFile list;
     if (!list.open() || list.write(entries) != entries.size() || !list.flush())
         fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(list.fileName()));
-    DumpedRowsReader reader(tables, backup.file, sink);
+    DumpedRowsReader reader(tables, backup.file, sink, sequences);
     const ToolResult r = streamTool(QStringLiteral("pg_restore"),
                                     {QStringLiteral("--data-only"), QStringLiteral("--use-list=") + list.fileName(),
                                      QStringLiteral("--file=-")},
@@ -233,8 +262,8 @@ void streamDumpedRows(const DumpedBackup& backup, const QByteArray& entries, con
     reader.finish();
 }
 
-// The entries of kind ("TABLE", "TABLE DATA") of public tables that a pg_restore --list names,
-// by table: each its line of the list.
+// The entries of kind ("TABLE", "TABLE DATA", "SEQUENCE SET") of public tables or sequences
+// that a pg_restore --list names, by name: each its line of the list.
 QMultiMap<QString, QByteArray> listedEntries(const QString& listing, const QString& kind)
 {
     const QRegularExpression entry(QStringLiteral(R"(^\d+; \d+ \d+ %1 public (\S+)(?: .*|)$)").arg(kind),
@@ -300,10 +329,10 @@ int dumpedSchemaVersionOf(const DumpedBackup& backup, const QMultiMap<QString, Q
     return marker.version();
 }
 
-// Each block's columns, count and digest, nothing of its rows.
+// Each block's columns, count and digest, nothing of its rows; each counter the dump sets.
 class CheckSink : public DumpedRowsSink {
 public:
-    explicit CheckSink(QMap<QString, DumpedTable>& tables) : tables_(tables) {}
+    explicit CheckSink(DumpedBackup& backup) : tables_(backup.tables), counters_(backup.counters) {}
 
     void begin(const QString& table, const QStringList& columns) override
     {
@@ -316,9 +345,11 @@ public:
         current_->rows = count;
         current_->digest = digest_.result();
     }
+    void counter(const QString& table, qint64 lastId) override { counters_.insert(table, lastId); }
 
 private:
     QMap<QString, DumpedTable>& tables_;
+    QMap<QString, qint64>& counters_;
     DumpedTable* current_ = nullptr;
     QCryptographicHash digest_{kBackupDigest};
 };
@@ -480,59 +511,32 @@ void loadDumpedRows(QSqlDatabase& db, PGconn* conn, const DumpedBackup& backup)
     }
 }
 
-struct IdentityColumn {
-    QString table;
-    QString column;
-    QString sequence;   // qualified and quoted as needed
-};
-
-QList<IdentityColumn> identityColumns(QSqlDatabase& db)
+// Each counter of the current schema goes on after the dump's own, the highest restored id and
+// what the live data had given out (dbengine::lastIdAfterRowsCameIn); one the program cannot
+// continue refuses the backup.
+void continueIdentities(QSqlDatabase& db, const DumpedBackup& backup, const IdentitiesGivenOut& givenOut)
 {
-    QSqlQuery identities(db);
-    if (!identities.exec(QStringLiteral(
-            "SELECT c.relname, a.attname, pg_get_serial_sequence(format('public.%I', c.relname), a.attname) "
-            "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-            "WHERE c.relnamespace = to_regnamespace('public') AND a.attidentity <> '' AND NOT a.attisdropped")))
-        fail(dbengine::errorText(identities.lastError()));
-    QList<IdentityColumn> columns;
-    while (identities.next())
-        columns << IdentityColumn{identities.value(0).toString(), identities.value(1).toString(), identities.value(2).toString()};
-    return columns;
-}
-
-QString identityKey(const IdentityColumn& column) { return column.table + u'.' + column.column; }
-
-// The highest id of column's table up to atMost; 0 when it has none.
-qint64 highestId(QSqlDatabase& db, const IdentityColumn& column, qint64 atMost)
-{
-    const QString name = QString::fromUtf8(quotedIdentifier(column.column));
-    QSqlQuery highest(db);
-    highest.prepare(QStringLiteral("SELECT coalesce(max(%1), 0) FROM public.%2 WHERE %1 <= CAST(? AS bigint)")
-                        .arg(name, QString::fromUtf8(quotedIdentifier(column.table))));
-    highest.addBindValue(atMost);
-    if (!highest.exec() || !highest.next())
-        fail(dbengine::errorText(highest.lastError()));
-    return highest.value(0).toLongLong();
-}
-
-// Each identity column's sequence continues after the highest id its table holds or the live
-// database had given out, so that no id is handed out again (photo files are named by their
-// row's id).
-void continueIdentities(QSqlDatabase& db, const QString& file, const IdentitiesGivenOut& givenOut)
-{
-    for (const IdentityColumn& column : identityColumns(db)) {
-        const qint64 restored = highestId(db, column, std::numeric_limits<qint64>::max());
-        checkRoomForNextId(file, column.table, restored);
-        const qint64 top = qMax(restored, givenOut.value(identityKey(column)));
-        if (top < 1)
-            continue;
-        QSqlQuery next(db);
-        next.prepare(QStringLiteral("SELECT setval(CAST(? AS regclass), CAST(? AS bigint))"));
-        next.addBindValue(column.sequence);
-        next.addBindValue(top);
-        if (!next.exec())
-            fail(dbengine::errorText(next.lastError()));
+    for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
+        const qint64 highest = dbengine::highestId(db, key, std::numeric_limits<qint64>::max(), kSource);
+        const qint64 own = backup.counters.value(key.table);
+        if (const QString why = counterProgramCannotHold(dbengine::counterColumn(db, key, kSource), key.table, own, highest);
+            !why.isEmpty())
+            failDamaged(backup.file, why);
+        dbengine::handOutAfter(db, key, dbengine::lastIdAfterRowsCameIn(own, highest, givenOut.value(key.table)), kSource);
     }
+}
+
+// The name the server gives the sequence of an identity column made without a name, as the
+// program's schema makes them.
+QString identitySequenceName(const schema::IdKey& key) { return key.table + u'_' + key.column + QStringLiteral("_seq"); }
+
+// The identity sequences of version's keys, each with its table.
+QMap<QString, QString> identitySequences(int version)
+{
+    QMap<QString, QString> sequences;
+    for (const schema::IdKey& key : schema::idKeysOfVersion(version))
+        sequences.insert(identitySequenceName(key), key.table);
+    return sequences;
 }
 
 }  // namespace
@@ -579,8 +583,9 @@ ToolResult runTool(const QString& name, const QStringList& args, const QFile* in
 
 void setToolOutputCapBytes(qint64 bytes) { toolOutputCap = bytes; }
 
-DumpedRowsReader::DumpedRowsReader(const QStringList& tables, const QString& file, DumpedRowsSink& sink)
-    : tables_(tables), file_(file), sink_(sink)
+DumpedRowsReader::DumpedRowsReader(const QStringList& tables, const QString& file, DumpedRowsSink& sink,
+                                   const QMap<QString, QString>& sequences)
+    : tables_(tables), sequences_(sequences), file_(file), sink_(sink)
 {
 }
 
@@ -655,6 +660,14 @@ void DumpedRowsReader::readLines(QByteArrayView lines)
 
 void DumpedRowsReader::readFrameLine(QByteArrayView line)
 {
+    if (line.startsWith("SELECT pg_catalog.setval(")) {
+        const std::optional<SetvalLine> setval = setvalLine(QString::fromUtf8(line), sequences_);
+        if (!setval || countersRead_.contains(setval->sequence))
+            refuseLine(file_, line.toByteArray());
+        countersRead_.insert(setval->sequence);
+        sink_.counter(sequences_.value(setval->sequence), setval->lastId);
+        return;
+    }
     if (!line.startsWith("COPY ")) {
         if (!isFrameLine(line.toByteArray(), file_))
             refuseLine(file_, line.toByteArray());
@@ -699,8 +712,12 @@ DumpedBackup readDumpedBackup(const QString& path, const QString& file)
         for (const QString& table : schema::tableLoadOrder(backup.version))
             if (listed.contains(table))
                 present << table;
-        CheckSink check(backup.tables);
-        streamDumpedRows(backup, entriesOf(entries, present), present, check);
+        const QMap<QString, QString> sequences = identitySequences(backup.version);
+        CheckSink check(backup);
+        streamDumpedRows(backup,
+                         entriesOf(entries, present)
+                             + entriesOf(listedEntries(listing, QStringLiteral("SEQUENCE SET")), sequences.keys()),
+                         present, check, sequences);
         schema::TableColumns found;
         for (const QString& table : std::as_const(present)) {
             // A table without rows has no block that names its columns.
@@ -723,18 +740,13 @@ void verifyPostgresBackup(const QString& file) { readDumpedBackup(file, file); }
 IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db)
 {
     IdentitiesGivenOut givenOut;
-    for (const IdentityColumn& column : identityColumns(db)) {
-        QSqlQuery last(db);
-        // A sequence not yet called gives out its last value next.
-        if (!last.exec(QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END FROM %1")
-                           .arg(column.sequence))
-            || !last.next())
-            fail(QStringLiteral("Sekvenci %1 nelze přečíst: %2")
-                     .arg(column.sequence, dbengine::errorText(last.lastError())));
-        // An id beyond what the program holds was never one of its rows' ids.
-        const qint64 lastId = last.value(0).toLongLong();
-        givenOut.insert(identityKey(column), lastId > dbengine::kLastProgramId ? highestId(db, column, dbengine::kLastProgramId)
-                                                                               : lastId);
+    for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
+        const QString sequence = dbengine::identitySequence(db, key, kSource);
+        try {
+            givenOut.insert(key.table, dbengine::lastIdGivenOut(db, key, kSource));
+        } catch (const dbengine::SqlFailure& e) {
+            fail(QStringLiteral("Sekvenci %1 nelze přečíst: %2").arg(sequence, e.description()));
+        }
     }
     return givenOut;
 }
@@ -750,7 +762,7 @@ void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const Ident
     if (const QString why = valuesProgramCannotHold(db, backup.tables.keys()); !why.isEmpty())
         failDamaged(backup.file, why);
     schema::upgradeInTransaction(db);
-    continueIdentities(db, backup.file, givenOut);
+    continueIdentities(db, backup, givenOut);
 }
 
 }  // namespace backup

@@ -57,17 +57,25 @@ public:
     virtual void rows(QByteArrayView lines) = 0;
     // The block's end line "\." after count rows.
     virtual void end(qint64 count) = 0;
+    // The counter of table's identity column, as the dump sets it: lastId given out.
+    virtual void counter(const QString& table, qint64 lastId)
+    {
+        Q_UNUSED(table);
+        Q_UNUSED(lastId);
+    }
 };
 
 // Reads the output of `pg_restore --data-only` for some tables strictly, in pieces of any size
-// as they come: the settings, comments and \restrict lines pg_restore writes, and at most one
-// COPY block of each public.<table> with distinct columns, ended by the line "\.", all in
-// UTF-8. A row line holding a carriage return or starting with "\." is no row the server
-// would read alike. Anything else refuses the dump (RuntimeError(kFailed) naming file). A table
-// without a block has no rows.
+// as they come: the settings, comments and \restrict lines pg_restore writes, at most one
+// COPY block of each public.<table> with distinct columns, ended by the line "\.", and at most
+// one line "SELECT pg_catalog.setval('public.<sequence>', <whole number>, true|false);" of each
+// of sequences (each named with its table), all in UTF-8. A row line holding a carriage return
+// or starting with "\." is no row the server would read alike. Anything else refuses the dump
+// (RuntimeError(kFailed) naming file). A table without a block has no rows.
 class DumpedRowsReader {
 public:
-    DumpedRowsReader(const QStringList& tables, const QString& file, DumpedRowsSink& sink);
+    DumpedRowsReader(const QStringList& tables, const QString& file, DumpedRowsSink& sink,
+                     const QMap<QString, QString>& sequences = {});
     void read(QByteArrayView piece);
     void finish();   // the output has ended
     // The longest start of a line held at once, the one held now included.
@@ -80,11 +88,13 @@ private:
     void flushRows(const char* from, const char* to);
 
     QStringList tables_;
+    QMap<QString, QString> sequences_;
     QString file_;
     DumpedRowsSink& sink_;
     QByteArray partial_;   // a line without its line break yet
     qsizetype largestHeld_ = 0;
     QSet<QString> read_;   // tables whose block was read
+    QSet<QString> countersRead_;   // sequences whose counter was read
     QString table_;        // the block being read, empty outside one
     qint64 count_ = 0;
 };
@@ -97,27 +107,31 @@ struct DumpedTable {
 };
 
 // A custom-format dump checked for a restore: the version its marker names, the blocks of that
-// version's tables and the list that has pg_restore write them parents first. The file read
-// stays open, so that the rows are loaded from the very file that was checked.
+// version's tables, the counters it sets for their identity columns and the list that has
+// pg_restore write the rows parents first. The file stays open, so that the rows are loaded
+// from the very file that was checked.
 struct DumpedBackup {
     QString file;   // named in the refusals
     std::shared_ptr<QFile> archive;
     int version = 0;
     QByteArray dataEntries;   // pg_restore's list of the TABLE DATA entries, in load order
     QMap<QString, DumpedTable> tables;
+    QMap<QString, qint64> counters;   // the last id each table's counter had given out
 };
 
 // Reads path (file, or a copy of it) as a dump of our schema, streaming its rows and keeping none
 // of them: a marker of a version this program knows, every table and column of that version and
-// no column beyond them, rows as the reader takes them. Anything else is refused naming file,
-// with checkSchemaOf's messages or as damaged or no backup (RefusedBackup), or RuntimeError(kFailed)
+// no column beyond them, rows as the reader takes them, and the counters of that version's
+// identity columns. Nothing of the dump is executed. Anything else is refused naming file, with
+// checkSchemaOf's messages or as damaged or no backup (RefusedBackup), or RuntimeError(kFailed)
 // when the tools fail to run.
 DumpedBackup readDumpedBackup(const QString& path, const QString& file);
 
-// The last id each identity column ("table.column") of the public schema has given out, read
-// in db's transaction; RuntimeError when one cannot be read. dbengine::kLastProgramId counts as
-// given out (the table then has no free id left); one beyond it, left by an older version,
-// counts as the highest id of its table up to kLastProgramId.
+// What the counter of each table whose ids the database gives out had given out
+// (dbengine::lastIdGivenOut), by table, read in db's transaction; RuntimeError when one cannot
+// be read. dbengine::kLastProgramId counts as given out (the table then has no free id left);
+// one beyond the last id the program gives out counts as the highest id of its table up to
+// kLastProgramId.
 using IdentitiesGivenOut = QMap<QString, qint64>;
 IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db);
 
@@ -126,10 +140,11 @@ IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db);
 // version, the rows of its tables parents first with their ids, streamed from pg_restore into
 // the server's COPY, each table's count as the server took it checked against the reader's and
 // the check's, its rows against the check's digest, the references among the tables made again
-// over the rows, the upgrade steps, identity sequences continued after the highest of the
-// restored ids and of givenOut, so that no id is handed out again; a restored id beyond
-// kHighestId, or an id 0 where the program's 0 means none, refuses the backup. Other schemas
-// stay as they are. On a failure (RuntimeError) the caller rolls the transaction back.
+// over the rows, the upgrade steps, each counter continued after the dump's own, the highest
+// restored id and givenOut, so that no id is handed out again. Values the program cannot hold
+// (valuesProgramCannotHold) and counters it cannot continue (counterProgramCannotHold) refuse
+// the backup. Other schemas stay as they are. On a failure (RuntimeError) the caller rolls the
+// transaction back.
 void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const IdentitiesGivenOut& givenOut);
 
 }  // namespace backup

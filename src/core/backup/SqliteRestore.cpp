@@ -336,108 +336,58 @@ void copyRows(BackupReader& from, sqlite3* to, const QString& backupFile)
     fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, dbengine::sqliteErrorText(db)));
 }
 
-bool hasAutoincrement(sqlite3* db, const QString& table)
-{
-    Statement sql(db, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1"));
-    const QByteArray name = table.toUtf8();
-    sqlite3_bind_text(sql.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    return sql.next() && sql.text(0).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
-}
-
-// The highest rowid of table up to atMost, 0 when it has none; nullopt when it cannot be read.
-std::optional<qint64> highestRowid(sqlite3* db, const QString& table, qint64 atMost)
-{
-    Statement highest(db, QStringLiteral("SELECT coalesce(max(rowid), 0) FROM main.%1 WHERE rowid <= ?1").arg(quoted(table)));
-    sqlite3_bind_int64(highest.get(), 1, atMost);
-    if (!highest.next())
-        return std::nullopt;
-    return highest.integer(0);
-}
-
-bool holdsInt(qint64 value) { return value >= INT_MIN && value <= INT_MAX; }
-
-[[noreturn]] void failOutOfRange(const QString& file, const QString& column) { failDamaged(file, beyondIntReason(column)); }
-
 // The program holds every integer column in an int (the server's integer): a larger key would
 // take another row's place in its windows, a larger inspector would read as another, 1.5 or
-// "abc" as 2 or none. Checks the copied rows (in scratch) and the backup's sequences, and that
-// each table leaves room for its next id.
-void requireIdsThatFit(const QSqlDatabase& db, int version, const QMap<QString, qint64>& sequences, const QString& scratchFile,
-                       const QString& backupFile)
+// "abc" as 2 or none. Checks the copied rows (in scratch) and each counter with the backup's own
+// (valuesProgramCannotHold, counterProgramCannotHold); the last id each table's counter has to
+// count as given out.
+QMap<QString, qint64> requireIdsThatFit(const QSqlDatabase& db, int version, const QMap<QString, qint64>& sequences,
+                                        const QString& scratchFile, const QString& backupFile)
 {
     if (const QString why = valuesProgramCannotHold(db, copiedTables(version)); !why.isEmpty())
         failDamaged(backupFile, why);
     sqlite3* scratch = dbengine::sqliteHandle(db);
-    for (const QString& table : copiedTables(version)) {
-        if (!holdsInt(sequences.value(table)))
-            failOutOfRange(backupFile, QStringLiteral("sqlite_sequence.seq (%1)").arg(table));
-        if (hasAutoincrement(scratch, table)) {
-            const std::optional<qint64> highest = highestRowid(scratch, table, LLONG_MAX);
-            if (!highest)
-                failPrepare(scratch, scratchFile);
-            checkRoomForNextId(backupFile, table, std::max(sequences.value(table), *highest));
-        }
+    QMap<QString, qint64> lastIds;
+    for (const schema::IdKey& key : schema::idKeysOfVersion(version)) {
+        const std::optional<qint64> highest = dbengine::highestId(scratch, key, LLONG_MAX);
+        if (!highest)
+            failPrepare(scratch, scratchFile);
+        const qint64 own = sequences.value(key.table);
+        if (const QString why = counterProgramCannotHold(dbengine::sqliteCounterColumn(key.table), key.table, own, *highest);
+            !why.isEmpty())
+            failDamaged(backupFile, why);
+        lastIds.insert(key.table, dbengine::lastIdAfterRowsCameIn(own, *highest, 0));
     }
+    return lastIds;
 }
 
-// A file whose sequences cannot be read is refused, or ids could step back.
+// Each counter of the current schema follows lastIds at the earliest (the upgrade steps may have
+// rebuilt a table, or given out ids).
+void continueCounters(sqlite3* db, const QMap<QString, qint64>& lastIds, const QString& file)
+{
+    for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion()))
+        if (!dbengine::handOutAfter(db, key.table, lastIds.value(key.table)))
+            failPrepare(db, file);
+}
+
+// A file whose counters cannot be read is refused, or ids could step back.
 [[noreturn]] void failSequences(sqlite3* db, const QString& file)
 {
     fail(QStringLiteral("Čítače záznamů v souboru %1 nelze přečíst: %2")
              .arg(file, dbengine::sqliteErrorText(db)));
 }
 
-// Each table's sequence.
-QMap<QString, qint64> sequencesOf(sqlite3* db, const QString& file)
+// What the live file's counters have given out (dbengine::lastIdGivenOut).
+QMap<QString, qint64> givenOutByLive(sqlite3* db, const QString& file)
 {
-    QMap<QString, qint64> result;
-    Statement exists(db, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'sqlite_sequence'"));
-    if (!exists.next())
-        failSequences(db, file);
-    if (exists.integer(0) == 0)
-        return result;
-    Statement seq(db, QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
-    while (seq.next())
-        result[seq.text(0).toLower()] = seq.integer(1);
-    if (!seq.prepared() || seq.failed())
-        failSequences(db, file);
-    return result;
-}
-
-// The live file's sequences. kLastProgramId was given out like any id the program holds; one
-// beyond it (left by an older version) was not and counts as the highest id of its table up to
-// kLastProgramId.
-QMap<QString, qint64> sequencesInRange(sqlite3* db, const QString& file)
-{
-    QMap<QString, qint64> sequences = sequencesOf(db, file);
-    for (auto it = sequences.begin(); it != sequences.end(); ++it) {
-        if (it.value() <= dbengine::kLastProgramId)
-            continue;
-        const std::optional<qint64> highest = highestRowid(db, it.key(), dbengine::kLastProgramId);
-        if (!highest)
+    QMap<QString, qint64> givenOut;
+    for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
+        const std::optional<qint64> lastId = dbengine::lastIdGivenOut(db, key);
+        if (!lastId)
             failSequences(db, file);
-        it.value() = *highest;
+        givenOut.insert(key.table, *lastId);
     }
-    return sequences;
-}
-
-// Each table's sequence at least at wanted (the upgrade steps may have rebuilt a table).
-void raiseSequences(sqlite3* db, const QMap<QString, qint64>& wanted, const QString& file)
-{
-    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
-        if (!hasAutoincrement(db, it.key()))
-            continue;
-        for (const char* sql : {"UPDATE sqlite_sequence SET seq = ?2 WHERE name = ?1 AND seq < ?2",
-                                "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 "
-                                "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = ?1)"}) {
-            Statement set(db, QString::fromLatin1(sql));
-            const QByteArray name = it.key().toUtf8();
-            sqlite3_bind_text(set.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(set.get(), 2, it.value());
-            if (!set.prepared() || sqlite3_step(set.get()) != SQLITE_DONE)
-                failPrepare(db, file);
-        }
-    }
+    return givenOut;
 }
 
 void checkRestored(sqlite3* db, const QString& file)
@@ -450,13 +400,6 @@ void checkRestored(sqlite3* db, const QString& file)
     if (!read || integrity.text(0) != QLatin1String("ok"))
         failDamaged(file, read ? messagetext::shortenedOutsideText(integrity.text(0))
                                : dbengine::sqliteErrorText(db));
-}
-
-QMap<QString, qint64> higherOf(QMap<QString, qint64> a, const QMap<QString, qint64>& b)
-{
-    for (auto it = b.cbegin(); it != b.cend(); ++it)
-        a[it.key()] = std::max(a.value(it.key()), it.value());
-    return a;
 }
 
 void buildFromCopy(const BackupCopy& copy, const QString& scratchFile, const QDeadlineTimer& deadline)
@@ -479,16 +422,15 @@ void buildFromCopy(const BackupCopy& copy, const QString& scratchFile, const QDe
     // the file reads the same again, with the same identity, once the rows are loaded.
     reachBackupReadStep(BackupReadStep::Loaded);
     copy.requireUnchanged(deadline);
-    const QMap<QString, qint64> backupSequences = backup.sequences();
-    requireIdsThatFit(db, backup.version(), backupSequences, scratchFile, backupFile);
-    const QMap<QString, qint64> sequences = higherOf(backupSequences, sequencesOf(handle, scratchFile));
-    dbengine::prepareSqliteConnection(db);
+    const QMap<QString, qint64> lastIds = requireIdsThatFit(db, backup.version(), backup.sequences(), scratchFile, backupFile);
+    if (const QSqlError prepared = dbengine::prepareSqliteConnection(db); prepared.isValid())
+        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(scratchFile, dbengine::errorText(prepared)));
     try {
         schema::upgrade(db);
     } catch (const RuntimeError& e) {
         fail(QStringLiteral("Obnovenou databázi se nepodařilo převést na verzi programu: %1").arg(e.description()));
     }
-    raiseSequences(handle, sequences, scratchFile);
+    continueCounters(handle, lastIds, scratchFile);
     checkRestored(handle, backupFile);
     execOrFail(handle, "PRAGMA journal_mode=DELETE", scratchFile);
 }
@@ -507,7 +449,7 @@ void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy,
 void keepSequencesAbove(sqlite3* live, const QString& restoredFile)
 {
     const SqliteHandle db = openSqlite(restoredFile, SQLITE_OPEN_READWRITE);
-    raiseSequences(db.get(), sequencesInRange(live, QString::fromUtf8(sqlite3_db_filename(live, "main"))), restoredFile);
+    continueCounters(db.get(), givenOutByLive(live, QString::fromUtf8(sqlite3_db_filename(live, "main"))), restoredFile);
 }
 
 void SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -552,8 +494,10 @@ OwnConnectionPause::~OwnConnectionPause()
     if (name_.isEmpty() || !QSqlDatabase::contains(name_))
         return;
     QSqlDatabase db = QSqlDatabase::database(name_, false);
-    if (db.open())
-        dbengine::prepareSqliteConnection(db);
+    // A connection without what every embedded connection needs is no connection: the program
+    // has to start again.
+    if (db.open() && dbengine::prepareSqliteConnection(db).isValid())
+        db.close();
 }
 
 }  // namespace backup

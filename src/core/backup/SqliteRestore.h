@@ -23,16 +23,18 @@ SqliteHandle openSqlite(const QString& path, int flags);
 // current schema with the backup's rows. The check and the load read backupCopy (an empty file),
 // a copy of backupFile (BackupCopy), all within one backup read deadline; a backupFile that is
 // no longer what was copied, after the load or when the backup is refused, is refused as changed.
-// Sequences never fall below the backup's. Values and sequences the program cannot hold
-// (heldInteger, checked as they are read; valuesProgramCannotHold), and ids or sequences that
-// leave no room for a table's next id (kHighestId) refuse the backup as damaged.
+// Each counter goes on after the backup's own and the table's highest id
+// (dbengine::lastIdAfterRowsCameIn). Values the program cannot hold (heldInteger, checked as
+// they are read; valuesProgramCannotHold) and counters it cannot continue
+// (counterProgramCannotHold) refuse the backup as damaged.
 void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile);
 
-// Raises the sequences of restoredFile to at least those of the live file: photo files are
-// named by row id, so no id given out before the restore is given out again. A live sequence
-// at dbengine::kLastProgramId counts as it is (the table then has no free id left); one beyond
-// it, left by an older version, counts as the highest id of its table up to kLastProgramId.
-// Live sequences that cannot be read refuse the restore.
+// Raises the counters of restoredFile to at least what those of the live file gave out
+// (dbengine::lastIdGivenOut): photo files are named by row id, so no id given out before the
+// restore is given out again. A live counter at dbengine::kLastProgramId counts as it is (the
+// table then has no free id left); one beyond the last id the program gives out counts as the
+// highest id of its table up to kLastProgramId. Live counters that cannot be read refuse the
+// restore.
 void keepSequencesAbove(sqlite3* live, const QString& restoredFile);
 
 // A connection that holds the live file alone (exclusive locking mode) until it is destroyed.

@@ -42,7 +42,8 @@ inline QSqlDatabase openEmbedded(const QString& file)
     db.setDatabaseName(file);
     if (!db.open())
         throw RuntimeError(1, db.lastError().text());
-    dbengine::prepareSqliteConnection(db);
+    if (const QSqlError prepared = dbengine::prepareSqliteConnection(db); prepared.isValid())
+        throw RuntimeError(1, prepared.text());
     return db;
 }
 

@@ -81,6 +81,14 @@ void quickCheck(const QString& name, QSqlDatabase& db, const QString& path)
     failOpen(name, QStringLiteral("Databáze %1 je poškozená.").arg(path));
 }
 
+// A connection that could not be set up as every embedded connection must be (prepareSqliteConnection).
+[[noreturn]] void failUnprepared(const QString& name, QSqlDatabase& db, const QString& path, const QSqlError& error)
+{
+    const QString why = errorText(error);
+    db = QSqlDatabase();
+    failOpen(name, QStringLiteral("Databázi %1 nelze připravit: %2").arg(path, why));
+}
+
 QSqlDatabase openEmbedded(const QString& name, const ConnectionSettings& s)
 {
     const QString& path = s.embeddedFile;
@@ -106,7 +114,8 @@ QSqlDatabase openEmbedded(const QString& name, const ConnectionSettings& s)
         failOpen(name, QStringLiteral("Databázi %1 nelze otevřít: %2").arg(path, why));
     }
     checkReadable(name, db, path);
-    prepareSqliteConnection(db);
+    if (const QSqlError prepared = prepareSqliteConnection(db); prepared.isValid())
+        failUnprepared(name, db, path, prepared);
     if (s.checkEmbeddedFile)
         quickCheck(name, db, path);
     return db;
@@ -214,16 +223,20 @@ void forgetCollator(void* collator)
 
 }  // namespace
 
-void prepareSqliteConnection(QSqlDatabase& db)
+QSqlError prepareSqliteConnection(QSqlDatabase& db)
 {
     QSqlQuery pragma(db);
-    pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    if (!pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON")))
+        return pragma.lastError();
     if (sqlite3* handle = sqliteHandle(db)) {
         auto* collator = new QCollator(data::expr::textCollator());
         // SQLite owns the collator from here, also when the registration fails.
-        sqlite3_create_collation_v2(handle, kTextCollation, SQLITE_UTF16, collator, &compareTexts, &forgetCollator);
+        const int rc = sqlite3_create_collation_v2(handle, kTextCollation, SQLITE_UTF16, collator, &compareTexts, &forgetCollator);
+        if (rc != SQLITE_OK)
+            return QSqlError(QStringLiteral("Unable to register the collation"), sqliteErrorText(handle), QSqlError::StatementError,
+                             QString::number(rc));
     }
-    refuseIdsBeyondTheProgram(db);
+    return refuseIdsBeyondTheProgram(db);
 }
 
 QSqlDatabase openConnection(const QString& connectionName, const ConnectionSettings& settings, bool requireSchema)
@@ -250,11 +263,8 @@ QSqlDatabase openConnection(const QString& connectionName, const ConnectionSetti
         if (embedded)
             schema::tryWriteAheadLog(db);
         // Again for the tables an upgrade made.
-        if (const QSqlError guard = refuseIdsBeyondTheProgram(db); guard.isValid()) {
-            const QString why = errorText(guard);
-            db = QSqlDatabase();
-            failOpen(connectionName, QStringLiteral("Databázi %1 nelze připravit: %2").arg(settings.embeddedFile, why));
-        }
+        if (const QSqlError guard = refuseIdsBeyondTheProgram(db); guard.isValid())
+            failUnprepared(connectionName, db, settings.embeddedFile, guard);
     }
     return db;
 }

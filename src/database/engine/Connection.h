@@ -1,5 +1,6 @@
 #pragma once
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 namespace dbengine {
@@ -38,8 +39,9 @@ void closeConnection(const QString& connectionName);
 
 // What every embedded connection needs: foreign keys on, the collation kTextCollation that
 // orders texts as the recordsets do (Czech, letter case aside), and no id beyond an int
-// (refuseIdsBeyondTheProgram).
-void prepareSqliteConnection(QSqlDatabase& db);
+// (refuseIdsBeyondTheProgram). The error when one of them failed: a connection without them
+// must not be used.
+[[nodiscard]] QSqlError prepareSqliteConnection(QSqlDatabase& db);
 inline constexpr char kTextCollation[] = "revize_text";
 
 bool isPostgres(const QSqlDatabase& db);

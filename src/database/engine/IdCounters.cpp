@@ -2,50 +2,94 @@
 
 #include "Connection.h"
 #include "PreparedQuery.h"
+#include "SqlFailure.h"
+#include "SqliteFile.h"
+#include "SqliteStatement.h"
 #include "platform/data/SqlTableWriter.h"
 
-#include <QSqlDriver>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
+
+#include <sqlite3.h>
+
+#include <algorithm>
 
 namespace dbengine {
 
 namespace {
 
-const QString kAutoincrementTables = QStringLiteral(
-    "SELECT name FROM main.sqlite_schema WHERE type = 'table' AND sql LIKE '%AUTOINCREMENT%'");
-
-QString quotedName(const QSqlDatabase& db, const QString& name)
-{
-    return db.driver()->escapeIdentifier(name, QSqlDriver::TableName);
-}
+QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
 
 QString quotedText(QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
 
 // Aborts the insert that gives table an id beyond the program's, with the program's message.
-QString guardOf(const QSqlDatabase& db, const QString& table)
+QString guardOf(const QString& table)
 {
     return QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER INSERT ON main.%2 WHEN NEW.rowid > %3 "
                           "BEGIN SELECT RAISE(ABORT, %4); END")
-        .arg(quotedName(db, QStringLiteral("revize_id_guard_") + table), quotedName(db, table),
-             QString::number(kLastProgramId), quotedText(data::noFreeIdMessage(table)));
+        .arg(quoted(QStringLiteral("revize_id_guard_") + table), quoted(table), QString::number(kLastProgramId),
+             quotedText(data::noFreeIdMessage(table)));
 }
 
-bool hasAutoincrement(const QSqlDatabase& db, const QString& table, const QString& source)
+// A statement on an embedded file's own handle whose values are whole numbers or texts.
+class RawStatement {
+public:
+    RawStatement(sqlite3* db, const QString& sql)
+    {
+        const QByteArray utf8 = sql.toUtf8();
+        ok_ = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt_, nullptr) == SQLITE_OK;
+    }
+    ~RawStatement() { sqlite3_finalize(stmt_); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+
+    RawStatement& bind(int index, const QString& text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        ok_ = ok_ && sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+        return *this;
+    }
+    RawStatement& bind(int index, qint64 value)
+    {
+        ok_ = ok_ && sqlite3_bind_int64(stmt_, index, value) == SQLITE_OK;
+        return *this;
+    }
+    // The first column of the one row it gives.
+    std::optional<qint64> single()
+    {
+        if (!ok_ || sqlite3_step(stmt_) != SQLITE_ROW)
+            return std::nullopt;
+        return sqlite3_column_int64(stmt_, 0);
+    }
+    bool run() { return ok_ && sqlite3_step(stmt_) == SQLITE_DONE; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    bool ok_ = false;
+};
+
+// What a live counter has given out, the highest id read only when the counter is beyond the program's.
+template <typename HighestUpToLast>
+std::optional<qint64> givenOutByLive(std::optional<qint64> counter, HighestUpToLast highestUpToLast)
 {
-    QSqlQuery q = runPrepared(db, kAutoincrementTables + QStringLiteral(" AND name = ?"), {table}, source);
-    return q.next();
+    if (!counter || *counter <= kLastProgramId)
+        return counter;
+    return highestUpToLast();
 }
 
-// The server's identity sequence of table's id, qualified and quoted by the server; empty when none.
-QString sequenceOf(const QSqlDatabase& db, const QString& table, const QString& source)
+bool needsHandingOutAfter(qint64 counter, qint64 lastId) { return counter < lastId || counter > kLastProgramId; }
+
+// A raw-handle reading on a Qt connection: its refusal as the driver would report it.
+template <typename Result>
+Result orRaise(const std::optional<Result>& result, const QSqlDatabase& db, const QString& source)
 {
-    QSqlQuery q = runPrepared(db, QStringLiteral("SELECT pg_get_serial_sequence(?, 'id')"), {quotedName(db, table)}, source);
-    return q.next() ? q.value(0).toString() : QString();
+    if (result)
+        return *result;
+    sqlite3* handle = sqliteHandle(db);
+    throw SqlFailure(QSqlError(QStringLiteral("Unable to execute statement"), handle ? sqliteErrorText(handle) : QString(),
+                               QSqlError::StatementError, QString::number(handle ? sqlite3_extended_errcode(handle) : SQLITE_MISUSE)),
+                     db, source);
 }
-
-qint64 firstValue(QSqlQuery q) { return q.next() ? q.value(0).toLongLong() : 0; }
 
 }  // namespace
 
@@ -53,54 +97,115 @@ QSqlError refuseIdsBeyondTheProgram(const QSqlDatabase& db)
 {
     if (isPostgres(db))
         return {};
-    QStringList guards;
-    {
-        QSqlQuery tables(db);
-        if (!tables.exec(kAutoincrementTables))
-            return tables.lastError();
-        while (tables.next())
-            guards << guardOf(db, tables.value(0).toString());
-    }
-    for (const QString& guard : std::as_const(guards)) {
+    for (const schema::IdKey& key : schema::idKeysOfStoredVersion(db)) {
         QSqlQuery create(db);
-        if (!create.exec(guard))
+        if (!create.exec(guardOf(key.table)))
             return create.lastError();
     }
     return {};
 }
 
-std::optional<qint64> lastIdHandedOut(const QSqlDatabase& db, const QString& table, const QString& source)
+qint64 lastIdAfterRowsCameIn(qint64 ownCounter, qint64 highestId, qint64 liveGivenOut)
 {
-    if (!db.record(table).contains(QStringLiteral("id")))
-        return std::nullopt;
-    if (!isPostgres(db)) {
-        if (!hasAutoincrement(db, table, source))
-            return std::nullopt;
-        return firstValue(runPrepared(db, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table}, source));
-    }
-    const QString sequence = sequenceOf(db, table, source);
-    if (sequence.isEmpty())
-        return std::nullopt;
-    // A sequence not yet called hands out its last value next.
-    return firstValue(runPrepared(
-        db, QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END FROM %1").arg(sequence), {},
-        source));
+    return std::max({ownCounter, highestId, liveGivenOut});
 }
 
-void handOutAfter(const QSqlDatabase& db, const QString& table, qint64 lastId, const QString& source)
+QString sqliteCounterColumn(const QString& table) { return QStringLiteral("sqlite_sequence.seq (%1)").arg(table); }
+
+QString sequenceCounterColumn(const QString& sequence) { return sequence + QStringLiteral(".last_value"); }
+
+QString identitySequence(const QSqlDatabase& db, const schema::IdKey& key, const QString& source)
 {
-    const std::optional<qint64> current = lastIdHandedOut(db, table, source);
-    if (!current || *current >= lastId)
-        return;
+    if (!isPostgres(db))
+        return {};
+    // Nothing for a table the database does not have.
+    QSqlQuery q = runPrepared(db, QStringLiteral("SELECT pg_get_serial_sequence(CAST(to_regclass(?) AS text), ?)"),
+                              {quoted(key.table), key.column}, source);
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+QString counterColumn(const QSqlDatabase& db, const schema::IdKey& key, const QString& source)
+{
+    return isPostgres(db) ? sequenceCounterColumn(identitySequence(db, key, source)) : sqliteCounterColumn(key.table);
+}
+
+qint64 lastIdHandedOut(const QSqlDatabase& db, const schema::IdKey& key, const QString& source)
+{
+    if (!isPostgres(db))
+        return orRaise(lastIdHandedOut(sqliteHandle(db), key.table), db, source);
+    const QString sequence = identitySequence(db, key, source);
+    if (sequence.isEmpty())
+        return 0;
+    QSqlQuery last = runPrepared(
+        db, QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END FROM %1").arg(sequence), {}, source);
+    return last.next() ? last.value(0).toLongLong() : 0;
+}
+
+qint64 highestId(const QSqlDatabase& db, const schema::IdKey& key, qint64 atMost, const QString& source)
+{
+    if (!isPostgres(db))
+        return orRaise(highestId(sqliteHandle(db), key, atMost), db, source);
+    QSqlQuery highest = runPrepared(db, QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2 WHERE %1 <= CAST(? AS bigint)")
+                                            .arg(quoted(key.column), quoted(key.table)),
+                                    {atMost}, source);
+    return highest.next() ? highest.value(0).toLongLong() : 0;
+}
+
+qint64 lastIdGivenOut(const QSqlDatabase& db, const schema::IdKey& key, const QString& source)
+{
+    if (!isPostgres(db))
+        return orRaise(lastIdGivenOut(sqliteHandle(db), key), db, source);
+    return *givenOutByLive(lastIdHandedOut(db, key, source), [&] { return highestId(db, key, kLastProgramId, source); });
+}
+
+void handOutAfter(const QSqlDatabase& db, const schema::IdKey& key, qint64 lastId, const QString& source)
+{
     if (!isPostgres(db)) {
-        runPrepared(db, QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {lastId, table}, source);
-        runPrepared(db, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, ? "
-                                       "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = ?)"),
-                    {table, lastId, table}, source);
+        if (!handOutAfter(sqliteHandle(db), key.table, lastId))
+            orRaise<bool>(std::nullopt, db, source);
         return;
     }
-    runPrepared(db, QStringLiteral("SELECT setval(CAST(? AS regclass), CAST(? AS bigint))"), {sequenceOf(db, table, source), lastId},
-                source);
+    const QString sequence = identitySequence(db, key, source);
+    if (sequence.isEmpty() || !needsHandingOutAfter(lastIdHandedOut(db, key, source), lastId))
+        return;
+    // A sequence starts at 1: when nothing was given out, 1 comes next.
+    runPrepared(db, QStringLiteral("SELECT setval(CAST(? AS regclass), CAST(? AS bigint), ?)"),
+                {sequence, std::max<qint64>(lastId, 1), lastId >= 1}, source);
+}
+
+std::optional<qint64> lastIdHandedOut(sqlite3* db, const QString& table)
+{
+    // A file without a table whose ids the database gives out has no sqlite_sequence.
+    const std::optional<qint64> counters =
+        RawStatement(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE name = 'sqlite_sequence'")).single();
+    if (counters.value_or(1) == 0)
+        return 0;
+    return RawStatement(db, QStringLiteral("SELECT coalesce(max(seq), 0) FROM main.sqlite_sequence WHERE name = ?1"))
+        .bind(1, table)
+        .single();
+}
+
+std::optional<qint64> highestId(sqlite3* db, const schema::IdKey& key, qint64 atMost)
+{
+    return RawStatement(db, QStringLiteral("SELECT coalesce(max(%1), 0) FROM main.%2 WHERE %1 <= ?1").arg(quoted(key.column), quoted(key.table)))
+        .bind(1, atMost)
+        .single();
+}
+
+std::optional<qint64> lastIdGivenOut(sqlite3* db, const schema::IdKey& key)
+{
+    return givenOutByLive(lastIdHandedOut(db, key.table), [&] { return highestId(db, key, kLastProgramId); });
+}
+
+bool handOutAfter(sqlite3* db, const QString& table, qint64 lastId)
+{
+    const std::optional<qint64> counter = lastIdHandedOut(db, table);
+    if (!counter)
+        return false;
+    if (!needsHandingOutAfter(*counter, lastId))
+        return true;
+    return RawStatement(db, QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ?1")).bind(1, table).run()
+        && RawStatement(db, QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?1, ?2)")).bind(1, table).bind(2, lastId).run();
 }
 
 }  // namespace dbengine

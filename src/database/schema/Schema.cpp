@@ -396,6 +396,37 @@ QStringList tableLoadOrder(int version)
     return order;
 }
 
+namespace {
+
+// The tables whose key SQLite's AUTOINCREMENT gives out: the schema script's @ID@ keys.
+IdKeys readIdKeys(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT lower(s.name), lower(k.name) FROM sqlite_schema s, pragma_table_info(s.name) k "
+                                   "WHERE s.type = 'table' AND k.pk = 1 AND s.sql LIKE '%AUTOINCREMENT%' ORDER BY 1")))
+        fail(dbengine::errorText(query.lastError()));
+    IdKeys keys;
+    while (query.next())
+        keys << IdKey{query.value(0).toString(), query.value(1).toString()};
+    return keys;
+}
+
+}  // namespace
+
+IdKeys idKeysOfVersion(int version)
+{
+    if (version != schemaVersion())
+        return readReference(version, &readIdKeys);
+    static const IdKeys current = readReference(schemaVersion(), &readIdKeys);
+    return current;
+}
+
+IdKeys idKeysOfStoredVersion(const QSqlDatabase& db)
+{
+    const int version = storedSchemaVersion(db);
+    return version >= 1 && version <= schemaVersion() ? idKeysOfVersion(version) : IdKeys();
+}
+
 SchemaObjects currentObjects()
 {
     static const SchemaObjects objects = readReference(schemaVersion(), &sqliteObjectsOf);

@@ -104,6 +104,20 @@ TableColumns integerColumnsOfVersion(int version);
 // be copied in with every reference checked at once.
 QStringList tableLoadOrder(int version);
 
+// A table whose ids the database gives out (a key written @ID@ in the schema script: SQLite's
+// AUTOINCREMENT, the server's identity column), with that key column; names in lower case.
+struct IdKey {
+    QString table;
+    QString column;
+};
+using IdKeys = QList<IdKey>;
+
+// The keys the database gives out in that version's schema, by table name.
+IdKeys idKeysOfVersion(int version);
+
+// Those of the version db's marker names; none when it names no version this program knows.
+IdKeys idKeysOfStoredVersion(const QSqlDatabase& db);
+
 // Creates that version's tables, indexes and marker (schema_info, on SQLite also
 // application_id and user_version) without seed rows, in the transaction the caller has
 // open on an empty database. Rows copied in afterwards, the upgrade steps bring it up.
