@@ -1080,6 +1080,59 @@ TEST_P(ScratchLookalike, StaysAndIsNeverWaitedFor)
 INSTANTIATE_TEST_SUITE_P(Cases, ScratchLookalike, ::testing::ValuesIn(kLookalikes),
                          [](const ::testing::TestParamInfo<LookalikeCase>& info) { return std::string(info.param.name); });
 
+struct CompanionCase {
+    const char* name;
+    const char* suffix;
+    // Lays out what stands under the companion's name at path; elsewhere is a folder outside it.
+    void (*lay)(const QString& path, const QString& elsewhere);
+    bool removed;
+};
+void PrintTo(const CompanionCase& c, std::ostream* os) { *os << c.name; }
+
+void writeFile(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+const CompanionCase kCompanions[] = {
+    {"regular_log", "-wal", [](const QString& path, const QString&) { writeFile(path); }, true},
+    {"link_as_log", "-wal",
+     [](const QString& path, const QString& elsewhere) {
+         writeFile(elsewhere + QStringLiteral("/kept"));
+         linkTo(elsewhere + QStringLiteral("/kept"), path);
+     },
+     false},
+    {"pipe_as_shared_memory", "-shm", [](const QString& path, const QString&) { makePipe(path); }, false},
+    {"folder_as_journal", "-journal", [](const QString& path, const QString&) { ASSERT_TRUE(QDir().mkpath(path)); }, false},
+};
+
+class ScratchCompanion : public ::testing::TestWithParam<CompanionCase> {};
+
+// A link, a pipe or a folder under the name of a scratch file's log stays when the file goes.
+TEST_P(ScratchCompanion, IsRemovedOnlyAsARegularFile)
+{
+    TempFolder folder;
+    TempFolder elsewhere;
+    const QString scratch = folder.file(QStringLiteral(".%1.%2.tmp").arg(QLatin1String(backup::kBackupFileName),
+                                                                          QUuid::createUuid().toString(QUuid::Id128)));
+    ASSERT_NO_FATAL_FAILURE(writeFile(scratch));
+    const QString companion = scratch + QLatin1String(GetParam().suffix);
+    ASSERT_NO_FATAL_FAILURE(GetParam().lay(companion, elsewhere.path()));
+    const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList outside = QDir(elsewhere.path()).entryList(everything);
+
+    backup::removeAbandonedScratchFiles({folder.path()});
+    EXPECT_FALSE(QFileInfo(scratch).exists());
+    const QStringList left = QDir(folder.path()).entryList(everything);
+    EXPECT_EQ(left, GetParam().removed ? QStringList() : QStringList{QFileInfo(companion).fileName()});
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(everything), outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScratchCompanion, ::testing::ValuesIn(kCompanions),
+                         [](const ::testing::TestParamInfo<CompanionCase>& info) { return std::string(info.param.name); });
+
 class BackupForm : public ::testing::Test {
 protected:
     void SetUp() override
