@@ -14,6 +14,7 @@
 #include "database/schema/Upgrade.h"
 #include "platform/DialogHooks.h"
 #include "platform/IniFile.h"
+#include "platform/MessageText.h"
 
 #include <QDir>
 #include <QFile>
@@ -301,7 +302,7 @@ bool runTransferCommand(const QString& command)
         return PrevodDat(*direction);
     dialogs::MsgBox(QStringLiteral("Neznámý příkaz „%1“, data nebyla převedena.\n"
                                    "Použijte PREVOD (ze souboru na server) nebo PREVOD ZPET (ze serveru do souboru).")
-                        .arg(command),
+                        .arg(messagetext::shortenedOutsideText(command)),
                     dialogs::vbExclamation, kTitleText);
     return false;
 }

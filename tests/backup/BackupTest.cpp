@@ -1080,6 +1080,47 @@ TEST_P(ScratchLookalike, StaysAndIsNeverWaitedFor)
 INSTANTIATE_TEST_SUITE_P(Cases, ScratchLookalike, ::testing::ValuesIn(kLookalikes),
                          [](const ::testing::TestParamInfo<LookalikeCase>& info) { return std::string(info.param.name); });
 
+struct SchemaRefusalCase {
+    const char* name;
+    QStringList missing;
+    QStringList extra;
+    QString toldAfterFile;   // after "Soubor <file> není záloha databáze programu Revize, "
+};
+void PrintTo(const SchemaRefusalCase& c, std::ostream* os) { *os << c.name; }
+
+QStringList extraTables(int count)
+{
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names << QStringLiteral("cizi_%1").arg(i);
+    return names;
+}
+
+const SchemaRefusalCase kSchemaRefusals[] = {
+    {"one_missing", {QStringLiteral("texty.text")}, {}, QStringLiteral("chybí: texty.text")},
+    {"twelve_extra", {}, extraTables(12), QStringLiteral("navíc: cizi_1, cizi_2, cizi_3, cizi_4, cizi_5 a dalších 7")},
+    // A backup's own name of a table is cut as any outside text, not repeated whole.
+    {"extra_table_of_a_long_name", {}, {QString(100'000, u'x')},
+     QStringLiteral("navíc: ") + QString(30, u'x') + QStringLiteral("…") + QString(29, u'x')},
+};
+
+class SchemaRefusal : public ::testing::TestWithParam<SchemaRefusalCase> {};
+
+TEST_P(SchemaRefusal, NamesTheFirstFewAndHowManyMore)
+{
+    const QString file = QStringLiteral("/zalohy/revize.dat");
+    try {
+        backup::checkSchemaOf(file, true, schema::schemaVersion(), GetParam().missing, GetParam().extra);
+        ADD_FAILURE() << "taken";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.description(),
+                  QStringLiteral("Soubor %1 není záloha databáze programu Revize, ").arg(file) + GetParam().toldAfterFile);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, SchemaRefusal, ::testing::ValuesIn(kSchemaRefusals),
+                         [](const ::testing::TestParamInfo<SchemaRefusalCase>& info) { return std::string(info.param.name); });
+
 struct CompanionCase {
     const char* name;
     const char* suffix;

@@ -552,6 +552,18 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{"back_misspelt", "PREVOD ZPETT", Moves::Nothing}),
     [](const ::testing::TestParamInfo<WordCase>& info) { return std::string(info.param.name); });
 
+// A command word of 100,000 letters is cut in the refusal, not repeated whole.
+TEST(TransferCommand, UnknownLongWordIsShortenedInTheRefusal)
+{
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    EXPECT_FALSE(kalmiset::runTransferCommand(QStringLiteral("PREVOD ") + QString(100'000, u'X')));
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{QStringLiteral("Neznámý příkaz „PREVOD %1…%2“, data nebyla převedena.\n"
+                                         "Použijte PREVOD (ze souboru na server) nebo PREVOD ZPET (ze serveru do souboru).")
+                              .arg(QString(30, u'X'), QString(29, u'X'))});
+}
+
 // "PREVOD ZPET" needed a file of the current schema and refused a missing one.
 TEST_F(TransferWords, BackIntoMissingFileMakesIt)
 {

@@ -7,6 +7,7 @@
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
 #include "database/schema/Schema.h"
+#include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 
 #include <QDir>
@@ -629,10 +630,10 @@ void checkSchemaOf(const QString& file, bool ours, int version, const QStringLis
         fail(QStringLiteral("Záloha %1 pochází z novější verze programu.").arg(file));
     if (!missing.isEmpty())
         fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize, chybí: %2")
-                 .arg(file, missing.mid(0, 10).join(QStringLiteral(", "))));
+                 .arg(file, messagetext::firstFewAndMore(missing)));
     if (!extra.isEmpty())
         fail(QStringLiteral("Soubor %1 není záloha databáze programu Revize, navíc: %2")
-                 .arg(file, extra.mid(0, 10).join(QStringLiteral(", "))));
+                 .arg(file, messagetext::firstFewAndMore(extra)));
 }
 
 DamagedBackup::DamagedBackup(const QString& file, const QString& why)
