@@ -73,7 +73,7 @@ QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& 
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw dbengine::SqlFailure(q.lastError(), db, kSource);
+        throw dbengine::SqlFailure(q, db, kSource);
     return q.next() ? q.value(0) : QVariant();
 }
 
@@ -142,7 +142,7 @@ bool ensureServerDatabase(const dbengine::ConnectionSettings& settings)
     if (!create.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(sqlIdentifier(settings.database)))) {
         if (create.lastError().nativeErrorCode() == kInsufficientPrivilege)
             throw AttachRefused(refusalText(settings, user));
-        throw dbengine::SqlFailure(create.lastError(), db, kSource);
+        throw dbengine::SqlFailure(create, db, kSource);
     }
     return true;
 }
