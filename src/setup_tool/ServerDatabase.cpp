@@ -147,19 +147,25 @@ bool ensureServerDatabase(const dbengine::ConnectionSettings& settings)
     return true;
 }
 
+bool needsSchema(QSqlDatabase& db, const dbengine::ConnectionSettings& settings)
+{
+    if (schema::hasOurSchema(db)) {
+        schema::upgrade(db);
+        return false;
+    }
+    if (publicTableCount(db) != 0)
+        throw AttachRefused(QStringLiteral("Databáze %1 na serveru %2 obsahuje tabulky jiného programu, nebyla změněna.")
+                                .arg(settings.database, settings.serverName.trimmed()));
+    return true;
+}
+
 void prepareServerDatabase(const dbengine::ConnectionSettings& settings)
 {
     ensureServerDatabase(settings);
     ConnectionGuard guard{kAttachConnection};
     QSqlDatabase db = openServerConnection(kAttachConnection, settings, false);
-    if (schema::hasOurSchema(db)) {
-        schema::upgrade(db);
-        return;
-    }
-    if (publicTableCount(db) != 0)
-        throw AttachRefused(QStringLiteral("Databáze %1 na serveru %2 obsahuje tabulky jiného programu, nebyla změněna.")
-                                .arg(settings.database, settings.serverName.trimmed()));
-    schema::createSchema(db);
+    if (needsSchema(db, settings))
+        schema::createSchema(db);
 }
 
 }  // namespace kalmiset
