@@ -4,6 +4,7 @@
 #include "core/Module1.h"
 #include "platform/Clock.h"
 #include "core/backup/frmZaloha.h"
+#include "database/engine/SqliteFile.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "support/OrdinaryUser.h"
@@ -224,50 +225,64 @@ TEST_P(BackupRestore, CancelInTheQuestionChangesNothing)
     EXPECT_TRUE(safetyCopies(t).isEmpty());
 }
 
+// The set-up tool's backup into another folder; what the form said.
+QStringList backUpInTheSetupTool(const QString& folder)
+{
+    ScriptedDialogs dialogs;
+    frmZaloha form(frmZaloha::Variant::SetupTool);
+    form.txtArchiv->setText(folder);
+    form.cmdBackup->setEnabled(true);
+    dialogs.answer(dialogs::vbOK);
+    form.cmdBackup->click();
+    return dialogs.messages();
+}
+
+// What the form says after the reason of a failed backup.
+QString backupFailed(schema::Engine engine)
+{
+    return engine == schema::Engine::SQLite ? QStringLiteral("Zálohování se nezdařilo.")
+                                            : QStringLiteral("Připojení k SQL serveru se nezdařilo, zálohování selhalo.");
+}
+
 // The set-up tool's backup while a restore holds the database: the message began with a failed
-// connection and told of the restore only after it.
+// connection and told of the restore only after it. Of the embedded file it says the same, not
+// that another program uses it, and speaks of no SQL server.
 TEST_P(BackupRestore, BackupDuringARestoreLeadsWithTheRestore)
 {
     REVIZE_OPEN_TEST_DATABASE(t, GetParam(), true);
     prepare(t);
     TempFolder otherFolder;
-    const auto backUpInTheSetupTool = [&] {
-        ScriptedDialogs dialogs;
-        frmZaloha form(frmZaloha::Variant::SetupTool);
-        form.txtArchiv->setText(otherFolder.path());
-        form.cmdBackup->setEnabled(true);
-        dialogs.answer(dialogs::vbOK);
-        form.cmdBackup->click();
-        return dialogs.messages();
-    };
-    const QString failed = QStringLiteral("Připojení k SQL serveru se nezdařilo, zálohování selhalo.");
+    backup::backupDatabase(target(t), backups_.path());
     QStringList said;
-    QString held;
-    if (GetParam() == schema::Engine::PostgreSQL) {
-        backup::backupDatabase(target(t), backups_.path());
-        backup::setBeforeSafetyCopyHook([&] { said = backUpInTheSetupTool(); });
-        const auto noHook = qScopeGuard([] { backup::setBeforeSafetyCopyHook({}); });
-        EXPECT_EQ(restoreFailure(target(t), backups_.path()), QString());
-        held = QStringLiteral("Databáze %1 se právě obnovuje ze zálohy. Připojit se lze, až obnova skončí.")
-                   .arg(t.databaseName());
-    } else {
-        // What a restore of the embedded file holds while it writes.
-        t.closeConnections();
-        QProcess restore;
-        restore.start(QStringLiteral(REVIZE_SQLITE_PEER),
-                      {QStringLiteral("--hold"), t.sqliteFile(), QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"),
-                       QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("COMMIT")});
-        QByteArray ready;
-        while (!ready.endsWith("ready\n") && restore.waitForReadyRead(60000))
-            ready += restore.readAllStandardOutput();
-        ASSERT_TRUE(ready.endsWith("ready\n")) << restore.readAllStandardError().toStdString();
-        said = backUpInTheSetupTool();
-        restore.closeWriteChannel();
-        restore.waitForFinished(60000);
-        held = QStringLiteral("Databázi %1 právě používá jiný program. Zkuste to znovu, až ji přestane používat.")
-                   .arg(t.sqliteFile());
-    }
-    EXPECT_EQ(said, QStringList{held + QLatin1Char('\n') + failed});
+    backup::setBeforeSafetyCopyHook([&] { said = backUpInTheSetupTool(otherFolder.path()); });
+    const auto noHook = qScopeGuard([] { backup::setBeforeSafetyCopyHook({}); });
+    EXPECT_EQ(restoreFailure(target(t), backups_.path()), QString());
+    const QString held = dbengine::restoreUnderWayMessage(GetParam() == schema::Engine::SQLite ? t.sqliteFile()
+                                                                                                : t.databaseName());
+    EXPECT_EQ(said, QStringList{held + QLatin1Char('\n') + backupFailed(GetParam())});
+    EXPECT_FALSE(QFileInfo::exists(backup::backupFilePath(otherFolder.path())));
+}
+
+// The embedded file held by another program: its words, and no SQL server in them.
+TEST_F(BackupFixture, BackupBesideAnotherProgramHoldingTheFileSaysSo)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::SQLite, true);
+    prepare(t);
+    TempFolder otherFolder;
+    t.closeConnections();
+    QProcess holder;
+    holder.start(QStringLiteral(REVIZE_SQLITE_PEER),
+                 {QStringLiteral("--hold"), t.sqliteFile(), QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"),
+                  QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("COMMIT")});
+    QByteArray ready;
+    while (!ready.endsWith("ready\n") && holder.waitForReadyRead(60000))
+        ready += holder.readAllStandardOutput();
+    ASSERT_TRUE(ready.endsWith("ready\n")) << holder.readAllStandardError().toStdString();
+    const QStringList said = backUpInTheSetupTool(otherFolder.path());
+    holder.closeWriteChannel();
+    holder.waitForFinished(60000);
+    EXPECT_EQ(said, QStringList{dbengine::fileInUseMessage(t.sqliteFile()) + QLatin1Char('\n')
+                                + backupFailed(schema::Engine::SQLite)});
     EXPECT_FALSE(QFileInfo::exists(backup::backupFilePath(otherFolder.path())));
 }
 
@@ -1250,7 +1265,8 @@ TEST_F(BackupForm, BackupIntoMissingFolderReportsFailure)
     dialogs.answer(dialogs::vbOK);
     form.cmdBackup->click();
     ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_TRUE(dialogs.messages().first().startsWith(QStringLiteral("Připojení k SQL serveru se nezdařilo, zálohování selhalo.")));
+    EXPECT_TRUE(dialogs.messages().first().startsWith(QStringLiteral("Zálohování se nezdařilo.\n")))
+        << dialogs.messages().first().toStdString();
     EXPECT_EQ(dialogs.asked().first().style, 0);
 }
 

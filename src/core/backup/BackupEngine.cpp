@@ -21,6 +21,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -195,28 +196,59 @@ private:
     bool placed_ = false;
 };
 
-// Our scratch files of stem in folder that no writer holds, also those a writer killed before
-// it locked them left under their first name. Only regular files that are no links: a pipe or
-// a device under such a name is never waited for, a link's target never touched.
-void removeUnlockedScratchFiles(const QString& folder, const QString& stem)
+// The paths under the names of our scratch files of stem in folder, also those a writer killed
+// before it locked them left under their first name.
+QStringList scratchFileNames(const QString& folder, const QString& stem)
 {
     const QRegularExpression name(QStringLiteral("^\\.%1\\.[0-9a-f]{32}(?:%2|%3)$")
                                       .arg(QRegularExpression::escape(stem), QRegularExpression::escape(kScratchSuffix),
                                            QRegularExpression::escape(kUnlockedScratchSuffix)));
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
-    for (const QFileInfo& info : entries) {
-        if (!name.match(info.fileName()).hasMatch())
-            continue;
-        const int fd = ::open(QFile::encodeName(info.absoluteFilePath()).constData(),
-                              O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat status;
-        // A scratch file that is being written is locked by its writer.
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            dbengine::removeSqliteFile(info.absoluteFilePath());
-        ::close(fd);
+    QStringList paths;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+        if (name.match(info.fileName()).hasMatch())
+            paths << info.absoluteFilePath();
+    return paths;
+}
+
+enum class ScratchWriter { Gone, Writing, NoScratchFile };
+
+// Whether the writer of the scratch file at path still writes it: a scratch file that is being
+// written is locked by its writer. whenGone runs while the file is locked against any other.
+// Only a regular file that is no link is one: a pipe or a device under such a name is never
+// waited for, a link's target never touched.
+ScratchWriter scratchWriter(const QString& path, const std::function<void()>& whenGone = {})
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return ScratchWriter::NoScratchFile;
+    ScratchWriter writer = ScratchWriter::NoScratchFile;
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            writer = ScratchWriter::Gone;
+            if (whenGone)
+                whenGone();
+        } else if (errno == EWOULDBLOCK) {
+            writer = ScratchWriter::Writing;
+        }
     }
+    ::close(fd);
+    return writer;
+}
+
+// Our scratch files of stem in folder that no writer holds.
+void removeUnlockedScratchFiles(const QString& folder, const QString& stem)
+{
+    for (const QString& path : scratchFileNames(folder, stem))
+        scratchWriter(path, [&] { dbengine::removeSqliteFile(path); });
+}
+
+// True while a restore writes its scratch files beside the embedded file in folder.
+bool restoreUnderWay(const QString& folder)
+{
+    const QStringList paths = scratchFileNames(folder, QLatin1String(kRestoreScratchStem));
+    return std::any_of(paths.cbegin(), paths.cend(),
+                       [](const QString& path) { return scratchWriter(path) == ScratchWriter::Writing; });
 }
 
 QString timeStamp() { return appclock::now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")); }
@@ -530,8 +562,15 @@ void backupSqlite(const Target& target, const QString& folder)
     // The rename would put the copy in place of the open database file.
     if (QFileInfo(backupFilePath(folder)).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
         fail(QStringLiteral("Zálohu nelze uložit do souboru databáze %1.").arg(live));
-    writeThroughScratch(backupFilePath(folder), QLatin1String(kBackupFileName),
-                        [&](const QString& scratch) { sqliteStandaloneCopy(live, scratch, true); });
+    try {
+        writeThroughScratch(backupFilePath(folder), QLatin1String(kBackupFileName),
+                            [&](const QString& scratch) { sqliteStandaloneCopy(live, scratch, true); });
+    } catch (const RuntimeError& e) {
+        // The file is held by a restore rather than by another program: said as the server says it.
+        if (e.number() == dbengine::errors::databaseInUse && restoreUnderWay(QFileInfo(live).absolutePath()))
+            throw RuntimeError(e.number(), dbengine::restoreUnderWayMessage(live), kSource);
+        throw;
+    }
 }
 
 // The backup's rows in the program's own schema, built beside the live file, then written into
@@ -550,6 +589,8 @@ QString restoreSqlite(const Target& target, const QString& folder)
     OwnConnectionPause pause(target.ownConnectionName);
     ExclusiveSqliteFile liveFile(live);
     keepSequencesAbove(liveFile.handle(), restored.path());
+    if (beforeSafetyCopy)
+        beforeSafetyCopy();
     // The current data is kept as it is: a damaged database is what a restore is for.
     const QString safety = writeSafetyCopy(sqliteSafetyCopyPath(live), [&](const QString& scratch) {
         sqliteStandaloneCopy(liveFile.handle(), scratch);

@@ -163,9 +163,7 @@ QSqlDatabase openServer(const QString& name, const ConnectionSettings& s)
     useWorkstationTimeZone(db);
     if (!takeProgramLock(db)) {
         db = QSqlDatabase();
-        failOpen(name,
-                 QStringLiteral("Databáze %1 se právě obnovuje ze zálohy. Připojit se lze, až obnova skončí.").arg(s.database),
-                 errors::databaseInUse);
+        failOpen(name, restoreUnderWayMessage(s.database), errors::databaseInUse);
     }
     return db;
 }
@@ -197,6 +195,11 @@ bool releaseProgramLock(QSqlDatabase& db)
 bool lockOutPrograms(QSqlDatabase& db)
 {
     return programLockQuery(db, QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)"));
+}
+
+QString restoreUnderWayMessage(const QString& database)
+{
+    return QStringLiteral("Databáze %1 se právě obnovuje ze zálohy. Připojit se lze, až obnova skončí.").arg(database);
 }
 
 namespace {
