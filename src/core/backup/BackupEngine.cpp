@@ -652,7 +652,7 @@ QString restoreDatabase(const Target& target, const QString& folder)
 
 void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool createTarget)
 {
-    requireSqliteFile(fromFile, QStringLiteral("Soubor %1 není databáze.").arg(fromFile));
+    requireSqliteFile(fromFile, dbengine::notDatabaseMessage(fromFile));
     SqliteHandle from = openSqlite(fromFile, SQLITE_OPEN_READONLY);
     const int flags = SQLITE_OPEN_READWRITE | (createTarget ? SQLITE_OPEN_CREATE : 0);
     SqliteHandle to = openSqlite(toFile, flags);

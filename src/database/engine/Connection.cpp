@@ -64,7 +64,7 @@ void checkReadable(const QString& name, QSqlDatabase& db, const QString& path)
         failOpen(name, fileInUseMessage(path), errors::databaseInUse);
     if (state == SqliteFileState::Unreadable)
         failOpen(name, QStringLiteral("Databázi %1 nelze otevřít: %2").arg(path, why));
-    failOpen(name, QStringLiteral("Soubor %1 není databáze.").arg(path));
+    failOpen(name, notDatabaseMessage(path));
 }
 
 void quickCheck(const QString& name, QSqlDatabase& db, const QString& path)
@@ -89,7 +89,7 @@ QSqlDatabase openEmbedded(const QString& name, const ConnectionSettings& s)
         failOpen(name, QStringLiteral("Soubor databáze %1 neexistuje.").arg(path));
     // SQLite would take a file of no bytes for an empty database.
     if (info.size() == 0)
-        failOpen(name, QStringLiteral("Soubor %1 není databáze.").arg(path));
+        failOpen(name, notDatabaseMessage(path));
     const QString notWritable = whyNotWritable(info);
     if (!notWritable.isEmpty())
         failOpen(name, notWritable);

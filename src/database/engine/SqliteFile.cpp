@@ -35,6 +35,8 @@ QString nonRegularFileMessage(const QString& path)
     return QStringLiteral("Soubor databáze %1 není běžný soubor.").arg(path);
 }
 
+QString notDatabaseMessage(const QString& path) { return QStringLiteral("Soubor %1 není databáze.").arg(path); }
+
 bool isSqliteBusyCode(int code)
 {
     const int primary = code & 0xff;
