@@ -77,7 +77,9 @@ void checkConfigurationFile()
     }
 }
 
-// The embedded engine's data file as configured: named, and a regular file when it exists.
+// The embedded engine's data file as configured: named, and a regular file that SQLite takes
+// for a database when it exists. Read through a handle of its own: no connection of the
+// program has the file open yet.
 void checkDataFilePath(const QString& serverName)
 {
     if (!dbengine::isEmbeddedServer(serverName))
@@ -87,6 +89,8 @@ void checkDataFilePath(const QString& serverName)
         failStart(QStringLiteral("Konfigurační soubor %1 neuvádí soubor databáze.").arg(Module1().CestaINI));
     if (dbengine::isNonRegularFile(path))
         failStart(dbengine::nonRegularFileMessage(path));
+    if (QFileInfo::exists(path) && dbengine::sqliteFileState(path, 0) == dbengine::SqliteFileState::NotDatabase)
+        failStart(dbengine::notDatabaseMessage(path));
 }
 
 }  // namespace

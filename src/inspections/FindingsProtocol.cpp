@@ -176,7 +176,7 @@ QList<report::ReportPreview*> showProtocols(qint32 protocolId, bool findings, bo
 
 QString severalOperatorsRefusal(const QStringList& operatorNames)
 {
-    return QStringLiteral("Vybrané zprávy patří více provozovatelům: ") + operatorNames.join(QStringLiteral(", "));
+    return QStringLiteral("Vybrané zprávy patří více provozovatelům: ") + messagetext::firstFewAndMore(operatorNames);
 }
 
 }  // namespace inspections

@@ -66,6 +66,7 @@ void fillProtocol(report::DataReport& layout, qint32 protocolId);
 QList<report::ReportPreview*> showProtocols(qint32 protocolId, bool findings, bool handover);
 
 // The names of the operators of the reports, in first appearance; more than one refuses a protocol.
+// The first few are named, each shortened, and how many more.
 QString severalOperatorsRefusal(const QStringList& operatorNames);
 
 }  // namespace inspections

@@ -387,7 +387,7 @@ QuestionFile readQuestionFile(const QString& path, const ImportLimits& limits)
 void run(QSqlDatabase& db, QSqlQuery& q)
 {
     if (!q.exec())
-        throw dbengine::SqlFailure(q.lastError(), db, kSource);
+        throw dbengine::SqlFailure(q, db, kSource);
 }
 
 void insertRows(QSqlDatabase& db, const QString& table, const QStringList& columns, const QList<QVariantList>& rows)
@@ -395,7 +395,7 @@ void insertRows(QSqlDatabase& db, const QString& table, const QStringList& colum
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                        .arg(table, columns.join(QStringLiteral(", ")), placeholders(int(columns.size())))))
-        throw dbengine::SqlFailure(q.lastError(), db, kSource);
+        throw dbengine::SqlFailure(q, db, kSource);
     for (const QVariantList& row : rows) {
         for (int i = 0; i < row.size(); ++i)
             q.bindValue(i, row.at(i));
@@ -411,7 +411,7 @@ void replaceBank(QSqlDatabase& db, const QuestionFile& f)
         for (const char* table : {"testy_otázky", "testy_okruhy"}) {   // children first
             QSqlQuery q(db);
             if (!q.prepare(QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(table))))
-                throw dbengine::SqlFailure(q.lastError(), db, kSource);
+                throw dbengine::SqlFailure(q, db, kSource);
             run(db, q);
         }
         insertRows(db, QStringLiteral("testy_okruhy"), kCircuitColumns, f.circuits);

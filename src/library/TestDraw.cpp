@@ -40,7 +40,7 @@ void exec(QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw dbengine::SqlFailure(q.lastError(), db, kSource);
+        throw dbengine::SqlFailure(q, db, kSource);
 }
 
 QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
@@ -129,13 +129,13 @@ void writeTest(QSqlDatabase db, const QList<Question>& test)
         exec(db, kEmptyTest);
         QSqlQuery q(db);
         if (!q.prepare(kInsertQuestion))
-            throw dbengine::SqlFailure(q.lastError(), db, kSource);
+            throw dbengine::SqlFailure(q, db, kSource);
         for (int i = 0; i < test.size(); ++i) {
             const Question& t = test.at(i);
             for (const QVariant& v : {QVariant(i + 1), t.odpoved1, t.odpoved2, t.odpoved3, t.otazka, t.spravna, t.okruh})
                 q.addBindValue(v);
             if (!q.exec())
-                throw dbengine::SqlFailure(q.lastError(), db, kSource);
+                throw dbengine::SqlFailure(q, db, kSource);
         }
     });
 }

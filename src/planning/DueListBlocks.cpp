@@ -166,7 +166,7 @@ data::CountedRows DueListBlocks::count()
     if (field_.isEmpty()) {
         QSqlQuery q = dbengine::runPrepared(db, kIdRange, {}, kSource);
         if (!q.next())
-            throw dbengine::SqlFailure(q.lastError(), db, kSource);
+            throw dbengine::SqlFailure(q, db, kSource);
         const int rows = q.value(0).toInt();
         const qint64 first = q.value(1).toLongLong();
         const qint64 last = q.value(2).toLongLong();

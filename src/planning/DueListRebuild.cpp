@@ -49,7 +49,7 @@ void exec(QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw dbengine::SqlFailure(q.lastError(), db, kSource);
+        throw dbengine::SqlFailure(q, db, kSource);
 }
 
 // A date column as either engine's driver gives it.
@@ -67,12 +67,12 @@ void storeComputation(QSqlDatabase& db, const RebuildRequest& request)
     exec(db, kEmptyComputation);
     QSqlQuery q(db);
     if (!q.prepare(kStoreComputation))
-        throw dbengine::SqlFailure(q.lastError(), db, kSource);
+        throw dbengine::SqlFailure(q, db, kSource);
     q.addBindValue(request.horizon);
     q.addBindValue(request.provozovatel);
     q.addBindValue(request.stredisko);
     if (!q.exec())
-        throw dbengine::SqlFailure(q.lastError(), db, kSource);
+        throw dbengine::SqlFailure(q, db, kSource);
 }
 
 // One selected space: its id and its six texts as UTF-8 (a Null as an empty text), in the
@@ -359,7 +359,7 @@ std::optional<DueListComputation> lastDueListComputation(QSqlDatabase db)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT datum, id_provozovatele, id_strediska FROM revizeneprovedene_vypocet")))
-        throw dbengine::SqlFailure(q.lastError(), db, kSource);
+        throw dbengine::SqlFailure(q, db, kSource);
     if (!q.next())
         return std::nullopt;
     return DueListComputation{dateOf(q.value(0)), q.value(1).toInt(), q.value(2).toInt()};

@@ -302,7 +302,7 @@ void insertRows(QSqlDatabase& db, const QList<PlanRow>& rows)
         QSqlQuery& q = count == kRowsPerInsert ? full : rest;
         if (count != kRowsPerInsert || !fullPrepared) {
             if (!q.prepare(insertStatement(count)))
-                throw dbengine::SqlFailure(q.lastError(), db, kSource);
+                throw dbengine::SqlFailure(q, db, kSource);
             fullPrepared = fullPrepared || count == kRowsPerInsert;
         }
         int v = 0;
@@ -315,7 +315,7 @@ void insertRows(QSqlDatabase& db, const QList<PlanRow>& rows)
                 q.bindValue(v++, text.isNull() ? QString(QStringLiteral("")) : text);
         }
         if (!q.exec())
-            throw dbengine::SqlFailure(q.lastError(), db, kSource);
+            throw dbengine::SqlFailure(q, db, kSource);
     }
 }
 
@@ -328,7 +328,7 @@ int rebuildPlan(QSqlDatabase db, const PlanRequest& request)
         const QList<PlanRow> rows = computePlan(db, request);
         QSqlQuery empty(db);
         if (!empty.exec(QStringLiteral("DELETE FROM revize_plan")))
-            throw dbengine::SqlFailure(empty.lastError(), db, kSource);
+            throw dbengine::SqlFailure(empty, db, kSource);
         insertRows(db, rows);
         written = int(rows.size());
     });

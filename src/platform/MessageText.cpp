@@ -6,7 +6,19 @@ namespace messagetext {
 
 namespace {
 
-const QString kEllipsis = QStringLiteral("…");
+// Constant, not built at start-up: texts made while other files' globals start use them too.
+constexpr QChar kEllipsis = u'…';
+constexpr QLatin1String kListSeparator(", ");
+// A shortened run keeps this many characters of its start and the rest but "…" of its end.
+constexpr qsizetype kRunStartChars = kOutsideRunChars / 2;
+constexpr qsizetype kRunEndChars = kOutsideRunChars - kRunStartChars - 1;
+
+// A blank at which a message box may break the line; the non-breaking ones (a Czech number's
+// thousands) hold their neighbours together.
+bool isBreakingBlank(QChar c)
+{
+    return c.isSpace() && c != QChar::Nbsp && c != QChar(0x2007) && c != QChar(0x202F);
+}
 
 // Where the text may be cut at most: after the last allowed line, or at the character limit.
 qsizetype cutLimit(QStringView text)
@@ -20,36 +32,81 @@ qsizetype cutLimit(QStringView text)
     return at;
 }
 
-// The last character boundary at or before limit; a character may take several code units
-// (a surrogate pair, a letter with combining marks).
-qsizetype characterBoundaryBefore(QStringView text, qsizetype limit)
+// The character boundary at position, else the nearest one before it (or after it); a character
+// may take several code units (a surrogate pair, a letter with combining marks).
+qsizetype characterBoundary(QStringView text, qsizetype position, bool after)
 {
-    // A bounded piece around the limit: the finder reads the whole text it is given.
-    const QString piece = text.left(limit + 32).toString();
+    // A bounded piece around the position: the finder reads the whole text it is given.
+    constexpr qsizetype kAround = 32;
+    const qsizetype from = qMax<qsizetype>(0, position - kAround);
+    const QString piece = text.mid(from, position - from + kAround).toString();
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
-    finder.setPosition(limit);
-    return finder.isAtBoundary() ? limit : qMax<qsizetype>(finder.toPreviousBoundary(), 0);
+    finder.setPosition(position - from);
+    if (finder.isAtBoundary())
+        return position;
+    const qsizetype found = after ? finder.toNextBoundary() : finder.toPreviousBoundary();
+    if (found < 0)
+        return after ? from + piece.size() : from;
+    return from + found;
+}
+
+// A run without a blank, as its start and its end around "…" when it is too long to keep.
+QString shortenedRun(QStringView run)
+{
+    if (run.size() <= kOutsideRunChars)
+        return run.toString();
+    const qsizetype startEnds = characterBoundary(run, kRunStartChars, false);
+    const qsizetype endStarts = characterBoundary(run, run.size() - kRunEndChars, true);
+    return run.left(startEnds).toString() + kEllipsis + run.mid(endStarts).toString();
+}
+
+// The text with its long runs shortened, read only until the result is longer than enough.
+QString withShortenedRuns(QStringView text, qsizetype enough)
+{
+    QString shortened;
+    qsizetype at = 0;
+    while (at < text.size() && shortened.size() <= enough) {
+        const qsizetype run = at;
+        while (at < text.size() && !isBreakingBlank(text[at]))
+            ++at;
+        shortened += shortenedRun(text.mid(run, at - run));
+        const qsizetype blanks = at;
+        while (at < text.size() && isBreakingBlank(text[at]))
+            ++at;
+        shortened += text.mid(blanks, qMin(at - blanks, enough + 1));
+    }
+    return shortened;
 }
 
 }  // namespace
 
 QString shortenedOutsideText(QStringView text)
 {
-    text = text.trimmed();
-    const qsizetype limit = cutLimit(text);
-    if (text.size() <= limit)
-        return text.toString();
-    const qsizetype cut = characterBoundaryBefore(text, limit);
-    return text.left(cut).trimmed().toString() + kEllipsis;
+    const QString runsShortened = withShortenedRuns(text.trimmed(), kOutsideTextChars);
+    const QStringView shortened(runsShortened);
+    const qsizetype limit = cutLimit(shortened);
+    if (shortened.size() <= limit)
+        return runsShortened;
+    const qsizetype cut = characterBoundary(shortened, limit, false);
+    return shortened.left(cut).trimmed().toString() + kEllipsis;
 }
 
 QString firstFewAndMore(const QStringList& names)
 {
-    if (names.size() <= kNamesListedWhole)
-        return names.join(QStringLiteral(", "));
-    return QStringLiteral("%1 a dalších %2")
-        .arg(names.mid(0, kNamesListedFirst).join(QStringLiteral(", ")))
-        .arg(names.size() - kNamesListedFirst);
+    const qsizetype most = names.size() <= kNamesListedWhole ? names.size() : kNamesListedFirst;
+    QString listed;
+    qsizetype count = 0;
+    for (; count < most; ++count) {
+        const QString name = shortenedOutsideText(names.at(count));
+        if (count > 0 && listed.size() + kListSeparator.size() + name.size() > kOutsideTextChars)
+            break;
+        if (count > 0)
+            listed += kListSeparator;
+        listed += name;
+    }
+    if (count == names.size())
+        return listed;
+    return QStringLiteral("%1 a dalších %2").arg(listed, QString::number(names.size() - count));
 }
 
 }  // namespace messagetext

@@ -8,16 +8,21 @@ namespace messagetext {
 
 inline constexpr qsizetype kOutsideTextChars = 300;
 inline constexpr qsizetype kOutsideTextLines = 8;
+// A message box breaks lines only at blanks: the longest run without one that is kept whole.
+inline constexpr qsizetype kOutsideRunChars = 60;
 
-// A text from outside the program (a driver's error, a tool's output), cut after
-// kOutsideTextChars characters or kOutsideTextLines lines with "…"; never inside a character.
+// A text from outside the program (a driver's error, a tool's output, a name read from data).
+// Every run without a blank longer than kOutsideRunChars keeps its start and its end around "…";
+// then the text is cut after kOutsideTextChars characters or kOutsideTextLines lines with "…".
+// Never cut inside a character.
 QString shortenedOutsideText(QStringView text);
 
 inline constexpr qsizetype kNamesListedWhole = 10;
 inline constexpr qsizetype kNamesListedFirst = 5;
 
-// Names joined by ", "; beyond kNamesListedWhole only the first kNamesListedFirst and how many
-// more ("RZ-1, RZ-2, RZ-3, RZ-4, RZ-5 a dalších 995").
+// Names, each shortened as an outside text, joined by ", "; beyond kNamesListedWhole only the
+// first kNamesListedFirst, and never more than fit in kOutsideTextChars, with how many more
+// ("RZ-1, RZ-2, RZ-3, RZ-4, RZ-5 a dalších 995").
 QString firstFewAndMore(const QStringList& names);
 
 }  // namespace messagetext

@@ -14,6 +14,7 @@
 #include "database/schema/Upgrade.h"
 #include "platform/widgets/DialogHooks.h"
 #include "platform/IniFile.h"
+#include "platform/MessageText.h"
 
 #include <QDir>
 #include <QFile>
@@ -221,10 +222,9 @@ void beginWriting(QSqlDatabase& db)
     run(db, QStringLiteral("BEGIN IMMEDIATE"));
 }
 
-void checkSameVersion(const QSqlDatabase& source, const QSqlDatabase& target)
+void checkSameVersion(const QSqlDatabase& source, int to)
 {
     const int from = schema::storedSchemaVersion(source);
-    const int to = schema::storedSchemaVersion(target);
     if (from != to || from != schema::schemaVersion())
         throw AttachRefused(QStringLiteral("Databáze mají různé verze (zdrojová %1, cílová %2, program %3).")
                                 .arg(from).arg(to).arg(schema::schemaVersion()));
@@ -243,25 +243,27 @@ dbengine::ConnectionSettings configured(bool server)
     return s;
 }
 
-void transfer(TransferDirection direction)
+// madeDatabase: the server database the transfer created, which a failure leaves empty.
+void transfer(TransferDirection direction, std::optional<dbengine::ConnectionSettings>& madeDatabase)
 {
     const dbengine::ConnectionSettings server = configured(true);
     if (dbengine::isEmbeddedServer(server.serverName))
         throw AttachRefused(QStringLiteral("V souboru Revize.ini není v klíči SQLServer/ServerName zadán server."));
-    if (direction == TransferDirection::ToServer)
-        prepareServerDatabase(server);
+    if (direction == TransferDirection::ToServer && ensureServerDatabase(server))
+        madeDatabase = server;
     CreatedFile created;
     TransferConnections connections;
     QSqlDatabase onServer = openServerConnection(kServerConnection, server, false);
+    if (direction == TransferDirection::ToServer) {
+        const bool empty = needsSchema(onServer, server);
+        QSqlDatabase file = dbengine::openConnection(kEmbeddedConnection, configured(false), true);
+        copyDatabase(file, onServer, empty ? TargetSchema::MadeWithTheRows : TargetSchema::Present);
+        return;
+    }
     if (!schema::hasOurSchema(onServer))
         throw AttachRefused(QStringLiteral("Databáze %1 na serveru %2 neobsahuje tabulky programu.")
                                 .arg(server.database, server.serverName.trimmed()));
     schema::upgrade(onServer);
-    if (direction == TransferDirection::ToServer) {
-        QSqlDatabase file = dbengine::openConnection(kEmbeddedConnection, configured(false), true);
-        copyDatabase(file, onServer);
-        return;
-    }
     QSqlDatabase file = openTargetFile(configured(false), created);
     copyDatabase(onServer, file);
     created.keep = true;
@@ -269,10 +271,11 @@ void transfer(TransferDirection direction)
 
 }  // namespace
 
-void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target)
+void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target, TargetSchema targetSchema)
 {
-    checkSameVersion(source, target);
-    if (rowCount(target, QStringLiteral("provozovatel")) != 0)
+    const bool schemaMade = targetSchema == TargetSchema::MadeWithTheRows;
+    checkSameVersion(source, schemaMade ? schema::schemaVersion() : schema::storedSchemaVersion(target));
+    if (!schemaMade && rowCount(target, QStringLiteral("provozovatel")) != 0)
         throw AttachRefused(QStringLiteral("Cílová databáze již obsahuje provozovatele, data do ní nelze převést."));
     const QStringList tables = tablesInOrder(schema::engineOf(target));
     QString why = backup::valuesProgramCannotHold(source, tables);
@@ -282,6 +285,8 @@ void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target)
         throw AttachRefused(QStringLiteral("Zdrojová databáze je poškozená: %1").arg(why));
     beginWriting(target);
     try {
+        if (schemaMade)
+            schema::createSchemaInTransaction(target);
         const QMap<QString, qint64> targetGivenOut = givenOutByTarget(target);
         for (auto it = tables.crbegin(); it != tables.crend(); ++it)
             run(target, QStringLiteral("DELETE FROM ") + quoted(*it));
@@ -306,16 +311,21 @@ void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target)
 bool PrevodDat(TransferDirection direction)
 {
     QString reason;
-    const bool done = runHandled(kSource, [&] { transfer(direction); },
+    std::optional<dbengine::ConnectionSettings> madeDatabase;
+    const bool done = runHandled(kSource, [&] { transfer(direction, madeDatabase); },
                                  [&](const ErrObject& err) { reason = err.Description; });
-    if (done)
+    if (done) {
         dialogs::MsgBox(direction == TransferDirection::ToServer ? QStringLiteral("Data byla převedena na server.")
                                                                  : QStringLiteral("Data byla převedena ze serveru do souboru."),
                         dialogs::vbInformation, kTitleText);
-    else
-        dialogs::MsgBox(QStringLiteral("Převod dat se nezdařil, cílová databáze zůstala beze změny.\n") + reason,
-                        dialogs::vbExclamation, kTitleText);
-    return done;
+        return true;
+    }
+    const QString failed = madeDatabase
+        ? QStringLiteral("Převod dat se nezdařil, databáze %1 na serveru %2 byla vytvořena a zůstala prázdná.")
+              .arg(madeDatabase->database, madeDatabase->serverName.trimmed())
+        : QStringLiteral("Převod dat se nezdařil, cílová databáze zůstala beze změny.");
+    dialogs::MsgBox(failed + QLatin1Char('\n') + reason, dialogs::vbExclamation, kTitleText);
+    return false;
 }
 
 std::optional<TransferDirection> transferDirection(const QString& command)
@@ -334,7 +344,7 @@ bool runTransferCommand(const QString& command)
         return PrevodDat(*direction);
     dialogs::MsgBox(QStringLiteral("Neznámý příkaz „%1“, data nebyla převedena.\n"
                                    "Použijte PREVOD (ze souboru na server) nebo PREVOD ZPET (ze serveru do souboru).")
-                        .arg(command),
+                        .arg(messagetext::shortenedOutsideText(command)),
                     dialogs::vbExclamation, kTitleText);
     return false;
 }

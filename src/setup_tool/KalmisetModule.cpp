@@ -85,7 +85,7 @@ QString sqliteProblem(sqlite3* db, const QString& path)
     const QString detail = dbengine::sqliteErrorText(db);
     switch (sqlite3_errcode(db) & 0xff) {
     case SQLITE_NOTADB:
-        return QStringLiteral("Soubor %1 není databáze.").arg(path);
+        return dbengine::notDatabaseMessage(path);
     case SQLITE_CORRUPT:
         return QStringLiteral("Databáze %1 je poškozená: %2").arg(path, detail);
     case SQLITE_BUSY:

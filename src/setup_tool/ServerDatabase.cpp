@@ -73,7 +73,7 @@ QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& 
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw dbengine::SqlFailure(q.lastError(), db, kSource);
+        throw dbengine::SqlFailure(q, db, kSource);
     return q.next() ? q.value(0) : QVariant();
 }
 
@@ -142,8 +142,20 @@ bool ensureServerDatabase(const dbengine::ConnectionSettings& settings)
     if (!create.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(sqlIdentifier(settings.database)))) {
         if (create.lastError().nativeErrorCode() == kInsufficientPrivilege)
             throw AttachRefused(refusalText(settings, user));
-        throw dbengine::SqlFailure(create.lastError(), db, kSource);
+        throw dbengine::SqlFailure(create, db, kSource);
     }
+    return true;
+}
+
+bool needsSchema(QSqlDatabase& db, const dbengine::ConnectionSettings& settings)
+{
+    if (schema::hasOurSchema(db)) {
+        schema::upgrade(db);
+        return false;
+    }
+    if (publicTableCount(db) != 0)
+        throw AttachRefused(QStringLiteral("Databáze %1 na serveru %2 obsahuje tabulky jiného programu, nebyla změněna.")
+                                .arg(settings.database, settings.serverName.trimmed()));
     return true;
 }
 
@@ -152,14 +164,8 @@ void prepareServerDatabase(const dbengine::ConnectionSettings& settings)
     ensureServerDatabase(settings);
     ConnectionGuard guard{kAttachConnection};
     QSqlDatabase db = openServerConnection(kAttachConnection, settings, false);
-    if (schema::hasOurSchema(db)) {
-        schema::upgrade(db);
-        return;
-    }
-    if (publicTableCount(db) != 0)
-        throw AttachRefused(QStringLiteral("Databáze %1 na serveru %2 obsahuje tabulky jiného programu, nebyla změněna.")
-                                .arg(settings.database, settings.serverName.trimmed()));
-    schema::createSchema(db);
+    if (needsSchema(db, settings))
+        schema::createSchema(db);
 }
 
 }  // namespace kalmiset

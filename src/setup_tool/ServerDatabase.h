@@ -43,6 +43,11 @@ QString createDatabaseStatement(const QString& database, const QString& owner);
 // (a bad name, no right to create databases), RuntimeError when the server does not answer.
 bool ensureServerDatabase(const dbengine::ConnectionSettings& settings);
 
+// True when db, the database of settings, holds no table yet; false when it holds our schema,
+// which is brought up to the current version. Raises AttachRefused for a database holding
+// another program's tables (left unchanged).
+bool needsSchema(QSqlDatabase& db, const dbengine::ConnectionSettings& settings);
+
 // Attaches the database of settings: created when missing, an empty one gets the schema and
 // the seed rows, one with our schema is left as it is. Raises AttachRefused for a database
 // holding another program's tables (left unchanged) and for one that cannot be created.

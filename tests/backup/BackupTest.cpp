@@ -4,6 +4,7 @@
 #include "core/Module1.h"
 #include "platform/Clock.h"
 #include "core/backup/frmZaloha.h"
+#include "database/engine/SqliteFile.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "support/OrdinaryUser.h"
@@ -224,50 +225,64 @@ TEST_P(BackupRestore, CancelInTheQuestionChangesNothing)
     EXPECT_TRUE(safetyCopies(t).isEmpty());
 }
 
+// The set-up tool's backup into another folder; what the form said.
+QStringList backUpInTheSetupTool(const QString& folder)
+{
+    ScriptedDialogs dialogs;
+    frmZaloha form(frmZaloha::Variant::SetupTool);
+    form.txtArchiv->setText(folder);
+    form.cmdBackup->setEnabled(true);
+    dialogs.answer(dialogs::vbOK);
+    form.cmdBackup->click();
+    return dialogs.messages();
+}
+
+// What the form says after the reason of a failed backup.
+QString backupFailed(schema::Engine engine)
+{
+    return engine == schema::Engine::SQLite ? QStringLiteral("Zálohování se nezdařilo.")
+                                            : QStringLiteral("Připojení k SQL serveru se nezdařilo, zálohování selhalo.");
+}
+
 // The set-up tool's backup while a restore holds the database: the message began with a failed
-// connection and told of the restore only after it.
+// connection and told of the restore only after it. Of the embedded file it says the same, not
+// that another program uses it, and speaks of no SQL server.
 TEST_P(BackupRestore, BackupDuringARestoreLeadsWithTheRestore)
 {
     REVIZE_OPEN_TEST_DATABASE(t, GetParam(), true);
     prepare(t);
     TempFolder otherFolder;
-    const auto backUpInTheSetupTool = [&] {
-        ScriptedDialogs dialogs;
-        frmZaloha form(frmZaloha::Variant::SetupTool);
-        form.txtArchiv->setText(otherFolder.path());
-        form.cmdBackup->setEnabled(true);
-        dialogs.answer(dialogs::vbOK);
-        form.cmdBackup->click();
-        return dialogs.messages();
-    };
-    const QString failed = QStringLiteral("Připojení k SQL serveru se nezdařilo, zálohování selhalo.");
+    backup::backupDatabase(target(t), backups_.path());
     QStringList said;
-    QString held;
-    if (GetParam() == schema::Engine::PostgreSQL) {
-        backup::backupDatabase(target(t), backups_.path());
-        backup::setBeforeSafetyCopyHook([&] { said = backUpInTheSetupTool(); });
-        const auto noHook = qScopeGuard([] { backup::setBeforeSafetyCopyHook({}); });
-        EXPECT_EQ(restoreFailure(target(t), backups_.path()), QString());
-        held = QStringLiteral("Databáze %1 se právě obnovuje ze zálohy. Připojit se lze, až obnova skončí.")
-                   .arg(t.databaseName());
-    } else {
-        // What a restore of the embedded file holds while it writes.
-        t.closeConnections();
-        QProcess restore;
-        restore.start(QStringLiteral(REVIZE_SQLITE_PEER),
-                      {QStringLiteral("--hold"), t.sqliteFile(), QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"),
-                       QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("COMMIT")});
-        QByteArray ready;
-        while (!ready.endsWith("ready\n") && restore.waitForReadyRead(60000))
-            ready += restore.readAllStandardOutput();
-        ASSERT_TRUE(ready.endsWith("ready\n")) << restore.readAllStandardError().toStdString();
-        said = backUpInTheSetupTool();
-        restore.closeWriteChannel();
-        restore.waitForFinished(60000);
-        held = QStringLiteral("Databázi %1 právě používá jiný program. Zkuste to znovu, až ji přestane používat.")
-                   .arg(t.sqliteFile());
-    }
-    EXPECT_EQ(said, QStringList{held + QLatin1Char('\n') + failed});
+    backup::setBeforeSafetyCopyHook([&] { said = backUpInTheSetupTool(otherFolder.path()); });
+    const auto noHook = qScopeGuard([] { backup::setBeforeSafetyCopyHook({}); });
+    EXPECT_EQ(restoreFailure(target(t), backups_.path()), QString());
+    const QString held = dbengine::restoreUnderWayMessage(GetParam() == schema::Engine::SQLite ? t.sqliteFile()
+                                                                                                : t.databaseName());
+    EXPECT_EQ(said, QStringList{held + QLatin1Char('\n') + backupFailed(GetParam())});
+    EXPECT_FALSE(QFileInfo::exists(backup::backupFilePath(otherFolder.path())));
+}
+
+// The embedded file held by another program: its words, and no SQL server in them.
+TEST_F(BackupFixture, BackupBesideAnotherProgramHoldingTheFileSaysSo)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::SQLite, true);
+    prepare(t);
+    TempFolder otherFolder;
+    t.closeConnections();
+    QProcess holder;
+    holder.start(QStringLiteral(REVIZE_SQLITE_PEER),
+                 {QStringLiteral("--hold"), t.sqliteFile(), QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"),
+                  QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("COMMIT")});
+    QByteArray ready;
+    while (!ready.endsWith("ready\n") && holder.waitForReadyRead(60000))
+        ready += holder.readAllStandardOutput();
+    ASSERT_TRUE(ready.endsWith("ready\n")) << holder.readAllStandardError().toStdString();
+    const QStringList said = backUpInTheSetupTool(otherFolder.path());
+    holder.closeWriteChannel();
+    holder.waitForFinished(60000);
+    EXPECT_EQ(said, QStringList{dbengine::fileInUseMessage(t.sqliteFile()) + QLatin1Char('\n')
+                                + backupFailed(schema::Engine::SQLite)});
     EXPECT_FALSE(QFileInfo::exists(backup::backupFilePath(otherFolder.path())));
 }
 
@@ -1080,6 +1095,100 @@ TEST_P(ScratchLookalike, StaysAndIsNeverWaitedFor)
 INSTANTIATE_TEST_SUITE_P(Cases, ScratchLookalike, ::testing::ValuesIn(kLookalikes),
                          [](const ::testing::TestParamInfo<LookalikeCase>& info) { return std::string(info.param.name); });
 
+struct SchemaRefusalCase {
+    const char* name;
+    QStringList missing;
+    QStringList extra;
+    QString toldAfterFile;   // after "Soubor <file> není záloha databáze programu Revize, "
+};
+void PrintTo(const SchemaRefusalCase& c, std::ostream* os) { *os << c.name; }
+
+QStringList extraTables(int count)
+{
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names << QStringLiteral("cizi_%1").arg(i);
+    return names;
+}
+
+const SchemaRefusalCase kSchemaRefusals[] = {
+    {"one_missing", {QStringLiteral("texty.text")}, {}, QStringLiteral("chybí: texty.text")},
+    {"twelve_extra", {}, extraTables(12), QStringLiteral("navíc: cizi_1, cizi_2, cizi_3, cizi_4, cizi_5 a dalších 7")},
+    // A backup's own name of a table is cut as any outside text, not repeated whole.
+    {"extra_table_of_a_long_name", {}, {QString(100'000, u'x')},
+     QStringLiteral("navíc: ") + QString(30, u'x') + QStringLiteral("…") + QString(29, u'x')},
+};
+
+class SchemaRefusal : public ::testing::TestWithParam<SchemaRefusalCase> {};
+
+TEST_P(SchemaRefusal, NamesTheFirstFewAndHowManyMore)
+{
+    const QString file = QStringLiteral("/zalohy/revize.dat");
+    try {
+        backup::checkSchemaOf(file, true, schema::schemaVersion(), GetParam().missing, GetParam().extra);
+        ADD_FAILURE() << "taken";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.description(),
+                  QStringLiteral("Soubor %1 není záloha databáze programu Revize, ").arg(file) + GetParam().toldAfterFile);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, SchemaRefusal, ::testing::ValuesIn(kSchemaRefusals),
+                         [](const ::testing::TestParamInfo<SchemaRefusalCase>& info) { return std::string(info.param.name); });
+
+struct CompanionCase {
+    const char* name;
+    const char* suffix;
+    // Lays out what stands under the companion's name at path; elsewhere is a folder outside it.
+    void (*lay)(const QString& path, const QString& elsewhere);
+    bool removed;
+};
+void PrintTo(const CompanionCase& c, std::ostream* os) { *os << c.name; }
+
+void writeFile(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+const CompanionCase kCompanions[] = {
+    {"regular_log", "-wal", [](const QString& path, const QString&) { writeFile(path); }, true},
+    {"link_as_log", "-wal",
+     [](const QString& path, const QString& elsewhere) {
+         writeFile(elsewhere + QStringLiteral("/kept"));
+         linkTo(elsewhere + QStringLiteral("/kept"), path);
+     },
+     false},
+    {"pipe_as_shared_memory", "-shm", [](const QString& path, const QString&) { makePipe(path); }, false},
+    {"folder_as_journal", "-journal", [](const QString& path, const QString&) { ASSERT_TRUE(QDir().mkpath(path)); }, false},
+};
+
+class ScratchCompanion : public ::testing::TestWithParam<CompanionCase> {};
+
+// A link, a pipe or a folder under the name of a scratch file's log stays when the file goes.
+TEST_P(ScratchCompanion, IsRemovedOnlyAsARegularFile)
+{
+    TempFolder folder;
+    TempFolder elsewhere;
+    const QString scratch = folder.file(QStringLiteral(".%1.%2.tmp").arg(QLatin1String(backup::kBackupFileName),
+                                                                          QUuid::createUuid().toString(QUuid::Id128)));
+    ASSERT_NO_FATAL_FAILURE(writeFile(scratch));
+    const QString companion = scratch + QLatin1String(GetParam().suffix);
+    ASSERT_NO_FATAL_FAILURE(GetParam().lay(companion, elsewhere.path()));
+    const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList outside = QDir(elsewhere.path()).entryList(everything);
+
+    backup::removeAbandonedScratchFiles({folder.path()});
+    EXPECT_FALSE(QFileInfo(scratch).exists());
+    const QStringList left = QDir(folder.path()).entryList(everything);
+    EXPECT_EQ(left, GetParam().removed ? QStringList() : QStringList{QFileInfo(companion).fileName()});
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(everything), outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScratchCompanion, ::testing::ValuesIn(kCompanions),
+                         [](const ::testing::TestParamInfo<CompanionCase>& info) { return std::string(info.param.name); });
+
 class BackupForm : public ::testing::Test {
 protected:
     void SetUp() override
@@ -1156,7 +1265,8 @@ TEST_F(BackupForm, BackupIntoMissingFolderReportsFailure)
     dialogs.answer(dialogs::vbOK);
     form.cmdBackup->click();
     ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_TRUE(dialogs.messages().first().startsWith(QStringLiteral("Připojení k SQL serveru se nezdařilo, zálohování selhalo.")));
+    EXPECT_TRUE(dialogs.messages().first().startsWith(QStringLiteral("Zálohování se nezdařilo.\n")))
+        << dialogs.messages().first().toStdString();
     EXPECT_EQ(dialogs.asked().first().style, 0);
 }
 

@@ -404,13 +404,14 @@ TEST_F(PostgresStream, RefusedValueIsNotRepeatedWhole)
     ASSERT_NO_FATAL_FAILURE(execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, 'živá')").arg(kRowId)));
 
     const QStringList said = restoreThroughForm(t);
-    ASSERT_EQ(said.size(), 2) << said.join(QLatin1Char('|')).left(2000).toStdString();
+    ASSERT_GE(said.size(), 2) << said.join(QLatin1Char('|')).left(2000).toStdString();
     EXPECT_EQ(said.at(0), kRestoreFailed);
     EXPECT_TRUE(said.at(1).startsWith(QStringLiteral("Záloha %1 je poškozená: tabulka revize: ").arg(backupFile())))
         << said.at(1).left(2000).toStdString();
-    // The server's reason, shortened.
-    EXPECT_TRUE(said.at(1).endsWith(QStringLiteral("9999999999…"))) << said.at(1).left(2000).toStdString();
-    EXPECT_LE(said.at(1).size(), backupFile().size() + 400);
+    // The server's reason after the value's start and end, not 300 characters of digits.
+    const QString reason = QStringLiteral("9…") + QString(28, u'9') + QStringLiteral("\" is out of range for type integer");
+    EXPECT_TRUE(said.at(1).endsWith(reason)) << said.at(1).left(2000).toStdString();
+    EXPECT_LE(said.mid(1).join(QLatin1Char('\n')).size(), backupFile().size() + 400);
     EXPECT_EQ(countOf(t.db(), QStringLiteral("texty WHERE id = %1").arg(kRowId)), 1);
 }
 

@@ -3,12 +3,15 @@
 
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
+#include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
 #include "database/procedures/Registry.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/data/RecordsetModel.h"
+#include "platform/data/SqlTableWriter.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <functional>
@@ -391,6 +394,128 @@ TEST_P(CatalogueTest, NoRowGetsAnIdBeyondTheLastOneTheProgramHolds)
         EXPECT_EQ(endCalls, 0);
     }
 }
+
+// How a table whose key is not "id" gets a new row: a recordset's writer, or a statement.
+struct KeyedTablePath {
+    const char* name;
+    const char* table;
+    const char* key;
+    const char* column;   // a text column the new row fills
+    bool writer;          // else a prepared statement
+};
+
+const KeyedTablePath kKeyedTablePaths[] = {
+    {"laws_by_the_writer", "zakony", "id_zakon", "nadpis", true},
+    {"laws_by_a_statement", "zakony", "id_zakon", "nadpis", false},
+    {"standards_by_the_writer", "normy_csn", "id_norma_csn", "pre_cislo", true},
+    {"standards_by_a_statement", "normy_csn", "id_norma_csn", "pre_cislo", false},
+};
+
+class KeyedTableAtTheLastId : public CatalogueTest {
+protected:
+    void add(const KeyedTablePath& path)
+    {
+        const QString table = QString::fromLatin1(path.table);
+        const QString column = QString::fromLatin1(path.column);
+        if (path.writer) {
+            data::RowWrite row;
+            row.columns = QStringList{column};
+            row.current = QVariantList{QStringLiteral("Nový")};
+            data::SqlTableWriter(DE1().connection(), table, QString::fromLatin1(path.key)).insertRow(row);
+        } else {
+            dbengine::runPrepared(DE1().connection(), QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column),
+                                  {QStringLiteral("Nový")}, QStringLiteral("test"));
+        }
+    }
+};
+
+// Named from the server's words, the table would be its sequence ("Tabulka zakony_id_zakon_seq …").
+TEST_P(KeyedTableAtTheLastId, RefusalNamesTheTable)
+{
+    for (const KeyedTablePath& path : kKeyedTablePaths) {
+        SCOPED_TRACE(path.name);
+        const QString table = QString::fromLatin1(path.table);
+        const QStringList setCounter = engine() == schema::Engine::SQLite
+            ? QStringList{QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1'").arg(table),
+                          QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('%1', %2)").arg(table).arg(kLastId)}
+            : QStringList{QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), %3)")
+                              .arg(table, QString::fromLatin1(path.key))
+                              .arg(kLastId)};
+        for (const QString& statement : setCounter)
+            ASSERT_TRUE(QSqlQuery(db()).exec(statement)) << statement.toStdString();
+        const qint64 rows = valueOf(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
+        QString description;
+        EXPECT_NE(raisedNumber([&] { add(path); }, &description), 0);
+        EXPECT_EQ(description, QStringLiteral("Tabulka %1 už nemá volné číslo záznamu.").arg(table));
+        EXPECT_EQ(valueOf(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong(), rows);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KeyedTableAtTheLastId, bothEngines(), engineTestName);
+
+struct RefusalCase {
+    const char* name;
+    const char* driver;
+    QSqlError error;
+    const char* statement;
+    QString told;
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+QSqlError serverError(const QString& text, const QString& state)
+{
+    return QSqlError(QStringLiteral("QPSQL: Unable to create query"), text, QSqlError::StatementError, state);
+}
+
+QSqlError guardError(const QString& text)
+{
+    return QSqlError(QStringLiteral("Unable to fetch row"), text, QSqlError::StatementError, QStringLiteral("1811"));
+}
+
+const RefusalCase kRefusals[] = {
+    // Read from the server's English words, the name would be empty under a server that speaks German.
+    {"server_in_german", "QPSQL",
+     serverError(QStringLiteral("FEHLER:  nextval: Maximalwert von Sequenz »revize_id_seq« erreicht (2147483647)"),
+                 QStringLiteral("2200H")),
+     "INSERT INTO revize (cislo) VALUES (?) RETURNING id", QStringLiteral("Tabulka revize už nemá volné číslo záznamu.")},
+    {"server_of_a_quoted_table", "QPSQL",
+     serverError(QStringLiteral("ERROR:  nextval: reached maximum value of sequence \"testy_otázky_id_seq\" (2147483647)"),
+                 QStringLiteral("2200H")),
+     "  insert into \"testy_otázky\" (otazka) values (?)", QStringLiteral("Tabulka testy_otázky už nemá volné číslo záznamu.")},
+    {"server_of_a_law", "QPSQL",
+     serverError(QStringLiteral("ERROR:  nextval: reached maximum value of sequence \"zakony_id_zakon_seq\" (2147483647)"),
+                 QStringLiteral("2200H")),
+     "INSERT INTO zakony (nadpis) SELECT nadpis FROM zakony", QStringLiteral("Tabulka zakony už nemá volné číslo záznamu.")},
+    {"server_without_a_statement", "QPSQL",
+     serverError(QStringLiteral("ERROR:  nextval: reached maximum value of sequence \"x_seq\" (2147483647)"),
+                 QStringLiteral("2200H")),
+     "", QStringLiteral("QPSQL: Unable to create query: ERROR:  nextval: reached maximum value of sequence \"x_seq\" (2147483647)")},
+    {"another_server_refusal", "QPSQL",
+     serverError(QStringLiteral("ERROR:  value too long for type character varying(5)"), QStringLiteral("22001")),
+     "INSERT INTO revize (cislo) VALUES (?)",
+     QStringLiteral("QPSQL: Unable to create query: ERROR:  value too long for type character varying(5)")},
+    {"guard", "QSQLITE", guardError(QStringLiteral("Tabulka revize už nemá volné číslo záznamu.")),
+     "INSERT INTO revize (cislo) VALUES (?)", QStringLiteral("Tabulka revize už nemá volné číslo záznamu.")},
+    {"guard_without_a_statement", "QSQLITE", guardError(QStringLiteral("Tabulka revize už nemá volné číslo záznamu.")), "",
+     QStringLiteral("Tabulka revize už nemá volné číslo záznamu.")},
+};
+
+class NoFreeIdRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(NoFreeIdRefusal, IsToldUnderTheTableOfTheStatement)
+{
+    const RefusalCase& c = GetParam();
+    const QString name = QStringLiteral("refusal_") + QString::fromLatin1(c.name);
+    {
+        const QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(c.driver), name);
+        EXPECT_EQ(dbengine::SqlFailure(c.error, db, QStringLiteral("test"), QString::fromUtf8(c.statement)).description(),
+                  c.told);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, NoFreeIdRefusal, ::testing::ValuesIn(kRefusals),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -839,18 +839,70 @@ struct MeanwhileCase {
     const char* name;
     int reports;
     bool deleted;   // else priced into another protocol
-    const char* refusal;
+    QString refusal;
+    qsizetype numberLength = 9;   // "RZ-100000", then nines
 };
 
-// A refusal named every report: with a thousand of them its box ran off the screen.
+// The first four of seven report numbers of 100,000 characters, as a message shows them.
+QString fourLongNumbersShown()
+{
+    QStringList shown;
+    for (int i = 0; i < 4; ++i)
+        shown << QStringLiteral("RZ-%1").arg(100000 + i) + QString(21, u'9') + QStringLiteral("…") + QString(29, u'9');
+    return shown.join(QStringLiteral(", "));
+}
+
 const MeanwhileCase kMeanwhile[] = {
-    {"one_invoiced", 1, false, "Zprávy RZ-100000 mezitím fakturoval jiný uživatel."},
-    {"a_few_deleted", 3, true, "Zprávy RZ-100000, RZ-100001, RZ-100002 mezitím smazal jiný uživatel."},
+    // A refusal named every report: with a thousand of them its box ran off the screen.
+    {"one_invoiced", 1, false, QStringLiteral("Zprávy RZ-100000 mezitím fakturoval jiný uživatel.")},
+    {"a_few_deleted", 3, true, QStringLiteral("Zprávy RZ-100000, RZ-100001, RZ-100002 mezitím smazal jiný uživatel.")},
     {"a_thousand_invoiced", 1000, false,
-     "Zprávy RZ-100000, RZ-100001, RZ-100002, RZ-100003, RZ-100004 a dalších 995 mezitím fakturoval jiný uživatel."},
+     QStringLiteral("Zprávy RZ-100000, RZ-100001, RZ-100002, RZ-100003, RZ-100004 a dalších 995 mezitím fakturoval jiný "
+                    "uživatel.")},
     {"a_thousand_deleted", 1000, true,
-     "Zprávy RZ-100000, RZ-100001, RZ-100002, RZ-100003, RZ-100004 a dalších 995 mezitím smazal jiný uživatel."},
+     QStringLiteral("Zprávy RZ-100000, RZ-100001, RZ-100002, RZ-100003, RZ-100004 a dalších 995 mezitím smazal jiný "
+                    "uživatel.")},
+    // Seven numbers of 100,000 characters make neither a message of 700,081 characters nor a box 89,964 px high.
+    {"seven_long_numbers_invoiced", 7, false,
+     QStringLiteral("Zprávy %1 a dalších 3 mezitím fakturoval jiný uživatel.").arg(fourLongNumbersShown()), 100'000},
 };
+
+struct OperatorsCase {
+    const char* name;
+    QStringList operators;
+    QString refusal;
+};
+void PrintTo(const OperatorsCase& c, std::ostream* os) { *os << c.name; }
+
+QStringList manyOperators(int count)
+{
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names << QStringLiteral("Provozovatel %1").arg(i);
+    return names;
+}
+
+const OperatorsCase kOperators[] = {
+    {"two", {QStringLiteral("Teplárna Brno"), QStringLiteral("Pivovar Sever")},
+     QStringLiteral("Vybrané zprávy patří více provozovatelům: Teplárna Brno, Pivovar Sever")},
+    // Neither every operator is named nor every character of a long name.
+    {"a_thousand", manyOperators(1000),
+     QStringLiteral("Vybrané zprávy patří více provozovatelům: Provozovatel 1, Provozovatel 2, Provozovatel 3, "
+                    "Provozovatel 4, Provozovatel 5 a dalších 995")},
+    {"a_long_name", {QString(100'000, u'T'), QStringLiteral("Pivovar Sever")},
+     QStringLiteral("Vybrané zprávy patří více provozovatelům: ") + QString(30, u'T') + QStringLiteral("…")
+         + QString(29, u'T') + QStringLiteral(", Pivovar Sever")},
+};
+
+class SeveralOperators : public ::testing::TestWithParam<OperatorsCase> {};
+
+TEST_P(SeveralOperators, AreNamedAsFarAsTheMessageHolds)
+{
+    EXPECT_EQ(inspections::severalOperatorsRefusal(GetParam().operators), GetParam().refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SeveralOperators, ::testing::ValuesIn(kOperators),
+                         [](const ::testing::TestParamInfo<OperatorsCase>& info) { return std::string(info.param.name); });
 
 using MeanwhileRefusalTest = InvoicingTest;
 
@@ -859,9 +911,9 @@ TEST_P(MeanwhileRefusalTest, NamesTheFirstFewReportsAndHowManyMore)
     for (const MeanwhileCase& c : kMeanwhile) {
         SCOPED_TRACE(c.name);
         execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                               "INSERT INTO revize (cislo, druh) SELECT 'RZ-' || CAST(100000 + i AS TEXT), "
+                               "INSERT INTO revize (cislo, druh) SELECT 'RZ-' || CAST(100000 + i AS TEXT) || ?, "
                                "'Provozní revize' FROM n"),
-                {c.reports - 1});
+                {c.reports - 1, QStringLiteral("%1").arg(QString(c.numberLength - 9, u'9'))});
         inspections::ProtocolDraft draft;
         QSqlQuery read(db());
         ASSERT_TRUE(read.exec(QStringLiteral("SELECT id, cislo FROM revize WHERE cislo LIKE 'RZ-1%' ORDER BY cislo")));
@@ -876,7 +928,7 @@ TEST_P(MeanwhileRefusalTest, NamesTheFirstFewReportsAndHowManyMore)
             inspections::storeProtocol(draft);
             ADD_FAILURE() << "stored";
         } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.description(), QString::fromUtf8(c.refusal));
+            EXPECT_EQ(e.description(), c.refusal);
         }
         EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol")), 0);
         execute(QStringLiteral("DELETE FROM revize WHERE cislo LIKE 'RZ-1%'"));

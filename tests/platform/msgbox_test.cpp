@@ -1,5 +1,6 @@
 #include "platform/CzechFormat.h"
 #include "platform/widgets/DialogHooks.h"
+#include "platform/MessageText.h"
 #include "support/ScriptedDialogs.h"
 
 #include "support/TempFolder.h"
@@ -104,6 +105,55 @@ TEST(MsgBoxReal, EscapeGivesCancel)
     });
     EXPECT_EQ(MsgBox(QStringLiteral("Přepsat?"), 3), vbCancel);
 }
+
+struct LongMessageCase {
+    const char* name;
+    QString prompt;
+};
+void PrintTo(const LongMessageCase& c, std::ostream* os) { *os << c.name; }
+
+QStringList longReportNumbers(int count)
+{
+    QStringList numbers;
+    for (int i = 0; i < count; ++i)
+        numbers << QStringLiteral("RZ-%1").arg(100000 + i) + QString(100'000 - 9, u'9');
+    return numbers;
+}
+
+const LongMessageCase kLongMessages[] = {
+    {"server_refusing_ten_million_digits",
+     QStringLiteral("Obnova dat se nezdařila, data zůstala beze změny.\nZáloha /zalohy/revize.dat je poškozená: tabulka revize: ")
+         + messagetext::shortenedOutsideText(QStringLiteral("ERROR:  value \"%1\" is out of range for type integer\n"
+                                                            "CONTEXT:  COPY revize, line 1, column provedl: \"%1\"")
+                                                 .arg(QString(10'000'000, u'9')))},
+    {"seven_long_report_numbers", QStringLiteral("Zprávy %1 mezitím fakturoval jiný uživatel.")
+                                      .arg(messagetext::firstFewAndMore(longReportNumbers(7)))},
+};
+
+class LongMessage : public ::testing::TestWithParam<LongMessageCase> {};
+
+// A box for ten million digits, or for seven report numbers of 100,000 characters, fits a screen
+// of 1000 px. The box asks for what it needs; a screen of this platform would clip it.
+TEST_P(LongMessage, StaysOnAScreenOf1000Pixels)
+{
+    QSize shown;
+    const QString name = QString::fromLatin1(GetParam().name);
+    QTimer::singleShot(0, [&shown, &name] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown = box->sizeHint().expandedTo(box->size());
+        if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
+            box->grab().save(QDir(shots).filePath(name + QStringLiteral(".png")));
+        box->accept();
+    });
+    MsgBox(GetParam().prompt, vbExclamation, QStringLiteral("Obnova dat"));
+    EXPECT_GT(shown.width(), 0);
+    EXPECT_LE(shown.width(), 1000);
+    EXPECT_LE(shown.height(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, LongMessage, ::testing::ValuesIn(kLongMessages),
+                         [](const ::testing::TestParamInfo<LongMessageCase>& info) { return std::string(info.param.name); });
 
 struct FileDialogCase {
     const char* name;

@@ -2,6 +2,7 @@
 #include "support/TempFolder.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -10,14 +11,18 @@
 
 namespace {
 
-int runCreatedb(const QString& target)
+// The tool's exit code, -1 when it did not end normally; run in folder when one is given.
+int runCreatedb(const QStringList& arguments, const QString& folder = QString())
 {
     QProcess process;
-    process.start(QStringLiteral(REVIZE_CREATEDB), {target});
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(REVIZE_CREATEDB), arguments);
     if (!process.waitForFinished(60000))
         return -1;
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
+
+int runCreatedb(const QString& target) { return runCreatedb(QStringList{target}); }
 
 QByteArray fileHash(const QString& path)
 {
@@ -71,5 +76,40 @@ TEST(CreateDb, FailureLeavesNoFile)
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
 }
+
+struct ArgumentsCase {
+    const char* name;
+    QStringList arguments;
+    bool succeeds;
+    QStringList made;   // what the folder the tool runs in holds after it
+};
+void PrintTo(const ArgumentsCase& c, std::ostream* os) { *os << c.name; }
+
+class CreateDbArguments : public ::testing::TestWithParam<ArgumentsCase> {};
+
+// An option is never taken for a file name: "--help" would make a database file "--help".
+TEST_P(CreateDbArguments, OnlyAFileNameMakesAFile)
+{
+    TempFolder folder;
+    const int exitCode = runCreatedb(GetParam().arguments, folder.path());
+    EXPECT_EQ(exitCode == 0, GetParam().succeeds) << exitCode;
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              GetParam().made);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CreateDbArguments,
+    ::testing::Values(ArgumentsCase{"help", {QStringLiteral("--help")}, true, {}},
+                      ArgumentsCase{"short_help", {QStringLiteral("-h")}, true, {}},
+                      ArgumentsCase{"unknown_option", {QStringLiteral("--force")}, false, {}},
+                      ArgumentsCase{"unknown_short_option", {QStringLiteral("-x")}, false, {}},
+                      ArgumentsCase{"unknown_option_before_a_file", {QStringLiteral("--force"), QStringLiteral("revize.db")},
+                                    false, {}},
+                      ArgumentsCase{"two_files", {QStringLiteral("a.db"), QStringLiteral("b.db")}, false, {}},
+                      ArgumentsCase{"nothing", {}, false, {}},
+                      ArgumentsCase{"a_file", {QStringLiteral("revize.db")}, true, {QStringLiteral("revize.db")}},
+                      ArgumentsCase{"a_dashed_file_after_two_dashes", {QStringLiteral("--"), QStringLiteral("-revize.db")}, true,
+                                    {QStringLiteral("-revize.db")}}),
+    [](const ::testing::TestParamInfo<ArgumentsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

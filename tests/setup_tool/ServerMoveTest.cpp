@@ -513,6 +513,74 @@ TEST_F(ServerMove, WholeNumbersStoredAsTextsOrRealsComeAcrossAsIntegers)
     EXPECT_EQ(insertTestRow(server, QStringLiteral("revize_fotodokumentace"), {{QStringLiteral("id_revize"), 5}}), 13);
 }
 
+// --- Into an empty server database ----------------------------------------------------------
+
+struct EmptyTargetCase {
+    const char* name;
+    bool databaseExists;        // else the transfer creates it
+    QStringList rows;           // into the source
+    const char* reason;         // the second line; null: any
+};
+void PrintTo(const EmptyTargetCase& c, std::ostream* os) { *os << c.name; }
+
+const QString kHalfRow = QStringLiteral("INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 1.5)");
+const QStringList kOrphanCentre{QStringLiteral("PRAGMA foreign_keys = OFF"),
+                                QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (77, 99999, 'Sirotek')")};
+
+class RefusedIntoAnEmptyServerDatabase : public ServerMove, public ::testing::WithParamInterface<EmptyTargetCase> {
+protected:
+    int serverTableCount()
+    {
+        const QSqlDatabase server = openServer(false);
+        return scalarOf(server, QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = 'public'"))
+            .toInt();
+    }
+};
+
+// A refused transfer leaves no table of the program in a database that had none, as its message
+// says.
+TEST_P(RefusedIntoAnEmptyServerDatabase, LeavesItWithoutTables)
+{
+    const EmptyTargetCase& c = GetParam();
+    if (c.databaseExists) {
+        ASSERT_TRUE(kalmiset::ensureServerDatabase(serverSettings()));
+    }
+    {
+        QSqlDatabase file = openFile();
+        fillFirm(file);
+        for (const QString& row : c.rows)
+            ASSERT_TRUE(QSqlQuery(file).exec(row)) << row.toStdString();
+    }
+    dbengine::closeConnection(kFileConnection);
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(QStringLiteral("PREVOD"));
+    EXPECT_EQ(kalmiset::Module1().exitCode, 1);
+    const QString heading = c.databaseExists
+        ? QStringLiteral("Převod dat se nezdařil, cílová databáze zůstala beze změny.")
+        : QStringLiteral("Převod dat se nezdařil, databáze %1 na serveru %2 byla vytvořena a zůstala prázdná.")
+              .arg(database_, admin_->serverName());
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    const QString told = dialogs.messages().first();
+    EXPECT_TRUE(told.startsWith(heading + QLatin1Char('\n'))) << told.toStdString();
+    if (c.reason) {
+        EXPECT_EQ(told, heading + QLatin1Char('\n') + QString::fromUtf8(c.reason));
+    }
+    ASSERT_TRUE(serverDatabaseExists());
+    EXPECT_EQ(serverTableCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedIntoAnEmptyServerDatabase,
+    ::testing::Values(
+        EmptyTargetCase{"unfit_value", true, {kHalfRow}, "Zdrojová databáze je poškozená: sloupec revize.provedl obsahuje "
+                                                        "hodnotu, která není celé číslo"},
+        EmptyTargetCase{"refused_by_the_server", true, kOrphanCentre, nullptr},
+        EmptyTargetCase{"unfit_value_into_a_new_database", false, {kHalfRow},
+                        "Zdrojová databáze je poškozená: sloupec revize.provedl obsahuje hodnotu, která není celé číslo"}),
+    [](const ::testing::TestParamInfo<EmptyTargetCase>& info) { return std::string(info.param.name); });
+
 // --- Id counters ---------------------------------------------------------------------------
 
 class TransferredCounters : public ServerMove, public ::testing::WithParamInterface<kalmiset::TransferDirection> {};
@@ -671,6 +739,18 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{"underscore", "PREVOD_ZPET", Moves::Nothing},
                       WordCase{"back_misspelt", "PREVOD ZPETT", Moves::Nothing}),
     [](const ::testing::TestParamInfo<WordCase>& info) { return std::string(info.param.name); });
+
+// A command word of 100,000 letters is cut in the refusal, not repeated whole.
+TEST(TransferCommand, UnknownLongWordIsShortenedInTheRefusal)
+{
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    EXPECT_FALSE(kalmiset::runTransferCommand(QStringLiteral("PREVOD ") + QString(100'000, u'X')));
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{QStringLiteral("Neznámý příkaz „PREVOD %1…%2“, data nebyla převedena.\n"
+                                         "Použijte PREVOD (ze souboru na server) nebo PREVOD ZPET (ze serveru do souboru).")
+                              .arg(QString(30, u'X'), QString(29, u'X'))});
+}
 
 // "PREVOD ZPET" needed a file of the current schema and refused a missing one.
 TEST_F(TransferWords, BackIntoMissingFileMakesIt)

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -286,8 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
     Servers, StartupFailure,
     ::testing::Values(
         FailureCase{"local_missing_file", "(local)", QByteArray(), true, "neexistuje"},
-        FailureCase{"local_foreign_file", "(local)", kForeignFile, true, "není databáze"},
-        FailureCase{"local_damaged_file", "(local)", kDamagedFile, true, "revize.db"},
+        FailureCase{"local_foreign_file", "(local)", kForeignFile, false, "není databáze"},
+        FailureCase{"local_damaged_file", "(local)", kDamagedFile, false, "revize.db"},
         // The start step compares exactly; the connection still means the embedded engine.
         FailureCase{"upper_case_local_missing_file", "(LOCAL)", QByteArray(), false, "neexistuje"},
         FailureCase{"upper_case_local_foreign_file", "(LOCAL)", kForeignFile, false, "není databáze"}),
@@ -339,6 +340,17 @@ const char* const kIniMissing = "Konfigurační soubor %1 neexistuje.";
 const char* const kIniUnreadable = "Konfigurační soubor %1 nelze přečíst.";
 const char* const kNoDataFile = "Konfigurační soubor %1 neuvádí soubor databáze.";
 const char* const kNotAFile = "Soubor databáze %2 není běžný soubor.";
+const char* const kNotADatabase = "Soubor %2 není databáze.";
+
+// Bytes that are no database, the same in every run.
+QByteArray junk(int size)
+{
+    QRandomGenerator random(55);
+    QByteArray bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = char(random.bounded(256));
+    return bytes;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConfigurationFailure,
@@ -399,6 +411,19 @@ INSTANTIATE_TEST_SUITE_P(
                               ASSERT_TRUE(QDir().mkpath(data));
                           },
                           kNotAFile},
+        // The reason in the start's one message, not a bare "Nelze spustit nebo se připojit k SQL Serveru." first.
+        ConfigurationCase{"data_file_of_junk",
+                          [](const QString& ini, const QString& data) {
+                              writeGoodIni(ini, data);
+                              writeBytes(data, junk(5 * 1024));
+                          },
+                          kNotADatabase},
+        ConfigurationCase{"data_file_of_text",
+                          [](const QString& ini, const QString& data) {
+                              writeGoodIni(ini, data);
+                              writeBytes(data, kForeignFile);
+                          },
+                          kNotADatabase},
         ConfigurationCase{"data_file_link_loop",
                           [](const QString& ini, const QString& data) {
                               writeGoodIni(ini, data);

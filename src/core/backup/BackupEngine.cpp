@@ -8,6 +8,7 @@
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
 #include "database/schema/Schema.h"
+#include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -196,28 +198,59 @@ private:
     bool placed_ = false;
 };
 
-// Our scratch files of stem in folder that no writer holds, also those a writer killed before
-// it locked them left under their first name. Only regular files that are no links: a pipe or
-// a device under such a name is never waited for, a link's target never touched.
-void removeUnlockedScratchFiles(const QString& folder, const QString& stem)
+// The paths under the names of our scratch files of stem in folder, also those a writer killed
+// before it locked them left under their first name.
+QStringList scratchFileNames(const QString& folder, const QString& stem)
 {
     const QRegularExpression name(QStringLiteral("^\\.%1\\.[0-9a-f]{32}(?:%2|%3)$")
                                       .arg(QRegularExpression::escape(stem), QRegularExpression::escape(kScratchSuffix),
                                            QRegularExpression::escape(kUnlockedScratchSuffix)));
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
-    for (const QFileInfo& info : entries) {
-        if (!name.match(info.fileName()).hasMatch())
-            continue;
-        const int fd = ::open(QFile::encodeName(info.absoluteFilePath()).constData(),
-                              O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat status;
-        // A scratch file that is being written is locked by its writer.
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            dbengine::removeSqliteFile(info.absoluteFilePath());
-        ::close(fd);
+    QStringList paths;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+        if (name.match(info.fileName()).hasMatch())
+            paths << info.absoluteFilePath();
+    return paths;
+}
+
+enum class ScratchWriter { Gone, Writing, NoScratchFile };
+
+// Whether the writer of the scratch file at path still writes it: a scratch file that is being
+// written is locked by its writer. whenGone runs while the file is locked against any other.
+// Only a regular file that is no link is one: a pipe or a device under such a name is never
+// waited for, a link's target never touched.
+ScratchWriter scratchWriter(const QString& path, const std::function<void()>& whenGone = {})
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return ScratchWriter::NoScratchFile;
+    ScratchWriter writer = ScratchWriter::NoScratchFile;
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            writer = ScratchWriter::Gone;
+            if (whenGone)
+                whenGone();
+        } else if (errno == EWOULDBLOCK) {
+            writer = ScratchWriter::Writing;
+        }
     }
+    ::close(fd);
+    return writer;
+}
+
+// Our scratch files of stem in folder that no writer holds.
+void removeUnlockedScratchFiles(const QString& folder, const QString& stem)
+{
+    for (const QString& path : scratchFileNames(folder, stem))
+        scratchWriter(path, [&] { dbengine::removeSqliteFile(path); });
+}
+
+// True while a restore writes its scratch files beside the embedded file in folder.
+bool restoreUnderWay(const QString& folder)
+{
+    const QStringList paths = scratchFileNames(folder, QLatin1String(kRestoreScratchStem));
+    return std::any_of(paths.cbegin(), paths.cend(),
+                       [](const QString& path) { return scratchWriter(path) == ScratchWriter::Writing; });
 }
 
 QString timeStamp() { return appclock::now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")); }
@@ -540,8 +573,15 @@ void backupSqlite(const Target& target, const QString& folder)
     // The rename would put the copy in place of the open database file.
     if (QFileInfo(backupFilePath(folder)).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
         fail(QStringLiteral("Zálohu nelze uložit do souboru databáze %1.").arg(live));
-    writeThroughScratch(backupFilePath(folder), QLatin1String(kBackupFileName),
-                        [&](const QString& scratch) { sqliteStandaloneCopy(live, scratch, true); });
+    try {
+        writeThroughScratch(backupFilePath(folder), QLatin1String(kBackupFileName),
+                            [&](const QString& scratch) { sqliteStandaloneCopy(live, scratch, true); });
+    } catch (const RuntimeError& e) {
+        // The file is held by a restore rather than by another program: said as the server says it.
+        if (e.number() == dbengine::errors::databaseInUse && restoreUnderWay(QFileInfo(live).absolutePath()))
+            throw RuntimeError(e.number(), dbengine::restoreUnderWayMessage(live), kSource);
+        throw;
+    }
 }
 
 // The backup's rows in the program's own schema, built beside the live file, then written into
@@ -560,6 +600,8 @@ QString restoreSqlite(const Target& target, const QString& folder)
     OwnConnectionPause pause(target.ownConnectionName);
     ExclusiveSqliteFile liveFile(live);
     keepSequencesAbove(liveFile.handle(), restored.path());
+    if (beforeSafetyCopy)
+        beforeSafetyCopy();
     // The current data is kept as it is: a damaged database is what a restore is for.
     const QString safety = writeSafetyCopy(sqliteSafetyCopyPath(live), [&](const QString& scratch) {
         sqliteStandaloneCopy(liveFile.handle(), scratch);
@@ -621,7 +663,7 @@ QString restoreDatabase(const Target& target, const QString& folder)
 
 void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool createTarget)
 {
-    requireSqliteFile(fromFile, QStringLiteral("Soubor %1 není databáze.").arg(fromFile));
+    requireSqliteFile(fromFile, dbengine::notDatabaseMessage(fromFile));
     SqliteHandle from = openSqlite(fromFile, SQLITE_OPEN_READONLY);
     const int flags = SQLITE_OPEN_READWRITE | (createTarget ? SQLITE_OPEN_CREATE : 0);
     SqliteHandle to = openSqlite(toFile, flags);
@@ -640,10 +682,10 @@ void checkSchemaOf(const QString& file, bool ours, int version, const QStringLis
         throw RefusedBackup(QStringLiteral("Záloha %1 pochází z novější verze programu.").arg(file));
     if (!missing.isEmpty())
         throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze programu Revize, chybí: %2")
-                                .arg(file, missing.mid(0, 10).join(QStringLiteral(", "))));
+                                .arg(file, messagetext::firstFewAndMore(missing)));
     if (!extra.isEmpty())
         throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze programu Revize, navíc: %2")
-                                .arg(file, extra.mid(0, 10).join(QStringLiteral(", "))));
+                                .arg(file, messagetext::firstFewAndMore(extra)));
 }
 
 RefusedBackup::RefusedBackup(const QString& why) : RuntimeError(kFailed, why, kSource) {}

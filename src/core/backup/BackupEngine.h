@@ -92,7 +92,8 @@ void verifySqliteBackup(const QString& file);        // a sound database file wi
 // PostgreSQL pieces.
 void verifyPostgresBackup(const QString& file);     // a custom-format dump of our schema
 
-// Tests: runs in a server restore after the check for other sessions, before the safety copy.
+// Tests: runs in a restore once it holds the database alone (after the server's check for other
+// sessions, or the embedded file's exclusive hold), before the safety copy.
 void setBeforeSafetyCopyHook(std::function<void()> hook);
 
 }  // namespace backup

@@ -31,10 +31,12 @@ QString failureReason(const std::exception& e)
 }
 
 // A database that a restore or another program holds says so first; the rest after the
-// form's own words.
-QString backupFailure(const std::exception& e)
+// form's own words. The embedded engine has no SQL server to speak of.
+QString backupFailure(const std::exception& e, const backup::Target& target)
 {
-    const QString failed = QStringLiteral("Připojení k SQL serveru se nezdařilo, zálohování selhalo.");
+    const QString failed = dbengine::isEmbeddedServer(target.settings.serverName)
+                               ? QStringLiteral("Zálohování se nezdařilo.")
+                               : QStringLiteral("Připojení k SQL serveru se nezdařilo, zálohování selhalo.");
     const auto* r = dynamic_cast<const RuntimeError*>(&e);
     if (r && r->number() == dbengine::errors::databaseInUse)
         return r->description() + QLatin1Char('\n') + failed;
@@ -133,9 +135,9 @@ void frmZaloha::cmdBackup_Click()
 {
     setIniPath();
     setProgress(QStringLiteral("Probíhá zálohování, čekejte, prosím..."));
+    backup::Target target = backup::targetFromIni();
+    target.ownConnectionName = ownConnection_;
     try {
-        backup::Target target = backup::targetFromIni();
-        target.ownConnectionName = ownConnection_;
         {
             WaitCursor wait;
             backup::backupDatabase(target, folder());
@@ -144,7 +146,7 @@ void frmZaloha::cmdBackup_Click()
         dialogs::MsgBox(QStringLiteral("Zálohování proběhlo úspěšně."), dialogs::vbInformation, QStringLiteral("Zálohování"));
     } catch (const std::exception& e) {
         setProgress(QString());
-        dialogs::MsgBox(backupFailure(e), dialogs::vbOKOnly);
+        dialogs::MsgBox(backupFailure(e, target), dialogs::vbOKOnly);
     }
 }
 

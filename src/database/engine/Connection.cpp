@@ -64,7 +64,7 @@ void checkReadable(const QString& name, QSqlDatabase& db, const QString& path)
         failOpen(name, fileInUseMessage(path), errors::databaseInUse);
     if (state == SqliteFileState::Unreadable)
         failOpen(name, QStringLiteral("Databázi %1 nelze otevřít: %2").arg(path, why));
-    failOpen(name, QStringLiteral("Soubor %1 není databáze.").arg(path));
+    failOpen(name, notDatabaseMessage(path));
 }
 
 void quickCheck(const QString& name, QSqlDatabase& db, const QString& path)
@@ -97,7 +97,7 @@ QSqlDatabase openEmbedded(const QString& name, const ConnectionSettings& s)
         failOpen(name, QStringLiteral("Soubor databáze %1 neexistuje.").arg(path));
     // SQLite would take a file of no bytes for an empty database.
     if (info.size() == 0)
-        failOpen(name, QStringLiteral("Soubor %1 není databáze.").arg(path));
+        failOpen(name, notDatabaseMessage(path));
     const QString notWritable = whyNotWritable(info);
     if (!notWritable.isEmpty())
         failOpen(name, notWritable);
@@ -172,9 +172,7 @@ QSqlDatabase openServer(const QString& name, const ConnectionSettings& s)
     useWorkstationTimeZone(db);
     if (!takeProgramLock(db)) {
         db = QSqlDatabase();
-        failOpen(name,
-                 QStringLiteral("Databáze %1 se právě obnovuje ze zálohy. Připojit se lze, až obnova skončí.").arg(s.database),
-                 errors::databaseInUse);
+        failOpen(name, restoreUnderWayMessage(s.database), errors::databaseInUse);
     }
     return db;
 }
@@ -206,6 +204,11 @@ bool releaseProgramLock(QSqlDatabase& db)
 bool lockOutPrograms(QSqlDatabase& db)
 {
     return programLockQuery(db, QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)"));
+}
+
+QString restoreUnderWayMessage(const QString& database)
+{
+    return QStringLiteral("Databáze %1 se právě obnovuje ze zálohy. Připojit se lze, až obnova skončí.").arg(database);
 }
 
 namespace {

@@ -55,4 +55,8 @@ bool releaseProgramLock(QSqlDatabase& db);   // true when db held it
 // that db itself holds does not count.
 bool lockOutPrograms(QSqlDatabase& db);
 
+// What the user is told of database (a server's database, or the embedded file) while a
+// restore holds it.
+QString restoreUnderWayMessage(const QString& database);
+
 }  // namespace dbengine

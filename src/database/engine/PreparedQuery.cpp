@@ -34,11 +34,11 @@ QSqlQuery runPrepared(const QSqlDatabase& db, const QString& sql, const QVariant
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw SqlFailure(q.lastError(), db, source);
+        throw SqlFailure(q, db, source);
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw SqlFailure(q.lastError(), db, source);
+        throw SqlFailure(q, db, source);
     return q;
 }
 
@@ -46,7 +46,7 @@ void runUnprepared(const QSqlDatabase& db, const QString& sql, const QString& so
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw SqlFailure(q.lastError(), db, source);
+        throw SqlFailure(q, db, source);
 }
 
 }  // namespace dbengine

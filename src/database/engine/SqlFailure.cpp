@@ -3,6 +3,7 @@
 #include "platform/MessageText.h"
 #include "platform/data/SqlTableWriter.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -21,10 +22,25 @@ bool isSqliteFileFailure(int code)
         || primary == 26 /*NOTADB*/;
 }
 
-QString describe(const QSqlError& error, const QString& driverName)
+// The table an INSERT statement writes into; empty for any other statement.
+QString tableInsertedInto(const QString& statement)
 {
-    if (const QString noFreeId = data::noFreeIdRefusal(error, driverName); !noFreeId.isEmpty())
-        return noFreeId;
+    static const QRegularExpression kInsert(
+        QStringLiteral("^\\s*INSERT\\s+INTO\\s+(?:\\w+\\.)?(?:\"((?:[^\"]|\"\")+)\"|(\\w+))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch m = kInsert.match(statement);
+    return m.hasCaptured(1) ? m.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")) : m.captured(2);
+}
+
+QString describe(const QSqlError& error, const QString& driverName, const QString& statement)
+{
+    if (data::isNoFreeIdRefusal(error, driverName)) {
+        if (const QString table = tableInsertedInto(statement); !table.isEmpty())
+            return data::noFreeIdMessage(table);
+        // The embedded file's guard names its table itself.
+        if (driverName != QLatin1String("QPSQL"))
+            return error.databaseText().trimmed();
+    }
     QString text = error.databaseText().trimmed();
     const QString driver = error.driverText().trimmed();
     if (text.isEmpty())
@@ -41,8 +57,13 @@ int numberOf(const QSqlError& error, const QString& driverName)
 
 }  // namespace
 
-SqlFailure::SqlFailure(const QSqlError& error, const QSqlDatabase& db, const QString& source)
-    : RuntimeError(numberOf(error, db.driverName()), describe(error, db.driverName()), source), error_(error)
+SqlFailure::SqlFailure(const QSqlError& error, const QSqlDatabase& db, const QString& source, const QString& statement)
+    : RuntimeError(numberOf(error, db.driverName()), describe(error, db.driverName(), statement), source), error_(error)
+{
+}
+
+SqlFailure::SqlFailure(const QSqlQuery& query, const QSqlDatabase& db, const QString& source)
+    : SqlFailure(query.lastError(), db, source, query.lastQuery())
 {
 }
 

@@ -4,6 +4,7 @@
 #include <QSqlError>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 namespace dbengine {
 
@@ -17,9 +18,14 @@ constexpr int databaseInUse = -2147217871;        // another program holds the e
 }  // namespace errors
 
 // A failure the database driver reported, with the driver's error kept for the loss check.
+// statement is the one that failed: an insert refused for want of a free id is told under the
+// table it inserts into ("Tabulka … už nemá volné číslo záznamu.").
 class SqlFailure : public RuntimeError {
 public:
-    SqlFailure(const QSqlError& error, const QSqlDatabase& db, const QString& source);
+    SqlFailure(const QSqlError& error, const QSqlDatabase& db, const QString& source,
+               const QString& statement = QString());
+    // The failure of the last statement query ran.
+    SqlFailure(const QSqlQuery& query, const QSqlDatabase& db, const QString& source);
     const QSqlError& sqlError() const { return error_; }
 
 private:

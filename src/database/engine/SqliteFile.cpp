@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace dbengine {
 
@@ -33,6 +34,8 @@ QString nonRegularFileMessage(const QString& path)
 {
     return QStringLiteral("Soubor databáze %1 není běžný soubor.").arg(path);
 }
+
+QString notDatabaseMessage(const QString& path) { return QStringLiteral("Soubor %1 není databáze.").arg(path); }
 
 bool isSqliteBusyCode(int code)
 {
@@ -78,8 +81,12 @@ SqliteFileState sqliteFileState(const QString& path, int lockWaitMs)
 
 void removeSqliteFile(const QString& path)
 {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QByteArray name = QFile::encodeName(path + QLatin1String(suffix));
+        struct stat status;
+        if (::lstat(name.constData(), &status) == 0 && S_ISREG(status.st_mode))
+            ::unlink(name.constData());
+    }
 }
 
 }  // namespace dbengine

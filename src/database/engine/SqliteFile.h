@@ -29,8 +29,11 @@ QString fileInUseMessage(const QString& path);
 bool isNonRegularFile(const QString& path);
 // What the user is told of such a data file.
 QString nonRegularFileMessage(const QString& path);
+// What the user is told of a file that SQLite does not take for a database.
+QString notDatabaseMessage(const QString& path);
 
-// Removes an embedded database file with its journal, write-ahead log and shared memory.
+// Removes an embedded database file with its journal, write-ahead log and shared memory: each
+// only when it is a regular file, never a link, a pipe or a folder standing under its name.
 void removeSqliteFile(const QString& path);
 
 // True for SQLite's "busy" and "locked" result codes (extended codes included).

@@ -173,7 +173,9 @@ void SqliteStatement::check(int rc, const char* driverText) const
 void SqliteStatement::fail(const char* driverText, QSqlError::ErrorType type, int code) const
 {
     const QString message = handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QString();
-    throw SqlFailure(QSqlError(QString::fromLatin1(driverText), message, type, QString::number(code)), db_, source_);
+    const QString statement = stmt_ ? QString::fromUtf8(sqlite3_sql(stmt_)) : QString();
+    throw SqlFailure(QSqlError(QString::fromLatin1(driverText), message, type, QString::number(code)), db_, source_,
+                     statement);
 }
 
 }  // namespace dbengine

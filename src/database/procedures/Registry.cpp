@@ -100,7 +100,7 @@ void run(QSqlDatabase& db, const QString& sql, const QString& name)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw dbengine::SqlFailure(q.lastError(), db, name);
+        throw dbengine::SqlFailure(q, db, name);
 }
 
 // SQLite: a writing procedure takes the write lock at once, so that one that reads before it

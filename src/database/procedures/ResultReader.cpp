@@ -221,11 +221,11 @@ void runStatement(QSqlQuery& query, const QSqlDatabase& db, const QString& sql, 
 {
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw dbengine::SqlFailure(query.lastError(), db, source);
+        throw dbengine::SqlFailure(query, db, source);
     for (const QVariant& v : values)
         query.addBindValue(boundValue(v));
     if (!query.exec())
-        throw dbengine::SqlFailure(query.lastError(), db, source);
+        throw dbengine::SqlFailure(query, db, source);
 }
 
 void forgetDateColumns(const QString& connectionName)

@@ -144,14 +144,6 @@ void keepBackslashes(QSqlDatabase& db, Engine engine)
         runStatement(db, QStringLiteral("SET LOCAL standard_conforming_strings = on"));
 }
 
-void createInTransaction(QSqlDatabase& db)
-{
-    createSchemaOfVersion(db, schemaVersion());
-    for (const QString& table : seedTables())
-        for (const QString& statement : seedStatements(table))
-            runStatement(db, statement);
-}
-
 // The script each version created; a version whose step changed only rows shares the
 // script of the version before it.
 QString schemaResourceOfVersion(int version)
@@ -264,9 +256,17 @@ void createSchema(QSqlDatabase& db)
 
     if (!db.transaction())
         fail(dbengine::errorText(db.lastError()));
-    runAndCommit(db, [&] { createInTransaction(db); });
+    runAndCommit(db, [&] { createSchemaInTransaction(db); });
     if (engine == Engine::SQLite)
         useWriteAheadLog(db);
+}
+
+void createSchemaInTransaction(QSqlDatabase& db)
+{
+    createSchemaOfVersion(db, schemaVersion());
+    for (const QString& table : seedTables())
+        for (const QString& statement : seedStatements(table))
+            runStatement(db, statement);
 }
 
 bool useWriteAheadLog(QSqlDatabase& db)

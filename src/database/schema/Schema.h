@@ -29,6 +29,10 @@ Engine engineOf(const QSqlDatabase& db);
 // Throws RuntimeError (kSchemaError) and leaves the database as it was on failure.
 void createSchema(QSqlDatabase& db);
 
+// The same in the transaction the caller has open on an empty server database, so that what
+// follows in it is kept or rolled back together with the schema.
+void createSchemaInTransaction(QSqlDatabase& db);
+
 // Runs one statement of a script; a refusal raises RuntimeError (kSchemaError, or kSchemaBusy)
 // with its start.
 void runStatement(QSqlDatabase& db, const QString& statement);

@@ -1,8 +1,9 @@
 // revize-createdb <file>: creates an empty SQLite database revize (schema and seed rows).
-// Refuses to touch an existing file; a failed run leaves no file behind.
+// Refuses to touch an existing file and any option but --help; a failed run leaves no file behind.
 #include "database/schema/Schema.h"
 #include "platform/RuntimeError.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -58,10 +59,23 @@ int createDatabase(const QString& target)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 2) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Creates an empty SQLite database revize (schema and seed rows)."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The database file to create (after -- when it "
+                                                                        "begins with -)."));
+    // An unknown option is refused, never taken for a file name.
+    if (!parser.parse(app.arguments())) {
+        QTextStream(stderr) << "revize-createdb: " << parser.errorText() << " Nothing written.\n";
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        QTextStream(stdout) << parser.helpText();
+        return 0;
+    }
+    if (parser.positionalArguments().size() != 1) {
         QTextStream(stderr) << "usage: revize-createdb <database file>\n";
         return 2;
     }
-    return createDatabase(QDir::cleanPath(QFileInfo(args.at(1)).absoluteFilePath()));
+    return createDatabase(QDir::cleanPath(QFileInfo(parser.positionalArguments().first()).absoluteFilePath()));
 }

@@ -42,12 +42,16 @@ struct Statement {
 
 class TableStatements {
 public:
-    TableStatements(const QSqlDatabase& db, const QString& table) : db_(db), record_(db.record(table))
+    TableStatements(const QSqlDatabase& db, const QString& table) : db_(db), record_(db.record(table)), name_(table)
     {
         if (record_.isEmpty())
             throw RuntimeError(errors::commandFailed, QStringLiteral("Table %1 not found").arg(table), kSource);
         table_ = quoted(table, QSqlDriver::TableName);
     }
+
+    const QSqlDatabase& database() const { return db_; }
+    // The table's name as the writer was given it, for messages.
+    const QString& name() const { return name_; }
 
     // The table's own spelling of a column, empty when the table lacks it.
     QString column(const QString& name) const
@@ -80,26 +84,28 @@ public:
 private:
     const QSqlDatabase& db_;
     QSqlRecord record_;
+    QString name_;
     QString table_;
 };
 
-[[noreturn]] void raiseRefused(const QSqlDatabase& db, const QSqlError& error)
+[[noreturn]] void raiseRefused(const TableStatements& t, const QSqlError& error)
 {
-    const QString noFreeId = noFreeIdRefusal(error, db.driverName());
-    throw RuntimeError(isIntegrityViolation(error, db.driverName()) ? errors::integrityViolation
-                                                                    : errors::commandFailed,
-                       noFreeId.isEmpty() ? messagetext::shortenedOutsideText(error.text()) : noFreeId, kSource);
+    const QString driver = t.database().driverName();
+    throw RuntimeError(isIntegrityViolation(error, driver) ? errors::integrityViolation : errors::commandFailed,
+                       isNoFreeIdRefusal(error, driver) ? noFreeIdMessage(t.name())
+                                                        : messagetext::shortenedOutsideText(error.text()),
+                       kSource);
 }
 
-QSqlQuery run(const QSqlDatabase& db, const Statement& s)
+QSqlQuery run(const TableStatements& t, const Statement& s)
 {
-    QSqlQuery query(db);
+    QSqlQuery query(t.database());
     if (!query.prepare(s.text))
-        raiseRefused(db, query.lastError());
+        raiseRefused(t, query.lastError());
     for (const QVariant& v : s.values)
         query.addBindValue(v);
     if (!query.exec())
-        raiseRefused(db, query.lastError());
+        raiseRefused(t, query.lastError());
     return query;
 }
 
@@ -119,7 +125,7 @@ void requireOneRow(const QSqlQuery& query)
 
 // The key of the row as last read. Rows that carry no key column (a query of some columns
 // only) stand for the table row that holds all their original values.
-QVariant originalKey(const QSqlDatabase& db, const TableStatements& t, const RowWrite& row, const QString& key)
+QVariant originalKey(const TableStatements& t, const RowWrite& row, const QString& key)
 {
     const int k = row.indexOf(key);
     if (k >= 0)
@@ -137,17 +143,17 @@ QVariant originalKey(const QSqlDatabase& db, const TableStatements& t, const Row
     if (keyColumn.isEmpty() || matched == 0)
         throw RuntimeError(errors::commandFailed, QStringLiteral("The rows carry no key %1").arg(key), kSource);
     s.text += QStringLiteral(" ORDER BY %1 LIMIT 1").arg(t.quoted(keyColumn));
-    QSqlQuery query = run(db, s);
+    QSqlQuery query = run(t, s);
     if (!query.next())
         raiseConflict();
     return query.value(0);
 }
 
-QVariantMap readRow(const QSqlDatabase& db, const TableStatements& t, const QString& key, const QVariant& id)
+QVariantMap readRow(const TableStatements& t, const QString& key, const QVariant& id)
 {
     Statement s{QStringLiteral("SELECT * FROM %1 WHERE 1 = 1").arg(t.table()), {}};
     t.match(s, key, id);
-    QSqlQuery query = run(db, s);
+    QSqlQuery query = run(t, s);
     QVariantMap values;
     if (query.next())
         for (int i = 0; i < query.record().count(); ++i)
@@ -163,18 +169,8 @@ bool isSqliteConstraint(const QSqlError& error)
 }
 
 const QString kNoFreeId = QStringLiteral("Tabulka %1 už nemá volné číslo záznamu.");
-// What the server says of a sequence at its end ("nextval: reached maximum value of sequence …").
+// The server's state of a sequence at its end ("nextval: reached maximum value of sequence …").
 constexpr char kSequenceAtItsEnd[] = "2200H";
-
-// The table of an identity sequence the server names in quotes ("<table>_id_seq").
-QString tableOfSequenceIn(const QString& serverText)
-{
-    static const QRegularExpression kSequence(QStringLiteral("\"([^\"]+)\""));
-    QString name = kSequence.match(serverText).captured(1);
-    if (name.endsWith(QLatin1String("_id_seq")))
-        name.chop(7);
-    return name;
-}
 
 }  // namespace
 
@@ -182,23 +178,19 @@ bool isIntegrityViolation(const QSqlError& error, const QString& driverName)
 {
     if (driverName == QLatin1String("QPSQL"))
         return error.nativeErrorCode().startsWith(QLatin1String("23"));
-    return isSqliteConstraint(error) && noFreeIdRefusal(error, driverName).isEmpty();
+    return isSqliteConstraint(error) && !isNoFreeIdRefusal(error, driverName);
 }
 
 QString noFreeIdMessage(const QString& table) { return kNoFreeId.arg(table); }
 
-QString noFreeIdRefusal(const QSqlError& error, const QString& driverName)
+bool isNoFreeIdRefusal(const QSqlError& error, const QString& driverName)
 {
     if (driverName == QLatin1String("QPSQL"))
-        return error.nativeErrorCode() == QLatin1String(kSequenceAtItsEnd)
-                   ? noFreeIdMessage(tableOfSequenceIn(error.databaseText()))
-                   : QString();
-    // The embedded file's guard raises the message itself.
+        return error.nativeErrorCode() == QLatin1String(kSequenceAtItsEnd);
     static const QStringList around = kNoFreeId.split(QStringLiteral("%1"));
     static const QRegularExpression kGuard(QStringLiteral("^%1.+%2$").arg(QRegularExpression::escape(around.first()),
                                                                             QRegularExpression::escape(around.last())));
-    const QString text = error.databaseText().trimmed();
-    return isSqliteConstraint(error) && kGuard.match(text).hasMatch() ? text : QString();
+    return isSqliteConstraint(error) && kGuard.match(error.databaseText().trimmed()).hasMatch();
 }
 
 SqlTableWriter::SqlTableWriter(QSqlDatabase database, QString table, QString keyColumn)
@@ -226,11 +218,11 @@ QVariantMap SqlTableWriter::insertRow(const RowWrite& row)
     const bool returning = db_.driverName() != QLatin1String("QSQLITE");
     if (returning)
         s.text += QStringLiteral(" RETURNING ") + t.quoted(key);
-    QSqlQuery query = run(db_, s);
+    QSqlQuery query = run(t, s);
     QVariant id = row.current.value(row.indexOf(key_));
     if (isNull(id))
         id = returning ? (query.next() ? query.value(0) : QVariant()) : query.lastInsertId();
-    return readRow(db_, t, key, id);
+    return readRow(t, key, id);
 }
 
 void SqlTableWriter::updateRow(const RowWrite& row)
@@ -251,13 +243,13 @@ void SqlTableWriter::updateRow(const RowWrite& row)
     }
     if (sets.isEmpty())
         return;
-    const QVariant id = originalKey(db_, t, row, key_);
+    const QVariant id = originalKey(t, row, key_);
     Statement s{QStringLiteral("UPDATE %1 SET %2 WHERE 1 = 1").arg(t.table(), sets.join(QStringLiteral(", "))),
                 newValues};
     t.match(s, t.column(key_), id);
     s.text += where.text;
     s.values += where.values;
-    requireOneRow(run(db_, s));
+    requireOneRow(run(t, s));
 }
 
 void SqlTableWriter::deleteRow(const RowWrite& row)
@@ -265,8 +257,8 @@ void SqlTableWriter::deleteRow(const RowWrite& row)
     const TableStatements t(db_, table_);
     // A delete changes no column: the key alone finds the row.
     Statement s{QStringLiteral("DELETE FROM %1 WHERE 1 = 1").arg(t.table()), {}};
-    t.match(s, t.column(key_), originalKey(db_, t, row, key_));
-    requireOneRow(run(db_, s));
+    t.match(s, t.column(key_), originalKey(t, row, key_));
+    requireOneRow(run(t, s));
 }
 
 }  // namespace data

@@ -12,9 +12,9 @@ bool isIntegrityViolation(const QSqlError& error, const QString& driverName);
 
 // The program holds ids in int: an insert that would give table a larger id is refused with this.
 QString noFreeIdMessage(const QString& table);
-// noFreeIdMessage for the table when error is such a refusal (the server's exhausted sequence,
-// the embedded file's guard); empty for any other error.
-QString noFreeIdRefusal(const QSqlError& error, const QString& driverName);
+// True when error is such a refusal: the server's sequence at its end (SQLSTATE 2200H), or the
+// embedded file's guard, which raises noFreeIdMessage itself. The caller names the table it wrote.
+bool isNoFreeIdRefusal(const QSqlError& error, const QString& driverName);
 
 // Writes the rows of one table with an integer key (default "id") over a connection,
 // with bound values only. Recordset columns that the table lacks are not written; rows
