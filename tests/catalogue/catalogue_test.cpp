@@ -5,10 +5,10 @@
 #include "core/Module1.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqlTableWriter.h"
 #include "database/procedures/Registry.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/data/RecordsetModel.h"
-#include "platform/data/SqlTableWriter.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -421,7 +421,7 @@ protected:
             data::RowWrite row;
             row.columns = QStringList{column};
             row.current = QVariantList{QStringLiteral("Nový")};
-            data::SqlTableWriter(DE1().connection(), table, QString::fromLatin1(path.key)).insertRow(row);
+            dbengine::SqlTableWriter(DE1().connection(), table, QString::fromLatin1(path.key)).insertRow(row);
         } else {
             dbengine::runPrepared(DE1().connection(), QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column),
                                   {QStringLiteral("Nový")}, QStringLiteral("test"));

@@ -2,11 +2,11 @@
 
 #include "core/ErrorLog.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqlTableWriter.h"
 #include "database/engine/TempRows.h"
 #include "database/procedures/Registry.h"
 #include "database/procedures/ResultReader.h"
 #include "platform/widgets/DialogHooks.h"
-#include "platform/data/SqlTableWriter.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -310,7 +310,7 @@ struct DataEnvironment::Impl {
         const QString table = (c.kind == CommandKind::Table ? c.runs : c.editTable).toLower();
         if (table.isEmpty())
             return nullptr;
-        auto inner = std::make_shared<data::SqlTableWriter>(db, table, c.editKey);
+        auto inner = std::make_shared<dbengine::SqlTableWriter>(db, table, c.editKey);
         const QString name = c.name;
         return std::make_shared<GuardedWriter>(inner, [this, name] { checkLossAfter(nullptr, name); },
                                                [this, name] {

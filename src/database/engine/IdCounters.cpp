@@ -5,7 +5,6 @@
 #include "SqlFailure.h"
 #include "SqliteFile.h"
 #include "SqliteStatement.h"
-#include "platform/data/SqlTableWriter.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -28,7 +27,7 @@ QString guardOf(const QString& table)
     return QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER INSERT ON main.%2 WHEN NEW.rowid > %3 "
                           "BEGIN SELECT RAISE(ABORT, %4); END")
         .arg(quoted(QStringLiteral("revize_id_guard_") + table), quoted(table), QString::number(kLastProgramId),
-             quotedText(data::noFreeIdMessage(table)));
+             quotedText(noFreeIdMessage(table)));
 }
 
 // A statement on an embedded file's own handle whose values are whole numbers or texts.

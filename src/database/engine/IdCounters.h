@@ -20,7 +20,7 @@ inline constexpr qint64 kLastProgramId = INT_MAX;
 
 // SQLite would hand out ids beyond kLastProgramId: on this connection an insert that gets one
 // in a table whose ids the database gives out (those of the version its marker names) is
-// refused with data::noFreeIdMessage and stores nothing (temporary triggers, no part of the
+// refused with noFreeIdMessage (SqlFailure) and stores nothing (temporary triggers, no part of the
 // file). The server's sequences end at kLastProgramId by themselves. The error when it failed.
 [[nodiscard]] QSqlError refuseIdsBeyondTheProgram(const QSqlDatabase& db);
 

@@ -1,7 +1,6 @@
 #include "SqlFailure.h"
 
 #include "platform/MessageText.h"
-#include "platform/data/SqlTableWriter.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -12,7 +11,8 @@ namespace dbengine {
 
 namespace {
 
-bool isPostgres(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QPSQL"); }
+bool isPostgres(const QString& driverName) { return driverName == QLatin1String("QPSQL"); }
+bool isPostgres(const QSqlDatabase& db) { return isPostgres(db.driverName()); }
 
 // SQLite primary result codes of a dead or unusable file.
 bool isSqliteFileFailure(int code)
@@ -20,6 +20,34 @@ bool isSqliteFileFailure(int code)
     const int primary = code & 0xff;
     return primary == 10 /*IOERR*/ || primary == 11 /*CORRUPT*/ || primary == 14 /*CANTOPEN*/
         || primary == 26 /*NOTADB*/;
+}
+
+bool isSqliteConstraint(const QSqlError& error)
+{
+    bool ok = false;
+    const int n = error.nativeErrorCode().toInt(&ok);
+    return ok && (n & 0xff) == 19 /*SQLITE_CONSTRAINT*/;
+}
+
+const QString kNoFreeId = QStringLiteral("Tabulka %1 už nemá volné číslo záznamu.");
+// The server's state of a sequence at its end ("nextval: reached maximum value of sequence …").
+constexpr char kSequenceAtItsEnd[] = "2200H";
+
+bool isNoFreeIdRefusal(const QSqlError& error, const QString& driverName)
+{
+    if (isPostgres(driverName))
+        return error.nativeErrorCode() == QLatin1String(kSequenceAtItsEnd);
+    static const QStringList around = kNoFreeId.split(QStringLiteral("%1"));
+    static const QRegularExpression kGuard(QStringLiteral("^%1.+%2$").arg(QRegularExpression::escape(around.first()),
+                                                                            QRegularExpression::escape(around.last())));
+    return isSqliteConstraint(error) && kGuard.match(error.databaseText().trimmed()).hasMatch();
+}
+
+bool isIntegrityViolation(const QSqlError& error, const QString& driverName)
+{
+    if (isPostgres(driverName))
+        return error.nativeErrorCode().startsWith(QLatin1String("23"));
+    return isSqliteConstraint(error) && !isNoFreeIdRefusal(error, driverName);
 }
 
 // The table an INSERT statement writes into; empty for any other statement.
@@ -34,11 +62,11 @@ QString tableInsertedInto(const QString& statement)
 
 QString describe(const QSqlError& error, const QString& driverName, const QString& statement)
 {
-    if (data::isNoFreeIdRefusal(error, driverName)) {
+    if (isNoFreeIdRefusal(error, driverName)) {
         if (const QString table = tableInsertedInto(statement); !table.isEmpty())
-            return data::noFreeIdMessage(table);
+            return noFreeIdMessage(table);
         // The embedded file's guard names its table itself.
-        if (driverName != QLatin1String("QPSQL"))
+        if (!isPostgres(driverName))
             return error.databaseText().trimmed();
     }
     QString text = error.databaseText().trimmed();
@@ -52,7 +80,7 @@ QString describe(const QSqlError& error, const QString& driverName, const QStrin
 
 int numberOf(const QSqlError& error, const QString& driverName)
 {
-    return data::isIntegrityViolation(error, driverName) ? errors::integrityViolation : errors::statementFailed;
+    return isIntegrityViolation(error, driverName) ? errors::integrityViolation : errors::statementFailed;
 }
 
 }  // namespace
@@ -91,7 +119,11 @@ bool connectionAnswers(const QSqlDatabase& db)
 
 bool isIntegrityViolation(const QSqlError& error, const QSqlDatabase& db)
 {
-    return data::isIntegrityViolation(error, db.driverName());
+    return isIntegrityViolation(error, db.driverName());
 }
+
+QString noFreeIdMessage(const QString& table) { return kNoFreeId.arg(table); }
+
+bool isNoFreeIdRefusal(const QSqlError& error, const QSqlDatabase& db) { return isNoFreeIdRefusal(error, db.driverName()); }
 
 }  // namespace dbengine

@@ -46,4 +46,11 @@ bool connectionAnswers(const QSqlDatabase& db);
 // True for a key, foreign key, unique, check or not-null violation.
 bool isIntegrityViolation(const QSqlError& error, const QSqlDatabase& db);
 
+// The program holds ids in int: an insert that would give table a larger id is refused with this.
+QString noFreeIdMessage(const QString& table);
+
+// True when error is such a refusal: the server's sequence at its end (SQLSTATE 2200H), or the
+// embedded file's guard, which raises noFreeIdMessage itself. The caller names the table it wrote.
+bool isNoFreeIdRefusal(const QSqlError& error, const QSqlDatabase& db);
+
 }  // namespace dbengine

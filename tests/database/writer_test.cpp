@@ -1,9 +1,9 @@
 #include "support/RaisedError.h"
-#include "DataSamples.h"
 #include "support/TempFolder.h"
 
+#include "database/engine/SqlTableWriter.h"
+#include "platform/data/Recordset.h"
 #include "platform/data/SqlSnapshot.h"
-#include "platform/data/SqlTableWriter.h"
 
 #include <QSqlError>
 #include <gtest/gtest.h>
@@ -76,7 +76,7 @@ protected:
     {
         QSqlQuery q = exec(db, kSelect);
         auto rs = std::make_shared<Recordset>(data::snapshotOf(q));
-        rs->setWriter(std::make_shared<data::SqlTableWriter>(db, "strediska"));
+        rs->setWriter(std::make_shared<dbengine::SqlTableWriter>(db, "strediska"));
         return rs;
     }
 
@@ -224,7 +224,7 @@ TEST_F(SqliteTable, RefusedStatementIsARuleOrACommandError)
     auto rs = load(mine);
     rs->setField("nazev", QVariant());   // NOT NULL
     EXPECT_EQ(raisedNumber([&] { rs->Update(); }), data::errors::integrityViolation);
-    data::SqlTableWriter missing(mine, "nosuch");
+    dbengine::SqlTableWriter missing(mine, "nosuch");
     data::RowWrite row{{"id"}, {1}, {1}, {}};
     EXPECT_EQ(raisedNumber([&] { missing.deleteRow(row); }), data::errors::commandFailed);
 }

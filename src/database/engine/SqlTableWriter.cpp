@@ -1,25 +1,28 @@
-#include "platform/data/SqlTableWriter.h"
+#include "SqlTableWriter.h"
 
+#include "SqlFailure.h"
 #include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/RecordExpression.h"
 #include "platform/data/Recordset.h"
 
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace data {
+namespace dbengine {
+
+using data::RowWrite;
+
 namespace {
 
 const QString kSource = QStringLiteral("SqlTableWriter");
 
 bool isNull(const QVariant& v)
 {
-    return expr::isNull(v);
+    return data::expr::isNull(v);
 }
 
 // Floating-point and date values may not read back in the form they were written.
@@ -45,7 +48,7 @@ public:
     TableStatements(const QSqlDatabase& db, const QString& table) : db_(db), record_(db.record(table)), name_(table)
     {
         if (record_.isEmpty())
-            throw RuntimeError(errors::commandFailed, QStringLiteral("Table %1 not found").arg(table), kSource);
+            throw RuntimeError(data::errors::commandFailed, QStringLiteral("Table %1 not found").arg(table), kSource);
         table_ = quoted(table, QSqlDriver::TableName);
     }
 
@@ -90,9 +93,8 @@ private:
 
 [[noreturn]] void raiseRefused(const TableStatements& t, const QSqlError& error)
 {
-    const QString driver = t.database().driverName();
-    throw RuntimeError(isIntegrityViolation(error, driver) ? errors::integrityViolation : errors::commandFailed,
-                       isNoFreeIdRefusal(error, driver) ? noFreeIdMessage(t.name())
+    throw RuntimeError(isIntegrityViolation(error, t.database()) ? data::errors::integrityViolation : data::errors::commandFailed,
+                       isNoFreeIdRefusal(error, t.database()) ? noFreeIdMessage(t.name())
                                                         : messagetext::shortenedOutsideText(error.text()),
                        kSource);
 }
@@ -111,7 +113,7 @@ QSqlQuery run(const TableStatements& t, const Statement& s)
 
 [[noreturn]] void raiseConflict()
 {
-    throw RuntimeError(errors::rowConflict,
+    throw RuntimeError(data::errors::rowConflict,
                        QStringLiteral("Row cannot be located for updating. "
                                       "Some values may have been changed since it was last read."),
                        kSource);
@@ -141,7 +143,7 @@ QVariant originalKey(const TableStatements& t, const RowWrite& row, const QStrin
         }
     }
     if (keyColumn.isEmpty() || matched == 0)
-        throw RuntimeError(errors::commandFailed, QStringLiteral("The rows carry no key %1").arg(key), kSource);
+        throw RuntimeError(data::errors::commandFailed, QStringLiteral("The rows carry no key %1").arg(key), kSource);
     s.text += QStringLiteral(" ORDER BY %1 LIMIT 1").arg(t.quoted(keyColumn));
     QSqlQuery query = run(t, s);
     if (!query.next())
@@ -161,37 +163,7 @@ QVariantMap readRow(const TableStatements& t, const QString& key, const QVariant
     return values;
 }
 
-bool isSqliteConstraint(const QSqlError& error)
-{
-    bool ok = false;
-    const int n = error.nativeErrorCode().toInt(&ok);
-    return ok && (n & 0xff) == 19 /*SQLITE_CONSTRAINT*/;
-}
-
-const QString kNoFreeId = QStringLiteral("Tabulka %1 už nemá volné číslo záznamu.");
-// The server's state of a sequence at its end ("nextval: reached maximum value of sequence …").
-constexpr char kSequenceAtItsEnd[] = "2200H";
-
 }  // namespace
-
-bool isIntegrityViolation(const QSqlError& error, const QString& driverName)
-{
-    if (driverName == QLatin1String("QPSQL"))
-        return error.nativeErrorCode().startsWith(QLatin1String("23"));
-    return isSqliteConstraint(error) && !isNoFreeIdRefusal(error, driverName);
-}
-
-QString noFreeIdMessage(const QString& table) { return kNoFreeId.arg(table); }
-
-bool isNoFreeIdRefusal(const QSqlError& error, const QString& driverName)
-{
-    if (driverName == QLatin1String("QPSQL"))
-        return error.nativeErrorCode() == QLatin1String(kSequenceAtItsEnd);
-    static const QStringList around = kNoFreeId.split(QStringLiteral("%1"));
-    static const QRegularExpression kGuard(QStringLiteral("^%1.+%2$").arg(QRegularExpression::escape(around.first()),
-                                                                            QRegularExpression::escape(around.last())));
-    return isSqliteConstraint(error) && kGuard.match(error.databaseText().trimmed()).hasMatch();
-}
 
 SqlTableWriter::SqlTableWriter(QSqlDatabase database, QString table, QString keyColumn)
     : db_(std::move(database)), table_(std::move(table)), key_(std::move(keyColumn))
@@ -261,4 +233,4 @@ void SqlTableWriter::deleteRow(const RowWrite& row)
     requireOneRow(run(t, s));
 }
 
-}  // namespace data
+}  // namespace dbengine

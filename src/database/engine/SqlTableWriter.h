@@ -1,0 +1,30 @@
+#pragma once
+#include "platform/data/RecordsetWriter.h"
+
+#include <QSqlDatabase>
+
+namespace dbengine {
+
+// Writes the rows of one table with an integer key (default "id") over a connection,
+// with bound values only. Recordset columns that the table lacks are not written; rows
+// without the key column are found by their original values. A refused statement raises
+// data::errors::integrityViolation for a broken rule (isIntegrityViolation), data::errors::commandFailed
+// otherwise; an insert refused for want of a free id says so (noFreeIdMessage).
+class SqlTableWriter : public data::RecordsetWriter {
+public:
+    SqlTableWriter(QSqlDatabase database, QString table, QString keyColumn = QStringLiteral("id"));
+
+    QVariantMap insertRow(const data::RowWrite& row) override;
+    void updateRow(const data::RowWrite& row) override;
+    void deleteRow(const data::RowWrite& row) override;
+
+    const QString& table() const { return table_; }
+    const QString& keyColumn() const { return key_; }
+
+private:
+    QSqlDatabase db_;
+    QString table_;
+    QString key_;
+};
+
+}  // namespace dbengine
