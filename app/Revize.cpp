@@ -1,7 +1,7 @@
 #include "archive/ArchiveCommands.h"
 #include "core/CoreWindows.h"
 #include "core/Startup.h"
-#include "core/backup/frmPodpora.h"
+#include "core/forms/frmPodpora.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/forms/DesktopCommands.h"
 #include "core/forms/frmPlocha.h"

@@ -3,7 +3,7 @@
 #include "ErrorLog.h"
 #include "Module1.h"
 #include "Startup.h"
-#include "backup/frmZaloha.h"
+#include "forms/frmZaloha.h"
 #include "catalogue/Catalogue.h"
 #include "forms/frmPlocha.h"
 #include "mainwindow/frmMain.h"

@@ -3,7 +3,7 @@
 #include "Common.h"
 #include "ErrorLog.h"
 #include "Module1.h"
-#include "backup/BackupEngine.h"
+#include "core/backup/BackupEngine.h"
 #include "catalogue/Catalogue.h"
 #include "database/engine/Connection.h"
 #include "database/engine/SqlFailure.h"
@@ -172,6 +172,8 @@ dbengine::ConnectionSettings connectionSettings()
     s.embeddedFile = dataFilePath();
     return s;
 }
+
+backup::Target backupTarget() { return backup::targetOf(connectionSettings()); }
 
 Services catalogueServices()
 {

@@ -2,6 +2,9 @@
 #include <QString>
 #include <functional>
 
+namespace backup {
+struct Target;
+}
 namespace dbengine {
 struct ConnectionSettings;
 }
@@ -44,6 +47,9 @@ QString dataFilePath();
 
 // Settings of the connection as Revize.ini names them.
 dbengine::ConnectionSettings connectionSettings();
+
+// The live database of a backup or a restore as Revize.ini names it (backup::targetOf).
+backup::Target backupTarget();
 
 // The two lines shown when the start-up fails; the failure's reason follows on a third line
 // and goes to the error log file.

@@ -1,9 +1,11 @@
 #include "RestoreOutcome.h"
 #include "core/backup/BackupEngine.h"
 #include "core/backup/PostgresRestore.h"
+#include "core/backup/SqliteRestore.h"
 #include "core/Module1.h"
+#include "core/Startup.h"
 #include "platform/Clock.h"
-#include "core/backup/frmZaloha.h"
+#include "core/forms/frmZaloha.h"
 #include "database/engine/SqliteFile.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -86,7 +88,7 @@ protected:
 
     backup::Target target(const TestDatabase& t, bool ownConnection = true) const
     {
-        backup::Target tg = backup::targetFromIni();
+        backup::Target tg = startup::backupTarget();
         if (ownConnection)
             tg.ownConnectionName = t.connectionName();
         return tg;
@@ -388,7 +390,7 @@ TEST(PostgresRestore, RefusedWhileAnotherSessionIsConnected)
     ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("BackupDir"), backups.path());
     execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (?, ?)"), {kRowId, kRowText});
     Module1().CestaINI = ini;
-    backup::Target tg = backup::targetFromIni();
+    backup::Target tg = startup::backupTarget();
     tg.ownConnectionName = t.connectionName();
     backup::backupDatabase(tg, backups.path());
     execOrFail(t.db(), QStringLiteral("DELETE FROM texty WHERE id = ?"), {kRowId});
@@ -412,7 +414,7 @@ TEST(PostgresRestore, BackgroundSessionsDoNotCount)
     ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("Database"), t.databaseName());
     ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("UserName"), t.userName());
     Module1().CestaINI = ini;
-    backup::Target tg = backup::targetFromIni();
+    backup::Target tg = startup::backupTarget();
     tg.ownConnectionName = t.connectionName();
     backup::backupDatabase(tg, backups.path());
 
@@ -1306,7 +1308,7 @@ TEST_F(BackupForm, BackupOntoTheDatabaseFileIsRefused)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
-    EXPECT_THROW(backup::backupDatabase(backup::targetFromIni(), data.path()), RuntimeError);
+    EXPECT_THROW(backup::backupDatabase(startup::backupTarget(), data.path()), RuntimeError);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     EXPECT_EQ(QDir(data.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("revize.dat")});

@@ -5,6 +5,7 @@
 #include "core/backup/BackupCopy.h"
 #include "core/backup/BackupEngine.h"
 #include "core/backup/PostgresRestore.h"
+#include "core/backup/ToolRunner.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"

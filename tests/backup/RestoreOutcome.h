@@ -1,6 +1,6 @@
 #pragma once
 #include "core/backup/BackupEngine.h"
-#include "core/backup/frmZaloha.h"
+#include "core/forms/frmZaloha.h"
 #include "platform/RuntimeError.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"

@@ -1,4 +1,4 @@
-#include "core/backup/frmPodpora.h"
+#include "core/forms/frmPodpora.h"
 #include "platform/ProgramFolder.h"
 #include "support/TempFolder.h"
 

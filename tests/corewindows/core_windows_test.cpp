@@ -1,6 +1,6 @@
 #include "core/CoreWindows.h"
 #include "core/Module1.h"
-#include "core/backup/frmZaloha.h"
+#include "core/forms/frmZaloha.h"
 #include "core/mainwindow/frmMain.h"
 #include "platform/ProgramFolder.h"
 #include "support/TempFolder.h"

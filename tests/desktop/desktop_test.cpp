@@ -1,7 +1,7 @@
 #include "DesktopFixture.h"
 
 #include "core/ErrObject.h"
-#include "core/backup/frmPodpora.h"
+#include "core/forms/frmPodpora.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"

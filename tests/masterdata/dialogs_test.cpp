@@ -5,7 +5,7 @@
 #include "masterdata/frmProvozovatel_edit.h"
 #include "masterdata/frmPruvodce_provozovatel.h"
 #include "masterdata/frmStredisko_edit.h"
-#include "core/backup/frmZaloha.h"
+#include "core/forms/frmZaloha.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

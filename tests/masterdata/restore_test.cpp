@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 
 #include "core/CoreWindows.h"
-#include "core/backup/frmZaloha.h"
+#include "core/forms/frmZaloha.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 

@@ -13,7 +13,7 @@
 #include "setup_tool/frmMain.h"
 #include "setup_tool/frmPozadavkyNainstalaci.h"
 #include "setup_tool/frmStartUp.h"
-#include "core/backup/frmPodpora.h"
+#include "core/forms/frmPodpora.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"

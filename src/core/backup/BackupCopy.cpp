@@ -1,7 +1,6 @@
 #include "BackupCopy.h"
 
-#include "BackupEngine.h"
-#include "platform/RuntimeError.h"
+#include "RestoreFailures.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -12,11 +11,8 @@ namespace backup {
 
 namespace {
 
-const QString kSource = QStringLiteral("frmZaloha");
 int readDeadlineMs = kBackupReadDeadlineMs;
 std::function<void(BackupReadStep)> readHook;
-
-[[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
 
 FileIdentity identityOf(const struct stat& status)
 {

@@ -3,12 +3,11 @@
 #include "BackupCopy.h"
 #include "PostgresRestore.h"
 #include "SqliteRestore.h"
-#include "core/Startup.h"
+#include "ToolRunner.h"
 #include "platform/Clock.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
 #include "database/schema/Schema.h"
-#include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 
 #include <QDir>
@@ -37,15 +36,12 @@ namespace backup {
 
 namespace {
 
-const QString kSource = QStringLiteral("frmZaloha");
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kBusyRetries = 3;   // each waits out the busy timeout first
 // How long a server restore, and the pg_dump of its safety copy, wait for a lock that another
 // session holds or asked for first.
 constexpr int kLockWaitSeconds = 3;
 std::function<void()> beforeSafetyCopy;
-
-[[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
 
 // An empty folder would name revize.dat in whatever the current folder is.
 void requireFolder(const QString& folder)
@@ -59,7 +55,7 @@ void requireSqliteFile(const QString& path, const QString& notDatabase)
 {
     const dbengine::SqliteFileState state = dbengine::sqliteFileState(path, kBusyTimeoutMs);
     if (state == dbengine::SqliteFileState::Busy)
-        throw RuntimeError(dbengine::errors::databaseInUse, dbengine::fileInUseMessage(path), kSource);
+        throw RuntimeError(dbengine::errors::databaseInUse, dbengine::fileInUseMessage(path), kFailureSource);
     if (state != dbengine::SqliteFileState::Database)
         fail(notDatabase);
 }
@@ -579,7 +575,7 @@ void backupSqlite(const Target& target, const QString& folder)
     } catch (const RuntimeError& e) {
         // The file is held by a restore rather than by another program: said as the server says it.
         if (e.number() == dbengine::errors::databaseInUse && restoreUnderWay(QFileInfo(live).absolutePath()))
-            throw RuntimeError(e.number(), dbengine::restoreUnderWayMessage(live), kSource);
+            throw RuntimeError(e.number(), dbengine::restoreUnderWayMessage(live), kFailureSource);
         throw;
     }
 }
@@ -616,10 +612,10 @@ QString restoreSqlite(const Target& target, const QString& folder)
 
 }  // namespace
 
-Target targetFromIni()
+Target targetOf(const dbengine::ConnectionSettings& settings)
 {
     Target t;
-    t.settings = startup::connectionSettings();
+    t.settings = settings;
     if (t.settings.serverName.trimmed().isEmpty())
         t.settings.serverName = QStringLiteral("(local)");
     if (t.settings.database.trimmed().isEmpty())
@@ -630,7 +626,7 @@ Target targetFromIni()
 QString backupFilePath(const QString& folder) { return QDir(folder).filePath(QLatin1String(kBackupFileName)); }
 
 FailedAfterReplacement::FailedAfterReplacement(const QString& why, QString safetyCopy)
-    : RuntimeError(kFailed, why, kSource), safetyCopy_(std::move(safetyCopy))
+    : RuntimeError(kFailed, why, kFailureSource), safetyCopy_(std::move(safetyCopy))
 {
 }
 
@@ -673,29 +669,6 @@ void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool creat
 }
 
 void setBeforeSafetyCopyHook(std::function<void()> hook) { beforeSafetyCopy = std::move(hook); }
-
-void checkSchemaOf(const QString& file, bool ours, int version, const QStringList& missing, const QStringList& extra)
-{
-    if (!ours)
-        throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze programu Revize.").arg(file));
-    if (version > schema::schemaVersion())
-        throw RefusedBackup(QStringLiteral("Záloha %1 pochází z novější verze programu.").arg(file));
-    if (!missing.isEmpty())
-        throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze programu Revize, chybí: %2")
-                                .arg(file, messagetext::firstFewAndMore(missing)));
-    if (!extra.isEmpty())
-        throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze programu Revize, navíc: %2")
-                                .arg(file, messagetext::firstFewAndMore(extra)));
-}
-
-RefusedBackup::RefusedBackup(const QString& why) : RuntimeError(kFailed, why, kSource) {}
-
-DamagedBackup::DamagedBackup(const QString& file, const QString& why)
-    : RefusedBackup(QStringLiteral("Záloha %1 je poškozená: %2").arg(file, why))
-{
-}
-
-void failChangedSinceCheck(const QString& file) { fail(QStringLiteral("Záloha %1 se od kontroly změnila.").arg(file)); }
 
 void removeAbandonedScratchFiles(const QStringList& folders)
 {

@@ -1,6 +1,6 @@
 #include "HeldValues.h"
 
-#include "BackupEngine.h"
+#include "RestoreFailures.h"
 #include "database/engine/Connection.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqliteStatement.h"

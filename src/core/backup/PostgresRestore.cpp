@@ -1,7 +1,8 @@
 #include "PostgresRestore.h"
 
-#include "BackupEngine.h"
 #include "HeldValues.h"
+#include "RestoreFailures.h"
+#include "ToolRunner.h"
 #include "database/engine/CopyIn.h"
 #include "database/engine/IdCounters.h"
 #include "database/engine/PostgresHandle.h"
@@ -9,20 +10,14 @@
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
 #include "platform/MessageText.h"
-#include "platform/Process.h"
 #include "platform/RuntimeError.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <functional>
@@ -33,18 +28,10 @@ namespace backup {
 
 namespace {
 
-const QString kSource = QStringLiteral("frmZaloha");
-constexpr int kProcessTimeoutMs = 10 * 60 * 1000;
-constexpr int kReadIntervalMs = 50;
-qint64 toolOutputCap = kToolOutputCapBytes;
 const QString kMarkerTable = QStringLiteral("schema_info");
 // What the server says when a lock wait runs out, and when it breaks a deadlock.
 constexpr char kLockNotAvailable[] = "55P03";
 constexpr char kDeadlockDetected[] = "40P01";
-
-[[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
-
-[[noreturn]] void failDamaged(const QString& file, const QString& reason) { throw DamagedBackup(file, reason); }
 
 [[noreturn]] void refuseRows(const QString& file, const QString& table, const QString& reason)
 {
@@ -184,63 +171,7 @@ bool isFrameLine(const QByteArray& line, const QString& file)
     return true;
 }
 
-[[noreturn]] void failTooLong(const QString& name, const char* what)
-{
-    fail(QStringLiteral("Program %1 vypsal %2 než %3 MB, zálohu nelze načíst.")
-             .arg(name, QString::fromUtf8(what))
-             .arg(toolOutputCap / (1024 * 1024)));
-}
-
 [[noreturn]] void failLineTooLong() { failTooLong(QStringLiteral("pg_restore"), "řádek delší"); }
-
-// Runs name with args and hands its output to take as it comes, so that nothing grows with it
-// but what take keeps; the errors are kept, up to the cap. input, when given, is the run's
-// standard input, read anew from its start.
-ToolResult streamTool(const QString& name, const QStringList& args, const QFile* input,
-                      const std::function<void(QByteArrayView)>& take)
-{
-    const QString program = QStandardPaths::findExecutable(name);
-    if (program.isEmpty())
-        fail(QStringLiteral("Program %1 nebyl nalezen.").arg(name));
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("4"));
-    env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));   // backups in UTF-8 only
-    p.setProcessEnvironment(env);
-    if (input)
-        p.setStandardInputFile(QStringLiteral("/proc/self/fd/%1").arg(input->handle()));
-    process::start(p, program, args);
-    if (!p.waitForStarted())
-        fail(QStringLiteral("Program %1 nelze spustit.").arg(name));
-    // A failure while the output is taken stops the run.
-    const auto stop = qScopeGuard([&p] {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished();
-        }
-    });
-    const QDeadlineTimer deadline(kProcessTimeoutMs);
-    QByteArray errors;
-    for (;;) {
-        p.waitForReadyRead(kReadIntervalMs);
-        const bool finished = p.state() == QProcess::NotRunning;
-        const QByteArray piece = p.readAllStandardOutput();
-        errors += p.readAllStandardError();
-        if (errors.size() > toolOutputCap)
-            failTooLong(name, "více");
-        if (!piece.isEmpty())
-            take(piece);
-        else if (finished)
-            break;
-        if (!finished && deadline.hasExpired())
-            fail(QStringLiteral("Program %1 neskončil.").arg(name));
-    }
-    ToolResult r;
-    r.crashed = p.exitStatus() != QProcess::NormalExit;
-    r.exitCode = r.crashed ? -1 : p.exitCode();
-    r.errors = QString::fromLocal8Bit(errors).trimmed();
-    return r;
-}
 
 // The rows of the dump's TABLE DATA entries (lines of pg_restore's list), in the entries'
 // order, through a reader of tables into sink.
@@ -517,12 +448,12 @@ void loadDumpedRows(QSqlDatabase& db, PGconn* conn, const DumpedBackup& backup)
 void continueIdentities(QSqlDatabase& db, const DumpedBackup& backup, const IdentitiesGivenOut& givenOut)
 {
     for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
-        const qint64 highest = dbengine::highestId(db, key, std::numeric_limits<qint64>::max(), kSource);
+        const qint64 highest = dbengine::highestId(db, key, std::numeric_limits<qint64>::max(), kFailureSource);
         const qint64 own = backup.counters.value(key.table);
-        if (const QString why = counterProgramCannotHold(dbengine::counterColumn(db, key, kSource), key.table, own, highest);
+        if (const QString why = counterProgramCannotHold(dbengine::counterColumn(db, key, kFailureSource), key.table, own, highest);
             !why.isEmpty())
             failDamaged(backup.file, why);
-        dbengine::handOutAfter(db, key, dbengine::lastIdAfterRowsCameIn(own, highest, givenOut.value(key.table)), kSource);
+        dbengine::handOutAfter(db, key, dbengine::lastIdAfterRowsCameIn(own, highest, givenOut.value(key.table)), kFailureSource);
     }
 }
 
@@ -541,20 +472,11 @@ QMap<QString, QString> identitySequences(int version)
 
 }  // namespace
 
-QString toolFailure(const QString& name, const ToolResult& r)
-{
-    const QString errors = messagetext::shortenedOutsideText(r.errors);
-    if (r.crashed)
-        return QStringLiteral("Program %1 skončil abnormálně.").arg(name)
-               + (errors.isEmpty() ? QString() : u' ' + errors);
-    return errors.isEmpty() ? QStringLiteral("Program %1 skončil s kódem %2.").arg(name).arg(r.exitCode) : errors;
-}
-
 LockedOut::LockedOut()
     : RuntimeError(kFailed,
                    QStringLiteral("Databázi právě používají jiní uživatelé, nelze ji uzamknout. Obnovu lze provést, "
                                   "až budou všechny ostatní programy Revize ukončeny."),
-                   kSource)
+                   kFailureSource)
 {
 }
 
@@ -568,20 +490,6 @@ void runWaitingStatement(QSqlDatabase& db, const QString& statement)
         throw LockedOut();
     fail(QStringLiteral("%1\n%2").arg(dbengine::errorText(query.lastError()), statement));
 }
-
-ToolResult runTool(const QString& name, const QStringList& args, const QFile* input)
-{
-    QByteArray output;
-    ToolResult r = streamTool(name, args, input, [&](QByteArrayView piece) {
-        output += piece;
-        if (output.size() > toolOutputCap)
-            failTooLong(name, "více");
-    });
-    r.output = output;
-    return r;
-}
-
-void setToolOutputCapBytes(qint64 bytes) { toolOutputCap = bytes; }
 
 DumpedRowsReader::DumpedRowsReader(const QStringList& tables, const QString& file, DumpedRowsSink& sink,
                                    const QMap<QString, QString>& sequences)
@@ -608,7 +516,7 @@ void DumpedRowsReader::read(QByteArrayView piece)
 // before it is held.
 void DumpedRowsReader::hold(QByteArrayView start)
 {
-    if (partial_.size() + start.size() > toolOutputCap)
+    if (partial_.size() + start.size() > toolOutputCapBytes())
         failLineTooLong();
     partial_.append(start);
     largestHeld_ = qMax(largestHeld_, partial_.size());
@@ -633,7 +541,7 @@ void DumpedRowsReader::readLines(QByteArrayView lines)
     const char* rows = nullptr;   // the row lines not handed on yet
     for (qsizetype start = 0; start < lines.size();) {
         const qsizetype end = lines.indexOf('\n', start);
-        if (end + 1 - start > toolOutputCap)
+        if (end + 1 - start > toolOutputCapBytes())
             failLineTooLong();
         const QByteArrayView line = lines.sliced(start, end - start);
         if (table_.isEmpty()) {
@@ -741,9 +649,9 @@ IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db)
 {
     IdentitiesGivenOut givenOut;
     for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
-        const QString sequence = dbengine::identitySequence(db, key, kSource);
+        const QString sequence = dbengine::identitySequence(db, key, kFailureSource);
         try {
-            givenOut.insert(key.table, dbengine::lastIdGivenOut(db, key, kSource));
+            givenOut.insert(key.table, dbengine::lastIdGivenOut(db, key, kFailureSource));
         } catch (const dbengine::SqlFailure& e) {
             fail(QStringLiteral("Sekvenci %1 nelze přečíst: %2").arg(sequence, e.description()));
         }

@@ -17,20 +17,6 @@
 // Nothing else of the dump is ever executed.
 namespace backup {
 
-// A run of pg_dump or pg_restore with an argument list, never through a shell.
-struct ToolResult {
-    int exitCode = -1;
-    bool crashed = false;   // ended by a signal, exitCode -1
-    QByteArray output;
-    QString errors;
-};
-// input, when given, is the run's standard input, read anew from its start.
-ToolResult runTool(const QString& name, const QStringList& args, const QFile* input = nullptr);
-
-// Why a failed run of name failed, as a message says it: its errors shortened, after the words
-// that it ended abnormally when it crashed, or its exit code when it wrote none.
-QString toolFailure(const QString& name, const ToolResult& r);
-
 // Other sessions held a server restore up past the lock wait of its transaction, or into a
 // deadlock that the server broke by cancelling the restore's statement. The data stay as they were.
 class LockedOut : public RuntimeError {
@@ -41,11 +27,6 @@ public:
 // Runs a statement of a restore's transaction that waits for other sessions' locks: LockedOut
 // when they hold it up, RuntimeError(kFailed) with the server's reason on any other refusal.
 void runWaitingStatement(QSqlDatabase& db, const QString& statement);
-
-// What a run may hold at once before it is stopped and refused: the whole output of runTool,
-// one line of the rows pg_restore writes, the errors of either.
-inline constexpr qint64 kToolOutputCapBytes = qint64(1) << 30;
-void setToolOutputCapBytes(qint64 bytes);   // tests: a smaller cap
 
 // What a DumpedRowsReader hands on: each block of rows as it is read.
 class DumpedRowsSink {
@@ -126,6 +107,9 @@ struct DumpedBackup {
 // checkSchemaOf's messages or as damaged or no backup (RefusedBackup), or RuntimeError(kFailed)
 // when the tools fail to run.
 DumpedBackup readDumpedBackup(const QString& path, const QString& file);
+
+// Refuses file unless readDumpedBackup takes it: a custom-format dump of our schema.
+void verifyPostgresBackup(const QString& file);
 
 // What the counter of each table whose ids the database gives out had given out
 // (dbengine::lastIdGivenOut), by table, read in db's transaction; RuntimeError when one cannot

@@ -1,8 +1,8 @@
 #include "SqliteRestore.h"
 
 #include "BackupCopy.h"
-#include "BackupEngine.h"
 #include "HeldValues.h"
+#include "RestoreFailures.h"
 #include "database/engine/Connection.h"
 #include "database/engine/IdCounters.h"
 #include "database/engine/SqlFailure.h"
@@ -32,14 +32,9 @@ namespace backup {
 
 namespace {
 
-const QString kSource = QStringLiteral("frmZaloha");
 constexpr int kLockWaitMs = 5000;
 
-[[noreturn]] void fail(const QString& why) { throw RuntimeError(kFailed, why, kSource); }
-
 QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
-
-[[noreturn]] void failDamaged(const QString& file, const QString& why) { throw DamagedBackup(file, why); }
 
 // A file from outside gets limits far above what our schema needs.
 constexpr int kMaxValueBytes = 64 * 1024 * 1024;

@@ -18,6 +18,9 @@ using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
 // a file that does not open is refused naming path.
 SqliteHandle openSqlite(const QString& path, int flags);
 
+// Refuses file unless it is a sound database file with a schema of ours, as a restore reads a backup.
+void verifySqliteBackup(const QString& file);
+
 // Fills scratchFile (an empty file) with the schema of the backup's version, the rows of its
 // known tables and columns with their ids, then the program's upgrade steps and checks: the
 // current schema with the backup's rows. The check and the load read backupCopy (an empty file),

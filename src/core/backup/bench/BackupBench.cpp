@@ -4,7 +4,7 @@
 // fills the empty DATABASE with 50,000 vessels with their spaces, parts, reports and archive rows
 // ("large": also archive rows with about 1 GB of text), then backs it up into FOLDER and restores it.
 #include "core/backup/BackupEngine.h"
-#include "core/bench/WindowBench.h"
+#include "core/bench/BenchDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,9 @@
 #include "frmZaloha.h"
 
-#include "BackupEngine.h"
 #include "core/Common.h"
 #include "core/Module1.h"
+#include "core/Startup.h"
+#include "core/backup/BackupEngine.h"
 #include "database/engine/SqlFailure.h"
 #include "platform/widgets/DialogHooks.h"
 #include "platform/ProgramFolder.h"
@@ -135,7 +136,7 @@ void frmZaloha::cmdBackup_Click()
 {
     setIniPath();
     setProgress(QStringLiteral("Probíhá zálohování, čekejte, prosím..."));
-    backup::Target target = backup::targetFromIni();
+    backup::Target target = startup::backupTarget();
     target.ownConnectionName = ownConnection_;
     try {
         {
@@ -161,7 +162,7 @@ void frmZaloha::cmdRestore_Click()
     const bool connected = isOpen(ownConnection_);
     QString safetyCopy;
     try {
-        backup::Target target = backup::targetFromIni();
+        backup::Target target = startup::backupTarget();
         target.ownConnectionName = ownConnection_;
         {
             WaitCursor wait;
