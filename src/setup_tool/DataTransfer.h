@@ -1,5 +1,4 @@
 #pragma once
-#include <QSqlDatabase>
 #include <QString>
 
 #include <optional>
@@ -8,19 +7,6 @@
 namespace kalmiset {
 
 enum class TransferDirection { ToServer, FromServer };
-
-// What target holds before the copy: our schema, or nothing (an empty server database, which
-// gets the schema in the copy's transaction, so that a failed copy leaves it empty).
-enum class TargetSchema { Present, MadeWithTheRows };
-
-// Copies every row of source into target, which holds our schema of the same version and no
-// operators, after source's rows are checked as a restore checks a backup's (values the program
-// cannot hold refuse the copy before target is touched): in one transaction on target its rows
-// are replaced table by table, every id kept, each id counter continued after the copied ids and
-// after the ids the source's counter had given out (never lowered), and the row counts of each
-// table compared before the commit. Raises RuntimeError with the reason and leaves target
-// unchanged on any failure.
-void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target, TargetSchema targetSchema = TargetSchema::Present);
 
 // "Kalmiset PREVOD" (and "PREVOD ZPET"): the databases named by Revize.ini, opened live.
 // Reports the result with a message and, on a failure, in the error log; false on a failure.

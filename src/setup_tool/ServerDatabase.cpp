@@ -92,8 +92,6 @@ QString refusalText(const dbengine::ConnectionSettings& s, const QString& user)
 
 }  // namespace
 
-AttachRefused::AttachRefused(const QString& why) : RuntimeError(dbengine::errors::openFailed, why, kSource) {}
-
 QSqlDatabase openServerConnection(const QString& connectionName, const dbengine::ConnectionSettings& settings,
                                   bool requireSchema)
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include "database/engine/Connection.h"
-#include "platform/RuntimeError.h"
+#include "setup_tool/transfer/AttachRefused.h"
 
 #include <QString>
 
@@ -11,12 +11,6 @@ namespace kalmiset {
 struct ConnectionGuard {
     QString name;
     ~ConnectionGuard() { dbengine::closeConnection(name); }
-};
-
-// The reason why the database could not be made or used; its text is meant for the user.
-class AttachRefused : public RuntimeError {
-public:
-    explicit AttachRefused(const QString& why);
 };
 
 // The server refused the login of the configured user (no such user, no or a wrong password,

@@ -1,0 +1,186 @@
+#include "DatabaseCopy.h"
+
+#include "AttachRefused.h"
+#include "core/backup/HeldValues.h"
+#include "database/engine/Connection.h"
+#include "database/engine/IdCounters.h"
+#include "database/engine/PreparedQuery.h"
+#include "database/engine/SqlFailure.h"
+#include "database/schema/Schema.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <limits>
+
+namespace kalmiset {
+
+namespace {
+
+const QString kSource = QStringLiteral("Kalmiset.PrevodDat");
+
+QString quoted(const QString& identifier) { return QLatin1Char('"') + identifier + QLatin1Char('"'); }
+
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+{
+    return dbengine::runPrepared(db, sql, values, kSource);
+}
+
+qint64 rowCount(const QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery q = run(db, QStringLiteral("SELECT count(*) FROM ") + quoted(table));
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+// Our tables in the order the schema creates them (parents before children); the marker stays.
+QStringList tablesInOrder(schema::Engine engine)
+{
+    static const QRegularExpression kCreate(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\\S+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    for (const QString& statement : schema::schemaStatements(engine)) {
+        const QRegularExpressionMatch m = kCreate.match(statement);
+        if (m.hasMatch() && m.captured(1).compare(QLatin1String("schema_info"), Qt::CaseInsensitive) != 0)
+            tables << m.captured(1).remove(QLatin1Char('"'));
+    }
+    return tables;
+}
+
+// Column list for reading: dates and moments of a server as their ISO text, as the file keeps them.
+QString selectList(const QSqlRecord& columns, bool fromServer)
+{
+    QStringList items;
+    for (int i = 0; i < columns.count(); ++i) {
+        const QSqlField f = columns.field(i);
+        const int type = f.metaType().id();
+        const bool moment = type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QTime;
+        items << (fromServer && moment ? quoted(f.name()) + QStringLiteral("::text") : quoted(f.name()));
+    }
+    return items.join(QStringLiteral(", "));
+}
+
+void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& table)
+{
+    const QSqlRecord columns = source.record(table);
+    if (columns.isEmpty())
+        throw RuntimeError(schema::kSchemaError, QStringLiteral("Zdrojová databáze nemá tabulku %1.").arg(table), kSource);
+    QStringList names;
+    for (int i = 0; i < columns.count(); ++i)
+        names << quoted(columns.fieldName(i));
+    const QString order = columns.contains(QStringLiteral("id")) ? QStringLiteral(" ORDER BY \"id\"") : QString();
+    QSqlQuery read = run(source, QStringLiteral("SELECT ") + selectList(columns, dbengine::isPostgres(source))
+                                     + QStringLiteral(" FROM ") + quoted(table) + order);
+    QSqlQuery write(target);
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(quoted(table), names.join(QStringLiteral(", ")),
+                                    QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    if (!write.prepare(insert))
+        throw dbengine::SqlFailure(write.lastError(), target, kSource);
+    while (read.next()) {
+        for (int i = 0; i < names.size(); ++i)
+            write.bindValue(i, read.value(i));
+        if (!write.exec())
+            throw dbengine::SqlFailure(write.lastError(), target, kSource);
+    }
+}
+
+// Why the program cannot continue one of the source's counters (counterProgramCannotHold), empty
+// when it can: the target's server would refuse it in its own words, after rows were written.
+QString unfitSourceCounter(const QSqlDatabase& source)
+{
+    for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
+        const QString why = backup::counterProgramCannotHold(
+            dbengine::counterColumn(source, key, kSource), key.table, dbengine::lastIdHandedOut(source, key, kSource),
+            dbengine::highestId(source, key, std::numeric_limits<qint64>::max(), kSource));
+        if (!why.isEmpty())
+            return why;
+    }
+    return {};
+}
+
+// What the target's counters had given out before its rows are replaced (dbengine::lastIdGivenOut).
+QMap<QString, qint64> givenOutByTarget(const QSqlDatabase& target)
+{
+    QMap<QString, qint64> givenOut;
+    for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion()))
+        givenOut.insert(key.table, dbengine::lastIdGivenOut(target, key, kSource));
+    return givenOut;
+}
+
+// The target's counter of table, when it has one, goes on after the source's own, the highest
+// copied id and what the target had given out: photo files are named by their row's id, and
+// rows deleted at the source left theirs.
+void continueIdsAfterCopied(const QSqlDatabase& source, const QSqlDatabase& target, const QString& table,
+                            const QMap<QString, qint64>& targetGivenOut)
+{
+    for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
+        if (key.table != table)
+            continue;
+        const qint64 lastId = dbengine::lastIdAfterRowsCameIn(
+            dbengine::lastIdHandedOut(source, key, kSource),
+            dbengine::highestId(target, key, std::numeric_limits<qint64>::max(), kSource), targetGivenOut.value(table));
+        dbengine::handOutAfter(target, key, lastId, kSource);
+    }
+}
+
+void beginWriting(QSqlDatabase& db)
+{
+    if (dbengine::isPostgres(db)) {
+        if (!db.transaction())
+            throw dbengine::SqlFailure(db.lastError(), db, kSource);
+        return;
+    }
+    run(db, QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void checkSameVersion(const QSqlDatabase& source, int to)
+{
+    const int from = schema::storedSchemaVersion(source);
+    if (from != to || from != schema::schemaVersion())
+        throw AttachRefused(QStringLiteral("Databáze mají různé verze (zdrojová %1, cílová %2, program %3).")
+                                .arg(from).arg(to).arg(schema::schemaVersion()));
+}
+
+}  // namespace
+
+void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target, TargetSchema targetSchema)
+{
+    const bool schemaMade = targetSchema == TargetSchema::MadeWithTheRows;
+    checkSameVersion(source, schemaMade ? schema::schemaVersion() : schema::storedSchemaVersion(target));
+    if (!schemaMade && rowCount(target, QStringLiteral("provozovatel")) != 0)
+        throw AttachRefused(QStringLiteral("Cílová databáze již obsahuje provozovatele, data do ní nelze převést."));
+    const QStringList tables = tablesInOrder(schema::engineOf(target));
+    QString why = backup::valuesProgramCannotHold(source, tables);
+    if (why.isEmpty())
+        why = unfitSourceCounter(source);
+    if (!why.isEmpty())
+        throw AttachRefused(QStringLiteral("Zdrojová databáze je poškozená: %1").arg(why));
+    beginWriting(target);
+    try {
+        if (schemaMade)
+            schema::createSchemaInTransaction(target);
+        const QMap<QString, qint64> targetGivenOut = givenOutByTarget(target);
+        for (auto it = tables.crbegin(); it != tables.crend(); ++it)
+            run(target, QStringLiteral("DELETE FROM ") + quoted(*it));
+        for (const QString& table : tables) {
+            copyTable(source, target, table);
+            continueIdsAfterCopied(source, target, table, targetGivenOut);
+            const qint64 expected = rowCount(source, table);
+            const qint64 copied = rowCount(target, table);
+            if (copied != expected)
+                throw RuntimeError(schema::kSchemaError,
+                                   QStringLiteral("Tabulka %1: zkopírováno %2 řádků z %3.").arg(table).arg(copied).arg(expected),
+                                   kSource);
+        }
+        if (!target.commit())
+            throw dbengine::SqlFailure(target.lastError(), target, kSource);
+    } catch (...) {
+        target.rollback();
+        throw;
+    }
+}
+
+}  // namespace kalmiset

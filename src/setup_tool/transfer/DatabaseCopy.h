@@ -1,0 +1,20 @@
+#pragma once
+#include <QSqlDatabase>
+
+// Moving a firm's data between two databases of our schema, the embedded file and a server's.
+namespace kalmiset {
+
+// What target holds before the copy: our schema, or nothing (an empty server database, which
+// gets the schema in the copy's transaction, so that a failed copy leaves it empty).
+enum class TargetSchema { Present, MadeWithTheRows };
+
+// Copies every row of source into target, which holds our schema of the same version and no
+// operators, after source's rows are checked as a restore checks a backup's (values the program
+// cannot hold refuse the copy before target is touched): in one transaction on target its rows
+// are replaced table by table, every id kept, each id counter continued after the copied ids and
+// after the ids the source's counter had given out (never lowered), and the row counts of each
+// table compared before the commit. Raises RuntimeError with the reason (AttachRefused for a
+// target or source the copy refuses) and leaves target unchanged on any failure.
+void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target, TargetSchema targetSchema = TargetSchema::Present);
+
+}  // namespace kalmiset
