@@ -4,6 +4,7 @@
 #include "core/backup/HeldValues.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqlNames.h"
 #include "database/engine/SqliteStatement.h"
 #include "database/engine/UntrustedSqlite.h"
 #include "platform/BlankText.h"
@@ -34,6 +35,8 @@
 namespace library {
 
 namespace {
+
+using dbengine::quotedIdentifier;
 
 const QString kSource = QStringLiteral("frmImportTestu.Command1_Click()");
 const QString kDefaultServer = QStringLiteral("preswik.cz");
@@ -178,11 +181,6 @@ void requireColumns(const QSqlDatabase& file, const QString& table, const QStrin
             refuse(QStringLiteral("Tabulce %1 chybí sloupec %2.").arg(table, c));
 }
 
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
-
 // The encoding of the file's texts, in which a text column's stored bytes are read.
 QStringConverter::Encoding textEncoding(const QSqlDatabase& file, const ImportLimits& limits)
 {
@@ -223,8 +221,8 @@ void readRows(const QSqlDatabase& file, const QString& table, const QStringList&
     // blob's bytes or a text of broken UTF-8 as a text.
     QStringList names;
     for (const QString& c : columns)
-        names << (kTextColumns.contains(c) ? QStringLiteral("typeof(%1), CAST(%1 AS BLOB)").arg(quoted(c)) : quoted(c));
-    QSqlQuery q = forwardQuery(file, QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), quoted(table)),
+        names << (kTextColumns.contains(c) ? QStringLiteral("typeof(%1), CAST(%1 AS BLOB)").arg(quotedIdentifier(c)) : quotedIdentifier(c));
+    QSqlQuery q = forwardQuery(file, QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), quotedIdentifier(table)),
                                {}, limits);
     while (q.next()) {
         QVariantList row;

@@ -1,6 +1,7 @@
 #include "ServerDatabase.h"
 
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqlNames.h"
 #include "database/schema/Upgrade.h"
 
 #include <QRegularExpression>
@@ -117,7 +118,7 @@ static QString sqlIdentifier(const QString& name)
     static const QRegularExpression kLowerPlain(QStringLiteral("^[a-z_][a-z0-9_]*$"));
     if (kLowerPlain.match(name).hasMatch())
         return name;
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return dbengine::quotedIdentifier(name);
 }
 
 QString createDatabaseStatement(const QString& database, const QString& owner)

@@ -2,7 +2,9 @@
 
 #include "RestoreFailures.h"
 #include "database/engine/Connection.h"
+#include "database/engine/IdCounters.h"
 #include "database/engine/PreparedQuery.h"
+#include "database/engine/SqlNames.h"
 #include "database/engine/SqliteStatement.h"
 #include "database/schema/Schema.h"
 
@@ -16,9 +18,9 @@ namespace backup {
 
 namespace {
 
-const QString kSource = QStringLiteral("backup::valuesProgramCannotHold");
+using dbengine::quotedIdentifier;
 
-QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+const QString kSource = QStringLiteral("backup::valuesProgramCannotHold");
 
 bool isBlank(QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
@@ -75,8 +77,8 @@ QString unfitValues(const QSqlDatabase& db, const QString& table, const QSet<QSt
     columns.sort();
     QStringList names;
     for (const QString& column : std::as_const(columns))
-        names << quoted(column);
-    dbengine::SqliteStatement row(db, QStringLiteral("SELECT %1 FROM main.%2").arg(names.join(QStringLiteral(", ")), quoted(table)),
+        names << quotedIdentifier(column);
+    dbengine::SqliteStatement row(db, QStringLiteral("SELECT %1 FROM main.%2").arg(names.join(QStringLiteral(", ")), quotedIdentifier(table)),
                                   kSource);
     while (row.step()) {
         for (int i = 0; i < columns.size(); ++i)
@@ -99,7 +101,7 @@ QString unfitCounters(const QSqlDatabase& db, const QStringList& tables)
         const QString table = counter.value(0).toString().toLower();
         if (!tables.contains(table))
             continue;
-        if (const QString why = unheldReason(counterColumn(table), heldInteger(counter.value(1))); !why.isEmpty())
+        if (const QString why = unheldReason(dbengine::sqliteCounterColumn(table), heldInteger(counter.value(1))); !why.isEmpty())
             return why;
     }
     return {};
@@ -115,7 +117,7 @@ QString keyNeverGivenOut(const QSqlDatabase& db, const QStringList& tables)
         if (!tables.contains(key.table))
             continue;
         QSqlQuery lowest = dbengine::runPrepared(
-            db, QStringLiteral("SELECT min(%1) FROM %2%3 WHERE %1 < 1").arg(quoted(key.column), prefix, quoted(key.table)), {}, kSource);
+            db, QStringLiteral("SELECT min(%1) FROM %2%3 WHERE %1 < 1").arg(quotedIdentifier(key.column), prefix, quotedIdentifier(key.table)), {}, kSource);
         if (!lowest.next() || lowest.value(0).isNull())
             continue;
         const qint64 id = lowest.value(0).toLongLong();
@@ -165,8 +167,6 @@ QString unheldReason(const QString& column, const HeldInteger& held)
     }
     return {};
 }
-
-QString counterColumn(const QString& table) { return QStringLiteral("sqlite_sequence.seq (%1)").arg(table); }
 
 QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& tables)
 {

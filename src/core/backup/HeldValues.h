@@ -25,9 +25,6 @@ HeldInteger heldInteger(const QVariant& stored);
 // Why column ("table.column") cannot hold what held says; empty when it can.
 QString unheldReason(const QString& column, const HeldInteger& held);
 
-// The name a refusal gives table's counter by.
-QString counterColumn(const QString& table);
-
 // Why the program cannot hold the rows of tables in db, empty when it can. On the embedded
 // engine the columns the version's schema declares INTEGER and the tables' counters hold
 // values by heldInteger; on both engines no table whose ids the database gives out

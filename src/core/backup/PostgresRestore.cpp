@@ -7,6 +7,7 @@
 #include "database/engine/IdCounters.h"
 #include "database/engine/PostgresHandle.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqlNames.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
 #include "platform/MessageText.h"
@@ -297,11 +298,6 @@ QStringList unknownColumns(const QString& table, const QSet<QString>& columns, c
     return unknown;
 }
 
-QByteArray quotedIdentifier(const QString& name)
-{
-    return '"' + name.toUtf8().replace('"', "\"\"") + '"';
-}
-
 // The public schema dropped with everything in it and made anew as a new database has it:
 // owned by the database's owner, usable by everyone, nothing more.
 void startFromEmptySchema(QSqlDatabase& db)
@@ -347,9 +343,9 @@ public:
         const auto checked = backup_.tables.constFind(table);
         if (checked == backup_.tables.cend() || checked->columns != columns)
             failChangedSinceCheck(backup_.file);
-        QByteArray sql = "COPY public." + quotedIdentifier(table) + " (";
+        QByteArray sql = "COPY public." + dbengine::quotedIdentifier(table).toUtf8() + " (";
         for (qsizetype i = 0; i < columns.size(); ++i)
-            sql += (i == 0 ? "" : ", ") + quotedIdentifier(columns.at(i));
+            sql += (i == 0 ? "" : ", ") + dbengine::quotedIdentifier(columns.at(i)).toUtf8();
         sql += ") FROM STDIN";
         if (!copy_.start(sql))
             failCopy(table, copy_.error());

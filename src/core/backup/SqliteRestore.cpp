@@ -6,6 +6,7 @@
 #include "database/engine/Connection.h"
 #include "database/engine/IdCounters.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqlNames.h"
 #include "database/engine/SqliteFile.h"
 #include "database/engine/SqliteStatement.h"
 #include "database/engine/UntrustedSqlite.h"
@@ -32,9 +33,9 @@ namespace backup {
 
 namespace {
 
-constexpr int kLockWaitMs = 5000;
+using dbengine::quotedIdentifier;
 
-QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+constexpr int kLockWaitMs = 5000;
 
 // A file from outside gets limits far above what our schema needs.
 constexpr int kMaxValueBytes = 64 * 1024 * 1024;
@@ -90,8 +91,8 @@ public:
     {
         QStringList names;
         for (const QString& column : columns)
-            names << quoted(column);
-        Statement select(db(), QStringLiteral("SELECT %1 FROM main.%2").arg(names.join(QStringLiteral(", ")), quoted(table)));
+            names << quotedIdentifier(column);
+        Statement select(db(), QStringLiteral("SELECT %1 FROM main.%2").arg(names.join(QStringLiteral(", ")), quotedIdentifier(table)));
         while (select.next())
             row(select.get());
         if (!select.prepared() || select.failed())
@@ -113,7 +114,7 @@ public:
             if (!tables.contains(table))
                 continue;
             const HeldInteger counter = heldInteger(dbengine::columnValue(seq.get(), 1));
-            if (const QString why = unheldReason(counterColumn(table), counter); !why.isEmpty())
+            if (const QString why = unheldReason(dbengine::sqliteCounterColumn(table), counter); !why.isEmpty())
                 failDamaged(file_, why);
             result[table] = std::max(result.value(table), counter.value.toLongLong());
         }
@@ -203,7 +204,7 @@ private:
     {
         QSet<QString> columns;
         Statement info(db(), QStringLiteral("SELECT name FROM pragma_table_xinfo(%1, 'main') WHERE hidden = 0")
-                                .arg(QLatin1Char('\'') + QString(table).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'')));
+                                .arg(dbengine::quotedText(table)));
         while (info.next())
             columns.insert(info.text(0).toLower());
         if (!info.prepared() || info.failed())
@@ -285,11 +286,11 @@ void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStr
     QStringList names;
     QStringList values;
     for (int i = 0; i < columns.size(); ++i) {
-        names << quoted(columns.at(i));
+        names << quotedIdentifier(columns.at(i));
         values << QStringLiteral("?%1").arg(i + 1);
     }
     Statement insert(to, QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
-                             .arg(quoted(table), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+                             .arg(quotedIdentifier(table), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
     if (!insert.prepared())
         failDamaged(backupFile, dbengine::sqliteErrorText(to));
     from.forEachRow(table, columns, [&](sqlite3_stmt* row) {

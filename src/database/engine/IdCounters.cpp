@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "PreparedQuery.h"
 #include "SqlFailure.h"
+#include "SqlNames.h"
 #include "SqliteFile.h"
 #include "SqliteStatement.h"
 
@@ -17,16 +18,12 @@ namespace dbengine {
 
 namespace {
 
-QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
-
-QString quotedText(QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
-
 // Aborts the insert that gives table an id beyond the program's, with the program's message.
 QString guardOf(const QString& table)
 {
     return QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER INSERT ON main.%2 WHEN NEW.rowid > %3 "
                           "BEGIN SELECT RAISE(ABORT, %4); END")
-        .arg(quoted(QStringLiteral("revize_id_guard_") + table), quoted(table), QString::number(kLastProgramId),
+        .arg(quotedIdentifier(QStringLiteral("revize_id_guard_") + table), quotedIdentifier(table), QString::number(kLastProgramId),
              quotedText(noFreeIdMessage(table)));
 }
 
@@ -119,7 +116,7 @@ QString identitySequence(const QSqlDatabase& db, const schema::IdKey& key, const
         return {};
     // Nothing for a table the database does not have.
     QSqlQuery q = runPrepared(db, QStringLiteral("SELECT pg_get_serial_sequence(CAST(to_regclass(?) AS text), ?)"),
-                              {quoted(key.table), key.column}, source);
+                              {quotedIdentifier(key.table), key.column}, source);
     return q.next() ? q.value(0).toString() : QString();
 }
 
@@ -145,7 +142,7 @@ qint64 highestId(const QSqlDatabase& db, const schema::IdKey& key, qint64 atMost
     if (!isPostgres(db))
         return orRaise(highestId(sqliteHandle(db), key, atMost), db, source);
     QSqlQuery highest = runPrepared(db, QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2 WHERE %1 <= CAST(? AS bigint)")
-                                            .arg(quoted(key.column), quoted(key.table)),
+                                            .arg(quotedIdentifier(key.column), quotedIdentifier(key.table)),
                                     {atMost}, source);
     return highest.next() ? highest.value(0).toLongLong() : 0;
 }
@@ -186,7 +183,7 @@ std::optional<qint64> lastIdHandedOut(sqlite3* db, const QString& table)
 
 std::optional<qint64> highestId(sqlite3* db, const schema::IdKey& key, qint64 atMost)
 {
-    return RawStatement(db, QStringLiteral("SELECT coalesce(max(%1), 0) FROM main.%2 WHERE %1 <= ?1").arg(quoted(key.column), quoted(key.table)))
+    return RawStatement(db, QStringLiteral("SELECT coalesce(max(%1), 0) FROM main.%2 WHERE %1 <= ?1").arg(quotedIdentifier(key.column), quotedIdentifier(key.table)))
         .bind(1, atMost)
         .single();
 }

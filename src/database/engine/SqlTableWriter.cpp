@@ -1,12 +1,12 @@
 #include "SqlTableWriter.h"
 
 #include "SqlFailure.h"
+#include "SqlNames.h"
 #include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/RecordExpression.h"
 #include "platform/data/Recordset.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -49,7 +49,7 @@ public:
     {
         if (record_.isEmpty())
             throw RuntimeError(data::errors::commandFailed, QStringLiteral("Table %1 not found").arg(table), kSource);
-        table_ = quoted(table, QSqlDriver::TableName);
+        table_ = quoted(table);
     }
 
     const QSqlDatabase& database() const { return db_; }
@@ -65,10 +65,7 @@ public:
         return {};
     }
 
-    QString quoted(const QString& name, QSqlDriver::IdentifierType type = QSqlDriver::FieldName) const
-    {
-        return db_.driver()->escapeIdentifier(name, type);
-    }
+    static QString quoted(const QString& name) { return quotedIdentifier(name); }
 
     const QString& table() const { return table_; }
 

@@ -3,8 +3,8 @@
 #include "database/engine/Connection.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqlNames.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -49,8 +49,7 @@ void beginExclusive(QSqlDatabase& db, const QString& table, const QString& sourc
     if (!db.transaction())
         throw SqlFailure(db.lastError(), db, source);
     try {
-        const QString name = db.driver()->escapeIdentifier(table.toLower(), QSqlDriver::TableName);
-        runUnprepared(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(name), source);
+        runUnprepared(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(quotedIdentifier(table.toLower())), source);
     } catch (...) {
         db.rollback();
         throw;

@@ -6,6 +6,7 @@
 #include "database/engine/IdCounters.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqlNames.h"
 #include "database/schema/Schema.h"
 
 #include <QRegularExpression>
@@ -20,9 +21,9 @@ namespace kalmiset {
 
 namespace {
 
-const QString kSource = QStringLiteral("Kalmiset.PrevodDat");
+using dbengine::quotedIdentifier;
 
-QString quoted(const QString& identifier) { return QLatin1Char('"') + identifier + QLatin1Char('"'); }
+const QString kSource = QStringLiteral("Kalmiset.PrevodDat");
 
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
 {
@@ -31,7 +32,7 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& va
 
 qint64 rowCount(const QSqlDatabase& db, const QString& table)
 {
-    QSqlQuery q = run(db, QStringLiteral("SELECT count(*) FROM ") + quoted(table));
+    QSqlQuery q = run(db, QStringLiteral("SELECT count(*) FROM ") + quotedIdentifier(table));
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
@@ -57,7 +58,7 @@ QString selectList(const QSqlRecord& columns, bool fromServer)
         const QSqlField f = columns.field(i);
         const int type = f.metaType().id();
         const bool moment = type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QTime;
-        items << (fromServer && moment ? quoted(f.name()) + QStringLiteral("::text") : quoted(f.name()));
+        items << (fromServer && moment ? quotedIdentifier(f.name()) + QStringLiteral("::text") : quotedIdentifier(f.name()));
     }
     return items.join(QStringLiteral(", "));
 }
@@ -69,13 +70,13 @@ void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& 
         throw RuntimeError(schema::kSchemaError, QStringLiteral("Zdrojová databáze nemá tabulku %1.").arg(table), kSource);
     QStringList names;
     for (int i = 0; i < columns.count(); ++i)
-        names << quoted(columns.fieldName(i));
+        names << quotedIdentifier(columns.fieldName(i));
     const QString order = columns.contains(QStringLiteral("id")) ? QStringLiteral(" ORDER BY \"id\"") : QString();
     QSqlQuery read = run(source, QStringLiteral("SELECT ") + selectList(columns, dbengine::isPostgres(source))
-                                     + QStringLiteral(" FROM ") + quoted(table) + order);
+                                     + QStringLiteral(" FROM ") + quotedIdentifier(table) + order);
     QSqlQuery write(target);
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(quoted(table), names.join(QStringLiteral(", ")),
+                               .arg(quotedIdentifier(table), names.join(QStringLiteral(", ")),
                                     QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     if (!write.prepare(insert))
         throw dbengine::SqlFailure(write.lastError(), target, kSource);
@@ -164,7 +165,7 @@ void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target, TargetSchema
             schema::createSchemaInTransaction(target);
         const QMap<QString, qint64> targetGivenOut = givenOutByTarget(target);
         for (auto it = tables.crbegin(); it != tables.crend(); ++it)
-            run(target, QStringLiteral("DELETE FROM ") + quoted(*it));
+            run(target, QStringLiteral("DELETE FROM ") + quotedIdentifier(*it));
         for (const QString& table : tables) {
             copyTable(source, target, table);
             continueIdsAfterCopied(source, target, table, targetGivenOut);
