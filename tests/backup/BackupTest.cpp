@@ -1,4 +1,5 @@
 #include "RestoreOutcome.h"
+#include "RestoreThroughForm.h"
 #include "core/backup/BackupEngine.h"
 #include "core/backup/PostgresRestore.h"
 #include "core/backup/SqliteRestore.h"

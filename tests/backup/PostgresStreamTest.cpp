@@ -6,8 +6,6 @@
 #include "core/backup/BackupEngine.h"
 #include "core/backup/PostgresRestore.h"
 #include "core/backup/ToolRunner.h"
-#include "platform/IniFile.h"
-#include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"
@@ -380,40 +378,6 @@ TEST_F(PostgresStream, RowsPointingAtMissingRowsAreRefused)
     EXPECT_TRUE(failure.contains(QStringLiteral("strediska_id_provozovatele_fkey"))) << failure.toStdString();
     EXPECT_EQ(countOf(t.db(), QStringLiteral("texty WHERE id = %1").arg(kRowId)), 1);
     EXPECT_EQ(countOf(t.db(), QStringLiteral("strediska WHERE id_provozovatele = 999")), 0);
-}
-
-// The server's refusal of ten million digits in an integer column repeated them all: a message
-// of ten million characters, its box minutes in coming and far higher than the screen.
-TEST_F(PostgresStream, RefusedValueIsNotRepeatedWhole)
-{
-    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
-    {
-        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, true);
-        ASSERT_NO_FATAL_FAILURE(execOrFail(source.db(), QStringLiteral("ALTER TABLE revize ALTER COLUMN provedl TYPE text")));
-        ASSERT_NO_FATAL_FAILURE(execOrFail(
-            source.db(), QStringLiteral("INSERT INTO revize (id, cislo, provedl) VALUES (1, 'R1', repeat('9', 10000000))")));
-        ASSERT_NO_FATAL_FAILURE(writePlainBackupOf(source));
-    }
-    TempFolder program;
-    programfolder::setOverride(program.path());
-    const auto noOverride = qScopeGuard([] { programfolder::setOverride(QString()); });
-    const QString ini = program.file(QStringLiteral("Revize.ini"));
-    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("ServerName"), t.serverName());
-    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("Database"), t.databaseName());
-    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("UserName"), t.userName());
-    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("BackupDir"), backups_.path());
-    ASSERT_NO_FATAL_FAILURE(execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, 'živá')").arg(kRowId)));
-
-    const QStringList said = restoreThroughForm(t);
-    ASSERT_GE(said.size(), 2) << said.join(QLatin1Char('|')).left(2000).toStdString();
-    EXPECT_EQ(said.at(0), kRestoreFailed);
-    EXPECT_TRUE(said.at(1).startsWith(QStringLiteral("Záloha %1 je poškozená: tabulka revize: ").arg(backupFile())))
-        << said.at(1).left(2000).toStdString();
-    // The server's reason after the value's start and end, not 300 characters of digits.
-    const QString reason = QStringLiteral("9…") + QString(28, u'9') + QStringLiteral("\" is out of range for type integer");
-    EXPECT_TRUE(said.at(1).endsWith(reason)) << said.at(1).left(2000).toStdString();
-    EXPECT_LE(said.mid(1).join(QLatin1Char('\n')).size(), backupFile().size() + 400);
-    EXPECT_EQ(countOf(t.db(), QStringLiteral("texty WHERE id = %1").arg(kRowId)), 1);
 }
 
 // A backup whose rows of revize were altered in place, each alteration of the same length.

@@ -1,7 +1,10 @@
 // What a restore tells the user, and the backups it refuses before anything is touched.
+#include "BackupFiles.h"
+#include "RestoreOutcome.h"
+#include "RestoreThroughForm.h"
 #include "core/Module1.h"
 #include "core/backup/BackupEngine.h"
-#include "RestoreOutcome.h"
+#include "core/catalogue/Catalogue.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
@@ -526,6 +529,51 @@ TEST_F(RestoreOutcome, TheProgramMustStartAgainWhenItsConnectionCannotBeGuarded)
     EXPECT_EQ(said.at(0), QStringLiteral("Obnova dat proběhla úspěšně."));
     EXPECT_EQ(said.at(2), QStringLiteral("Program je nutné spustit znovu."));
     EXPECT_FALSE(own.isOpen());
+}
+
+// The main program's connection lets go of the file for the restore and reads the restored rows after it.
+TEST_F(RestoreOutcome, TheProgramsConnectionIsClosedAndOpenedAgain)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(schema::Engine::SQLite));
+    live.closeConnections();
+    backup::Target target = targetOf(live);
+    target.ownConnectionName = DE1().connectionName();
+    DE1().open(target.settings);
+    ASSERT_TRUE(textOf(DE1().connection(), kBackupId).isEmpty());
+
+    const QString failure = restoreFailure(target, backups_.path());
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(DE1().isOpen());
+    EXPECT_EQ(textOf(DE1().connection(), kBackupId), kBackupText);
+    EXPECT_EQ(scalarOf(DE1().connection(), QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+    DE1().close();
+}
+
+// The server's refusal of ten million digits in an integer column repeated them all: a message
+// of ten million characters, its box minutes in coming and far higher than the screen.
+TEST_F(RestoreOutcome, RefusedValueIsNotRepeatedWhole)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::PostgreSQL, true);
+    configure(live);
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, true);
+        ASSERT_NO_FATAL_FAILURE(run(source.db(), QStringLiteral("ALTER TABLE revize ALTER COLUMN provedl TYPE text")));
+        ASSERT_NO_FATAL_FAILURE(
+            run(source.db(), QStringLiteral("INSERT INTO revize (id, cislo, provedl) VALUES (1, 'R1', repeat('9', 10000000))")));
+        ASSERT_NO_FATAL_FAILURE(writePlainDumpOf(source, backupFile()));
+    }
+
+    const QStringList said = restoreThroughForm(live);
+    ASSERT_GE(said.size(), 2) << said.join(QLatin1Char('|')).left(2000).toStdString();
+    EXPECT_EQ(said.at(0), kRestoreFailed);
+    EXPECT_TRUE(said.at(1).startsWith(QStringLiteral("Záloha %1 je poškozená: tabulka revize: ").arg(backupFile())))
+        << said.at(1).left(2000).toStdString();
+    // The server's reason after the value's start and end, not 300 characters of digits.
+    const QString reason = QStringLiteral("9…") + QString(28, u'9') + QStringLiteral("\" is out of range for type integer");
+    EXPECT_TRUE(said.at(1).endsWith(reason)) << said.at(1).left(2000).toStdString();
+    EXPECT_LE(said.mid(1).join(QLatin1Char('\n')).size(), backupFile().size() + 400);
+    EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
 }
 
 // ---- refused backups

@@ -5,7 +5,6 @@
 #include "core/backup/BackupCopy.h"
 #include "core/backup/BackupEngine.h"
 #include "core/backup/SqliteRestore.h"
-#include "core/catalogue/Catalogue.h"
 #include "database/schema/Schema.h"
 #include "platform/Clock.h"
 #include "platform/RuntimeError.h"
@@ -449,26 +448,6 @@ TEST_F(SqliteRestore, AbandonedScratchFilesGoWhateverTheirAge)
         ::close(fd);
     for (qsizetype i = 0; i < paths.size(); ++i)
         EXPECT_EQ(QFileInfo::exists(paths.at(i)), files[i].stays) << QFileInfo(paths.at(i)).fileName().toStdString();
-}
-
-
-// The main program's connection lets go of the file for the restore and reads the restored rows after it.
-TEST_F(SqliteRestore, TheProgramsConnectionIsClosedAndOpenedAgain)
-{
-    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
-    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup());
-    live.closeConnections();
-    backup::Target target = targetOf(live);
-    target.ownConnectionName = DE1().connectionName();
-    DE1().open(target.settings);
-    ASSERT_TRUE(scalarOf(DE1().connection(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).isNull());
-
-    const QString failure = restoreFailure(target, backups_.path());
-    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-    EXPECT_TRUE(DE1().isOpen());
-    EXPECT_EQ(scalarOf(DE1().connection(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).toString(), kText);
-    EXPECT_EQ(scalarOf(DE1().connection(), QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
-    DE1().close();
 }
 
 
