@@ -49,7 +49,7 @@ public:
     {
         if (record_.isEmpty())
             throw RuntimeError(data::errors::commandFailed, QStringLiteral("Table %1 not found").arg(table), kSource);
-        table_ = quoted(table);
+        table_ = quotedIdentifier(table);
     }
 
     const QSqlDatabase& database() const { return db_; }
@@ -65,14 +65,12 @@ public:
         return {};
     }
 
-    static QString quoted(const QString& name) { return quotedIdentifier(name); }
-
     const QString& table() const { return table_; }
 
     // Appends "col = ?" (or "col IS NULL") for value to a WHERE clause.
     void match(Statement& s, const QString& col, const QVariant& value) const
     {
-        s.text += QStringLiteral(" AND ") + quoted(col);
+        s.text += QStringLiteral(" AND ") + quotedIdentifier(col);
         if (isNull(value)) {
             s.text += QStringLiteral(" IS NULL");
         } else {
@@ -130,7 +128,7 @@ QVariant originalKey(const TableStatements& t, const RowWrite& row, const QStrin
     if (k >= 0)
         return row.original.value(k);
     const QString keyColumn = t.column(key);
-    Statement s{QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 1").arg(t.quoted(keyColumn), t.table()), {}};
+    Statement s{QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 1").arg(quotedIdentifier(keyColumn), t.table()), {}};
     int matched = 0;
     for (int i = 0; i < row.columns.size(); ++i) {
         const QString col = t.column(row.columns[i]);
@@ -141,7 +139,7 @@ QVariant originalKey(const TableStatements& t, const RowWrite& row, const QStrin
     }
     if (keyColumn.isEmpty() || matched == 0)
         throw RuntimeError(data::errors::commandFailed, QStringLiteral("The rows carry no key %1").arg(key), kSource);
-    s.text += QStringLiteral(" ORDER BY %1 LIMIT 1").arg(t.quoted(keyColumn));
+    s.text += QStringLiteral(" ORDER BY %1 LIMIT 1").arg(quotedIdentifier(keyColumn));
     QSqlQuery query = run(t, s);
     if (!query.next())
         raiseConflict();
@@ -177,7 +175,7 @@ QVariantMap SqlTableWriter::insertRow(const RowWrite& row)
         const QString col = t.column(row.columns[i]);
         if (col.isEmpty() || isNull(row.current.value(i)))
             continue;
-        names.append(t.quoted(col));
+        names.append(quotedIdentifier(col));
         marks.append(QStringLiteral("?"));
         s.values.append(row.current.value(i));
     }
@@ -186,7 +184,7 @@ QVariantMap SqlTableWriter::insertRow(const RowWrite& row)
                                    .arg(t.table(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     const bool returning = db_.driverName() != QLatin1String("QSQLITE");
     if (returning)
-        s.text += QStringLiteral(" RETURNING ") + t.quoted(key);
+        s.text += QStringLiteral(" RETURNING ") + quotedIdentifier(key);
     QSqlQuery query = run(t, s);
     QVariant id = row.current.value(row.indexOf(key_));
     if (isNull(id))
@@ -205,7 +203,7 @@ void SqlTableWriter::updateRow(const RowWrite& row)
         const QString col = t.column(row.columns.value(i));
         if (col.isEmpty())
             continue;
-        sets.append(t.quoted(col) + QStringLiteral(" = ?"));
+        sets.append(quotedIdentifier(col) + QStringLiteral(" = ?"));
         newValues.append(row.current.value(i));
         if (i != k)
             t.match(where, col, row.original.value(i));
