@@ -74,8 +74,8 @@ TEST_P(PricingMenu, WithoutSelectionAsksToSelectAReport)
     EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol")), 0);
 }
 
-// A right-click outside the marked reports keeps them for the batch report and for pricing: made
-// the selection, its row alone is printed, marked and priced.
+// A right-click outside the marked reports keeps them for the batch report and for pricing: making
+// its row the selection prints, marks and prices that one report only.
 TEST_P(PricingMenu, ARightClickOutsideTheMarkedReportsKeepsThemForBatchAndPricing)
 {
     QList<qint32> ids;

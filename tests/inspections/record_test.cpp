@@ -219,8 +219,8 @@ TEST_P(RecordTest, ResaveOfTheSecondSpaceKeepsItAndStampsNothingElse)
     EXPECT_EQ(counter(), QStringLiteral("00099"));
 }
 
-// An empty date box keeps the stored dates of the spaces: sending 1.1.1900, a re-save moves their
-// dates back.
+// An empty date box keeps the stored dates of the spaces: sent as 1.1.1900, it lets a re-save move
+// their dates back.
 TEST_P(RecordTest, EmptyDateKeepsTheStoredDateAndNoDateMovesBack)
 {
     const qint32 id = addReport(QStringLiteral("RZ00050"), QStringLiteral("Vnitřní revize"), {spaces_[0]});
@@ -240,8 +240,8 @@ TEST_P(RecordTest, EmptyDateKeepsTheStoredDateAndNoDateMovesBack)
     EXPECT_EQ(spaceDate(spaces_[1], QStringLiteral("datum_vnitrni")), QDate(2025, 6, 1));
 }
 
-// A save over another workstation's save writes nothing: compared with the row it has just read, it
-// overwrites that save and leaves its own stamps on the spaces.
+// A save over another workstation's save writes nothing: a save that compares with the row it has
+// just read overwrites that save and leaves its own stamps on the spaces.
 TEST_P(RecordTest, SaveOverAnotherWorkstationsSaveWritesNothing)
 {
     const qint32 id = addReport(QStringLiteral("RZ00050"), QStringLiteral("Provozní revize"), spaces_);

@@ -417,7 +417,7 @@ class UnfitRows : public ServerMove, public ::testing::WithParamInterface<UnfitR
 // Rows the program cannot hold are refused in Czech before the target is touched: without the check
 // 1.5 reaches the server as 2 under "Data byla převedena na server.", a text or a blob fails with
 // the server's English "invalid input syntax for type integer", and an inspector with id 0 comes
-// across and names himself in every report without an inspector.
+// across, whom every report without an inspector then names.
 TEST_P(UnfitRows, AreRefusedBeforeTheTargetIsTouched)
 {
     const UnfitRowCase& c = GetParam();

@@ -123,8 +123,8 @@ TEST_P(RegisterDialogs, VolumeThatIsNoNumberIsRefusedAndNothingSaved)
     EXPECT_DOUBLE_EQ(stored("tns_prostory", "tns_objem", spaceA).toDouble(), 250.5);
 }
 
-// A volume of 10^15 shows written out and an unchanged save keeps it: shown as "1e+15" it saves as
-// 1. "nan" and "inf" are refused.
+// A volume of 10^15 shows written out and an unchanged save keeps it, where "1e+15" would save as
+// 1; "nan" and "inf" are refused.
 TEST_P(RegisterDialogs, VolumeBoxRoundTripsALargeValueAndRefusesNonNumbers)
 {
     execute(QStringLiteral("UPDATE tns_prostory SET tns_objem = ? WHERE id = ?"), {1e15, spaceA});
@@ -416,8 +416,7 @@ TEST_P(RegisterDialogs, NullTestPressureShowsAndStoresTheProposal)
     drive(0);
     pressKey(w->grdTNS_prostory(), Qt::Key_F4);
     EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
-    // The proposal 0,9 of the working pressure stays in the box over the Null, and the save stores
-    // it.
+    // The working pressure's proposal 0,9 stays in the box over the Null, and the save stores it.
     EXPECT_EQ(shown.value(QStringLiteral("tns_zkusebni_pretlak")), QStringLiteral("0,9"));
     EXPECT_NEAR(stored("tns_prostory", "tns_zkusebni_pretlak", spaceA).toDouble(), 0.9, 1e-9);
     EXPECT_FALSE(stored("tns_prostory", "tns_zkusebni_pretlak", spaceA).isNull());
