@@ -111,7 +111,8 @@ const CursorCase kCursorCases[] = {
 
 class ExportCursor : public ArchiveWindow {};
 
-// The exports ran without the hourglass, so a long one looked like a hung window.
+// The hourglass stands while an export writes its rows, so that a long one does not look like a
+// hung window.
 TEST_P(ExportCursor, TheHourglassStandsWhileTheRowsAreWrittenAndGoesAfterwards)
 {
     frmTiskRevizniZpravyzArchivu* w = openWindow();

@@ -121,8 +121,8 @@ TEST_P(ReprintOfEachKind, ARowPrintedInTheCustomerVariantReprintsInTheStandardLa
     EXPECT_EQ(first + 1, row);
 }
 
-// The name of a vessel of several spaces once printed cut at its label's end; print and
-// reprint show it whole, wrapped, and stay equal.
+// The name of a vessel of several spaces is not cut at its label's end: print and reprint show it
+// whole, wrapped, and stay equal.
 TEST_P(ReprintOfEachKind, TheWholeNameOfAVesselOfSeveralSpacesPrintsAndReprintsAlike)
 {
     const qint32 inspection = addInspection(QStringLiteral("Provozní revize"));

@@ -201,7 +201,8 @@ TEST_P(TextExport, AFileThatCannotBeWrittenIsToldAndLogged)
     EXPECT_FALSE(QFile::exists(target("chybí/export.txt")));
 }
 
-// Each marked row was a bound value of its batch: past the connection's limit the export failed.
+// More marked rows than a connection takes bound values are all written: with each row a bound
+// value of its batch, the export fails past the connection's limit.
 TEST_P(TextExport, MoreMarkedRowsThanBoundValuesAreAllWritten)
 {
     execute(QStringLiteral("DELETE FROM revize_archiv"));

@@ -160,7 +160,7 @@ TEST_P(ArchiveWindow, EachActivationReadsTheListAgainAndKeepsSortRowAndSelection
     EXPECT_EQ(currentId(w), c);
     EXPECT_EQ(w->grdSeznam()->recordset()->field(QStringLiteral("lblNazevTNS")).toString(), QStringLiteral("Změněný"));
     EXPECT_EQ(w->selectedIds(), (QList<qint32>{c, b}));
-    // A row gone since is simply no longer there.
+    // A row deleted since is not listed.
     execute(QStringLiteral("DELETE FROM revize_archiv WHERE id = ?"), {c});
     w->Form_Activate();
     EXPECT_EQ(idsInView(w), (QList<qint32>{d, a, b}));
@@ -198,7 +198,8 @@ TEST_P(ArchiveWindow, PrintOnAnEmptyListDoesNothing)
     EXPECT_EQ(errorLog(), QString());
 }
 
-// A click on a cell counted its row as selected, and a right-click replaced the selection.
+// A click or a right-click on a cell only moves the current row: it neither selects the row nor
+// replaces the selection.
 TEST_P(ArchiveWindow, ACellClickOrARightClickOnlyMovesTheCurrentRow)
 {
     frmTiskRevizniZpravyzArchivu* w = openWindow();
@@ -227,8 +228,8 @@ TEST_P(ArchiveWindow, ACellClickOrARightClickOnlyMovesTheCurrentRow)
     EXPECT_EQ(errorLog(), QString());
 }
 
-// The list was read again only after another child window had been active: a report printed
-// meanwhile, here or at another workstation, stayed out of sight after the preview.
+// Returning from a preview reads the list again, so that a report printed meanwhile, here or at
+// another workstation, shows without another child window having been active.
 TEST_P(ArchiveWindow, ReturningFromAPreviewReadsTheListAgainKeepingSortRowAndSelection)
 {
     frmTiskRevizniZpravyzArchivu* w = openWindow();
@@ -255,10 +256,10 @@ TEST_P(ArchiveWindow, ReturningFromAPreviewReadsTheListAgainKeepingSortRowAndSel
     EXPECT_EQ(errorLog(), QString());
 }
 
-// "Datum tisku" showed the date and cut the time, so two prints of one report looked alike. The
-// widths are twips at a fixed 15 a pixel while the text follows the screen: measured with the
-// design font (Arial 8 pt) as a user's screen of 96 or 120 dots an inch draws it, whatever font
-// and resolution the test platform has.
+// "Datum tisku" shows its time whole, so that two prints of one report look different. The widths
+// are twips at a fixed 15 a pixel while the text follows the screen: measured with the design font
+// (Arial 8 pt) as a user's screen of 96 or 120 dots an inch draws it, whatever font and resolution
+// the test platform has.
 TEST_P(ArchiveWindow, ThePrintDateShowsItsTimeWhole)
 {
     const qint32 late = addRow("12", "Výchozí revize", "5.3.2026", "Vzdušník", "B-2", "1998", {2026, 12, 28});

@@ -350,7 +350,7 @@ Crafted numberRow(const QByteArray& head, const QByteArray& tail, const char* nu
 }
 
 const BoundCase kBoundCases[] = {
-    // Each row was padded to 72 cells first: 2.4 GB and two minutes before the refusal.
+    // Padding each row to 72 cells first costs 2.4 GB and two minutes before the refusal.
     {"every_row_empty_and_so_marked",
      [](const QByteArray& head, const QByteArray& tail) {
          return Crafted{rows(head, tail, kSheetRows, emptyRow), markerOf(kSheetRows), std::nullopt};
@@ -362,13 +362,13 @@ const BoundCase kBoundCases[] = {
                         QString::number(kSheetRows) + QLatin1Char(':') + QString(40, QLatin1Char('0')), std::nullopt};
      },
      "nevytvořil tento export"},
-    // A row past the sheet's last was left out without a word.
+    // A row past the sheet's last is refused, not left out without a word.
     {"a_full_sheet_and_one_row_more",
      [](const QByteArray& head, const QByteArray& tail) {
          return Crafted{rows(head, tail, kSheetRows, emptyRow), markerOf(kSheetRows), std::nullopt};
      },
      "příliš velký", 1},
-    // The stated size was allocated before a byte was read.
+    // The stated size is not allocated before a byte is read.
     {"a_sheet_stating_1_GiB_that_holds_little",
      [](const QByteArray& head, const QByteArray& tail) {
          return Crafted{rows(head, tail, 0, {}), markerOf(0), quint32(1) << 30};
@@ -397,7 +397,7 @@ const BoundCase kBoundCases[] = {
          return Crafted{rows(head, tail, count, [cells](qint64 i) { return rowOf(i, cells); }), markerOf(count), std::nullopt};
      },
      "příliš velký"},
-    // Elements that the export never writes only cost time: 59 million of them took 10 s.
+    // Elements that the export never writes only cost time: 59 million of them take about 10 s.
     {"other_elements_in_the_rows",
      [](const QByteArray& head, const QByteArray& tail) {
          const QByteArray other = QByteArray("<x/>").repeated(56);
@@ -409,7 +409,7 @@ const BoundCase kBoundCases[] = {
          return Crafted{rows(head, tail, 1000, [](qint64 i) { return emptyRow(i) + "<!---->"; }), markerOf(1000), std::nullopt};
      },
      "nevytvořil tento export"},
-    // Not-a-number and infinities passed with a marker reckoned for them.
+    // Not-a-number and infinities are refused, even with a marker reckoned for them.
     {"nan", [](const QByteArray& h, const QByteArray& t) { return numberRow(h, t, "nan"); }, "nevytvořil tento export"},
     {"inf", [](const QByteArray& h, const QByteArray& t) { return numberRow(h, t, "inf"); }, "nevytvořil tento export"},
     {"minus_inf", [](const QByteArray& h, const QByteArray& t) { return numberRow(h, t, "-inf"); }, "nevytvořil tento export"},

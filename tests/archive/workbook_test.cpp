@@ -207,7 +207,7 @@ TEST_P(WorkbookExport, ASecondExportAppendsWhenTheUserSaysSo)
     EXPECT_EQ(cell(book, 1, 0), text(QStringLiteral("9")));
     EXPECT_EQ(cell(book, 2, 0), text(QStringLiteral("10")));
     EXPECT_EQ(cell(book, 3, 0), text(QStringLiteral("2")));
-    EXPECT_EQ(cell(book, 1, 2), date("2026-03-05"));   // kept a date when written again
+    EXPECT_EQ(cell(book, 1, 2), date("2026-03-05"));   // still a date when written again
     EXPECT_EQ(cell(book, 1, 6), number(500));
     EXPECT_EQ(currentId(frmTiskRevizniZpravyzArchivu::instance()), c);
     EXPECT_EQ(errorLog(), QString());
@@ -305,7 +305,8 @@ TEST_P(WorkbookExport, TextsLikeEscapesRoundTripAndTheWorkbookTakesMoreRows)
     EXPECT_EQ(both->value(0).value(3).toString(), lookalike);
 }
 
-// The append replaced a link with a new file and left the linked workbook as it was.
+// An append through a link writes the linked workbook instead of replacing the link with a new
+// file.
 TEST_P(WorkbookExport, AppendingThroughALinkWritesTheLinkedWorkbook)
 {
     exportRows({a}, "cíl.xlsx");
@@ -341,8 +342,8 @@ protected:
     schema::Engine engine() const override { return schema::Engine::SQLite; }
 };
 
-// Row numbers and the marker's count were trusted: the reader padded rows up to them until
-// memory ran out.
+// Crafted workbooks are refused before any row is padded: trusting row numbers and the marker's
+// count, the reader pads rows up to them until memory runs out.
 TEST_P(CraftedWorkbooks, AreRefusedBeforeAnyRowIsPadded)
 {
     const CraftCase& c = GetParam();

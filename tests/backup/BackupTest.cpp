@@ -157,7 +157,8 @@ TEST_P(BackupRestore, RestoreBringsBackDeletedRowToOpenConnection)
     EXPECT_TRUE(rowPresent(t.db()));
 }
 
-// The one fixed name of the safety copy let a second restore overwrite what the first kept.
+// Two restores within one second keep two safety copies: under one fixed name the second overwrites
+// what the first kept.
 TEST_P(BackupRestore, TwoRestoresWithinOneSecondKeepTwoSafetyCopies)
 {
     REVIZE_OPEN_TEST_DATABASE(t, GetParam(), true);
@@ -228,7 +229,7 @@ TEST_P(BackupRestore, CancelInTheQuestionChangesNothing)
     EXPECT_TRUE(safetyCopies(t).isEmpty());
 }
 
-// The set-up tool's backup into another folder; what the form said.
+// The set-up tool's backup into another folder; what the form says.
 QStringList backUpInTheSetupTool(const QString& folder)
 {
     ScriptedDialogs dialogs;
@@ -247,9 +248,9 @@ QString backupFailed(schema::Engine engine)
                                             : QStringLiteral("Připojení k SQL serveru se nezdařilo, zálohování selhalo.");
 }
 
-// The set-up tool's backup while a restore holds the database: the message began with a failed
-// connection and told of the restore only after it. Of the embedded file it says the same, not
-// that another program uses it, and speaks of no SQL server.
+// The set-up tool's backup while a restore holds the database leads with the restore, not with a
+// failed connection. Of the embedded file it says the same, not that another program uses it, and
+// speaks of no SQL server.
 TEST_P(BackupRestore, BackupDuringARestoreLeadsWithTheRestore)
 {
     REVIZE_OPEN_TEST_DATABASE(t, GetParam(), true);
@@ -308,9 +309,10 @@ void PrintTo(LiveAction a, std::ostream* os) { *os << actionName(a); }
 
 class OtherProgramAfterAction : public BackupFixture, public ::testing::WithParamInterface<LiveAction> {};
 
-// Reading the header of the open database with a descriptor of our own dropped the
-// connection's locks: another program that opened and closed the file then removed the
-// write-ahead log from under the connection, and its later writes were lost to everyone else.
+// Another program that opens and closes the file after a backup or restore leaves the open
+// connection's write-ahead log alone: reading the header through a descriptor of our own drops the
+// connection's locks, the other program then removes the log, and the connection's later writes are
+// lost to everyone else.
 TEST_P(OtherProgramAfterAction, KeepsTheOpenConnectionsWriteAheadLog)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::SQLite, true);
@@ -339,7 +341,7 @@ TEST_P(OtherProgramAfterAction, KeepsTheOpenConnectionsWriteAheadLog)
 INSTANTIATE_TEST_SUITE_P(Actions, OtherProgramAfterAction, ::testing::Values(LiveAction::Backup, LiveAction::Restore),
                          [](const ::testing::TestParamInfo<LiveAction>& info) { return actionName(info.param); });
 
-// The safety copy of a damaged database failed its check, so a damaged database could not be restored.
+// A damaged database is restored and kept in the safety copy, whose check does not refuse it.
 TEST_F(BackupFixture, DamagedDatabaseIsRestoredAndKeptInSafetyCopy)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::SQLite, true);
@@ -404,7 +406,8 @@ TEST(PostgresRestore, RefusedWhileAnotherSessionIsConnected)
     programfolder::setOverride(QString());
 }
 
-// A background process on the database (here a replication sender) counted as a user and refused the restore.
+// A background process on the database (here a replication sender) is no user and does not refuse
+// the restore.
 TEST(PostgresRestore, BackgroundSessionsDoNotCount)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
@@ -741,7 +744,7 @@ std::vector<CraftedObject> craftedObjects()
         {"function_and_rule", extraObjectStatements(BadBackup::ExtraRule)},
         {"index_view_table", extraObjectStatements(BadBackup::ExtraIndex) + extraObjectStatements(BadBackup::ExtraView)
                                  + extraObjectStatements(BadBackup::ExtraTable)},
-        // A genuine backup: the definitions were read line by line, and this one refused.
+        // A genuine backup: its definitions are not read line by line, which would refuse this one.
         {"table_comment_with_line_break", {QStringLiteral("COMMENT ON TABLE texty IS E'poznámka\\nCREATE TRIGGER x'")}},
     };
 }
@@ -920,8 +923,8 @@ TEST_P(PostgresEarlierBackup, RestoresWithAllRowsAtTheCurrentVersion)
 INSTANTIATE_TEST_SUITE_P(Versions, PostgresEarlierBackup, ::testing::Range(1, schema::schemaVersion() + 1),
                          [](const ::testing::TestParamInfo<int>& info) { return "version_" + std::to_string(info.param); });
 
-// A backup of a file in write-ahead logging said so in its header, and could then not be read
-// where nothing can be written beside it.
+// A backup of a file in write-ahead logging reads where nothing can be written beside it: its
+// header does not say write-ahead logging.
 TEST_F(BackupFixture, BackupFileReadsFromAReadOnlyFolder)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::SQLite, true);
@@ -958,8 +961,9 @@ TEST_F(BackupFixture, BackupFileReadsFromAReadOnlyFolder)
     EXPECT_EQ(read, kRowText);
 }
 
-// Scratch files that a killed backup or restore left behind were never removed, and then only
-// after an hour: a killed server restore left a full-size one in the backup folder.
+// The next backup or restore removes the scratch files of its kind that a killed one left, whatever
+// their age, and leaves those a writer holds: a killed server restore leaves a full-size one in the
+// backup folder.
 class StaleScratch : public BackupFixture, public ::testing::WithParamInterface<std::tuple<schema::Engine, bool>> {
 protected:
     // A scratch file of the stem in folder, modified secondsAgo.
@@ -1018,8 +1022,8 @@ INSTANTIATE_TEST_SUITE_P(Actions, StaleScratch, ::testing::Combine(bothEngines()
                              return engineName(std::get<0>(info.param)) + (std::get<1>(info.param) ? "_restore" : "_backup");
                          });
 
-// Something else under a scratch file's name: a pipe, or a link to a pipe, made the clean-up at
-// start-up wait forever on its open; a link to a file went as if it were ours.
+// Something else under a scratch file's name stays: the clean-up at start-up neither waits on a
+// pipe or a link to a pipe nor takes a link to a file for ours.
 struct LookalikeCase {
     const char* name;
     const char* suffix;
@@ -1273,7 +1277,7 @@ TEST_F(BackupForm, BackupIntoMissingFolderReportsFailure)
     EXPECT_EQ(dialogs.asked().first().style, 0);
 }
 
-// An emptied folder box restored from a revize.dat in the current folder.
+// An emptied folder box refuses the restore instead of taking a revize.dat in the current folder.
 TEST_F(BackupForm, RestoreWithEmptiedFolderBoxIsRefused)
 {
     TempFolder data, current;
@@ -1296,7 +1300,7 @@ TEST_F(BackupForm, RestoreWithEmptiedFolderBoxIsRefused)
     EXPECT_TRUE(dialogs.messages().at(1).contains(QStringLiteral("Složka"))) << dialogs.messages().at(1).toStdString();
 }
 
-// The backup was renamed over the open database file when both had the same name.
+// A backup under the open database file's name is refused, not renamed over the file.
 TEST_F(BackupForm, BackupOntoTheDatabaseFileIsRefused)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::SQLite, true);

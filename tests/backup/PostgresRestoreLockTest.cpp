@@ -72,8 +72,8 @@ void PrintTo(const IdsCase& c, std::ostream* os) { *os << c.name; }
 const IdsCase kIdsCases[] = {
     {"rows_added_after_the_backup", true, 3, 12},
     {"backup_further_on", false, 20, 12},
-    // The sequence went into the restored data: the next vessel's id did not fit an int, or the
-    // server refused it ("nextval: reached maximum value").
+    // The live sequence beyond the program stays out of the restored data: taken in, the next
+    // vessel's id does not fit an int, or the server refuses it ("nextval: reached maximum value").
     {"live_sequence_beyond_the_program", false, 2, 5, true},
 };
 
@@ -134,8 +134,9 @@ qint64 photoCounter(const TestDatabase& t)
         .toLongLong();
 }
 
-// The photo after the backup's got the last id the program holds; a second restore of the same
-// backup set the counter one back, and the next photo got that id, and its file name, again.
+// The counter stays at the last id the program holds, and a second restore of the same backup still
+// succeeds without setting it one back, where the next photo would take that id, and its file name,
+// again.
 TEST_P(RestoreAtTheLastId, TheCounterStaysThereAndTheRestoreStillSucceeds)
 {
     constexpr qint64 kLastId = 2147483647;
@@ -208,8 +209,9 @@ void setCounter(const TestDatabase& t, const Key& key, qint64 lastId)
 
 class BackupCounters : public ::testing::TestWithParam<schema::Engine> {};
 
-// The server restore set each counter to the highest restored id: reports given out up to 25 and
-// kept up to 20, and the next report got 21 again, with the photo files of the ones deleted.
+// Every counter goes on after the backup's own, not at the highest restored id: reports given out
+// up to 25 and kept up to 20 would give the next report 21 again, with the photo files of the ones
+// deleted.
 TEST_P(BackupCounters, EveryCounterGoesOnAfterTheBackupsOwn)
 {
     TempFolder backups;
@@ -426,7 +428,7 @@ protected:
         backUp(t);
         run(t.db(), QStringLiteral("DELETE FROM provozovatel"));
     }
-    // After a refused restore; the safety copy is made only once the restore got past its locks.
+    // After a refused restore; the safety copy is made only once the restore has its locks.
     void expectNoOperators(const TestDatabase& t, bool safetyCopyMade)
     {
         EXPECT_EQ(scalarOf(t.db(), QStringLiteral("SELECT count(*) FROM provozovatel")).toInt(), 0);
@@ -441,8 +443,8 @@ protected:
     TempFolder backups_;
 };
 
-// A workstation that connected after the check for other sessions saved while the safety copy
-// was taken and the rows replaced: its saves were in neither place.
+// A workstation that connects after the check for other sessions and saves while the safety copy is
+// taken and the rows replaced loses no save: each is in the safety copy or in the database.
 TEST_F(ServerRestoreBesideOthers, WorkstationConnectingAfterTheCheckLosesNoSave)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
@@ -508,8 +510,9 @@ TEST_F(ServerRestoreBesideOthers, ChangeLeftOpenRefusesTheRestore)
     expectNoOperators(t, false);
 }
 
-// A client that asked for a table alone after the restore locked it: the safety copy's pg_dump
-// queued behind it, it waited for the restore, the restore for pg_dump, and nothing ended.
+// A client that asks for a table alone after the restore locked it refuses the restore: the safety
+// copy's pg_dump would queue behind it, the client wait for the restore, the restore for pg_dump,
+// and nothing would end.
 TEST_F(ServerRestoreBesideOthers, ClientQueuedBeforeTheSafetyCopyRefusesTheRestore)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
@@ -531,8 +534,8 @@ TEST_F(ServerRestoreBesideOthers, ClientQueuedBeforeTheSafetyCopyRefusesTheResto
     expectNoOperators(t, false);
 }
 
-// A client writing into a table that the restore is still to lock, then into one it locked:
-// the server broke the deadlock with its own English words.
+// A client writing into a table that the restore is still to lock, then into one it locked: the
+// restore is refused in Czech, not with the server's English words on the deadlock.
 TEST_F(ServerRestoreBesideOthers, DeadlockInTheLockStepRefusesTheRestore)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
@@ -569,8 +572,9 @@ TEST_F(ServerRestoreBesideOthers, DeadlockInTheLockStepRefusesTheRestore)
     expectNoOperators(t, false);
 }
 
-// A reader that connected after the check for other sessions and kept its transaction open:
-// the restore's drop of the old tables ran out of its lock wait with the server's English words.
+// A reader that connects after the check for other sessions and keeps its transaction open refuses
+// the restore in Czech, not with the server's English words when the drop of the old tables runs
+// out of its lock wait.
 TEST_F(ServerRestoreBesideOthers, ReaderConnectingAfterTheCheckRefusesTheRestore)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
@@ -588,7 +592,7 @@ TEST_F(ServerRestoreBesideOthers, ReaderConnectingAfterTheCheckRefusesTheRestore
     expectNoOperators(t, true);
 }
 
-// A backup started during a restore read tables that the restore was dropping.
+// A backup started during a restore is refused: it would read tables that the restore is dropping.
 TEST_F(ServerRestoreBesideOthers, BackupDuringTheRestoreIsRefused)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
@@ -612,8 +616,8 @@ TEST_F(ServerRestoreBesideOthers, BackupDuringTheRestoreIsRefused)
     EXPECT_FALSE(QFileInfo::exists(backup::backupFilePath(otherFolder.path())));
 }
 
-// A program started during a restore stayed connected to the data replaced under it; the
-// program's own connection does not keep its restore out.
+// A program started during a restore is kept out, not left connected to the data replaced under it;
+// the program's own connection does not keep its restore out.
 TEST_F(ServerRestoreBesideOthers, ProgramStartedDuringTheRestoreIsKeptOut)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
@@ -648,8 +652,8 @@ TEST_F(ServerRestoreBesideOthers, ProgramStartedDuringTheRestoreIsKeptOut)
     dbengine::closeConnection(own);
 }
 
-// A schema named as the login user came first in the program's search path and hid our
-// tables; a restore dropped every schema the user owned.
+// A schema named as the login user stays as it is and hides nothing: it does not come before our
+// tables in the program's search path, and a restore drops none of the user's schemas but ours.
 TEST_F(ServerRestoreBesideOthers, SchemaOfAnotherNameStaysAndHidesNothing)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
@@ -674,7 +678,7 @@ TEST_F(ServerRestoreBesideOthers, SchemaOfAnotherNameStaysAndHidesNothing)
     EXPECT_EQ(programOperators(), 3);
 }
 
-// A process that no longer runs: no entry in /proc, or a zombie whose parent has not reaped it.
+// A process that has ended: no entry in /proc, or a zombie whose parent has not reaped it.
 bool processGone(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -685,8 +689,8 @@ bool processGone(qint64 pid)
     return nameEnd < 0 || fields.mid(nameEnd + 2, 1) == "Z";
 }
 
-// An administrator's statement held a table alone longer than a restore waits for its locks: the
-// plain backup gave up with the server's statement timeout instead of waiting for it.
+// A plain backup waits out an administrator's statement that holds a table alone longer than a
+// restore waits for its locks, instead of giving up with the server's statement timeout.
 TEST(ServerBackupBesideOthers, WaitsOutATableHeldAlone)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
@@ -724,7 +728,8 @@ TEST(ServerBackupBesideOthers, WaitsOutATableHeldAlone)
 
 class ToolsOfAKilledProgram : public ::testing::TestWithParam<const char*> {};
 
-// A killed restore's pg_dump ran on with a session of its own and kept the next restore out.
+// The tools of a killed program end with it: a killed restore's pg_dump running on with a session
+// of its own keeps the next restore out.
 TEST_P(ToolsOfAKilledProgram, EndWithIt)
 {
     TempFolder folder;

@@ -84,7 +84,8 @@ const DumpOutputCase kDumpOutputCases[] = {
     {"copy_then_statement", "COPY public.texty (id, text) FROM stdin; DROP TABLE public.texty;\n\\.\n",
      "neočekávaný řádek"},
     {"no_end", "COPY public.texty (id, text) FROM stdin;\n1\tjedna\n", "tabulka texty: chybí konec dat"},
-    // The server ended the copy at "\.\r" and dropped the next block; the reader took that block as rows.
+    // A CR refuses the block: the server ends the copy at "\.\r" and drops the next block, which
+    // the reader would take as rows.
     {"crlf_block",
      QByteArray("COPY public.texty (id, text) FROM stdin;\n1\tjedna\r\n2\tdva\r\n\\.\r\n") + kQuestionsBlock,
      "tabulka texty: řádek dat se znakem CR"},
@@ -209,7 +210,8 @@ constexpr qsizetype kSmallCap = 1024 * 1024;
 const QByteArray kRow = "1\t" + QByteArray(1000, 'x') + '\n';
 
 const LongLine kLongLines[] = {
-    // A 1.1 GB line reached a 2.1 GB peak before it was refused.
+    // A line is refused as soon as it grows past the cap: a 1.1 GB line read whole reaches a 2.1 GB
+    // peak.
     {"grows_piece_by_piece", {kRow, "2\t" + QByteArray(400 * 1024, 'x'), QByteArray(400 * 1024, 'x'), QByteArray(400 * 1024, 'x')}, 1},
     {"ends_in_the_next_piece", {kRow, "2\t" + QByteArray(800 * 1024, 'x'), QByteArray(400 * 1024, 'x') + "\n\\.\n"}, 1},
     {"whole_in_one_piece", {kRow, "2\t" + QByteArray(kSmallCap, 'x') + "\n\\.\n"}, 1},
@@ -253,7 +255,8 @@ struct ToolEnd {
 void PrintTo(const ToolEnd& c, std::ostream* os) { *os << c.name; }
 
 const ToolEnd kToolEnds[] = {
-    // A damaged compressed dump crashed pg_restore: the refusal ended after its colon.
+    // A damaged compressed dump crashes pg_restore: the refusal says so instead of ending after its
+    // colon.
     {"crash", "kill -s SEGV $$", QStringLiteral("Program pg_restore skončil abnormálně.")},
     {"crash_after_words", "echo 'pg_restore: chyba' >&2; kill -s SEGV $$",
      QStringLiteral("Program pg_restore skončil abnormálně. pg_restore: chyba")},
@@ -393,7 +396,8 @@ struct AlteredRows {
 void PrintTo(const AlteredRows& c, std::ostream* os) { *os << c.name; }
 
 const AlteredRows kAlteredRows[] = {
-    // The reader took the archive's block as rows of revize; the server ended at "\.\r", the archive empty.
+    // A CR refuses the backup: the server ends the rows of revize at "\.\r" and leaves the archive
+    // empty, and the reader would take the archive's block as rows of revize.
     {"crlf_block_of_revize", "Kotlárna@", "@\n", "\r\n", true, "je poškozená: tabulka revize: řádek dat se znakem CR", true},
     // The server ends the data at "\." inside a row: the rows after it would be lost.
     {"end_marker_inside_a_row", "Kotlárna@.", "@.\n", "\\.\n", false,
@@ -442,8 +446,8 @@ TEST_P(PostgresAlteredRows, RestoreIsRefusedAndDataStay)
               c.refusedByCheck);
 }
 
-// A backup written over in place between the check and the load, with other rows of the same
-// shape, was restored with rows of both files.
+// A backup written over in place between the check and the load, with other rows of the same shape,
+// is refused rather than restored with rows of both files.
 TEST_F(PostgresStream, BackupWrittenOverAfterTheCheckIsRefused)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);

@@ -121,15 +121,16 @@ const IdCase kIdCases[] = {
      {QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'tns_specifikace'"),
       QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('tns_specifikace', 9223372036854775807)")},
      "je poškozená: sloupec sqlite_sequence.seq (tns_specifikace) obsahuje číslo mimo rozsah programu"},
-    // The next vessel got id 2^31, which the register held as -2^31: edit and delete found no row.
+    // Restored, the next vessel gets id 2^31, which the register holds as -2^31: edit and delete
+    // find no row.
     {"sequence_at_the_limit", false, {},
      {QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'provozovatel'"),
       QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('provozovatel', 2147483647)")},
      kNoRoom},
-    // On the server the next insert was refused: "nextval: reached maximum value".
+    // Restored on the server, the next insert is refused: "nextval: reached maximum value".
     {"key_at_the_limit", true, {}, {kOperator.arg(QStringLiteral("2147483647"))}, kNoRoom},
     {"key_below_the_limit", true, {}, {kOperator.arg(QStringLiteral("2147483646"))}, nullptr},
-    // The report's edit window showed inspector 1, and a save stored it.
+    // Restored, the report's edit window shows inspector 1, and a save stores it.
     {"inspector_beyond", true, {QStringLiteral("revize.provedl")},
      {QStringLiteral("INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 4294967297)")},
      "je poškozená: sloupec revize.provedl obsahuje číslo mimo rozsah programu", "je poškozená: tabulka revize: "},
@@ -163,7 +164,8 @@ std::vector<std::tuple<schema::Engine, IdCase>> idCases()
 
 class IdsBeyondTheProgram : public RestoreOutcome, public ::testing::WithParamInterface<std::tuple<schema::Engine, IdCase>> {};
 
-// The next vessel got id 4294967297 and the register showed vessel 1 in its place.
+// A backup holding ids beyond the program is refused naming the column: restored, the next vessel
+// gets id 4294967297 and the register shows vessel 1 in its place.
 TEST_P(IdsBeyondTheProgram, RefuseTheBackupNamingTheColumn)
 {
     const auto& [engine, c] = GetParam();
@@ -244,8 +246,9 @@ void PrintTo(Declared d, std::ostream* os) { *os << (d == Declared::Integer ? "I
 class ValuesAnIntegerCannotHold : public RestoreOutcome,
                                   public ::testing::WithParamInterface<std::tuple<HoldingColumn, ValueCase, Declared>> {};
 
-// 1.5 restored and the report's window showed inspector 2; "abc" or a blob showed none and a
-// save stored 0.
+// A value an integer column cannot hold refuses the backup naming the column, and a whole number
+// written otherwise restores as the integer: restored as it is, 1.5 shows inspector 2 in the
+// report's window, and "abc" or a blob shows none and a save stores 0.
 TEST_P(ValuesAnIntegerCannotHold, RefuseTheBackupNamingTheColumnOrRestoreTheWholeNumber)
 {
     const auto& [column, value, declared] = GetParam();
@@ -438,8 +441,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, KeysNeverGivenOut, ::testing::Combine(bothEngin
 
 // ---- what the user is told
 
-// The write-ahead log could not be opened after the copy: the window said that the data
-// stayed unchanged about data that had changed, and did not name the safety copy.
+// A failure after the data were replaced says so and names the safety copy, even when the
+// write-ahead log cannot be opened.
 TEST_F(RestoreOutcome, AFailureAfterTheReplacementSaysSoAndNamesTheSafetyCopy)
 {
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
@@ -466,7 +469,8 @@ TEST_F(RestoreOutcome, AFailureAfterTheReplacementSaysSoAndNamesTheSafetyCopy)
     EXPECT_TRUE(textOf(after, kLiveId).isEmpty());
 }
 
-// Sequences that could not be read were taken as none: ids could step back without a word.
+// Live sequences that cannot be read refuse the restore: taken as none, they let ids step back
+// without a word.
 TEST_F(RestoreOutcome, LiveSequencesThatCannotBeReadRefuseTheRestore)
 {
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
@@ -491,8 +495,8 @@ TEST_F(RestoreOutcome, LiveSequencesThatCannotBeReadRefuseTheRestore)
     EXPECT_TRUE(QDir(QFileInfo(live.sqliteFile()).absolutePath()).entryList({QStringLiteral("*pred_obnovou*")}).isEmpty());
 }
 
-// The program's connection did not open again after the restore and the program went on
-// without one.
+// When the program's connection does not open again after the restore, the program must start again
+// instead of going on without one.
 TEST_F(RestoreOutcome, TheProgramMustStartAgainWhenItsConnectionDoesNotOpen)
 {
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
@@ -510,8 +514,8 @@ TEST_F(RestoreOutcome, TheProgramMustStartAgainWhenItsConnectionDoesNotOpen)
     EXPECT_EQ(textOf(live.openAnotherConnection(), kBackupId), kBackupText);
 }
 
-// A connection that cannot be guarded against ids beyond an int is no connection: the program
-// went on with the reopened one unguarded and said nothing.
+// A connection that cannot be guarded against ids beyond an int is no connection: the program must
+// start again instead of going on with the reopened one unguarded and saying nothing.
 TEST_F(RestoreOutcome, TheProgramMustStartAgainWhenItsConnectionCannotBeGuarded)
 {
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
@@ -550,8 +554,9 @@ TEST_F(RestoreOutcome, TheProgramsConnectionIsClosedAndOpenedAgain)
     DE1().close();
 }
 
-// The server's refusal of ten million digits in an integer column repeated them all: a message
-// of ten million characters, its box minutes in coming and far higher than the screen.
+// A refused value is not repeated whole: the server's refusal of ten million digits in an integer
+// column repeats them all, a message of ten million characters, its box minutes in coming and far
+// higher than the screen.
 TEST_F(RestoreOutcome, RefusedValueIsNotRepeatedWhole)
 {
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::PostgreSQL, true);
@@ -635,7 +640,8 @@ const StandIn kStandIns[] = {
 
 class BackupStandIn : public RestoreOutcome, public ::testing::WithParamInterface<StandIn> {};
 
-// A pipe, device, folder or circle of links in place of revize.dat was said not to exist.
+// A pipe, device, folder or circle of links in place of revize.dat is refused for what it is, not
+// said not to exist.
 TEST_P(BackupStandIn, IsRefusedForWhatItIs)
 {
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
@@ -686,8 +692,8 @@ enum class Action { Backup, Restore };
 
 class ScratchArrival : public RestoreOutcome, public ::testing::WithParamInterface<std::tuple<schema::Engine, Action>> {};
 
-// A scratch file was made under its own name and locked after: the clean-up of another backup
-// or restore could find it unlocked in between and remove it.
+// A scratch file is only ever locked under its own name: made under it and locked after, it could
+// be found unlocked in between and removed by the clean-up of another backup or restore.
 TEST_P(ScratchArrival, OnlyLockedUnderItsName)
 {
     const auto [engine, action] = GetParam();

@@ -412,8 +412,8 @@ TEST_F(SqliteRestore, KilledDuringTheSafetyCopy)
     EXPECT_TRUE(integrityOk(live.sqliteFile()));
 }
 
-// At start-up our scratch files go whatever their age; one that a writer holds, and files of
-// other names, stay. A writer killed before it locked its new file left a ".new" that stayed.
+// At start-up our scratch files go whatever their age; one that a writer holds, and files of other
+// names, stay. A ".new" that a writer killed before it locked it leaves goes too.
 TEST_F(SqliteRestore, AbandonedScratchFilesGoWhateverTheirAge)
 {
     struct LeftFile {

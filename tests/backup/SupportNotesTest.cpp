@@ -69,7 +69,8 @@ TEST_F(SupportNotes, ShippedNotesShowHeadingsAndCzechText)
     }
 }
 
-// The notes were opened from the current folder, which is rarely the program folder.
+// The notes are opened from the program folder, not from the current folder, which is rarely the
+// program folder.
 TEST_F(SupportNotes, FileIsFoundInProgramFolderNotCurrentFolder)
 {
     TempFolder elsewhere;

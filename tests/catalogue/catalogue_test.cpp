@@ -353,8 +353,9 @@ const NewRowPath kNewRowPaths[] = {
     {"stored_procedure", "revize", [](qint32, qint32 report) { DE1().run(QStringLiteral("spRevize_insert_copy"), {report}); }},
 };
 
-// Past the last id SQLite stored the second new report as 2^31, which the program held as
-// -2^31; the server refused it in English ("nextval: reached maximum value of sequence").
+// No row gets an id beyond the last one the program holds: SQLite would store the next report as
+// 2^31, which the program holds as -2^31, and the server refuses it in English ("nextval: reached
+// maximum value of sequence").
 TEST_P(CatalogueTest, NoRowGetsAnIdBeyondTheLastOneTheProgramHolds)
 {
     const qint32 centre = addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Kotelna"));

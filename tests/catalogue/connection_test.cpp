@@ -97,7 +97,7 @@ TEST_P(CatalogueTest, ConnectionCarriesNoPasswordAndAShortTimeOut)
     }
 }
 
-// Without it a command blocked by another session's lock waited for ever on the server.
+// Without it a command blocked by another session's lock waits for ever on the server.
 TEST_P(CatalogueTest, CommandsTimeOutAfterThirtySeconds)
 {
     QSqlQuery q(DE1().connection());
@@ -162,7 +162,7 @@ TEST_P(CatalogueTest, TooManyArgumentsAreRefused)
     EXPECT_EQ(raisedNumber([] { DE1().run(QStringLiteral("sqlProvozovatele"), {1}); }), errors::wrongArguments);
 }
 
-// A call with too few arguments ran with Null for the rest and quietly gave no rows.
+// A call with too few arguments is refused, not run with Null for the rest to give no rows.
 TEST_P(CatalogueTest, TooFewArgumentsAreRefused)
 {
     const qint32 centre = addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"));

@@ -180,7 +180,8 @@ TEST(ProcedureRegistry, NoProcedureIsWrittenTwice)
 }
 
 
-// A truth value passed for a bit parameter went to PostgreSQL as a boolean, which an integer flag column refused.
+// A truth value passed for a bit parameter stores into an integer flag column on PostgreSQL too,
+// which refuses a boolean.
 TEST_P(CatalogueTest, BitParameterStoresIntoAFlagColumn)
 {
     const QString name = QStringLiteral("spRevize_vytistena_update");
@@ -235,7 +236,7 @@ TEST_P(CatalogueTest, MomentsKeepTheirWallClockWhateverTheServerZone)
             args << QStringLiteral("x");
         args << c.written;
         DE1().run(command.name, args);
-        // Without it the driver sent UTC and the server stored another hour, or the day before.
+        // Without it the driver sends UTC and the server stores another hour, or the day before.
         QVariant got = valueOf(QString::fromUtf8(c.readBack));
         if (got.typeId() == QMetaType::QString)
             got = c.stored.typeId() == QMetaType::QDate

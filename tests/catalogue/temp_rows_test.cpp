@@ -25,8 +25,8 @@ QStringList columnOf(const QSqlDatabase& db, const QString& sql)
 
 class TempRows : public ::testing::TestWithParam<schema::Engine> {};
 
-// Columns were counted by the commas of one declaration, so a type with a comma in it made
-// the fill bind one value too many and fail.
+// Columns are counted as declared: counted by the commas of one declaration, a type with a comma in
+// it makes the fill bind one value too many and fail.
 TEST_P(TempRows, ColumnsAreCountedAsDeclared)
 {
     REVIZE_OPEN_TEST_DATABASE(database, GetParam(), false);
@@ -36,7 +36,7 @@ TEST_P(TempRows, ColumnsAreCountedAsDeclared)
               (QStringList{QStringLiteral("1:1250"), QStringLiteral("2:100025")}));
 }
 
-// A null text was stored as Null on the embedded engine and as '' on the server.
+// A null text is Null on both engines, not '' on the server.
 TEST_P(TempRows, ANullTextIsNullOnBothEngines)
 {
     REVIZE_OPEN_TEST_DATABASE(database, GetParam(), false);
@@ -51,7 +51,7 @@ TEST_P(TempRows, ANullTextIsNullOnBothEngines)
     EXPECT_EQ(columnOf(database.db(), QStringLiteral("SELECT txt FROM t_texts WHERE id = 4")), QStringList{QStringLiteral("a\tb")});
 }
 
-// A list naming an id twice failed on the table's key.
+// A list naming an id twice keeps it once instead of failing on the table's key.
 TEST_P(TempRows, AnIdGivenTwiceIsKeptOnce)
 {
     REVIZE_OPEN_TEST_DATABASE(database, GetParam(), false);
@@ -63,7 +63,7 @@ TEST_P(TempRows, AnIdGivenTwiceIsKeptOnce)
 
 INSTANTIATE_TEST_SUITE_P(Engines, TempRows, bothEngines(), engineTestName);
 
-// The fields of an aborted copy stayed gathered and went out with the next copy's rows.
+// An aborted copy leaves nothing gathered that would go out with the next copy's rows.
 TEST(CopyIn, AnAbortedCopyLeavesNothingForTheNext)
 {
     REVIZE_OPEN_TEST_DATABASE(database, schema::Engine::PostgreSQL, false);

@@ -29,8 +29,8 @@ void holdWriteLock(const QString& file, std::atomic<bool>* locked)
     QSqlDatabase::removeDatabase(name);
 }
 
-// A procedure that reads before it writes failed as "database is locked" while another
-// workstation wrote, instead of waiting for it.
+// A procedure that reads before it writes waits for another workstation that writes, instead of
+// failing as "database is locked".
 TEST(ProcedureTransaction, ReadThenWriteWaitsForAnotherWorkstationOnSqlite)
 {
     REVIZE_OPEN_TEST_DATABASE(database, schema::Engine::SQLite, true);

@@ -8,7 +8,8 @@ namespace {
 
 class BenchFill : public ::testing::TestWithParam<schema::Engine> {};
 
-// A server database filled with ids kept its id counters at 1: the program's next row was a duplicate key.
+// The next row follows the filled ids: with the server's id counters left at 1, the program's next
+// row is a duplicate key.
 TEST_P(BenchFill, NextRowFollowsTheFilledIds)
 {
     REVIZE_OPEN_TEST_DATABASE(t, GetParam(), false);

@@ -154,7 +154,7 @@ TEST_F(ErrorConvention, RowGoesToSinkWithElevenValues)
     EXPECT_EQ(row[10].toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(5, 34, 29)));
 }
 
-// The row's date carried the clock's milliseconds instead of the time to the second.
+// The row's date is to the second, without the clock's milliseconds.
 TEST_F(ErrorConvention, RowDateIsToTheSecond)
 {
     appclock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(5, 34, 29, 870)));
@@ -165,7 +165,7 @@ TEST_F(ErrorConvention, RowDateIsToTheSecond)
     EXPECT_EQ(row[10].toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(5, 34, 29)));
 }
 
-// The form argument was ignored: a form given to the logger stayed open.
+// A form given to the logger is closed after the record.
 TEST_F(ErrorConvention, GivenFormIsClosedAfterTheRecord)
 {
     QWidget form;

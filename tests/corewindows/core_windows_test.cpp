@@ -55,7 +55,7 @@ struct Place {
     int left, top;   // twips from the form's top left
 };
 
-// Maximized, the form's controls once floated in the middle of the window, far below its top.
+// Maximized, the form keeps its controls at the top left, not floating in the middle of the window.
 TEST_F(CoreWindows, MaximizedBackupWindowKeepsItsControlsAtTheTopLeft)
 {
     frmMain main;

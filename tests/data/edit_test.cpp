@@ -55,7 +55,7 @@ TEST_F(RecordsetEdit, CancelUpdateRestoresTheRead)
     EXPECT_TRUE(writer->updates.isEmpty());
 }
 
-// A refused row stayed pending, so every later edit or add sent it again and failed too.
+// A refused row does not stay pending: the later edits and adds do not send it again and fail too.
 struct RefusedCase {
     const char* name;
     bool add;   // the refused write is an add (else an edit of the second row)

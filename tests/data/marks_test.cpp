@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                    8}),
     [](const testing::TestParamInfo<ViewChange>& info) { return std::string(info.param.name); });
 
-// The rows looked up before Close once still answered afterwards.
+// A closed recordset has no row for a bookmark, not even one looked up before Close.
 TEST(BookmarkRows, AClosedRecordsetHasNoRowForABookmark)
 {
     Recordset rs(samples::numbered(3));
@@ -89,8 +89,8 @@ TEST(BookmarkRows, AClosedRecordsetHasNoRowForABookmark)
     EXPECT_EQ(rs.viewRowOfBookmark(1), -1);
 }
 
-// A lookup by bookmark reads no row of its own: the rows in view are read once per change of
-// view. A search row by row for every mark froze the archive for minutes with 50,000 rows marked.
+// A lookup by bookmark reads no row of its own: the rows in view are read once per change of view.
+// A search row by row for every mark freezes the archive for minutes with 50,000 rows marked.
 TEST(BookmarkRows, FiftyThousandMarksAreFoundWithoutASearchForEach)
 {
     constexpr int rows = 50000;
@@ -112,8 +112,8 @@ TEST(BookmarkRows, FiftyThousandMarksAreFoundWithoutASearchForEach)
     EXPECT_LE(read, lookups) << double(read) / double(lookups) << " rows read per lookup";
 }
 
-// Each lookup by bookmark reads no row once the first lookup after a change of view has read
-// them: a search row by row read up to all of them for every bookmark.
+// Each lookup by bookmark reads no row once the first lookup after a change of view has read them,
+// where a search row by row reads up to all of them for every bookmark.
 TEST(BookmarkRows, EachLookupReadsNoRowOnceTheViewIsKnown)
 {
     constexpr int rows = 50000;

@@ -509,7 +509,8 @@ struct NarrowCase {
 
 class NarrowColumn : public Grids, public testing::WithParamInterface<NarrowCase> {};
 
-// The style's margins of three pixels a side showed a postcode in its 495-twip column as "59…".
+// A narrow column shows its text whole: with the style's margins of three pixels a side a postcode
+// in its 495-twip column shows as "59…".
 TEST_P(NarrowColumn, ShowsItsTextWholeAsInAWideColumn)
 {
     const NarrowCase& c = GetParam();

@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConflictCase{"same_column_changed", "UPDATE strediska SET prijmeni = 'Dvořák' WHERE id = 1", false, "Dvořák",
                      data::errors::rowConflict},
         ConflictCase{"row_deleted", "DELETE FROM strediska WHERE id = 1", false, nullptr, data::errors::rowConflict},
-        // A delete changes no column: a row renewed elsewhere (a record number) could not be deleted.
+        // A delete changes no column, so it goes through on a row renewed elsewhere (a record number).
         ConflictCase{"delete_of_changed_row", "UPDATE strediska SET nazev = 'Jinak' WHERE id = 1", true, nullptr, 0},
         ConflictCase{"delete_of_deleted_row", "DELETE FROM strediska WHERE id = 1", true, nullptr,
                      data::errors::rowConflict}),

@@ -73,7 +73,7 @@ TEST_F(DesktopFixture, EmergencyShowsStavNouzeAndTheSupportNotesOnEveryActivatio
     EXPECT_FALSE(desktop_->brwPrevodnik()->isHidden());
 }
 
-// The notes came up as a 120 x 28 px title bar behind the desktop.
+// The emergency notes open in front of the desktop at their design size, not as a title bar.
 TEST_F(DesktopFixture, EmergencyNotesOpenAtTheirDesignSizeInFrontWithTheBoxFollowingTheFrame)
 {
     frmPlocha::setSupportNotes([this] { showSupportWindow(main_->mdiArea()); });
@@ -135,7 +135,7 @@ TEST_F(DesktopFixture, ListsEmptyAfterActivationFilledByRefreshEmptyAgainAfterAc
     EXPECT_FALSE(desktop_->DataGrid1()->recordset());
 }
 
-// Start-up once read the whole due list at load only for the activation to close it.
+// Start-up reads neither list: the activation empties them anyway.
 TEST_F(DesktopFixture, StartUpReadsNeitherListThatTheActivationEmpties)
 {
     Aktualizuj_revize_neprovedene();
@@ -186,7 +186,8 @@ struct SortCase {
 
 class DueListSort : public DesktopFixture, public testing::WithParamInterface<SortCase> {};
 
-// Sorting "Měsíc" by its text once put 1/04 before 12/03.
+// A click on a heading sorts by its column and names it; "Měsíc" sorts by date, so 12/03 comes
+// before 1/04, not after it as by its text.
 TEST_P(DueListSort, HeadClickSortsAndNamesTheColumn)
 {
     const SortCase& c = GetParam();
@@ -215,7 +216,7 @@ TEST_F(DesktopFixture, StaffHeadClickSortsByItsField)
     EXPECT_EQ(desktop_->DataGrid1()->Caption().toStdString(), "Řazeno podle sloupce Jméno");
 }
 
-// A failed rebuild once left a partial list and the hourglass behind.
+// A failed rebuild leaves neither a partial list nor the hourglass behind.
 TEST_F(DesktopFixture, FailedRefreshIsLoggedKeepsThePreviousListAndTheDesktopUsable)
 {
     makeDesktop();
@@ -260,7 +261,8 @@ void PrintTo(const MainCommandCase& c, std::ostream* os) { *os << c.name; }
 
 class MainCommandButton : public DesktopFixture, public testing::WithParamInterface<MainCommandCase> {};
 
-// The button called the main window's command without a handler: its failure escaped the click.
+// The button runs the main window's command under a handler: a failure is logged, never escapes the
+// click.
 TEST_P(MainCommandButton, AFailingCommandIsLoggedUnderItsIdentityAndTheDesktopGoesOn)
 {
     const MainCommandCase& c = GetParam();
@@ -347,7 +349,8 @@ TEST_F(DesktopFixture, FirstMoveArmsTimer1AndFurtherMovesOnlyTheSettlingTimer)
     EXPECT_EQ(desktop_->posledni_tlacitko(), 5);
 }
 
-// tmS restarted a running Timer1 at every tick, so the resting button's description never loaded.
+// tmS leaves a running Timer1 alone: restarted at every tick, it never loads the resting button's
+// description.
 TEST_F(DesktopFixture, SettlingTimerLeavesARunningTimer1Alone)
 {
     makeDesktop();

@@ -85,7 +85,7 @@ TEST_F(DesktopFixture, EnlargingTheViewerKeepsTheBox)
     EXPECT_EQ(viewer->rtbText()->geometry(), box);
 }
 
-// A Null document once reached the box; it ends under the command's identity, logged.
+// A Null document never reaches the box; it ends under the command's identity, logged.
 TEST_F(DesktopFixture, NullDocumentIsLoggedUnderItsIdentity)
 {
     QSqlQuery q(tdb_->db());
@@ -105,7 +105,8 @@ struct AboutKey {
 
 class AboutBox : public DesktopFixture, public testing::WithParamInterface<AboutKey> {};
 
-// The key check once passed for a dialog that ignored the key (its result is 0 until closed).
+// The dialog itself closes on the key: its result alone is 0 until closed, also for a dialog that
+// ignores the key, so the test counts the close.
 TEST_P(AboutBox, ShowsTheVersionAndClosesOnTheKey)
 {
     makeDesktop();
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, AboutBox,
                          testing::Values(AboutKey{"Enter", Qt::Key_Return}, AboutKey{"Esc", Qt::Key_Escape}),
                          [](const testing::TestParamInfo<AboutKey>& info) { return std::string(info.param.name); });
 
-// With the system's font the purpose line ran past its label and lost its end.
+// Every caption fits its label, whatever the system's font: none loses its end.
 TEST_F(DesktopFixture, AboutCaptionsFitTheirLabels)
 {
     frmAbout about;

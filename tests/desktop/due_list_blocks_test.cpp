@@ -81,8 +81,8 @@ protected:
     schema::Engine engine() const override { return GetParam(); }
 };
 
-// The refresh once read every row of the due list into memory; the grid now counts them and
-// reads the rows it shows, in the table's order.
+// The refresh reads no whole due list into memory: the grid counts the rows and reads those it
+// shows, in the table's order.
 TEST_P(DesktopDueList, RefreshShowsTheTablesRowsReadInBlocks)
 {
     makeDesktop();
@@ -395,9 +395,9 @@ std::unique_ptr<ReadWork> readWork(const QSqlDatabase& db)
     return std::make_unique<RowsSent>(dbengine::postgresHandle(db));
 }
 
-// A jump reads the rows it shows, sorted or not: a block of a sorted list once sorted the whole
-// table through the Czech collation (the embedded engine) or read the sorted ids again (the
-// server), and a jump by position stepped over every row before it. The server's plans show in
+// A jump reads the rows it shows, sorted or not: a block of a sorted list neither sorts the whole
+// table through the Czech collation (the embedded engine) nor reads the sorted ids again (the
+// server), and a jump by position steps over no row before it. The server's plans show in
 // revize-bench-desktop.
 TEST_P(DesktopDueList, AJumpReadsOnlyTheRowsItShows)
 {
@@ -478,8 +478,8 @@ TEST_P(DesktopDueList, HeaderSortShowsTheHourglass)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// Ctrl+End and Ctrl+Home move the highlight with the focus frame; it once stayed on the row
-// where the keys started.
+// Ctrl+End and Ctrl+Home move the highlight with the focus frame, away from the row where the keys
+// started.
 TEST_P(DesktopDueList, CtrlEndAndCtrlHomeTakeTheHighlightAlong)
 {
     addLongRegister();
@@ -512,8 +512,8 @@ TEST_P(DesktopDueList, CtrlEndAndCtrlHomeTakeTheHighlightAlong)
     EXPECT_EQ(highlighted(), QList<int>{view->currentIndex().row()});
 }
 
-// Ctrl+End once took the view a few pixels to the right, to the last column, and cut the top row
-// in half; both stayed so until Ctrl+Home.
+// Ctrl+End keeps the view's left edge and the top row whole: it does not move a few pixels to the
+// last column nor cut the top row in half.
 TEST_P(DesktopDueList, CtrlEndKeepsTheLeftEdgeAndTheTopRowWhole)
 {
     addLongRegister();
@@ -548,8 +548,8 @@ struct RebuildElsewhere {
     const char* order;
 };
 
-// Another workstation rebuilt the shared list under an open one: the ids this list had read
-// were gone, and every block it read afterwards showed blank rows until a refresh.
+// Another workstation rebuilds the shared list under an open one: the ids this list read are gone,
+// and the blocks it reads afterwards show the new rows, not blank ones until a refresh.
 TEST_P(DesktopDueList, ARebuildElsewhereShowsTheNewRowsInsteadOfBlankOnes)
 {
     addLongRegister();
@@ -597,7 +597,7 @@ struct KeysCase {
     bool endRead;   // the end read and the current row in the middle; else nothing held, the current row near the top
 };
 
-// Another workstation rebuilt the list with new ids under an open one where a row was current:
+// Another workstation rebuilds the list with new ids under an open one where a row is current:
 // the list is read again with the current row kept at its place, so the keys go on from there,
 // and one Ctrl+End reaches the new end. Without the place kept, the list read again has no
 // current row or puts it at the end.

@@ -182,8 +182,8 @@ TEST_F(OverdueWindow, MonthClickReordersTheDesktopListToo)
     EXPECT_EQ(desktop_->grdSeznam()->Caption(), QStringLiteral("Řazeno podle sloupce Název"));
 }
 
-// The header once showed the combos and the date box as they stood at print time, above rows
-// computed for other choices.
+// The header describes the computation that wrote the rows, not the combos and the date box as they
+// stand at print time.
 TEST_F(OverdueWindow, PrintHeaderDescribesTheComputationThatWroteTheRows)
 {
     QSqlQuery q(tdb_->db());
@@ -265,7 +265,7 @@ struct TypedDate {
 class OverdueWindowTyping : public OverdueWindow, public testing::WithParamInterface<TypedDate> {};
 
 // The date typed as Czech users type it, then Enter four times: the fourth presses "&Zpracovat".
-// "15. 12. 2004" was once cut at its first blank and refused, and the fourth Enter did nothing.
+// "15. 12. 2004" is read whole, not cut at its first blank and refused.
 TEST_P(OverdueWindowTyping, FourEntersFromTheDateBoxComputeTheList)
 {
     process(QStringLiteral("15.12.2004"));

@@ -19,7 +19,8 @@ protected:
     QList<QMdiSubWindow*> children() const { return main_->mdiArea()->subWindowList(); }
 };
 
-// "Příprava na revizi" opened a new chooser on every command: two windows on one shared recordset.
+// A command run twice leaves one window: two choosers of "Příprava na revizi" would work on one
+// shared recordset.
 TEST_P(WindowCommand, RunTwiceLeavesOneWindow)
 {
     makeDesktop();

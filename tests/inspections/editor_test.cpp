@@ -134,7 +134,7 @@ TEST_P(EditorTest, PickerFillsTheVesselAndItsThreeSpaces)
     e.Command1(1)->click();
 }
 
-// A new operator kept the old vessel's spaces, and a save covered a vessel no longer shown.
+// A new operator or centre clears the spaces, so a save never covers a vessel no longer shown.
 TEST_P(EditorTest, NewOperatorOrCentreClearsTheSpaces)
 {
     ScriptedDialogs dialogs;
@@ -206,8 +206,8 @@ TEST_P(EditorTest, AddStoresThreeSpacesAndReopensWithThePreset)
     EXPECT_EQ(dialogs.remaining(), 0);
 }
 
-// A counter stored without leading zeros ("99") was proposed as "RZ99", and the save then told
-// of another user taking the number.
+// A counter stored without leading zeros ("99") is proposed as it is issued, not as "RZ99", which
+// the save then tells another user took.
 TEST_P(EditorTest, ACounterWithoutLeadingZerosIsProposedAsItIsIssued)
 {
     setCounter(QStringLiteral("RZ"), QStringLiteral("99"));
@@ -240,7 +240,8 @@ TEST_P(EditorTest, KindOutsideTheListIsRefusedAndTheEditorStays)
     e.Command1(1)->click();
 }
 
-// Edit mode put the space list on the vessel's first space, so a re-save moved the report.
+// Edit mode opens on the report's own space, not the vessel's first, so a re-save does not move the
+// report.
 TEST_P(EditorTest, EditModeOpensOnTheReportsOwnSpace)
 {
     const qint32 id = addReport(QStringLiteral("RZ00050"), QStringLiteral("Provozní revize"), {spaces_[1]});
@@ -269,7 +270,8 @@ TEST_P(EditorTest, EditModeOpensOnTheReportsOwnSpace)
 // Two workstations: on both engines.
 using EditorConflictTest = EditorTest;
 
-// The later of two workstations' saves overwrote the earlier one without a word.
+// The later of two workstations' saves shows the report the other stored instead of overwriting it
+// without a word.
 TEST_P(EditorConflictTest, ReportChangedByAnotherWorkstationIsShownNotOverwritten)
 {
     const qint32 id = addReport(QStringLiteral("RZ00050"), QStringLiteral("Provozní revize"), spaces_);
@@ -319,8 +321,8 @@ TEST_P(EditorConflictTest, ReportChangedByAnotherWorkstationIsShownNotOverwritte
     EXPECT_EQ(count(QStringLiteral("revize_prostory"), QStringLiteral("id_revize = ?"), {id}), 1);
 }
 
-// A vessel or space deleted at another workstation before "Uložit" showed the engine's English
-// foreign-key error.
+// A vessel or space deleted at another workstation before "Uložit" is told in Czech and nothing is
+// stored, not the engine's English foreign-key error.
 TEST_P(EditorConflictTest, VesselDeletedMeanwhileIsToldAndNothingIsStored)
 {
     // One of the covered spaces first, then the whole vessel.
@@ -358,7 +360,7 @@ TEST_P(EditorConflictTest, VesselDeletedMeanwhileIsToldAndNothingIsStored)
     }
 }
 
-// The list marked a report printed before anything was shown.
+// A save that prints marks the report printed only once its preview has opened.
 TEST_P(EditorTest, SaveAndPrintMarksOnlyWhenThePreviewOpened)
 {
     execute(QStringLiteral("INSERT INTO revize_druh (id_revize_druh, nazev) VALUES (99, 'Jiná prohlídka')"));

@@ -159,7 +159,8 @@ const QuoteCase kQuotes[] = {{"Lower", "Provozní revize", 10000, 5100, "P2"},
                              {"NoBand", "Vnitřní revize", 5000, std::nullopt, ""},
                              {"NoBase", "Tlaková zkouška", 5000, std::nullopt, ""},
                              {"AboveEveryBand", "Provozní revize", 2000000, std::nullopt, ""},
-                             // An empty kind matched the beginning of every act and took the first band.
+                             // An empty kind finds no band: matching the beginning of every act, it
+                             // takes the first band.
                              {"NoKind", "", 5000, std::nullopt, ""}};
 
 using QuoteTest = InvoicingTest;
@@ -186,7 +187,7 @@ struct KindCase {
     QVariant base;   // sqlFakturace_cena_max's amount; Null for no row
 };
 
-// With a Null kind every act counted as the kind's and a band was answered where none was.
+// A Null kind answers nothing: counting every act as the kind's answers a band where there is none.
 TEST_P(QuoteTest, ProceduresAnswerNothingForANullKind)
 {
     const KindCase cases[] = {{"Null", QVariant(), QVariant(), QVariant()},
@@ -208,7 +209,7 @@ TEST_P(QuoteTest, ProceduresAnswerNothingForANullKind)
     }
 }
 
-// The volumes were read from the ids the selection command last ran for, not from the reports asked.
+// The volumes are those of the reports asked, not of the ids the selection command last ran for.
 TEST_P(QuoteTest, LargestVolumesAreThoseOfTheReportsAsked)
 {
     DE1().restrictToInspections(QStringLiteral("Revize_hromadna"), {reports_[0]}, true);
@@ -271,7 +272,8 @@ TEST_P(InvoicingWindowTest, EditedVolumeRepricesAndSurvivesRowChange)
     EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 1500 Kč"));
 }
 
-// A typed volume was priced from the price list as the window read it when it opened.
+// A typed volume is priced from the price list as it is at the typing, not as the window read it
+// when it opened.
 TEST_P(InvoicingWindowTest, TypedVolumeIsPricedFromThePriceListAsItIsNow)
 {
     frmRevize_fakturace w;
@@ -285,7 +287,7 @@ TEST_P(InvoicingWindowTest, TypedVolumeIsPricedFromThePriceListAsItIsNow)
     EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 7900 Kč"));
 }
 
-// A report given twice failed the opening on the key of the ids' table.
+// A report given twice is priced once; it does not fail the opening on the key of the ids' table.
 TEST_P(InvoicingWindowTest, AReportGivenTwiceIsPricedOnce)
 {
     ScriptedDialogs dialogs;
@@ -307,7 +309,8 @@ TEST_P(InvoicingWindowTest, HeaderClickSortsAndNamesTheColumn)
     EXPECT_EQ(w.grdRevize()->column(6).width, 2100);
 }
 
-// With a row selected the headings were drawn in bold, and "Číslo revizní zprávy" lost part of its "Č".
+// The headings are drawn alike with a row selected or not: drawn in bold, "Číslo revizní zprávy"
+// loses part of its "Č".
 TEST_P(InvoicingWindowTest, HeadingsAreDrawnAlikeWithAndWithoutASelectedRow)
 {
     frmRevize_fakturace w;
@@ -378,7 +381,8 @@ TEST_P(InvoicingWindowTest, PrintStoresHeaderItemsPricesAndRaisesTheCounter)
               QStringLiteral(" -"));
     EXPECT_EQ(valueOf(QStringLiteral("SELECT vyr_cislo_tns FROM zjistovaci_protokol_revize WHERE cislo_rev_zpravy = 'RZ-002'")).toString(),
               QStringLiteral(" -"));
-    // Prices and the number are on the reports now; a report without a price carries 0, " -".
+    // After "Tisk" the prices and the number are on the reports; a report without a price carries
+    // 0, " -".
     EXPECT_DOUBLE_EQ(valueOf(QStringLiteral("SELECT fakturacni_cena FROM revize WHERE id = ?"), {reports_[0]}).toDouble(), 5200);
     EXPECT_EQ(valueOf(QStringLiteral("SELECT ukon FROM revize WHERE id = ?"), {reports_[3]}).toString(), QStringLiteral(" -"));
     EXPECT_EQ(count(QStringLiteral("revize"), QStringLiteral("cislo_zjist_prot = 'ZP00017'")), 4);
@@ -421,7 +425,7 @@ TEST_P(InvoicingWindowTest, FailureInTheMiddleLeavesNothingStored)
     const QString before = stored();
     frmRevize_fakturace w;
     w.openOn(selection());
-    // The items cannot be written: the prices, the header and the counter went first.
+    // The items cannot be written: the prices, the header and the counter are written before them.
     QSqlQuery drop(db());
     ASSERT_TRUE(drop.exec(QStringLiteral("DROP TABLE zjistovaci_protokol_revize")));
     ScriptedDialogs dialogs;
@@ -436,7 +440,8 @@ TEST_P(InvoicingWindowTest, FailureInTheMiddleLeavesNothingStored)
     EXPECT_TRUE(before.startsWith(QStringLiteral("00017")));
 }
 
-// A failed fill of the items was reported under spZjistovaci_protokol_revize_insert, which storing no longer runs.
+// A failed fill of the items is reported under the item table, not under
+// spZjistovaci_protokol_revize_insert, which storing does not run.
 TEST_P(InvoicingWindowTest, AFailedItemFillIsReportedUnderTheItemTable)
 {
     QSqlQuery shadow(DE1().connection());
@@ -596,7 +601,7 @@ TEST_P(InvoicingWindowTest, FiftyItemsRunOverTwoPages)
     }
 }
 
-// A report of no kind was priced from whichever band came first.
+// A report of no kind is not in the price list, not priced from whichever band comes first.
 TEST_P(InvoicingWindowTest, ReportWithoutKindIsNotInThePriceList)
 {
     const qint32 noKind = add(QStringLiteral("revize"), {{QStringLiteral("cislo"), QStringLiteral("RZ-005")},
@@ -612,8 +617,9 @@ TEST_P(InvoicingWindowTest, ReportWithoutKindIsNotInThePriceList)
     EXPECT_EQ(w.Label2(0)->text(), QStringLiteral("Cena za všechny revize: 0 Kč"));
 }
 
-// A report without a pressure space named an empty operator, and every protocol with it was refused
-// with "Vybrané zprávy patří více provozovatelům: , Teplárna Brno".
+// A report without a pressure space is an item at 0 of its own operator: named as an empty
+// operator, it refuses every protocol with "Vybrané zprávy patří více provozovatelům: , Teplárna
+// Brno".
 TEST_P(InvoicingWindowTest, ReportWithoutSpaceIsAnItemAtZero)
 {
     // The provisional row of a crashed editor has no number at all; both come before the others.
@@ -655,7 +661,8 @@ TEST_P(InvoicingWindowTest, ReportWithoutSpaceIsAnItemAtZero)
                                                          QStringLiteral("1"), pdf, shots + QStringLiteral("/zp_without_space")});
 }
 
-// Two workstations priced the same report and it landed in two protocols.
+// A report that another workstation invoiced meanwhile refuses the protocol and is priced again, so
+// that it never lands in two protocols.
 TEST_P(InvoicingWindowTest, ReportsInvoicedMeanwhileRefuseTheProtocolAndAreRepriced)
 {
     frmRevize_fakturace w;
@@ -675,7 +682,7 @@ TEST_P(InvoicingWindowTest, ReportsInvoicedMeanwhileRefuseTheProtocolAndAreRepri
     EXPECT_EQ(w.storedProtocol(), 0);
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol")), 0);
-    // The window read the reports again: the grid shows their protocol, the header what was typed.
+    // The window has read the reports again: the grid shows their protocol, the header what was typed.
     const auto rs = w.grdRevize()->recordset();
     EXPECT_EQ(rs->valueAt(0, rs->columnIndex(QStringLiteral("cislo_zjist_prot"))).toString(), QStringLiteral("ZP00017"));
     EXPECT_EQ(w.Text3(1)->text(), QStringLiteral("OBJ-1"));
@@ -691,7 +698,8 @@ TEST_P(InvoicingWindowTest, ReportsInvoicedMeanwhileRefuseTheProtocolAndAreRepri
     EXPECT_NE(w.storedProtocol(), 0);
 }
 
-// A report deleted at another workstation was passed over and the protocol stored without a word.
+// A report deleted at another workstation refuses the protocol with a word, instead of being passed
+// over.
 TEST_P(InvoicingWindowTest, ReportsDeletedMeanwhileRefuseTheProtocolAndLeaveTheSelection)
 {
     frmRevize_fakturace w;
@@ -708,7 +716,7 @@ TEST_P(InvoicingWindowTest, ReportsDeletedMeanwhileRefuseTheProtocolAndLeaveTheS
     EXPECT_EQ(w.storedProtocol(), 0);
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol")), 0);
-    // The window read the selection again: what is left, priced.
+    // The window has read the selection again: what is left, priced.
     const auto rs = w.grdRevize()->recordset();
     ASSERT_EQ(rs->RecordCount(), 2);
     EXPECT_EQ(rs->valueAt(1, rs->columnIndex(QStringLiteral("cislo"))).toString(), QStringLiteral("RZ-003"));
@@ -738,8 +746,8 @@ QStringList rowTexts(QSqlDatabase db, const QString& sql)
     return rows;
 }
 
-// Every id was one bound value: past the connection's limit the window opened empty without a
-// word and "Tisk" stored nothing.
+// More reports than a connection takes bound values are priced and stored in full: with one bound
+// value per id the window opens empty without a word and "Tisk" stores nothing.
 TEST_P(InvoicingWindowTest, MoreReportsThanBoundValuesArePricedAndStoredInFull)
 {
     const qint32 small = spaceWith(vesselWith(QStringLiteral("Vzdušník M"), QStringLiteral("EV-M"), QStringLiteral("S-M")), 5000);
@@ -781,7 +789,8 @@ TEST_P(InvoicingWindowTest, MoreReportsThanBoundValuesArePricedAndStoredInFull)
               priced);
 }
 
-// No test selected more than thirty reports: a fill of the ids that stopped at 999 went unseen.
+// More than a thousand reports are priced and stored in full, past a fill of the ids that stops at
+// 999.
 TEST_P(InvoicingWindowTest, MoreThanAThousandReportsArePricedAndStoredInFull)
 {
     const qint32 small = spaceWith(vesselWith(QStringLiteral("Vzdušník M"), QStringLiteral("EV-M"), QStringLiteral("S-M")), 5000);
@@ -814,7 +823,8 @@ TEST_P(InvoicingWindowTest, MoreThanAThousandReportsArePricedAndStoredInFull)
                      expected);
 }
 
-// A failure while the window opened was only logged, and the window showed nothing priced.
+// A failure while the window opens is shown and the window is not, instead of being only logged
+// behind a window with nothing priced.
 TEST_P(InvoicingWindowTest, AFailedOpeningIsShownAndTheWindowIsNotShown)
 {
     QSqlQuery rename(db());
@@ -853,7 +863,8 @@ QString fourLongNumbersShown()
 }
 
 const MeanwhileCase kMeanwhile[] = {
-    // A refusal named every report: with a thousand of them its box ran off the screen.
+    // A refusal names the first few reports and counts the rest: naming a thousand, its box runs
+    // off the screen.
     {"one_invoiced", 1, false, QStringLiteral("Zprávy RZ-100000 mezitím fakturoval jiný uživatel.")},
     {"a_few_deleted", 3, true, QStringLiteral("Zprávy RZ-100000, RZ-100001, RZ-100002 mezitím smazal jiný uživatel.")},
     {"a_thousand_invoiced", 1000, false,

@@ -303,7 +303,8 @@ TEST_P(ReportList, ActivationRunsTheListAgainAndKeepsTheReport)
     EXPECT_EQ(Module1().ulozeny_radek, QVariant(2)) << "the grid's bookmark before the run";
 }
 
-// Going to another window and back dropped the marks; a report added meanwhile moves every row.
+// Going to another window and back keeps the marks and the current report, although a report added
+// meanwhile moves every row.
 TEST_P(ReportList, MarksAndTheCurrentReportSurviveTheReadOnActivation)
 {
     const qint32 b = report(QStringLiteral("B"));
@@ -329,7 +330,8 @@ TEST_P(ReportList, MarksAndTheCurrentReportSurviveTheReadOnActivation)
     EXPECT_EQ(errorLog(), QString());
 }
 
-// With rows marked the headings were drawn in bold, and "Číslo revizní zprávy" lost part of its "Č".
+// The headings stay whole while rows are marked: drawn in bold, "Číslo revizní zprávy" loses part
+// of its "Č".
 TEST_P(ReportList, HeadingsStayWholeWhileRowsAreMarked)
 {
     report(QStringLiteral("B"));

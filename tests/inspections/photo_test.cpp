@@ -156,8 +156,8 @@ struct ChosenCase {
     bool replaces;         // the row's photo is the chosen file afterwards
 };
 
-// Choosing the row's own file deleted the photo; an unreadable or vanished file left none; any
-// *.jpg, empty, garbage or a link to /dev/zero, replaced a photo unchecked.
+// Only a picture replaces the photo: the row's own file keeps it, a vanished file is told and
+// leaves it, and an empty or garbage *.jpg or a link to /dev/zero is refused as no picture.
 const ChosenCase kChosen[] = {{"own_file", "<own>", nullptr, false},
                               {"empty", "prazdna.jpg", "not a picture", false},
                               {"garbage", "smeti.jpg", "not a picture", false},
@@ -218,8 +218,8 @@ struct DamagedCase {
     QByteArray (*content)();
 };
 
-// A flipped length bit cost 8 s and 550 MB, decoded twice before its refusal; a cut JPEG
-// replaced a good photo.
+// Damaged pictures are refused unread: decoded, a flipped length bit costs 8 s and 550 MB, and a
+// cut JPEG replaces a good photo.
 const DamagedCase kDamaged[] = {{"delka.jpg", [] { return craftedpictures::pngWithFlippedLengthBit(30); }},
                                 {"useknuta.jpg", craftedpictures::truncatedJpeg}};
 

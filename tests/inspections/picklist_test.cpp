@@ -217,8 +217,8 @@ struct Pace {
     int keysBeforeOpening;
 };
 
-// Keys typed while the pick-list opened went to the editor, which the modal window blocks:
-// "Vlastni vyjadreni cislo jedna" was stored as "Vlislo jedna".
+// Keys typed while the pick-list opens reach the own text in order, not the editor that the modal
+// window blocks: there "Vlastni vyjadreni cislo jedna" is stored as "Vlislo jedna".
 TEST_P(PickListTest, EveryKeyTypedIntoTheNewLineReachesTheOwnTextInOrder)
 {
     const QString typed = QStringLiteral("Vlastní vyjádření číslo jedna");

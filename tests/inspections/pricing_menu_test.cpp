@@ -57,7 +57,7 @@ TEST_P(PricingMenu, PricesTheListsSelectionAndReadsTheListAgainAfterTisk)
     EXPECT_EQ(stamped.count(QStringLiteral("00000")), 2);
 }
 
-// A click on a cell counted its row as selected, so the hint never showed after one.
+// A click on a cell selects no report, so the hint shows after one.
 TEST_P(PricingMenu, WithoutSelectionAsksToSelectAReport)
 {
     report(QStringLiteral("R1"));
@@ -74,8 +74,8 @@ TEST_P(PricingMenu, WithoutSelectionAsksToSelectAReport)
     EXPECT_EQ(count(QStringLiteral("zjistovaci_protokol")), 0);
 }
 
-// A right-click outside the marked reports made its row the selection: the batch report then
-// printed and marked that one report only, and pricing priced only that one.
+// A right-click outside the marked reports keeps them for the batch report and for pricing: making
+// its row the selection prints, marks and prices that one report only.
 TEST_P(PricingMenu, ARightClickOutsideTheMarkedReportsKeepsThemForBatchAndPricing)
 {
     QList<qint32> ids;

@@ -68,7 +68,8 @@ struct LookupCase {
 
 class LookupVolumeRange : public ::testing::TestWithParam<LookupCase> {};
 
-// A volume outside 32 bits was converted unchecked and looked up as some other volume.
+// Only volumes within 32 bits are looked up: converted unchecked, one outside is looked up as some
+// other volume.
 TEST_P(LookupVolumeRange, OnlyVolumesWithin32BitsAreLookedUp)
 {
     EXPECT_EQ(inspections::pricing::lookupVolume(GetParam().volume), GetParam().lookup);

@@ -145,7 +145,7 @@ TEST_P(RecordTest, TypedNumberIsStoredAsTypedAndTheCounterStillAdvances)
     EXPECT_EQ(counter(), QStringLiteral("00100"));
 }
 
-// Two workstations that proposed the same number stored it twice.
+// A number taken meanwhile by another workstation gives the next one, so no number is stored twice.
 TEST_P(RecordTest, NumberTakenMeanwhileByAnotherWorkstationGivesTheNextOne)
 {
     const InspectionEntry e = newEntry(inspections::createProvisional());
@@ -174,7 +174,7 @@ TEST_P(RecordTest, NumberTakenMeanwhileByAnotherWorkstationGivesTheNextOne)
     EXPECT_EQ(counter(), QStringLiteral("00101"));
 }
 
-// A save that failed half-way left the row, its links and the raised counter behind.
+// A save that fails half-way leaves neither the row, its links nor the raised counter behind.
 TEST_P(RecordTest, FailureHalfWayLeavesEverythingAsItWas)
 {
     QSqlQuery ddl(db());
@@ -219,7 +219,8 @@ TEST_P(RecordTest, ResaveOfTheSecondSpaceKeepsItAndStampsNothingElse)
     EXPECT_EQ(counter(), QStringLiteral("00099"));
 }
 
-// An invalid date box sent 1.1.1900 to the spaces and a re-save moved their dates back.
+// An empty date box keeps the stored dates of the spaces: sent as 1.1.1900, it lets a re-save move
+// their dates back.
 TEST_P(RecordTest, EmptyDateKeepsTheStoredDateAndNoDateMovesBack)
 {
     const qint32 id = addReport(QStringLiteral("RZ00050"), QStringLiteral("Vnitřní revize"), {spaces_[0]});
@@ -239,8 +240,8 @@ TEST_P(RecordTest, EmptyDateKeepsTheStoredDateAndNoDateMovesBack)
     EXPECT_EQ(spaceDate(spaces_[1], QStringLiteral("datum_vnitrni")), QDate(2025, 6, 1));
 }
 
-// The save compared with the row it had just read, so another workstation's save was overwritten
-// and the losing save's stamps stayed on the spaces.
+// A save over another workstation's save writes nothing: a save that compares with the row it has
+// just read overwrites that save and leaves its own stamps on the spaces.
 TEST_P(RecordTest, SaveOverAnotherWorkstationsSaveWritesNothing)
 {
     const qint32 id = addReport(QStringLiteral("RZ00050"), QStringLiteral("Provozní revize"), spaces_);

@@ -57,7 +57,8 @@ const PlanCancel kPlanCancels[] = {
      [](frmRevizePlan* w) { QTest::mouseClick(w->cmdStorno(), Qt::LeftButton); }},
 };
 
-// Storno and Esc closed the plan but left its empty frame, one more in "Okno" at each opening.
+// Storno and Esc close the plan with its frame: a frame left behind adds one more to "Okno" at each
+// opening.
 TEST_P(ChildWindows, CancelledPlanLeavesNoFrame)
 {
     for (int round = 1; round <= 2; ++round) {
@@ -74,7 +75,7 @@ TEST_P(ChildWindows, CancelledPlanLeavesNoFrame)
     }
 }
 
-// "Testy", "Zkoušení" and "Vyhodnocení" each left an empty frame behind when they closed.
+// "Testy", "Zkoušení" and "Vyhodnocení" each close with their frame, leaving none empty behind.
 TEST_P(ChildWindows, TestWindowsCloseWithTheirFrames)
 {
     for (int round = 1; round <= 2; ++round) {

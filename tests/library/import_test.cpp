@@ -148,7 +148,7 @@ std::function<void(HttpServer&, const QString&)> memberBytes(QByteArray bytes)
 
 // The window's limits here: 30 questions, 20,000 bytes of text.
 const FailureCase kFailures[] = {
-    // The bank was emptied by a file without rows.
+    // A file without rows is refused and leaves the bank as it is.
     {"empty_tables", member({kCreateCircuits, createQuestions()}), "Soubor otázek neobsahuje žádný okruh."},
     {"circuits_without_questions", member({kCreateCircuits, createQuestions(), kCircuit}),
      "Soubor otázek neobsahuje žádnou otázku."},
@@ -156,7 +156,7 @@ const FailureCase kFailures[] = {
      member({kCreateCircuits, createQuestions(),
              QStringLiteral("INSERT INTO testy_otázky (otazka, odpoved1, odpoved2, odpoved3, spravna) VALUES ('O', 'a', 'b', 'c', 'a')")}),
      "Soubor otázek neobsahuje žádný okruh."},
-    // Questions without text or answers came in as blank questions.
+    // Questions without text or answers are refused, not taken as blank questions.
     {"null_question_text", member({kCreateCircuits, createQuestions(), kCircuit, kGood, kGood, question("NULL")}),
      "Otázka č. 3 nemá text."},
     {"blank_question_text", member({kCreateCircuits, createQuestions(), kCircuit, kGood, question("'  '")}),
@@ -165,7 +165,8 @@ const FailureCase kFailures[] = {
      "Otázka č. 1 nemá odpověď b)."},
     {"blank_answer", member({kCreateCircuits, createQuestions(), kCircuit, kGood, question("'O'", "'a'", "'b'", "''")}),
      "Otázka č. 2 nemá odpověď c)."},
-    // Views, virtual tables and computed columns were read without end or crashed the program.
+    // Views, virtual tables and computed columns are refused before a read, which would run without
+    // end or crash the program.
     {"recursive_view_of_questions",
      member({kCreateCircuits, kCircuit,
              QStringLiteral("CREATE VIEW testy_otázky AS ") + kEndless + questionColumnsFrom(QStringLiteral("'x'"), QStringLiteral("r"))}),
@@ -240,7 +241,7 @@ const FailureCase kFailures[] = {
      "Archiv neobsahuje soubor test_otazky.mdb."},
     {"not_an_archive", [](HttpServer& s, const QString&) { s.reply(200, "<html>Stránka nenalezena</html>"); },
      "Soubor není platný archiv ZIP."},
-    // An encrypted archive was called no archive at all.
+    // An encrypted archive is called encrypted, not no archive at all.
     {"aes_encrypted_archive",
      [](HttpServer& s, const QString& d) { s.reply(200, zipOf(d, {{"test_otazky.mdb", questionFile(d, 3)}}, Cipher::Aes256)); },
      "Archiv je zašifrovaný, soubor otázek nelze načíst."},
@@ -344,7 +345,8 @@ TEST_P(ImportWindow, AFileThatIsNoRegularFileIsRefusedAtOnce)
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString subfolder = folder.file(QStringLiteral("slozka.zip"));
     ASSERT_TRUE(QDir().mkpath(subfolder));
-    // Without the release the copy of the pipe blocked the window with no message.
+    // The release ends any read of the pipe, so that a window that copies it fails the test instead
+    // of blocking with no message.
     const PipeReleaser release(pipe);
     w->optDisketa()->setChecked(true);
     w->optDisketa_Click();
@@ -405,7 +407,8 @@ QString sqlText(const QString& text)
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
-// Questions and answers of such characters replaced the bank and the test showed blank lines.
+// Questions and answers of such characters are refused as empty ones: taken, they replace the bank
+// and the test shows blank lines.
 TEST_P(QuestionTexts, TextsThatShowNothingAreRefusedLikeEmptyOnes)
 {
     const InvisibleText texts[] = {
@@ -437,7 +440,8 @@ TEST_P(QuestionTexts, TextsThatShowNothingAreRefusedLikeEmptyOnes)
     EXPECT_EQ(count(QStringLiteral("testy_otázky"), QStringLiteral("otazka = ? AND odpoved3 = ?"), {oneLetter, oneLetter}), 1);
 }
 
-// A question text given as a blob of broken UTF-8 with a NUL inside was stored as it came.
+// A question text given as a blob, as broken UTF-8 or with a NUL inside is no text and is refused,
+// never stored as it comes.
 TEST_P(QuestionTexts, BlobsBrokenUtf8AndNulsAreNoTexts)
 {
     struct StoredText {
@@ -446,7 +450,7 @@ TEST_P(QuestionTexts, BlobsBrokenUtf8AndNulsAreNoTexts)
         const char* refusal;
     };
     const QString brokenWithNul = QStringLiteral("X'4F74C3A100FF7A6B61'");
-    // Windows and reports showed "A" alone.
+    // Stored, it shows in windows and reports as "A" alone.
     const QString nulInside = QStringLiteral("CAST(X'41004243' AS TEXT)");
     const QString correctLetter = QStringLiteral("UPDATE testy_otázky SET spravna = CAST('a' AS BLOB)");
     const StoredText cases[] = {

@@ -103,13 +103,14 @@ TEST_P(CraftedQuestionFiles, AreRefusedWithinTheDeadlineAndTheMemoryBudget)
     constexpr qint64 kSmallHeap = 1024 * 1024;
     const auto manyTables = [](const QString& d) { return bankWithManyTables(d, 2000, 100); };
     const CraftedFile files[] = {
-        // The reading walked the row's blob millions of times, for tens of minutes.
+        // Without the limit the reading walks the row's blob millions of times, for tens of
+        // minutes.
         {"row_reached_many_times", rowReachedManyTimes, {}, "Soubor otázek je poškozen."},
-        // The schema's parsing took minutes and above a gigabyte, then the file was taken.
+        // Without the limit the schema's parsing takes minutes and above a gigabyte, and the file
+        // is then taken.
         {"tables_over_the_column_limit", [](const QString& d) { return bankWithManyTables(d, 50, 1999); }, {},
          "Soubor otázek je poškozen."},
-        // The same schema as below: had the deadline not stopped its parsing, it would have
-        // outgrown the budget.
+        // The same schema as below: unless the deadline stops its parsing, it outgrows the budget.
         {"schema_parsed_past_the_deadline", manyTables, pastTheDeadline(kSmallHeap),
          "Import trval příliš dlouho, soubor otázek nelze načíst."},
         {"schema_over_the_memory_budget", manyTables, withHeapBudget(kSmallHeap),

@@ -313,7 +313,8 @@ struct DeclaredCharset {
     const char* page;   // %1 stands for the Czech text
 };
 
-// A stored page declaring an older character set was shown as mojibake: the page file is UTF-8.
+// A stored page reads right whatever character set it declares: the page file is UTF-8, and read in
+// the declared set it shows as mojibake.
 TEST_P(LawsWindow, EveryStoredTextReadsRightWhateverItsDeclaredCharacterSet)
 {
     const QString czech = QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy");

@@ -95,7 +95,7 @@ const PlacementCase kPlacements[] = {
     {"height_empty", {"1500", "1200", "9000", ""}, kDefault},
     {"top_with_trailing_text", {"1500", "1200px", "9000", "7500"}, kDefault},
     {"width_not_finite", {"1500", "1200", "inf", "7500"}, kDefault},
-    // A huge value overflowed the conversion to pixels (undefined behaviour).
+    // A huge value must not overflow the conversion to pixels (undefined behaviour).
     {"width_beyond_any_screen", {"1500", "1200", "1e30", "7500"}, kDefault},
     {"off_screen_right", {"60000", "1200", "9000", "7500"}, kDefault},
     {"off_screen_above", {"1500", "-30000", "9000", "7500"}, kDefault},
@@ -399,7 +399,7 @@ TEST_P(HandledCommand, EntersItsIdentityAndLogsAFailure)
     w.setHandler(QString::fromUtf8(GetParam().item), [] { throw RuntimeError(91, QStringLiteral("Object variable not set")); });
     const QString identity = QString::fromUtf8(GetParam().identity);
     w.action(QString::fromUtf8(GetParam().item))->trigger();
-    // The main window was handed to the logger as the form to close.
+    // The main window is not handed to the logger as the form to close: it stays open.
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(FrontaUdalosti().VypisFronty().contains(identity));
     EXPECT_TRUE(log().contains(QStringLiteral("K chybě došlo v objektu: ") + identity));
@@ -478,7 +478,8 @@ TEST_F(MainWindow, PrinterSetUpGoesThroughTheDialogHookAndACancelIsSilent)
     EXPECT_TRUE(log().isEmpty());
 }
 
-// "Tisk" showed the print dialog and then printed nothing and said nothing.
+// "Tisk" on a window without text says so instead of showing the print dialog and printing nothing;
+// without a window it asks nothing.
 TEST_F(MainWindow, PrintRefusesAWindowWithoutTextAndAsksNothingWithoutAWindow)
 {
     ScriptedDialogs dialogs;

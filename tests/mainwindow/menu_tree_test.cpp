@@ -197,7 +197,7 @@ TEST_P(MenuItem, IsAsDesigned)
     EXPECT_EQ(parentName(a), QString::fromUtf8(r.parent));
     if (r.kind == Separator) {
         EXPECT_TRUE(a->isSeparator());
-        // A separator with the text "-" was drawn as a heading showing "-".
+        // A separator has no text: with the text "-" it draws as a heading showing "-".
         EXPECT_TRUE(a->text().isEmpty());
     } else
         EXPECT_EQ(a->text(), QString::fromUtf8(r.caption));

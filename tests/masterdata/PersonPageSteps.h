@@ -54,7 +54,7 @@ class On : public Base {
 protected:
     // Retypes the surname as "Malá", treats the inspector box as asked and saves the page of the
     // centre; checks that the surname and the inspector meant (the stored one, or the other of
-    // the name when the user picked it) were stored. Returns that inspector.
+    // the name when the user picked it) are stored. Returns that inspector.
     qint32 saveAndCheck(CentrePersonPage& page, qint32 centre, Inspector inspector, qint32 stored, qint32 first,
                         qint32 twin)
     {

@@ -123,7 +123,8 @@ TEST_P(NumberSeriesBoxes, SavingCutsPrefixesAndNormalisesNextNumbers)
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
-// A next number of 2^63 was stored as "--9223372036854775808".
+// A counter over eighteen digits is refused and nothing is saved: a next number of 2^63 would be
+// stored as "--9223372036854775808".
 TEST_P(NumberSeriesBoxes, ACounterOverEighteenDigitsIsRefusedAndNothingIsSaved)
 {
     const QString refusal = QStringLiteral("Následující číslo smí mít nejvýše 18 číslic.");
@@ -152,7 +153,8 @@ TEST_P(NumberSeriesBoxes, ACounterOverEighteenDigitsIsRefusedAndNothingIsSaved)
     EXPECT_EQ(dialogs.messages().size(), 9);
 }
 
-// Tab went from the training series' prefix to the next frame, past its number box.
+// Tab goes from each series' prefix to its number box, the training series' too, not past it to the
+// next frame.
 TEST_P(CompanyWindow, TabGoesThroughEachSeriesPrefixThenNumber)
 {
     frmFirma* w = openCompany();
@@ -241,7 +243,8 @@ TEST_P(CompanyWindow, AFailedSaveIsToldAndLeavesNothingPending)
 
 // Inspectors.
 
-// "Č.oprávnění TNS-zkoušky" was cut at both edges of its column.
+// Every heading of the inspectors' grid shows whole, "Č.oprávnění TNS-zkoušky" too, cut at neither
+// edge.
 TEST_P(CompanyWindow, EveryHeadingOfTheInspectorsGridShowsWhole)
 {
     frmFirma* w = openCompany();
@@ -671,10 +674,10 @@ protected:
     }
 };
 
-// Enter wrote a new line over the first one and stored an empty row; on the findings grid it
-// failed in English and lost the text. Enter and Tab store the line while its box still holds the
-// focus, so the re-read rows take the view's focus move; a click stores it as the box loses the
-// focus, and the box's own late close must not reach the view.
+// A new line is stored in a row of its own, never over the first one nor as an empty row, and on
+// the findings grid without an English failure that loses the text. Enter and Tab store the line
+// while its box still holds the focus, so the re-read rows take the view's focus move; a click
+// stores it as the box loses the focus, and the box's own late close must not reach the view.
 TEST_P(FrequentTexts, ANewLineIsStoredInItsOwnRowByEnterTabOrAClickElsewhere)
 {
     enum class Leave { Enter, Tab, Click };
@@ -710,7 +713,7 @@ TEST_P(FrequentTexts, ANewLineIsStoredInItsOwnRowByEnterTabOrAClickElsewhere)
     EXPECT_TRUE(warnings.all().isEmpty()) << warnings.all().toStdString();
 }
 
-// An emptied new line stored an empty row, which the grid could not delete.
+// An emptied new line stores no empty row, and the rows stay deletable.
 TEST_P(FrequentTexts, AnEmptyNewLineIsNotStoredAndARowCanBeDeleted)
 {
     EditorWarnings warnings;

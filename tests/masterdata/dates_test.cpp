@@ -36,11 +36,11 @@ const DateBoxCase kDateBoxCases[] = {
     {"without_leading_zeros", "5.3.2004", true, QDate(2004, 3, 5)},
     {"with_leading_zeros", "05.03.2004", true, QDate(2004, 3, 5)},
     {"two_digit_year_2000s", "5.3.04", true, QDate(2004, 3, 5)},
-    // a two-digit year read 29 as 1929
+    // without the rule a two-digit year reads 29 as 1929
     {"two_digit_year_29", "1.1.29", true, QDate(2029, 1, 1)},
     {"two_digit_year_30", "1.1.30", true, QDate(1930, 1, 1)},
     {"leap_day", "29.2.2004", true, QDate(2004, 2, 29)},
-    // a typed text that was no date erased the stored date
+    // a typed text that is no date keeps the stored date, never erases it
     {"day_32", "32.1.2004", false, {}},
     {"no_leap_day", "29.2.2003", false, {}},
     {"word", "včera", false, {}},
@@ -76,7 +76,7 @@ const ProposalCase kProposalCases[] = {
     {"november", "15.11.2004", "15.11.2007"},
     {"new_year", "1.1.2004", "1.1.2007"},
     {"leading_zeros_typed", "01.01.2004", "1.1.2007"},
-    // 29.2.2007 is no date and would have been saved as Null
+    // 29.2.2007 is no date: without the rule it is saved as Null
     {"leap_day", "29.2.2004", "28.2.2007"},
     {"leap_to_leap", "29.2.2008", "28.2.2011"},
     {"word", "loni", nullptr},

@@ -75,7 +75,7 @@ TEST_P(EditDialogs, StornoAddsNothingAndDeleteAnsweredNoKeepsTheRow)
     EXPECT_EQ(dialogs.asked().last().title, QStringLiteral(" Varování"));
 }
 
-// A refused delete closed the dialog as if it had worked; only the log knew.
+// A refused delete keeps the dialog open and tells the user, not only the log.
 TEST_P(EditDialogs, OperatorWithCentresIsNotDeletedTheUserIsToldAndTheFailureIsLogged)
 {
     seed();
@@ -166,7 +166,7 @@ TEST_P(EditDialogs, ContactGridKeepsItsRowAndClampsAfterDeletes)
     EXPECT_EQ(grid->Row(), 1);
     EXPECT_EQ(count(QStringLiteral("strediska_kontakty"), QStringLiteral("funkce = 'vedoucí' AND jmeno = 'Ota'")), 1);
 
-    // A delete of the last row left the grid on a row that no longer exists.
+    // A delete of the last row moves the grid to the row before, not onto a row that is gone.
     grid->setRow(2);
     dialogs.answerExec(press(0));
     dialogs.answer(int(dialogs::vbYes));
@@ -200,7 +200,8 @@ TEST_P(EditDialogs, EditedStaffMemberKeepsItsCentre)
     EXPECT_EQ(valueOf(QStringLiteral("SELECT posl_skoleni FROM obsluhy WHERE id = ?"), {member}).toDate(), QDate(2004, 3, 5));
 }
 
-// A typed text that was no date erased the stored date without a word.
+// A typed text that is no date is refused naming its box; the stored date is not erased without a
+// word.
 TEST_P(EditDialogs, StaffDateThatIsNoDateIsRefusedNamingTheBox)
 {
     seed();
@@ -469,7 +470,7 @@ QString focusedName(const QDialog* dialog, const QStringList& names)
     return QStringLiteral("<elsewhere>");
 }
 
-// Tab in a several-line box typed a tab character instead of going on to the buttons.
+// Tab goes on from a several-line box to the buttons instead of typing a tab character.
 TEST_P(TabOrder, TabGoesThroughTheControlsInTheirOrder)
 {
     const TabOrderCase& c = GetParam();
@@ -528,7 +529,8 @@ protected:
     schema::Engine engine() const override { return schema::Engine::SQLite; }
 };
 
-// Tab to a button and Enter did nothing: the buttons are no default buttons, only Space worked.
+// Enter presses the focused button, as Space does, although the buttons are no default buttons; in
+// a box it presses nothing.
 TEST_P(EnterKey, PressesTheFocusedButtonAndNothingFromABox)
 {
     const EnterCase& c = GetParam();
@@ -590,8 +592,8 @@ protected:
     ScriptedDialogs dialogs;
 };
 
-// The hidden dialog kept the focus on "Přidat": the second showing typed nowhere, and Space or
-// Enter stored an empty record.
+// Every showing of a record dialog types into its first box: with the focus kept on "Přidat", the
+// second showing types nowhere, and Space or Enter stores an empty record.
 TEST_P(ReopenedDialogs, TypingGoesIntoTheFirstBoxEveryTime)
 {
     const qint32 inspector = addInspector(QStringLiteral("Kovář"), QStringLiteral("Jan"));

@@ -38,7 +38,8 @@ const CounterCase kCounterCases[] = {
     {"blank_inside", "1 2", "00012", "00013"},
     {"six_digits", "123456", "123456", "123457"},
     {"word", "abc", "00000", "00001"},
-    // Read through a double, 16 digits and more were rounded and 2^63 came out negative.
+    // Counters are read as whole numbers: read through a double, 16 digits and more are rounded and
+    // 2^63 comes out negative.
     {"sixteen_digits_exact", "9007199254740993", "9007199254740993", "9007199254740994"},
     {"eighteen_digits", "999999999999999998", "999999999999999998", "999999999999999999"},
     {"last_eighteen_digit_counter", "999999999999999999", "999999999999999999", "1000000000000000000"},
@@ -148,7 +149,7 @@ TEST_P(NumberSeriesTest, EmptyCounterAndMissingRowCountAsZero)
     EXPECT_EQ(issue(NumberSeries::TrainingRecord), QStringLiteral("00001"));
 }
 
-// Two workstations issuing at once got the same number.
+// Two workstations issuing at once get two numbers: the second waits for the first.
 TEST_P(NumberSeriesTest, SecondWorkstationWaitsForTheFirst)
 {
     execute(QStringLiteral("UPDATE firma SET c_vyskoleni_post = ?"), {QStringLiteral("00041")});
@@ -158,8 +159,8 @@ TEST_P(NumberSeriesTest, SecondWorkstationWaitsForTheFirst)
     EXPECT_EQ(valueOf(QStringLiteral("SELECT c_vyskoleni_post FROM firma")).toString(), QStringLiteral("00043"));
 }
 
-// On SQLite the record-number procedure read before it wrote, so a second workstation failed
-// with "database is locked" instead of waiting for the first.
+// A second workstation printing a staff record waits for the first: on SQLite a procedure that
+// reads before it writes fails with "database is locked" instead.
 TEST_P(NumberSeriesTest, SecondWorkstationPrintingAStaffRecordWaitsForTheFirst)
 {
     execute(QStringLiteral("UPDATE firma SET c_vyskoleni_post = ?"), {QStringLiteral("00041")});
@@ -174,7 +175,8 @@ TEST_P(NumberSeriesTest, SecondWorkstationPrintingAStaffRecordWaitsForTheFirst)
     EXPECT_EQ(valueOf(QStringLiteral("SELECT c_vyskoleni_post FROM firma")).toString(), QStringLiteral("00043"));
 }
 
-// A counter of 2^63 issued "RZ---9223372036854775808" and the series restarted at 00000.
+// A counter over eighteen digits issues nothing: a counter of 2^63 would issue
+// "RZ---9223372036854775808" and restart the series at 00000.
 TEST_P(NumberSeriesTest, ACounterOverEighteenDigitsIssuesNothing)
 {
     struct {
@@ -198,7 +200,7 @@ TEST_P(NumberSeriesTest, ACounterOverEighteenDigitsIssuesNothing)
         }
         EXPECT_EQ(valueOf(QStringLiteral("SELECT cr_firma_post FROM firma")).toString(), QString::fromLatin1(c.stored));
     }
-    // The last issue above advanced the counter to 19 digits, which is not issued again.
+    // The last issue above has advanced the counter to 19 digits, which is not issued.
     EXPECT_EQ(valueOf(QStringLiteral("SELECT cr_firma_post FROM firma")).toString(), QStringLiteral("1000000000000000000"));
     EXPECT_THROW(issue(NumberSeries::InspectionReport), RuntimeError);
 }

@@ -58,7 +58,7 @@ TEST_P(ReportLayout, A4PortraitCentredAndOnOnePage)
     EXPECT_EQ(pages.pageCount(), 1);
 }
 
-// A text longer than its label lost its end on paper.
+// Every label shows its whole text on paper, none longer than its label.
 TEST_P(ReportLayout, EveryLabelShowsItsWholeText)
 {
     DataReport r = GetParam().make();
@@ -110,7 +110,7 @@ struct PlaceCase {
 
 class ControlPlace : public ::testing::TestWithParam<PlaceCase> {};
 
-// "Konec seznamu" took 1600 twips where its place is 1275 wide.
+// Each control stands at its twips: "Konec seznamu" fits its place of 1275, not 1600.
 TEST_P(ControlPlace, AtItsTwips)
 {
     const PlaceCase& c = GetParam();

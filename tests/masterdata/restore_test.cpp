@@ -47,7 +47,8 @@ protected:
     ScriptedDialogs dialogs;
 };
 
-// The windows left open after a restore went on showing the rows the restore had replaced.
+// A restore closes every other window and reads the company again, so that no window shows the rows
+// the restore replaced.
 TEST_P(RestoreWithWindowsOpen, ClosesEveryOtherWindowAndReadsTheCompanyAgain)
 {
     addOperator(QStringLiteral("Před zálohou"));

@@ -107,8 +107,8 @@ TEST_P(OperatorsWindow, OperatorWithoutCentresShowsNoCentreAndKeepsTheLastOne)
     EXPECT_FALSE(w->Frame2(0)->isVisible());
 }
 
-// Chosen on the price tab, an operator without centres hid its price list behind "Není
-// zadáno žádné středisko": the empty centre list was taken in as a centre change.
+// Chosen on the price tab, an operator without centres shows its price list, not "Není zadáno žádné
+// středisko": the empty centre list is no centre change.
 TEST_P(OperatorsWindow, OperatorWithoutCentresOnThePriceTabShowsItsPrices)
 {
     const qint32 op1 = addOperator(QStringLiteral("Teplárna"));
@@ -239,7 +239,7 @@ TEST_P(OperatorsWindow, DecreeOpensThreePreviewsWithTheDecreeInFront)
     EXPECT_TRUE(previews[2]->isVisible());
 }
 
-// A centre without vessels printed no decree at all.
+// A centre without vessels gets its decree all the same.
 TEST_P(OperatorsWindow, CentreWithoutVesselsStillGetsItsDecree)
 {
     addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"));
@@ -283,8 +283,9 @@ TEST_P(OperatorsWindow, EachStaffDocumentTakesOneNumberAndTheReexaminationNamesT
     EXPECT_EQ(textOf(w->lastPreviews()[0], QStringLiteral("Label26")), QStringLiteral("Datum předcházejího přezkoušeni:"));
 }
 
-// The record renewed the member's number in the database; the delete then matched the old
-// number and failed with "Row cannot be located for updating".
+// A member whose record was previewed can be deleted: the record renews the member's number in the
+// database, and a delete that matches the old number fails with "Row cannot be located for
+// updating".
 TEST_P(OperatorsWindow, AMemberWhoseRecordWasPreviewedCanBeDeletedAndTheGridShowsTheNewNumber)
 {
     execute(QStringLiteral("UPDATE firma SET c_vyskoleni_pre = ?, c_vyskoleni_post = ?"),
@@ -328,7 +329,7 @@ TEST_P(OperatorsWindow, StaffDocumentsDoNothingWithoutStaff)
     EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
 }
 
-// Without the guard the refused sort escaped from the header's click into the event loop.
+// Without the guard the refused sort escapes from the header's click into the event loop.
 TEST_P(OperatorsWindow, AHeaderClickWhoseSortFailsIsLoggedAndTheListStaysUsable)
 {
     addOperator(QStringLiteral("Cukrovar"));
@@ -445,7 +446,7 @@ protected:
     }
 };
 
-// With a centre taken in, "Není zadáno žádné středisko" stayed over the page of the persons tab.
+// With a centre taken in, "Není zadáno žádné středisko" goes behind the page of the persons tab.
 TEST_P(NoCentreFrame, GoesBehindThePageWhenACentreIsTakenIn)
 {
     const NoCentreFrameCase& c = GetParam();
@@ -539,8 +540,8 @@ TEST_P(OperatorsWindowMore, ChooserFromTheMenuIsAChildWindowWithItsNewButtons)
     EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
 }
 
-// A choice in another window re-ran the shared centre list, and the operators window took
-// another operator's centre into its pages although it was not the active window.
+// A choice in another window re-runs the shared centre list: the operators window, not the active
+// one, takes no centre of another operator into its pages.
 TEST_P(OperatorsWindowMore, CentreListRunByAnotherWindowTakesNoCentreIn)
 {
     const qint32 op1 = addOperator(QStringLiteral("Teplárna"));
@@ -623,7 +624,7 @@ TEST_P(OperatorsPersonPage, SavingKeepsTheStoredInspectorUnlessTheUserChoseAnoth
     ASSERT_EQ(Module1().aktualni_stredisko, shown);
     EXPECT_EQ(w->cmbRevizak()->Text(), QStringLiteral("Kovář Jan"));
 
-    // With two inspectors of one name the save reassigned the centre to the first.
+    // With two inspectors of one name the save keeps the one meant, not the first.
     saveAndCheck(*w->personPage(), shown, c.inspector, stored, first, twin);
 }
 

@@ -97,7 +97,7 @@ const EdgeCase kEdgeCases[] = {
     {"period0", 2, QDate(2001, 3, 15), 0, QDate(2004, 2, 10), Window, {}, {}},
     {"null_period", 3, QDate(2001, 3, 15), nullInt(), QDate(2004, 2, 10), Window, {}, {}},
     {"null_date", 3, nullDate(), 1, QDate(2004, 2, 10), Window, {}, {}},
-    // A negative period once gave a stray row (or never ended).
+    // A negative period gives no row and ends.
     {"negative_period", 3, QDate(2005, 1, 15), -1, QDate(2004, 2, 10), Window, {}, {}},
     {"leap_day_period1_desktop", 0, QDate(2004, 2, 29), 1, QDate(2005, 3, 1), Desktop, {"2/05"}, {"2005-02-01"}},
     {"leap_day_period4_desktop", 0, QDate(2004, 2, 29), 4, QDate(2008, 2, 29), Desktop, {"2/08"}, {"2008-02-01"}},
@@ -425,7 +425,7 @@ TEST_P(DueListDb, RebuildWritesTheRowsOfTheRuleOnASeededRegister)
     }
 }
 
-// PostgreSQL once stored the Null names of a space as Null instead of empty texts.
+// The Null names of a space are written as empty texts on both engines, PostgreSQL included.
 TEST_P(DueListDb, NullNamesAreWrittenAsEmptyTexts)
 {
     REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
@@ -468,7 +468,7 @@ TEST_P(DueListDb, NamesWithControlCharactersAndBackslashesAreWrittenAsTheyAre)
     EXPECT_EQ(workTable(db), expected);
 }
 
-// A run that failed part way once left the rows written so far as the list.
+// A run that fails part way keeps the previous list, never the rows written so far.
 TEST_P(DueListDb, FailedRebuildKeepsThePreviousList)
 {
     REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
@@ -603,7 +603,8 @@ TEST_P(DueListDb, UpgradeAddsTheChoicesTableOnce)
         << "one row only";
 }
 
-// Two workstations rebuilding at once once interleaved their deletes and inserts into one list.
+// Two workstations rebuilding at once leave one complete list, not their deletes and inserts
+// interleaved.
 TEST_P(DueListDb, TwoConnectionsRebuildingAtOnceLeaveOneCompleteList)
 {
     REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);

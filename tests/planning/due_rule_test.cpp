@@ -45,7 +45,7 @@ const RuleCase kCases[] = {
     // A next date of exactly 1.1.1920 is not after it.
     {"exactly_1920", QDate(1915, 1, 1), 5, QDate(2004, 2, 10), Window, {}},
     {"period0", QDate(2001, 3, 15), 0, QDate(2004, 2, 10), Window, {}},
-    // A negative period once looped without end or gave a stray row.
+    // A negative period gives no row and ends.
     {"negative_period", QDate(2005, 1, 15), -1, QDate(2004, 2, 10), Window, {}},
     {"negative_period_desktop", QDate(2001, 3, 15), -2, QDate(2004, 2, 10), Desktop, {}},
     {"desktop_15_12_2004", QDate(2003, 6, 20), 1, QDate(2005, 1, 14), Desktop, {"6/04", "6/05"}},

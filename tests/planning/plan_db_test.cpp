@@ -194,8 +194,8 @@ TEST_P(PlanDb, OverviewAndMonthlyRows)
 }
 
 // The register's period alone decides between "X" and "-" when no inspection of the kind is
-// recorded, and the recorded inspection's period is the register's: once a date without a
-// period gave "-" without an inspection and "X" with one, and period 0 without a date "-".
+// recorded, and the recorded inspection's period is the register's: a date without a period gives
+// "X" with an inspection or without, and so does period 0 without a date.
 struct MarkCase {
     const char* name;
     QVariant date;
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      MarkCase{"DateAndPeriod", QDate(2002, 7, 1), 2, false, " 7"})),
     [](const auto& info) { return engineName(std::get<0>(info.param)) + std::get<1>(info.param).name; });
 
-// An unknown working pressure or volume once printed " 0".
+// An unknown working pressure or volume prints empty, not " 0".
 TEST_P(PlanDb, AnUnknownPressureOrVolumePrintsEmpty)
 {
     REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
@@ -293,7 +293,8 @@ TEST_P(PlanDb, RebuildWritesEmptyTextsNeverNull)
     EXPECT_EQ(planTable(db).size(), 1);
 }
 
-// Two workstations planning at once interleaved their rows into one table.
+// Two workstations planning at once leave one complete plan, not their rows interleaved in one
+// table.
 TEST_P(PlanDb, TwoConnectionsPlanningAtOnceLeaveOneCompletePlan)
 {
     REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);

@@ -117,7 +117,8 @@ struct OrderCase {
 
 class PlanOrderNumbers : public testing::TestWithParam<std::tuple<LayoutCase, OrderCase>> {};
 
-// "EV-001" once printed "EV-00": the column cut the number, in every plan layout.
+// An order number prints whole in every plan layout: a column that cuts it prints "EV-00" for
+// "EV-001".
 TEST_P(PlanOrderNumbers, PrintWholeInTheirColumnNeverOverThePlace)
 {
     const LayoutCase& l = std::get<0>(GetParam());

@@ -98,7 +98,7 @@ struct MissingCase {
 
 class MissingCycle : public testing::TestWithParam<MissingCase> {};
 
-// A missing date once ended the whole plan; now only that kind's cells say so.
+// A missing date leaves the plan going on: only that kind's cells say so.
 TEST_P(MissingCycle, KindCellsAndThePlanGoesOn)
 {
     std::array<std::optional<KindCycle>, kPlanKinds> cycles;

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"day_32", "32.1.2004", QDate()},
                       DateCase{"word", "zítra", QDate()},
                       DateCase{"empty", "", QDate()},
-                      // A mistyped year ("202") was taken as the year 202.
+                      // A mistyped year ("202") is no date, not the year 202.
                       DateCase{"three_digit_year", "1.3.202", QDate()},
                       DateCase{"year_1899", "31.12.1899", QDate()},
                       DateCase{"year_1900", "1.1.1900", QDate(1900, 1, 1)}),
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumberReading,
                                            NumberCase{"grouped_nbsp", "1\u00a0250,5", 1250.5},
                                            NumberCase{"word", "abc", std::nullopt},
                                            NumberCase{"empty", "", std::nullopt},
-                                           // These were read as NaN and infinities and stored.
+                                           // Not-a-number and infinities are no number a box takes.
                                            NumberCase{"nan", "nan", std::nullopt},
                                            NumberCase{"inf", "inf", std::nullopt},
                                            NumberCase{"minus_inf", "-inf", std::nullopt},
@@ -97,7 +97,7 @@ struct FormatCase {
 
 class NumberWrittenOut : public ::testing::TestWithParam<FormatCase> {};
 
-// Large and small values were shown as "1e+15" and "1e-05", which the boxes read back as 1.
+// Large and small values are written out without an exponent: "1e+15" or "1e-05" reads back as 1.
 TEST_P(NumberWrittenOut, WithoutExponentAndReadsBack)
 {
     const QString shown = czech::formatNumber(GetParam().value);
@@ -126,7 +126,7 @@ struct BoxValueCase {
 
 class NumberInABox : public ::testing::TestWithParam<BoxValueCase> {};
 
-// The largest double was shown as "inf", which no box reads back.
+// The largest double shows as a finite number that a box reads back, never as "inf".
 TEST_P(NumberInABox, ShowsAFiniteNumberThatReadsBackToItsFifteenDigits)
 {
     const QString shown = czech::formatNumber(GetParam().value);

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"empty_value_is_not_default", "SQLServer", "BackupDir", "x", ""},
         ReadCase{"missing_key_gives_default", "SQLServer", "UserName", "  dflt ", "dflt"},
         ReadCase{"missing_section_gives_default", "Install", "Poprve", "", ""},
-        // Values used to be cut to 49 characters, sending backups to a wrong folder.
+        // A long value is read whole: cut to 49 characters it sends backups to a wrong folder.
         ReadCase{"long_value_read_whole", "Soubory", "Databaze", "",
                  "/opt/revize/data/revize_database_file_with_a_long_name_1234.db"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -130,7 +130,8 @@ void linkTo(const char* target, const QString& path) { ASSERT_TRUE(QFile::link(Q
 
 class IniFileKinds : public ::testing::TestWithParam<FileCase> {};
 
-// A pipe blocked the reader for ever; a link to /dev/zero or /dev/urandom was read without end.
+// Only a regular file of sane size is read and written: a pipe would block the reader for ever, and
+// a link to /dev/zero or /dev/urandom would be read without end.
 TEST_P(IniFileKinds, OnlyARegularFileOfSaneSizeIsReadAndWritten)
 {
     TempFolder folder;

@@ -34,7 +34,8 @@ const OutsideTextCase kOutsideTexts[] = {
     {"at_the_limit", words(kOutsideTextChars), words(kOutsideTextChars)},
     {"blanks_around", QStringLiteral("  chyba\n"), QStringLiteral("chyba")},
     {"one_beyond_the_limit", words(kOutsideTextChars + 1), words(kOutsideTextChars) + kEllipsis},
-    // A cut between the two halves of a pair left half a character in the message.
+    // A cut never falls between the two halves of a pair, which leaves half a character in the
+    // message.
     {"surrogate_pair_across_the_limit", words(kOutsideTextChars - 1) + kSmile + QStringLiteral("yy"),
      words(kOutsideTextChars - 1) + kEllipsis},
     {"combining_mark_across_the_limit", words(kOutsideTextChars - 1) + kAcuteE + QStringLiteral("yy"),

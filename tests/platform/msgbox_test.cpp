@@ -79,7 +79,7 @@ TEST(MsgBoxReal, ButtonMapsToClassicResult)
     EXPECT_EQ(MsgBox(QStringLiteral("Ukončit?"), 4 + 32 + 256, QStringLiteral("Konec")), vbNo);
 }
 
-// The buttons of every question said "Yes" and "No" in an otherwise Czech program.
+// The buttons of every question are Czech, not "Yes" and "No".
 TEST(MsgBoxReal, QuestionButtonsAreCzech)
 {
     ASSERT_TRUE(czech::installQtTranslations()) << "Qt's Czech translations are not installed";
@@ -162,7 +162,8 @@ struct FileDialogCase {
 
 class FileDialogLanguage : public ::testing::TestWithParam<FileDialogCase> {};
 
-// The file dialogs showed "Folder" and the machine's date form ("14 Dec") in a Czech program.
+// The file dialogs name the kind and the date in Czech, not "Folder" and the machine's date form
+// ("14 Dec").
 TEST_P(FileDialogLanguage, KindAndDateColumnsAreCzech)
 {
     ASSERT_TRUE(czech::installQtTranslations()) << "Qt's Czech translations are not installed";

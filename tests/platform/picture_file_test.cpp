@@ -62,7 +62,8 @@ const WalkCase kWalks[] = {
 
 class PictureWalkTest : public ::testing::TestWithParam<WalkCase> { };
 
-// A flipped length bit cost 8 s and 550 MB in the decoder; a cut JPEG decoded as a picture.
+// Only a whole structure names its format: without the walk a flipped length bit costs the decoder
+// 8 s and 550 MB, and a cut JPEG decodes as a picture.
 TEST_P(PictureWalkTest, OnlyAWholeStructureNamesItsFormat)
 {
     EXPECT_EQ(picturefile::wholeFormat(GetParam().content()), QByteArray(GetParam().format));

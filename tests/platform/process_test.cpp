@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, KeepingEvents,
                                            KeepingEventsCase{"not_a_program", nullptr, false, -1, false}),
                          [](const ::testing::TestParamInfo<KeepingEventsCase>& info) { return std::string(info.param.name); });
 
-// The wait blocked the event loop, so the windows froze while the setup ran.
+// The wait lets events run, so the windows do not freeze while the setup runs.
 TEST(Process, WaitLetsEventsRun)
 {
     int fired = 0;

@@ -66,7 +66,8 @@ TEST_F(ZipExtract, ReplaceAnswers)
     EXPECT_EQ(asked, 2);
 }
 
-// A member named with ".." would have been written outside the extraction folder.
+// A member named with ".." or an absolute path is refused, never written outside the extraction
+// folder.
 TEST_F(ZipExtract, UnsafeNamesAreRefused)
 {
     EXPECT_NE(zipx::extractMember(archive, QStringLiteral("../escape.txt"), target, {}), zipx::Ok);

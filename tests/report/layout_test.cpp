@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(report, CentredMargin,
                       MarginCase{"landscape_half_up_to_even", 16838, 15739, 550},
                       MarginCase{"landscape_half_down_to_even", 16838, 15741, 548},
                       MarginCase{"wider_than_page", 11906, 12100, -97},
-                      // A difference beyond 32 bits was halved into a margin instead of overflowing.
+                      // A difference beyond 32 bits raises the overflow error instead of being halved into a margin.
                       MarginCase{"difference_overflows", 11906, std::numeric_limits<int>::min(), 0, errOverflow}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -143,7 +143,7 @@ TEST(reportFill, CaptionAndVisibilityReachThePage)
     EXPECT_EQ(page.find(QStringLiteral("lblKonec")), nullptr);
 }
 
-// A fill of one print hid labels in the next one when every print shared one instance.
+// The fill of one copy never reaches the design, so it hides no label in the next print.
 TEST(reportFill, FillOfOneCopyDoesNotReachTheDesign)
 {
     const DataReport design = vesselList(numberedRows(1));
@@ -265,14 +265,14 @@ TEST(reportGrowth, GrowingFieldStretchesTheRulesOfItsBand)
     EXPECT_EQ(left[0]->rect.height(), 285 + 2 * line);
     EXPECT_EQ(page.findAll(QStringLiteral("linPrava"))[0]->rect.height(), 285 + 2 * line);
     EXPECT_EQ(page.findAll(QStringLiteral("linKratka"))[0]->rect.height(), 100);  // does not span the band
-    // A rule drawn upwards did not stretch with its band and was pushed below the grown text.
+    // A rule drawn upwards stretches with its band and is not pushed below the grown text.
     EXPECT_EQ(page.findAll(QStringLiteral("linVzhuru"))[0]->rect,
               QRect(left[0]->rect.x() + 2100, left[0]->top(), 0, 285 + 2 * line));
     EXPECT_EQ(left[1]->top(), left[0]->bottom());  // the next row starts under the grown one
     EXPECT_EQ(left[1]->rect.height(), 285);
 }
 
-// A rule declared before a field reaching below the band's design stopped short of the band's bottom.
+// A rule declared before a field reaching below the band's design reaches the band's bottom too.
 TEST(reportGrowth, RulesReachTheBottomWhateverTheirOrder)
 {
     DataReport r(QStringLiteral("rptNeprovedene"));
@@ -448,7 +448,7 @@ TEST_P(DetailBody, FitsAnA4PageWithDefaultMargins)
     }
 }
 
-// Margins that leave no body on a report without a page footer crashed the layout.
+// Margins that leave no body on a report without a page footer raise the error, not a crash.
 TEST(reportPageSetup, MarginsLeavingNoRoomRaiseWithoutPageFooter)
 {
     DataReport r = vesselList(numberedRows(2));
@@ -502,8 +502,8 @@ TEST(reportPages, PrintOnceBandFlowsOverPagesWithoutRepeating)
     EXPECT_NE(layout.pages.last().find(QStringLiteral("lblVyjadreni")), nullptr);
 }
 
-// Findings of about twenty lines in a repeating page header could not be printed at all: the
-// header did not fit below the report header on page 1, although an empty page holds it.
+// Findings of about twenty lines in a repeating page header print: a header that does not fit below
+// the report header on page 1 moves to page 2, which holds it.
 TEST(reportPages, RepeatingHeaderTooTallForPageOneMovesToPageTwo)
 {
     const PageLayout layout = findingsReport(25, false).layOut();

@@ -121,7 +121,8 @@ TEST(reportPdf, PageNumbersPrintOnEveryPage)
     EXPECT_TRUE(second.contains(QStringLiteral("Konec seznamu")));
 }
 
-// A fill's "únik 5%P" printed "únik 52": only the captions the layout declares number pages.
+// A fill's caption prints as typed ("únik 5%P", not "únik 52"): only the captions the layout
+// declares number pages.
 TEST(reportPdf, PlaceholdersInAFillsCaptionPrintAsTyped)
 {
     TempFolder folder;
@@ -129,7 +130,7 @@ TEST(reportPdf, PlaceholdersInAFillsCaptionPrintAsTyped)
     report::DataReport r = vesselList(numberedRows(60));
     r.control(QStringLiteral("ReportHeader"), QStringLiteral("lblTitul")).setCaption(QStringLiteral("únik 5%P na %p"));
     r.section(QStringLiteral("ReportFooter"))
-        .addLabel(QStringLiteral("lblPopis"), QRect(0, 0, 3000, 240), QStringLiteral("%i"));   // no longer a placeholder
+        .addLabel(QStringLiteral("lblPopis"), QRect(0, 0, 3000, 240), QStringLiteral("%i"));   // no page-number caption: printed as typed
     r.exportPdf(path);
     ASSERT_EQ(pdfPageCount(path), 2);
     const QString first = pdfText(path, 1);

@@ -104,7 +104,7 @@ TEST_F(Gather, FirmWithoutStreetAndPostcodeAndOperatorWithoutIco)
     EXPECT_EQ(z[lblProvozovatelICO], QString());
 }
 
-// Null values once failed the whole print; they are empty texts now.
+// Null values are empty texts, never a failure of the whole print.
 TEST_F(Gather, NullAddressVolumeAndPressureGiveEmptyTexts)
 {
     QVariantMap row = sample::space(1, QStringLiteral("A"), QStringLiteral("1"));
@@ -134,7 +134,7 @@ TEST_F(Gather, ListsAreNumberedLinesEachStartingWithALineBreak)
     EXPECT_TRUE(z.fitted[Prislusenstvi]);
 }
 
-// A Null line once made the whole list Null and failed the print.
+// A Null line prints empty; it does not make the whole list Null and fail the print.
 TEST_F(Gather, ANullLineInAListPrintsEmpty)
 {
     const auto stav = std::make_shared<report::TableData>(QStringList{QStringLiteral("cislo"), QStringLiteral("stav")},

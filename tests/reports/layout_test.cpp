@@ -283,7 +283,7 @@ TEST_P(StandardLayout, PrintsTheRecordAndTheFixedTexts)
     EXPECT_EQ(itemOn(pages, QStringLiteral("lblUAUmisteni")) != nullptr, a.ua != 0);
 }
 
-// A fixed text cut at its label's edge was lost on paper.
+// Every fixed text prints on its label, none cut at the label's edge and lost on paper.
 TEST_P(StandardLayout, EveryFixedTextPrintsOnItsLabel)
 {
     const Anchors& a = GetParam();
@@ -324,7 +324,8 @@ TEST_P(StandardLayout, PdfHoldsTitleAndCitation)
     EXPECT_TRUE(text.contains(QStringLiteral("Podpis revizního technika")));
 }
 
-// A vessel of several spaces once printed its name cut at the label's end, in every variant.
+// A long vessel name, as of several spaces, wraps whole in every variant instead of being cut at
+// the label's end, and pushes the vessel rows down.
 TEST_P(StandardLayout, ALongVesselNameWrapsWholeAndPushesTheVesselRowsDown)
 {
     const Anchors& a = GetParam();
@@ -550,7 +551,7 @@ TEST_F(Fill, FittingsPrintTheirSubstitutesWithoutAMark)
     EXPECT_EQ(itemOn(pages, QStringLiteral("lblMMJeOsazen"))->text(), QStringLiteral("  neosazen"));
 }
 
-// One layout instance once kept the blocks an earlier print had hidden.
+// Every print starts from the design: no block that an earlier print hid stays hidden.
 TEST_F(Fill, EveryPrintStartsFromTheDesign)
 {
     ReportRecord without = quietRecord(QStringLiteral("Tlaková zkouška"));
@@ -561,7 +562,7 @@ TEST_F(Fill, EveryPrintStartsFromTheDesign)
     EXPECT_EQ(itemOn(pages, QStringLiteral("lblMMJeOsazen")), nullptr);
 }
 
-// Findings once repeated on every page with the page header.
+// Long findings flow onto the next page once, not repeated on every page with the page header.
 TEST_F(Fill, LongFindingsFlowOntoTheNextPageOnce)
 {
     const PageLayout pages = filledPages(sample::realisticRecord(QStringLiteral("Výchozí revize"), 25));
@@ -575,8 +576,8 @@ TEST_F(Fill, LongFindingsFlowOntoTheNextPageOnce)
     EXPECT_NE(pages.pages[1].find(QStringLiteral("lblPodpisTechnika")), nullptr);
 }
 
-// Accessory lists of any length. A list taller than the first page once made the report
-// unprintable ("too long") and nothing was archived.
+// Accessory lists of any length. A list taller than the first page flows over the pages; the report
+// is not refused as "too long", and it is archived.
 struct LongListCase {
     const char* name;
     const char* kind;

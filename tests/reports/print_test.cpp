@@ -171,7 +171,8 @@ TEST_P(ReportPrint, ItemsOfSeveralSpacesAreListedOnce)
     EXPECT_EQ(archived(QStringLiteral("lblTNSUmisteni")), QStringLiteral("kotelna"));
 }
 
-// A Null address or volume once failed the print silently.
+// A Null address or volume prints and is archived as an empty text, never failing the print
+// silently.
 TEST_P(ReportPrint, NullsPrintAndArchiveAsEmptyTexts)
 {
     execute(QStringLiteral("UPDATE provozovatel SET adresa = NULL, ico = NULL"));
@@ -237,7 +238,7 @@ TEST_P(ReportPrint, AReportTooLongToLayOutKeepsItsOwnMessage)
     EXPECT_TRUE(errorLog().contains(QStringLiteral("Module1.Tisk_revizni_zpravy")));
 }
 
-// Eighty accessories once made the report "too long" and left nothing in the archive.
+// Eighty accessories print over pages and are archived, not refused as "too long".
 TEST_P(ReportPrint, ALongAccessoryListPrintsOverPagesAndIsArchived)
 {
     const qint32 a = addSpace(QStringLiteral("A"));
@@ -259,7 +260,7 @@ TEST_P(ReportPrint, ALongAccessoryListPrintsOverPagesAndIsArchived)
     EXPECT_EQ(archived(QStringLiteral("lblPrislusenstvi")).count(QStringLiteral("Díl ")), 80);
 }
 
-// Findings once repeated on every page; long texts are stored whole.
+// Findings flow over the pages, not repeated on every page; long texts are stored whole.
 TEST_P(ReportPrint, TwentyFiveFindingsPrintOverTwoPagesAndAreStoredWhole)
 {
     const qint32 a = addSpace(QStringLiteral("Prostor s dlouhým názvem, který přesahuje padesát znaků"));
@@ -296,7 +297,7 @@ TEST_P(ReportPrint, ThePrintingFaceShowsTheReportAndMarksNothing)
     faces::setInspectionReportPrinter(nullptr);
 }
 
-// The server filled the archive time in its own zone, hours away from the workstation's.
+// The archive time is the workstation's, not filled in by the server in its own zone hours away.
 TEST_P(ReportPrint, TheArchiveTimeIsTheWorkstations)
 {
     if (engine() == schema::Engine::PostgreSQL) {

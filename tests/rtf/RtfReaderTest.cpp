@@ -73,7 +73,8 @@ const ReadCase kCases[] = {
     {"raw_newlines_ignored", "{\\rtf1 ab\r\ncd}", "abcd", {"cd", false, false, false, 12}},
     {"tab", R"({\rtf1 a\tab b})", "a\tb", {"b", false, false, false, 12}},
     {"group_restores_format", R"({\rtf1 {\b\fs36 Nadpis}\par text})", "Nadpis\ntext", {"text", false, false, false, 12}},
-    // Unescaped 8-bit letters were read as Latin-1, so "čistý" came out as "èistý".
+    // Unescaped 8-bit letters are read in the document's code page: read as Latin-1, "čistý" comes
+    // out as "èistý".
     {"raw_8bit_cp1250", "{\\rtf1\\ansi\\ansicpg1250 \xe8ist\xfd}", "čistý", {"ist", false, false, false, 12}},
     {"text_after_document", "{\\rtf1 konec}\r\nzbytek", "konec", {"konec", false, false, false, 12}},
 };
@@ -106,7 +107,8 @@ TEST(RtfReader, ListItemKeepsIndentsAndTabStop)
     EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("\u2022\tbod"));
 }
 
-// Rich-edit controls end their files with a NUL after the last brace; it became a character of the text.
+// Rich-edit controls end their files with a NUL after the last brace; it is no character of the
+// text.
 TEST(RtfReader, NulAfterLastBraceIsNoText)
 {
     QTextDocument doc;
@@ -114,7 +116,8 @@ TEST(RtfReader, NulAfterLastBraceIsNoText)
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("konec"));
 }
 
-// A style sheet's paragraph settings centred and spaced the first paragraph of the text.
+// A style sheet's paragraph settings leave the first paragraph of the text neither centred nor
+// spaced.
 TEST(RtfReader, SkippedGroupsLeaveParagraphFormatAlone)
 {
     QTextDocument doc;
@@ -187,8 +190,8 @@ qint64 readWork(const QByteArray& data)
 
 class RtfGrowth : public ::testing::TestWithParam<GrowthCase> {};
 
-// Hand-made inputs made the reader quadratic: ten times the document must
-// cost about ten times the work, not a hundred.
+// The reader is not quadratic on hand-made inputs: ten times the document costs about ten times the
+// work, not a hundred.
 TEST_P(RtfGrowth, TenTimesTheDocumentTakesAboutTenTimesTheWork)
 {
     const qint64 small = readWork(documentOf(GetParam().piece, 100 * 1024));

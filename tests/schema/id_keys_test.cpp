@@ -73,12 +73,14 @@ void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 
 const GuardCase kGuardCases[] = {
     {"every_key", {}, nullptr},
-    // SQLite gave the next photo the id after the highest, 2^31, which the program held as -2^31.
+    // A key without AUTOINCREMENT is guarded too: unguarded, SQLite gives the next photo the id
+    // after the highest, 2^31, which the program holds as -2^31.
     {"key_without_autoincrement",
      {QStringLiteral("DROP TABLE revize_fotodokumentace"),
       QStringLiteral("CREATE TABLE revize_fotodokumentace (id INTEGER PRIMARY KEY, id_revize INTEGER, popis TEXT)")},
      nullptr},
-    // The open said nothing, and inserts into the other tables went unguarded.
+    // A table that takes no guard refuses the open with SQLite's reason, instead of leaving the
+    // inserts into the other tables unguarded.
     {"table_that_takes_no_guard",
      {QStringLiteral("DROP TABLE revize_fotodokumentace"),
       QStringLiteral("CREATE VIRTUAL TABLE revize_fotodokumentace USING fts4(id, id_revize, popis)")},

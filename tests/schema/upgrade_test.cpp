@@ -333,7 +333,7 @@ TEST_P(UpgradeOnEngine, AFailingStepRollsEverythingBack)
     EXPECT_EQ(companyRows(db), QStringList{QStringLiteral("3|Zůstane|00009")});
 }
 
-// An archive row printed before empty values were stored as empty texts.
+// The upgrade turns the Null texts of an archive row into empty texts and keeps its other values.
 TEST_P(UpgradeOnEngine, ArchiveNullTextsBecomeEmptyTexts)
 {
     const Engine engine = GetParam();
@@ -445,7 +445,8 @@ void PrintTo(const JournalCase& c, std::ostream* os) { *os << c.name; }
 
 class JournalAfterOpen : public ::testing::TestWithParam<JournalCase> {};
 
-// A file upgraded from version 1 stayed in rollback-journal mode, so a save waited for every reader.
+// The program's connection puts a file in rollback-journal mode, upgraded from version 1 or not,
+// into write-ahead logging, so that a save does not wait for every reader.
 TEST_P(JournalAfterOpen, TheProgramsConnectionSwitchesToWriteAheadLogging)
 {
     const JournalCase& c = GetParam();

@@ -309,7 +309,8 @@ TEST_F(KeyRemoval, KeysThatNeverExistedCountAsRemoved)
     EXPECT_TRUE(kalmiset::removeEngineKeys());
 }
 
-// The removal told success although the keys were still there.
+// A store that cannot be written keeps the keys, and the removal says so instead of telling
+// success.
 TEST_F(KeyRemoval, UnwritableStoreKeepsKeysAndSaysSo)
 {
     markReadOnly(kalmiset::registryPath());
@@ -442,7 +443,8 @@ TEST_F(StartUpStep, BlankNameIsRefused)
     EXPECT_TRUE(store().valueNames(RegistryStore::LocalMachine, kAliasKey).isEmpty());
 }
 
-// A failed write was followed by "dokončena" and the local installation went on.
+// A failed write of Revize.ini stops both kinds of installation with its message, neither followed
+// by "dokončena" nor going on.
 TEST_F(StartUpStep, ReadOnlyIniStopsBothKinds)
 {
     markReadOnly(ini());

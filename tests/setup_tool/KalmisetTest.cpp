@@ -162,7 +162,8 @@ TEST_F(ProgramFolder, RemovedDataFileLeavesZero)
     EXPECT_FALSE(QFile::exists(dataFile()));   // the attach never creates the file
 }
 
-// A repeated first run found the database "already attached" and left emergency mode for good.
+// A repeated first run attaches again, instead of finding the database "already attached" and
+// leaving emergency mode for good.
 TEST_F(ProgramFolder, AttachingTwiceSucceedsBothTimes)
 {
     ScriptedDialogs dialogs;
@@ -180,7 +181,7 @@ void PrintTo(const BadDataCase& c, std::ostream* os) { *os << c.name; }
 
 class BadDataFile : public ProgramFolder, public ::testing::WithParamInterface<BadDataCase> {};
 
-// A stale "1" from an earlier run survived a failed attach.
+// A failed attach writes "0" over the "1" of an earlier run.
 TEST_P(BadDataFile, StaleOneBecomesZero)
 {
     setIni(kInstall, kAttached, QStringLiteral("1"));
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Files, BadDataFile,
                                                        QByteArray("SQLite format 3\0", 16) + QByteArray(4096, '\x7f')}),
                          [](const ::testing::TestParamInfo<BadDataCase>& info) { return std::string(info.param.name); });
 
-// Values were cut to 100 characters, so a long path named another file.
+// A long data path is read whole: cut to 100 characters it names another file.
 TEST_F(ProgramFolder, LongDataPathIsNotCut)
 {
     const QString deep = QStringLiteral("data/") + QString(60, QLatin1Char('a')) + QStringLiteral("/")
@@ -248,7 +249,7 @@ TEST_F(ProgramFolder, MissingIniEndsWithoutCreatingIt)
     EXPECT_FALSE(QFile::exists(ini()));
 }
 
-// A server that could not be started kept the "1" of an earlier run.
+// A server that cannot be started writes "0" over the "1" of an earlier run.
 TEST_F(ProgramFolder, UnreachableServerOnCommandLineWritesZero)
 {
     setIni(kInstall, kAttached, QStringLiteral("1"));
@@ -325,7 +326,7 @@ void PrintTo(const FailedAttachCase& c, std::ostream* os) { *os << c.name; }
 
 class FailedAttach : public ProgramFolder, public ::testing::WithParamInterface<FailedAttachCase> {};
 
-// A damaged file was called "perhaps attached already"; the reason went only to velunlog.txt.
+// A failed attach says why on the message's second line, not only in velunlog.txt.
 TEST_P(FailedAttach, SaysWhyOnTheSecondLine)
 {
     GetParam().spoil(dataFile());
@@ -443,8 +444,8 @@ TEST_F(ServerFolder, InteractiveAttachAndTestAgainstServer)
                                                QStringLiteral("Podařilo se připojit k SQL Serveru - test proběhl úspěšně.")}));
 }
 
-// A server that refused the login was reported in the server's English, naming neither the
-// user's key nor the password file.
+// A server that refuses the login is reported in Czech, naming the user's key and the password
+// file, not in the server's English.
 struct LoginCase {
     const char* name;
     bool userInIni;   // false: UserName empty, libpq's default user (PGUSER here)

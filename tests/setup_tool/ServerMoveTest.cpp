@@ -415,9 +415,10 @@ QStringList photoCounter(const char* seq)
 
 class UnfitRows : public ServerMove, public ::testing::WithParamInterface<UnfitRowCase> {};
 
-// 1.5 reached the server as 2 and the tool said "Data byla převedena na server."; a text or a
-// blob failed with the server's English "invalid input syntax for type integer"; an inspector
-// with id 0 came across, and every report without an inspector then named him.
+// Rows the program cannot hold are refused in Czech before the target is touched: without the check
+// 1.5 reaches the server as 2 under "Data byla převedena na server.", a text or a blob fails with
+// the server's English "invalid input syntax for type integer", and an inspector with id 0 comes
+// across, whom every report without an inspector then names.
 TEST_P(UnfitRows, AreRefusedBeforeTheTargetIsTouched)
 {
     const UnfitRowCase& c = GetParam();
@@ -586,8 +587,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class TransferredCounters : public ServerMove, public ::testing::WithParamInterface<kalmiset::TransferDirection> {};
 
-// Photo files are named by their row's id: the counter came over as the highest copied id, and
-// the next photo took the id, and the file, of a photo deleted at the source.
+// Photo files are named by their row's id: the counter follows every id the source gave out, not
+// the highest copied id, so the next photo never takes the id, and the file, of a photo deleted at
+// the source.
 TEST_P(TransferredCounters, FollowEveryIdTheSourceGaveOut)
 {
     kalmiset::prepareServerDatabase(serverSettings());
@@ -629,8 +631,8 @@ class TransferredKeyCounters
     : public ServerMove,
       public ::testing::WithParamInterface<std::tuple<kalmiset::TransferDirection, KeyCounterCase>> {};
 
-// The counters of keys not named id stayed where the target had them: a file that gave out laws
-// up to 7 arrived with the server's counter at 4.
+// The counters of keys not named id follow every id the source gave out too: after a file that gave
+// out laws up to 7, the server's next law is 8, not where the target's counter stood.
 TEST_P(TransferredKeyCounters, FollowEveryIdTheSourceGaveOut)
 {
     const auto& [direction, c] = GetParam();
@@ -687,7 +689,8 @@ protected:
     }
 };
 
-// "PREVOD ZPĚT", "PREVOD ZPET navic" and "PREVODXYZ" copied the file onto the server.
+// The command's words choose the direction or move nothing: "PREVOD ZPĚT" copies the server into
+// the file, and "PREVOD ZPET navic" or "PREVODXYZ" copy nothing onto the server.
 TEST_P(TransferWords, ChooseTheDirectionOrMoveNothing)
 {
     const WordCase& c = GetParam();
@@ -753,7 +756,7 @@ TEST(TransferCommand, UnknownLongWordIsShortenedInTheRefusal)
                               .arg(QString(30, u'X'), QString(29, u'X'))});
 }
 
-// "PREVOD ZPET" needed a file of the current schema and refused a missing one.
+// "PREVOD ZPET" makes a missing file with the current schema.
 TEST_F(TransferWords, BackIntoMissingFileMakesIt)
 {
     fillServer();
@@ -823,7 +826,8 @@ struct NonFileCase {
 
 class BackIntoNonFile : public ServerMove, public ::testing::WithParamInterface<NonFileCase> { };
 
-// A folder, a pipe or a link loop was said not to exist, as if the program would make it.
+// A folder, a pipe or a link loop in place of the file is told to be no regular file, not said not
+// to exist as if the program would make it.
 TEST_P(BackIntoNonFile, IsToldItIsNoRegularFile)
 {
     kalmiset::prepareServerDatabase(serverSettings());

@@ -302,8 +302,9 @@ struct ConfigurationCase {
 
 class ConfigurationFailure : public StartupFolder, public ::testing::WithParamInterface<ConfigurationCase> {};
 
-// A pipe as Revize.ini blocked the start for ever; a missing or unreadable INI, or a data file
-// that is a pipe, a device or a folder, was reported as "Soubor databáze  neexistuje.".
+// A pipe as Revize.ini ends the start instead of blocking it for ever; a missing or unreadable INI,
+// or a data file that is a pipe, a device or a folder, is named as what it is, not reported as
+// "Soubor databáze  neexistuje.".
 TEST_P(ConfigurationFailure, TheReasonNamesTheFileAtFault)
 {
     const QString ini = folder.file(QStringLiteral("Revize.ini"));
@@ -433,8 +434,8 @@ INSTANTIATE_TEST_SUITE_P(
                           kNotAFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A database whose table list reads fine but whose data pages are damaged: the connection
-// opened anyway and the program worked on a broken file.
+// A database whose table list reads fine but whose data pages are damaged ends the program: the
+// connection does not open on a broken file.
 TEST_F(StartupFolder, DamagedPagesBehindASoundSchemaEndTheProgram)
 {
     writeIni("Poprve=0\n", "(LOCAL)");
@@ -553,8 +554,8 @@ protected:
     }
 };
 
-// Every procedure took the write lock on the embedded file: the program could not start
-// while another program read the file, nor read while another wrote.
+// The program starts while another program reads the embedded file, and reads while another writes:
+// a procedure that only reads takes no write lock.
 TEST_P(StartBesideAnotherProgram, StartsReadsAndWrites)
 {
     REVIZE_OPEN_TEST_DATABASE(database, schema::Engine::SQLite, true);
@@ -602,8 +603,8 @@ void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
 
 class LockedByAnotherProgram : public StartupFolder, public ::testing::WithParamInterface<LockCase> {};
 
-// Another program holding the file locked: the start waited for the lock twice and then
-// called the file damaged, which may lead a user to restore over good data.
+// Another program holding the file locked: the start says that the database is in use, never that
+// the file is damaged, which may lead a user to restore over good data.
 TEST_P(LockedByAnotherProgram, SaysTheDatabaseIsInUse)
 {
     REVIZE_OPEN_TEST_DATABASE(database, schema::Engine::SQLite, true);
@@ -637,7 +638,7 @@ TEST_P(LockedByAnotherProgram, SaysTheDatabaseIsInUse)
     EXPECT_EQ(script.messages(), QStringList{dbengine::fileInUseMessage(file)});
     EXPECT_TRUE(logFileText().contains(dbengine::fileInUseMessage(file))) << logFileText().toStdString();
 
-    // The file was sound all along.
+    // The file is sound.
     dbengine::ConnectionSettings after;
     after.serverName = QStringLiteral("(local)");
     after.embeddedFile = file;
@@ -653,7 +654,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LockCase{"exclusive_transaction_in_rollback_mode",
                                {QStringLiteral("PRAGMA journal_mode = DELETE"), QStringLiteral("BEGIN EXCLUSIVE"),
                                 QStringLiteral("UPDATE firma SET ico = 'neuloženo'")}},
-                      // The upgrade could not commit and the start said SQLite's "database is locked".
+                      // The upgrade cannot commit: the start says that the database is in use, not
+                      // SQLite's "database is locked".
                       LockCase{"version1_file_read_in_rollback_mode",
                                {QStringLiteral("PRAGMA journal_mode = DELETE"), QStringLiteral("BEGIN"),
                                 QStringLiteral("SELECT count(*) FROM firma")},
@@ -671,7 +673,8 @@ void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadOnlyData : public StartupFolder, public ::testing::WithParamInterface<ReadOnlyCase> {};
 
-// The program started on data it could not write, and every later save failed with only a log line.
+// Data the program cannot write end the start with their reason; without the check every later save
+// fails with only a log line.
 TEST_P(ReadOnlyData, EndsTheStartWithItsReason)
 {
     const ReadOnlyCase& c = GetParam();

@@ -4,7 +4,7 @@
 #include <QtGlobal>
 
 // While it lives, catches Qt's warnings that an item view was asked to commit or close a cell box
-// it no longer holds (a box closed the wrong way); other messages go on as before.
+// it does not hold (a box closed the wrong way); other messages go on as before.
 class EditorWarnings {
 public:
     EditorWarnings()

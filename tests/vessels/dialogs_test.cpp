@@ -123,7 +123,8 @@ TEST_P(RegisterDialogs, VolumeThatIsNoNumberIsRefusedAndNothingSaved)
     EXPECT_DOUBLE_EQ(stored("tns_prostory", "tns_objem", spaceA).toDouble(), 250.5);
 }
 
-// A volume of 10^15 was shown as "1e+15" and an unchanged save stored 1; "nan" and "inf" were stored.
+// A volume of 10^15 shows written out and an unchanged save keeps it, where "1e+15" would save as
+// 1; "nan" and "inf" are refused.
 TEST_P(RegisterDialogs, VolumeBoxRoundTripsALargeValueAndRefusesNonNumbers)
 {
     execute(QStringLiteral("UPDATE tns_prostory SET tns_objem = ? WHERE id = ?"), {1e15, spaceA});
@@ -161,8 +162,8 @@ protected:
     schema::Engine engine() const override { return std::get<0>(GetParam()); }
 };
 
-// The largest double showed "inf" and its unchanged save was refused; a working pressure
-// from 1.2e308 proposed "inf".
+// An unchanged number box stores the value it was filled with, the largest double too, never shown
+// as "inf" and refused; a working pressure of 1.2e308 proposes no "inf".
 TEST_P(ExtremeNumbers, UnchangedNumberBoxStoresTheValueItWasFilledWith)
 {
     const double value = std::get<1>(GetParam()).value;
@@ -415,14 +416,15 @@ TEST_P(RegisterDialogs, NullTestPressureShowsAndStoresTheProposal)
     drive(0);
     pressKey(w->grdTNS_prostory(), Qt::Key_F4);
     EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
-    // The Null emptied the box after the working pressure had proposed 0,9; the save kept Null.
+    // The working pressure's proposal 0,9 stays in the box over the Null, and the save stores it.
     EXPECT_EQ(shown.value(QStringLiteral("tns_zkusebni_pretlak")), QStringLiteral("0,9"));
     EXPECT_NEAR(stored("tns_prostory", "tns_zkusebni_pretlak", spaceA).toDouble(), 0.9, 1e-9);
     EXPECT_FALSE(stored("tns_prostory", "tns_zkusebni_pretlak", spaceA).isNull());
 }
 
-// The combos' default completer ignored the letter case and, when the focus left, put its entry
-// in place of the text: a new space was stored as "plášť" and a typed "voda" as "Voda".
+// The combos keep the text as typed: a completer that ignores the letter case and puts its entry in
+// place of the text when the focus leaves stores a new space as "plášť" and a typed "voda" as
+// "Voda".
 TEST_P(RegisterDialogs, EditableCombosKeepTheTextAsTyped)
 {
     frmTNS_new* w = openRegister();
@@ -462,7 +464,7 @@ TEST_P(RegisterDialogs, VesselDeleteDialogShowsNoLabelWithoutItsBox)
     });
     pressKey(w->grdTNS(), Qt::Key_F8);
     EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
-    // The labels of the hidden flags and note stood alone in the dialog.
+    // The labels of the hidden flags and note are hidden with them, not left alone in the dialog.
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Název TNS:"), QStringLiteral("Evidenční číslo TNS:"),
                                    QStringLiteral("Výrobní číslo TNS:"), QStringLiteral("Umístění:"),
                                    QStringLiteral("Výrobce:")}));

@@ -79,7 +79,8 @@ TEST_P(VesselListPrint, CentreWithoutVesselsPrintsHeadersAndTheEnd)
                                        "Konec seznamu Strana 1 z 1").toStdString());
 }
 
-// The header named whatever centre another window had read last into the centre record.
+// The header names the centre of the rows, not whatever centre another window read last into the
+// centre record.
 TEST_P(VesselListPrint, HeaderAndRowsAreOfOneCentre)
 {
     DE1().run(QStringLiteral("sqlStredisko_vyber_id"), {other});
@@ -150,7 +151,7 @@ TEST_P(VesselListPrint, FooterReadsWithSingleGaps)
         words << inkOf(*item);
     }
     const double blank = twipsOf(*pages.pages.first().find(QStringLiteral("lblStrana")), QStringLiteral(" "));
-    // It read "Strana1    z  1".
+    // The words stand a blank or so apart, not as "Strana1    z  1".
     for (int i = 1; i < words.size(); ++i) {
         const double gap = words[i].first - (words[i - 1].first + words[i - 1].second);
         EXPECT_GE(gap, blank) << i;

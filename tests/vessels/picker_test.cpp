@@ -63,7 +63,8 @@ TEST_P(PickerLayout, EveryGridOfThePageShowsWhole)
     for (int index : QList<int>{frmTNS_new::kVessels, frmTNS_new::kSpaces} + c.grids) {
         data::DataGrid* grid = view->grid(index);
         const QRect rect(grid->mapTo(&picker, QPoint(0, 0)), grid->size());
-        // The level-gauge and shut-off grids lay below the window's edge, others were cut.
+        // Every grid lies within the window, the level-gauge and shut-off grids included, and none
+        // is cut.
         EXPECT_TRUE(visible.contains(rect)) << grid->objectName().toStdString();
         if (index >= 2) {
             EXPECT_TRUE(pageRect.contains(rect)) << grid->objectName().toStdString();

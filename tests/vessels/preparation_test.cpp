@@ -189,7 +189,8 @@ TEST_P(PreparationWindow, DefectsOverviewListsSpacesReportsAndLinesInOrder)
     EXPECT_EQ(errorLog(), QString());
 }
 
-// The header came from the newly selected row, the data from the vessel of the delay before.
+// Right after a row change the defects print the newly selected vessel, its header and its data
+// alike, not the data of the vessel of the delay before.
 TEST_P(PreparationWindow, DefectsRightAfterARowChangePrintTheNewVessel)
 {
     addReport(QStringLiteral("R-00005"), QDate(2025, 1, 10), {spaceA}, 1);
@@ -300,7 +301,7 @@ TEST_P(PreparationWindow, ActivationReturnsToTheShownVessel)
     frmTNS_pruvodce* w = openPreparation();
     selectRow(w->grdTNS(), 1);
     settle(w);
-    // Another window moved the shared list to its first row.
+    // Another window moves the shared list to its first row.
     DE1().run(QStringLiteral("sqlTNS_specifikace"), {centre});
     w->Form_Activate();
     settle(w);
@@ -309,8 +310,8 @@ TEST_P(PreparationWindow, ActivationReturnsToTheShownVessel)
     EXPECT_EQ(w->grdRevize()->recordset()->RecordCount(), 1);
 }
 
-// The report list was kept while it had last been run for the same vessel: a report added or
-// re-dated elsewhere showed only after the vessel row was clicked.
+// Every return reads the reports again, on the same vessel too: a report added or re-dated
+// elsewhere shows without a click on the vessel row.
 TEST_P(PreparationWindow, EveryReturnReadsTheReportsAgainOnTheSameVesselAndReport)
 {
     const qint32 older = addReport(QStringLiteral("R-00001"), QDate(2025, 1, 10), {spacesB[0]}, 0);
@@ -366,8 +367,8 @@ TEST_P(PreparationWindow, FocusTurnsTheCaptionStripsDark)
     EXPECT_TRUE(w->Label3(7)->styleSheet().contains(QStringLiteral("rgb(0, 0, 192)")));
 }
 
-// The preparation window cleared the register's flag: the staff dialog then refreshed the
-// operators window instead of the open register.
+// The preparation window leaves the register's flag alone, so the staff dialog refreshes the open
+// register, not the operators window.
 TEST_P(PreparationWindow, StaffDialogFollowsTheRegisterAlone)
 {
     frmTNS_new* reg = openRegister();

@@ -96,8 +96,8 @@ TEST_P(RegisterWindow, VesselChangeWaitsForTheDelayAndAppliesTheSpaceWidthRule)
     EXPECT_EQ(w->grdTNS_prostory()->column(2).width, 2250);
 }
 
-// Within the delay the program-wide vessel was still A: F6 moved the vessel above the one
-// the user had just selected.
+// A key within the delay acts on the vessel the user has just selected, although the program-wide
+// vessel is still A: F6 must not move the vessel above it.
 TEST_P(RegisterWindow, KeyWithinTheDelayActsOnTheSelectedVessel)
 {
     recordCommand("mnuTNS_presunout");
@@ -216,7 +216,7 @@ TEST_P(RegisterWindow, VesselWithoutSpacesLeavesNoSpaceToActOn)
     EXPECT_EQ(seenSpace, 0);
 }
 
-// The preparation window or the vessel picker re-ran the shared lists for another centre:
+// The preparation window or the vessel picker re-runs the shared lists for another centre:
 // the register's next command still acts on its own vessel and space.
 TEST_P(RegisterWindow, CommandAfterAnotherWindowRanTheListsActsOnTheOwnVessel)
 {
@@ -384,8 +384,8 @@ TEST_P(RegisterPersonPage, SavingKeepsTheStoredInspectorUnlessTheUserChoseAnothe
     settle(w);
     EXPECT_EQ(w->cmbRevizak()->Text(), QStringLiteral("Kovář Jan"));
 
-    // Without vessels the box was never filled and the save stored Null; with two of one name
-    // the save took the first.
+    // Without vessels the box is filled all the same and the save keeps the inspector meant, not
+    // Null; with two of one name it keeps the one meant, not the first.
     const qint32 expected = saveAndCheck(*w->personPage(), shownCentre, c.inspector, stored, inspector, twin);
     EXPECT_EQ(w->txtOsobazodp(0)->text(), QStringLiteral("Malá"));
     EXPECT_EQ(personpage::idAt(w->cmbRevizak(), w->cmbRevizak()->currentIndex()), expected);

@@ -102,8 +102,8 @@ TEST_P(TransferWizard, MovesOrCopiesAndTheRegisterShowsTheRightCentre)
         EXPECT_EQ(Module1().aktualni_specifikace.toInt(), vesselB);
     }
     if (!c.transferred) {
-        // Closed by the close box, the register listed Jih under its own header and F4 edited
-        // the vessel selected before.
+        // Left without a transfer, by the close box too, the register stays on its own centre under
+        // its own header, and the current vessel stays the one selected.
         EXPECT_EQ(Module1().aktualni_specifikace.toInt(), vesselB);
         EXPECT_EQ(vessels->field(QStringLiteral("id")).toInt(), vesselB);
         EXPECT_TRUE(w->Label3(8)->text().contains(QStringLiteral("Sever")));
@@ -186,7 +186,8 @@ TEST_P(TransferBesideOtherWindows, ActsOnTheRegistersOwnVessel)
     EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'|').toStdString();
 
-    // The preparation window's vessel was copied, or a Jih vessel "moved" to Jih.
+    // The register's vessel is copied or moved, not the preparation window's, and a Jih vessel is
+    // not "moved" to Jih.
     EXPECT_EQ(count(QStringLiteral("tns_specifikace"), QStringLiteral("tns_nazev = ?"), {QStringLiteral("Kotel Jih")}), 1);
     EXPECT_EQ(valueOf(QStringLiteral("SELECT id_strediska FROM tns_specifikace WHERE id = ?"), {vesselJih}).toInt(), other);
     EXPECT_EQ(valueOf(QStringLiteral("SELECT id_strediska FROM tns_specifikace WHERE id = ?"), {vesselB}).toInt(),
@@ -235,7 +236,7 @@ TEST_P(TransferOfAVanishedVessel, SaysSoAndStaysOnItsCentre)
     dialogs.answer(1);
     pressKey(w->grdTNS(), move ? Qt::Key_F6 : Qt::Key_F5);
     EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
-    // Nothing was stored, yet the register switched to the target centre without a word.
+    // Nothing is stored: the user is told so, and the register stays on its centre.
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.messages()[0], move ? QStringLiteral("TNS nebyla přesunuta, nic se neuložilo.")
                                           : QStringLiteral("TNS nebyla zkopírována, nic se neuložilo."));
