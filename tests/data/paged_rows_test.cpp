@@ -135,19 +135,26 @@ const ReadCase kReadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Reads, PagedRows, testing::ValuesIn(kReadCases),
                          [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
+// grid shown with one column of field, bound to the paged rows of reader as "seznam".
+void showOneColumn(data::DataGrid& grid, const QString& caption, const QString& field,
+                   const std::shared_ptr<MemoryReader>& reader)
+{
+    grid.resize(400, 300);
+    data::GridColumn column;
+    column.caption = caption;
+    column.field = field;
+    grid.setColumns({column});
+    grid.setPagedRows(QStringLiteral("seznam"), reader);
+    grid.show();
+}
+
 // A grid bound to paged rows reads only the rows its view paints and goes back to its
 // recordset when bound by name; a refused order leaves the rows as they were.
 TEST(PagedRowsGrid, ScrollingTheViewHoldsOnlyTheBlocksNearIt)
 {
     data::DataGrid grid;
-    grid.resize(400, 300);
-    data::GridColumn name;
-    name.caption = QStringLiteral("Jméno");
-    name.field = QStringLiteral("name");
-    grid.setColumns({name});
     auto reader = std::make_shared<MemoryReader>(20000);
-    grid.setPagedRows(QStringLiteral("seznam"), reader);
-    grid.show();
+    showOneColumn(grid, QStringLiteral("Jméno"), QStringLiteral("name"), reader);
     data::PagedRowsModel* model = grid.pagedRows();
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(grid.DataMember().toStdString(), "seznam");
@@ -209,14 +216,8 @@ class PagedRowsGridStep : public testing::TestWithParam<GridStep> {};
 TEST_P(PagedRowsGridStep, ShowsTheListAsItIsNow)
 {
     data::DataGrid grid;
-    grid.resize(400, 300);
-    data::GridColumn id;
-    id.caption = QStringLiteral("Číslo");
-    id.field = QStringLiteral("id");
-    grid.setColumns({id});
     auto reader = std::make_shared<MemoryReader>(30);
-    grid.setPagedRows(QStringLiteral("seznam"), reader);
-    grid.show();
+    showOneColumn(grid, QStringLiteral("Číslo"), QStringLiteral("id"), reader);
     data::PagedRowsModel* model = grid.pagedRows();
     ASSERT_NE(model, nullptr);
     grid.view()->setFocus();
