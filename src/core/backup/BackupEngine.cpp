@@ -129,7 +129,7 @@ class ScratchFile {
 public:
     ScratchFile(const QString& folder, const QString& stem)
     {
-        // A clean-up that took the new file before it was locked left nothing to rename.
+        // A clean-up that takes the new file before it is locked leaves nothing to rename: make it again.
         for (int attempt = 1; !tryCreate(folder, stem); ++attempt)
             if (errno != ENOENT || attempt == kScratchAttempts)
                 fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(path_));
