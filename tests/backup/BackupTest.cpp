@@ -10,6 +10,7 @@
 #include "database/engine/SqliteFile.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "support/NumberedNames.h"
 #include "support/OrdinaryUser.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -1110,17 +1111,9 @@ struct SchemaRefusalCase {
 };
 void PrintTo(const SchemaRefusalCase& c, std::ostream* os) { *os << c.name; }
 
-QStringList extraTables(int count)
-{
-    QStringList names;
-    for (int i = 1; i <= count; ++i)
-        names << QStringLiteral("cizi_%1").arg(i);
-    return names;
-}
-
 const SchemaRefusalCase kSchemaRefusals[] = {
     {"one_missing", {QStringLiteral("texty.text")}, {}, QStringLiteral("chybí: texty.text")},
-    {"twelve_extra", {}, extraTables(12), QStringLiteral("navíc: cizi_1, cizi_2, cizi_3, cizi_4, cizi_5 a dalších 7")},
+    {"twelve_extra", {}, numberedNames(QStringLiteral("cizi_%1"), 12), QStringLiteral("navíc: cizi_1, cizi_2, cizi_3, cizi_4, cizi_5 a dalších 7")},
     // A backup's own name of a table is cut as any outside text, not repeated whole.
     {"extra_table_of_a_long_name", {}, {QString(100'000, u'x')},
      QStringLiteral("navíc: ") + QString(30, u'x') + QStringLiteral("…") + QString(29, u'x')},

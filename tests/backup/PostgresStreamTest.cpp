@@ -331,6 +331,15 @@ protected:
     // can alter them in place.
     void writePlainBackupOf(const TestDatabase& source) { writePlainDumpOf(source, backupFile()); }
 
+    // Such a backup of a database with 20 archived reports of the kind "Provozní revize".
+    void writeBackupOfArchivedReports()
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, true);
+        ASSERT_NO_FATAL_FAILURE(execOrFail(source.db(), QStringLiteral("INSERT INTO revize_archiv (druhrevize) "
+                                                                       "SELECT 'Provozní revize' FROM generate_series(1, 20)")));
+        ASSERT_NO_FATAL_FAILURE(writePlainBackupOf(source));
+    }
+
     QString backupFile() const { return backup::backupFilePath(backups_.path()); }
 
     TempFolder backups_;
@@ -451,12 +460,7 @@ TEST_P(PostgresAlteredRows, RestoreIsRefusedAndDataStay)
 TEST_F(PostgresStream, BackupWrittenOverAfterTheCheckIsRefused)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
-    {
-        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, true);
-        ASSERT_NO_FATAL_FAILURE(execOrFail(source.db(), QStringLiteral("INSERT INTO revize_archiv (druhrevize) "
-                                                                       "SELECT 'Provozní revize' FROM generate_series(1, 20)")));
-        ASSERT_NO_FATAL_FAILURE(writePlainBackupOf(source));
-    }
+    ASSERT_NO_FATAL_FAILURE(writeBackupOfArchivedReports());
     ASSERT_NO_FATAL_FAILURE(execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, 'živá')").arg(kRowId)));
     bool written = false;
     backup::setBeforeSafetyCopyHook([&] {
@@ -481,12 +485,7 @@ TEST_F(PostgresStream, BackupWrittenOverAfterTheCheckIsRefused)
 TEST_F(PostgresStream, BackupWrittenBackBeforeTheSecondReadIsRefused)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
-    {
-        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, true);
-        ASSERT_NO_FATAL_FAILURE(execOrFail(source.db(), QStringLiteral("INSERT INTO revize_archiv (druhrevize) "
-                                                                       "SELECT 'Provozní revize' FROM generate_series(1, 20)")));
-        ASSERT_NO_FATAL_FAILURE(writePlainBackupOf(source));
-    }
+    ASSERT_NO_FATAL_FAILURE(writeBackupOfArchivedReports());
     QFile f(backupFile());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray original = f.readAll();

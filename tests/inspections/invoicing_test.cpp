@@ -13,6 +13,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/report/ReportData.h"
 #include "report/ReportTestKit.h"
+#include "support/NumberedNames.h"
 #include "support/GridPoints.h"
 
 #include <QApplication>
@@ -885,19 +886,11 @@ struct OperatorsCase {
 };
 void PrintTo(const OperatorsCase& c, std::ostream* os) { *os << c.name; }
 
-QStringList manyOperators(int count)
-{
-    QStringList names;
-    for (int i = 1; i <= count; ++i)
-        names << QStringLiteral("Provozovatel %1").arg(i);
-    return names;
-}
-
 const OperatorsCase kOperators[] = {
     {"two", {QStringLiteral("Teplárna Brno"), QStringLiteral("Pivovar Sever")},
      QStringLiteral("Vybrané zprávy patří více provozovatelům: Teplárna Brno, Pivovar Sever")},
     // Neither every operator is named nor every character of a long name.
-    {"a_thousand", manyOperators(1000),
+    {"a_thousand", numberedNames(QStringLiteral("Provozovatel %1"), 1000),
      QStringLiteral("Vybrané zprávy patří více provozovatelům: Provozovatel 1, Provozovatel 2, Provozovatel 3, "
                     "Provozovatel 4, Provozovatel 5 a dalších 995")},
     {"a_long_name", {QString(100'000, u'T'), QStringLiteral("Pivovar Sever")},
