@@ -309,18 +309,11 @@ void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStr
 
 // The version's tables whose rows come from the backup, parents first; schema_info is the new
 // file's own.
-QStringList copiedTables(int version)
-{
-    QStringList tables = schema::tableLoadOrder(version);
-    tables.removeAll(QStringLiteral("schema_info"));
-    return tables;
-}
-
 void copyRows(BackupReader& from, sqlite3* to, const QString& backupFile)
 {
     const schema::TableColumns tables = schema::tablesOfVersion(from.version());
     const schema::TableColumns integerColumns = schema::integerColumnsOfVersion(from.version());
-    for (const QString& table : copiedTables(from.version())) {
+    for (const QString& table : schema::rowTablesInLoadOrder(from.version())) {
         QStringList columns = tables.value(table).values();
         columns.sort();
         copyTable(from, to, table, columns, integerColumns.value(table), backupFile);
@@ -340,7 +333,7 @@ void copyRows(BackupReader& from, sqlite3* to, const QString& backupFile)
 QMap<QString, qint64> requireIdsThatFit(const QSqlDatabase& db, int version, const QMap<QString, qint64>& sequences,
                                         const QString& scratchFile, const QString& backupFile)
 {
-    if (const QString why = valuesProgramCannotHold(db, copiedTables(version)); !why.isEmpty())
+    if (const QString why = valuesProgramCannotHold(db, schema::rowTablesInLoadOrder(version)); !why.isEmpty())
         failDamaged(backupFile, why);
     sqlite3* scratch = dbengine::sqliteHandle(db);
     QMap<QString, qint64> lastIds;

@@ -396,6 +396,13 @@ QStringList tableLoadOrder(int version)
     return order;
 }
 
+QStringList rowTablesInLoadOrder(int version)
+{
+    QStringList tables = tableLoadOrder(version);
+    tables.removeAll(QStringLiteral("schema_info"));
+    return tables;
+}
+
 namespace {
 
 // The tables whose key SQLite's AUTOINCREMENT gives out: the schema script's @ID@ keys.

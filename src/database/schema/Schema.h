@@ -108,6 +108,9 @@ TableColumns integerColumnsOfVersion(int version);
 // be copied in with every reference checked at once.
 QStringList tableLoadOrder(int version);
 
+// tableLoadOrder without the schema marker: the tables whose rows a backup or a transfer carries.
+QStringList rowTablesInLoadOrder(int version);
+
 // A table whose ids the database gives out (a key written @ID@ in the schema script: SQLite's
 // AUTOINCREMENT, the server's identity column), with that key column; names in lower case.
 struct IdKey {

@@ -9,7 +9,6 @@
 #include "database/engine/SqlNames.h"
 #include "database/schema/Schema.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -34,20 +33,6 @@ qint64 rowCount(const QSqlDatabase& db, const QString& table)
 {
     QSqlQuery q = run(db, QStringLiteral("SELECT count(*) FROM ") + quotedIdentifier(table));
     return q.next() ? q.value(0).toLongLong() : 0;
-}
-
-// Our tables in the order the schema creates them (parents before children); the marker stays.
-QStringList tablesInOrder(schema::Engine engine)
-{
-    static const QRegularExpression kCreate(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\\S+)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    QStringList tables;
-    for (const QString& statement : schema::schemaStatements(engine)) {
-        const QRegularExpressionMatch m = kCreate.match(statement);
-        if (m.hasMatch() && m.captured(1).compare(QLatin1String("schema_info"), Qt::CaseInsensitive) != 0)
-            tables << m.captured(1).remove(QLatin1Char('"'));
-    }
-    return tables;
 }
 
 // Column list for reading: dates and moments of a server as their ISO text, as the file keeps them.
@@ -153,7 +138,7 @@ void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target, TargetSchema
     checkSameVersion(source, schemaMade ? schema::schemaVersion() : schema::storedSchemaVersion(target));
     if (!schemaMade && rowCount(target, QStringLiteral("provozovatel")) != 0)
         throw AttachRefused(QStringLiteral("Cílová databáze již obsahuje provozovatele, data do ní nelze převést."));
-    const QStringList tables = tablesInOrder(schema::engineOf(target));
+    const QStringList tables = schema::rowTablesInLoadOrder(schema::schemaVersion());
     QString why = backup::valuesProgramCannotHold(source, tables);
     if (why.isEmpty())
         why = unfitSourceCounter(source);
