@@ -451,7 +451,7 @@ TEST(PostgresRestore, BackgroundSessionsDoNotCount)
 
 // What a revize.dat that must be refused holds.
 enum class BadBackup { Garbage, Empty, Truncated, Foreign, OtherText, ForeignWithMarker, ColumnMissing,
-                       ExtraTrigger, ExtraIndex, ExtraView, ExtraTable, ExtraRule };
+                       ExtraTrigger, ExtraIndex, ExtraView, ExtraRule };
 
 // A backup of another database of the same engine, written as revize.dat; on PostgreSQL
 // with further options of pg_dump.
@@ -503,8 +503,6 @@ QStringList extraObjectStatements(BadBackup kind)
         return {QStringLiteral("CREATE INDEX texty_navic ON texty (text)")};
     case BadBackup::ExtraView:
         return {QStringLiteral("CREATE VIEW pohled_navic AS SELECT id FROM texty")};
-    case BadBackup::ExtraTable:
-        return {QStringLiteral("CREATE TABLE tabulka_navic (id INTEGER)")};
     case BadBackup::ExtraRule:
         return {QStringLiteral("CREATE FUNCTION funkce_navic() RETURNS integer LANGUAGE sql AS 'SELECT 1'"),
                 QStringLiteral("CREATE RULE pravidlo_navic AS ON DELETE TO revize_archiv DO INSTEAD NOTHING")};
@@ -743,8 +741,7 @@ std::vector<CraftedObject> craftedObjects()
           QStringLiteral("CREATE TYPE navic_vycet AS ENUM ('a')")}},
         {"function_and_trigger", extraObjectStatements(BadBackup::ExtraTrigger)},
         {"function_and_rule", extraObjectStatements(BadBackup::ExtraRule)},
-        {"index_view_table", extraObjectStatements(BadBackup::ExtraIndex) + extraObjectStatements(BadBackup::ExtraView)
-                                 + extraObjectStatements(BadBackup::ExtraTable)},
+        {"index_and_view", extraObjectStatements(BadBackup::ExtraIndex) + extraObjectStatements(BadBackup::ExtraView)},
         // A genuine backup: its definitions are not read line by line, which would refuse this one.
         {"table_comment_with_line_break", {QStringLiteral("COMMENT ON TABLE texty IS E'poznámka\\nCREATE TRIGGER x'")}},
     };

@@ -73,7 +73,7 @@ const ChangedCase kChangedCases[] = {
     {"other_marker", schema::Engine::PostgreSQL, {QStringLiteral("UPDATE schema_info SET application = 'rovize'")}, {}, {},
      "není záloha databáze programu Revize."},
     {"value_the_server_refuses", schema::Engine::PostgreSQL, {}, "\t987654321\t", "\t98765432x\t",
-     "je poškozená: tabulka revize_archiv: "},
+     "je poškozená: sloupec revize_archiv.prmidtns obsahuje hodnotu, která není celé číslo"},
 };
 
 class ChangedWhileCopied : public ::testing::TestWithParam<ChangedCase> {

@@ -384,10 +384,10 @@ TEST_F(PostgresStream, RowsPointingAtMissingRowsAreRefused)
     }
     ASSERT_NO_FATAL_FAILURE(execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, 'živá')").arg(kRowId)));
     const QString failure = restoreFailure(targetOf(t), backups_.path());
-    // Told as the rows of the embedded engine are: the backup's fault, the server's reason after it.
-    EXPECT_TRUE(failure.startsWith(QStringLiteral("Záloha %1 je poškozená: tabulka strediska: ").arg(backupFile())))
-        << failure.toStdString();
-    EXPECT_TRUE(failure.contains(QStringLiteral("strediska_id_provozovatele_fkey"))) << failure.toStdString();
+    // Told as the rows of the embedded engine are: the backup's fault, in the program's words.
+    EXPECT_EQ(failure, QStringLiteral("Záloha %1 je poškozená: řádky tabulky strediska odkazují na chybějící záznamy "
+                                      "ve sloupci id_provozovatele")
+                           .arg(backupFile()));
     EXPECT_EQ(countOf(t.db(), QStringLiteral("texty WHERE id = %1").arg(kRowId)), 1);
     EXPECT_EQ(countOf(t.db(), QStringLiteral("strediska WHERE id_provozovatele = 999")), 0);
 }

@@ -3,6 +3,7 @@
 #include "RestoreOutcome.h"
 #include "RestoreThroughForm.h"
 #include "core/Module1.h"
+#include "core/backup/BackupCopy.h"
 #include "core/backup/BackupEngine.h"
 #include "core/catalogue/Catalogue.h"
 #include "platform/IniFile.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -40,6 +43,12 @@ void run(const QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
     ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+// The safety copies a restore of live left: beside the data file, or in the backup folder.
+QStringList safetyCopiesIn(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*pred_obnovou*")}, QDir::Files);
 }
 
 QString textOf(const QSqlDatabase& db, int id)
@@ -88,6 +97,10 @@ protected:
         }
     }
     QString backupFile() const { return backup::backupFilePath(backups_.path()); }
+    QStringList safetyCopiesBeside(const TestDatabase& live) const
+    {
+        return safetyCopiesIn(live.engine() == schema::Engine::SQLite ? QFileInfo(live.sqliteFile()).absolutePath() : backups_.path());
+    }
 
     TempFolder program_;
     TempFolder backups_;
@@ -101,7 +114,6 @@ struct IdCase {
     QStringList widened;      // "table.column"
     QStringList craft;
     const char* refusal;      // part of the refusal; nullptr: restored
-    const char* serverRefusal = nullptr;   // the server's words after the table, where they differ
 };
 void PrintTo(const IdCase& c, std::ostream* os) { *os << c.name; }
 
@@ -133,19 +145,18 @@ const IdCase kIdCases[] = {
     // Restored, the report's edit window shows inspector 1, and a save stores it.
     {"inspector_beyond", true, {QStringLiteral("revize.provedl")},
      {QStringLiteral("INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 4294967297)")},
-     "je poškozená: sloupec revize.provedl obsahuje číslo mimo rozsah programu", "je poškozená: tabulka revize: "},
+     "je poškozená: sloupec revize.provedl obsahuje číslo mimo rozsah programu"},
     {"inspector_a_real_beyond", false, {}, {QStringLiteral("INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', 1e10)")},
      "je poškozená: sloupec revize.provedl obsahuje číslo mimo rozsah programu"},
     {"centre_inspector_beyond", true, {QStringLiteral("strediska.id_revizaka")},
      {kOperator.arg(7), QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev, id_revizaka) VALUES (7, 7, 'K', -4294967297)")},
-     "je poškozená: sloupec strediska.id_revizaka obsahuje číslo mimo rozsah programu", "je poškozená: tabulka strediska: "},
+     "je poškozená: sloupec strediska.id_revizaka obsahuje číslo mimo rozsah programu"},
     {"defect_group_beyond", true, {QStringLiteral("zavady.id_skupiny")},
      {QStringLiteral("INSERT INTO zavady (id_skupiny, text) VALUES (4294967297, 'Vada')")},
-     "je poškozená: sloupec zavady.id_skupiny obsahuje číslo mimo rozsah programu", "je poškozená: tabulka zavady: "},
+     "je poškozená: sloupec zavady.id_skupiny obsahuje číslo mimo rozsah programu"},
     {"archived_vessel_beyond", true, {QStringLiteral("revize_archiv.prmidtns")},
      {QStringLiteral("INSERT INTO revize_archiv (prmidtns, druhrevize) VALUES (4294967297, 'Provozní revize')")},
-     "je poškozená: sloupec revize_archiv.prmidtns obsahuje číslo mimo rozsah programu",
-     "je poškozená: tabulka revize_archiv: "},
+     "je poškozená: sloupec revize_archiv.prmidtns obsahuje číslo mimo rozsah programu"},
     {"price_beyond", false, {}, {QStringLiteral("INSERT INTO cenik (koruny) VALUES (4294967297)")},
      "je poškozená: sloupec cenik.koruny obsahuje číslo mimo rozsah programu"},
 };
@@ -183,11 +194,12 @@ TEST_P(IdsBeyondTheProgram, RefuseTheBackupNamingTheColumn)
         EXPECT_EQ(textOf(live.db(), kBackupId), kBackupText);
         return;
     }
-    const char* told = engine == schema::Engine::PostgreSQL && c.serverRefusal ? c.serverRefusal : c.refusal;
-    const QString refusal = QStringLiteral("Záloha %1 %2").arg(backupFile(), QString::fromUtf8(told));
+    // Both engines refuse in the program's words, before the safety copy.
+    const QString refusal = QStringLiteral("Záloha %1 %2").arg(backupFile(), QString::fromUtf8(c.refusal));
     EXPECT_TRUE(failure.contains(refusal)) << failure.toStdString();
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
     EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
+    EXPECT_EQ(safetyCopiesBeside(live), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, IdsBeyondTheProgram, ::testing::ValuesIn(idCases()),
@@ -572,13 +584,67 @@ TEST_F(RestoreOutcome, RefusedValueIsNotRepeatedWhole)
     const QStringList said = restoreThroughForm(live);
     ASSERT_GE(said.size(), 2) << said.join(QLatin1Char('|')).left(2000).toStdString();
     EXPECT_EQ(said.at(0), kRestoreFailed);
-    EXPECT_TRUE(said.at(1).startsWith(QStringLiteral("Záloha %1 je poškozená: tabulka revize: ").arg(backupFile())))
-        << said.at(1).left(2000).toStdString();
-    // The server's reason after the value's start and end, not 300 characters of digits.
-    const QString reason = QStringLiteral("9…") + QString(28, u'9') + QStringLiteral("\" is out of range for type integer");
-    EXPECT_TRUE(said.at(1).endsWith(reason)) << said.at(1).left(2000).toStdString();
-    EXPECT_LE(said.mid(1).join(QLatin1Char('\n')).size(), backupFile().size() + 400);
+    EXPECT_EQ(said.mid(1), QStringList{QStringLiteral("Záloha %1 je poškozená: sloupec revize.provedl obsahuje číslo mimo rozsah programu")
+                                           .arg(backupFile())})
+        << said.join(QLatin1Char('|')).left(2000).toStdString();
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+}
+
+// Counts the paint events the form's widgets get while the restore runs.
+class PaintsWhileRestoring : public QObject {
+public:
+    bool restoring = false;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (restoring && event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// During a long restore the window is repainted, and a click made meanwhile is dropped: delivered
+// afterwards, it pressed whatever button was there when the restore ended.
+TEST_F(RestoreOutcome, TheWindowIsPaintedAndInputMadeMeanwhileIsDropped)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    configure(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(schema::Engine::SQLite,
+                                        {QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000) "
+                                                        "INSERT INTO texty (id, text) SELECT 3000000 + x, hex(randomblob(200)) FROM n")}));
+    ScriptedDialogs dialogs;
+    frmZaloha form;
+    form.setOwnConnectionName(live.connectionName());
+    form.show();
+    int cancelled = 0;
+    QObject::connect(form.Command3, &QPushButton::clicked, [&] { ++cancelled; });
+    PaintsWhileRestoring counter;
+    qApp->installEventFilter(&counter);
+    backup::setBackupReadHook([&](backup::BackupReadStep step) {
+        if (step != backup::BackupReadStep::FirstPartRead)
+            return;
+        counter.restoring = true;
+        const QPointF at = QRectF(form.Command3->rect()).center();
+        const QPointF global = form.Command3->mapToGlobal(at);
+        QCoreApplication::postEvent(form.Command3, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, {}));
+        QCoreApplication::postEvent(form.Command3, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, {}));
+        form.update();
+    });
+    dialogs.answer(dialogs::vbOK);
+    dialogs.answer(dialogs::vbOK);
+
+    form.cmdRestore->click();
+    counter.restoring = false;
+    backup::setBackupReadHook({});
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&counter);
+
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(dialogs.messages().value(1).startsWith(QStringLiteral("Obnova dat proběhla úspěšně."))) << dialogs.messages().value(1).toStdString();
 }
 
 // ---- refused backups
@@ -602,16 +668,163 @@ TEST_P(DanglingReferences, RefuseTheBackup)
 
     const QStringList said = restoreThroughForm(live);
     EXPECT_EQ(said.value(0), kRestoreFailed) << said.join(QLatin1Char('|')).toStdString();
-    if (GetParam() == schema::Engine::SQLite) {
-        EXPECT_EQ(said.value(1), QStringLiteral("Záloha %1 je poškozená: řádky tabulky strediska odkazují na chybějící záznamy")
-                                     .arg(backupFile()));
-    }
+    EXPECT_EQ(said.value(1), QStringLiteral("Záloha %1 je poškozená: řádky tabulky strediska odkazují na chybějící záznamy "
+                                            "ve sloupci id_provozovatele")
+                                 .arg(backupFile()));
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
     EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
     EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT count(*) FROM strediska WHERE id = 7")).toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DanglingReferences, bothEngines(), engineTestName);
+
+class ForeignTablesAndColumns : public RestoreOutcome, public ::testing::WithParamInterface<schema::Engine> {};
+
+// A backup with tables or columns the program does not have is no backup of the program, on either
+// engine: restored, they were dropped without a word.
+TEST_P(ForeignTablesAndColumns, RefuseTheBackupNamingThem)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, GetParam(), true);
+    configure(live);
+    {
+        // Written by the engine's own tool: the program's backup refuses such a database as well.
+        REVIZE_OPEN_TEST_DATABASE(source, GetParam(), true);
+        for (int i = 1; i <= 30; ++i)
+            ASSERT_NO_FATAL_FAILURE(run(source.db(), QStringLiteral("CREATE TABLE navic_%1 (id INTEGER)").arg(i, 2, 10, QLatin1Char('0'))));
+        ASSERT_NO_FATAL_FAILURE(run(source.db(), QStringLiteral("ALTER TABLE revize ADD COLUMN navic TEXT")));
+        if (GetParam() == schema::Engine::SQLite)
+            backup::sqliteOnlineCopy(source.sqliteFile(), backupFile(), true);
+        else
+            ASSERT_NO_FATAL_FAILURE(writePlainDumpOf(source, backupFile()));
+    }
+
+    EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()).toStdString(),
+              QStringLiteral("Soubor %1 není záloha databáze programu Revize, navíc: navic_01, navic_02, navic_03, navic_04, "
+                             "navic_05 a dalších 26")
+                  .arg(backupFile())
+                  .toStdString());
+    EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+    EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
+    EXPECT_EQ(safetyCopiesBeside(live), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ForeignTablesAndColumns, bothEngines(), engineTestName);
+
+// A rule of the program's schema that the backup's rows break, made on the engine of the backup.
+struct BrokenRuleCase {
+    const char* name;
+    schema::Engine engine;
+    QStringList craft;
+    const char* reason;        // after "Záloha <file> je poškozená: "
+    const char* engineWords;   // part of what the error log keeps
+};
+void PrintTo(const BrokenRuleCase& c, std::ostream* os) { *os << engineName(c.engine) << "_" << c.name; }
+
+const QString kKindName = QStringLiteral("Provozní revize");
+const char kNoName[] = "tabulka revize_druh obsahuje záznam bez hodnoty ve sloupci nazev";
+const char kTwoNames[] = "tabulka revize_druh obsahuje více záznamů se stejnou hodnotou ve sloupci nazev";
+
+const BrokenRuleCase kBrokenRuleCases[] = {
+    {"no_value", schema::Engine::SQLite,
+     {QStringLiteral("PRAGMA writable_schema=ON"),
+      QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'NOT NULL UNIQUE', 'UNIQUE') WHERE name = 'revize_druh'"),
+      QStringLiteral("PRAGMA writable_schema=RESET"), QStringLiteral("INSERT INTO revize_druh (id_revize_druh, nazev) VALUES (99, NULL)")},
+     kNoName, "NOT NULL constraint failed: revize_druh.nazev"},
+    {"two_of_a_name", schema::Engine::SQLite,
+     {QStringLiteral("PRAGMA writable_schema=ON"),
+      QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'NOT NULL UNIQUE', 'NOT NULL') WHERE name = 'revize_druh'"),
+      QStringLiteral("DELETE FROM sqlite_master WHERE name = 'sqlite_autoindex_revize_druh_1'"),
+      QStringLiteral("PRAGMA writable_schema=RESET"), QStringLiteral("VACUUM"),
+      QStringLiteral("INSERT INTO revize_druh (id_revize_druh, nazev) VALUES (99, '%1')").arg(kKindName)},
+     kTwoNames, "UNIQUE constraint failed: revize_druh.nazev"},
+    {"no_value", schema::Engine::PostgreSQL,
+     {QStringLiteral("ALTER TABLE revize_druh ALTER COLUMN nazev DROP NOT NULL"),
+      QStringLiteral("INSERT INTO revize_druh (id_revize_druh, nazev) VALUES (99, NULL)")},
+     kNoName, "\"nazev\""},
+    {"two_of_a_name", schema::Engine::PostgreSQL,
+     {QStringLiteral("ALTER TABLE revize_druh DROP CONSTRAINT revize_druh_nazev_key"),
+      QStringLiteral("INSERT INTO revize_druh (id_revize_druh, nazev) VALUES (99, '%1')").arg(kKindName)},
+     kTwoNames, "revize_druh_nazev_key"},
+};
+
+class BrokenRules : public RestoreOutcome, public ::testing::WithParamInterface<BrokenRuleCase> {};
+
+// A rule the rows break is told in the program's words naming the table and the column, on both
+// engines; the engine's own words go to the error log. Told after the safety copy (on the server,
+// where the server checks the rows as it loads them), the message names the safety copy.
+TEST_P(BrokenRules, AreToldInTheProgramsWordsAndTheEnginesGoToTheLog)
+{
+    const BrokenRuleCase& c = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(live, c.engine, true);
+    configure(live);
+    Module1().CestaLog = program_.file(QStringLiteral("chyby.log"));
+    ASSERT_NO_FATAL_FAILURE(writeBackup(c.engine, c.craft));
+
+    const QStringList said = restoreThroughForm(live);
+    ASSERT_GE(said.size(), 2) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(said.at(0), kRestoreFailed);
+    EXPECT_EQ(said.at(1).toStdString(), QStringLiteral("Záloha %1 je poškozená: %2").arg(backupFile(), QString::fromUtf8(c.reason)).toStdString());
+    const QStringList safetyCopies = safetyCopiesBeside(live);
+    if (safetyCopies.isEmpty()) {
+        EXPECT_EQ(said.size(), 2) << said.join(QLatin1Char('|')).toStdString();
+    } else {
+        EXPECT_EQ(said.mid(2), QStringList{QStringLiteral("Původní data jsou uložena v souboru %1")
+                                               .arg(QDir(backups_.path()).filePath(safetyCopies.value(0)))});
+    }
+    QFile log(Module1().CestaLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QString::fromUtf8(c.engineWords)));
+    Module1().CestaLog.clear();
+    EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+    EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, BrokenRules, ::testing::ValuesIn(kBrokenRuleCases),
+                         [](const ::testing::TestParamInfo<BrokenRuleCase>& info) {
+                             return engineName(info.param.engine) + "_" + info.param.name;
+                         });
+
+// A value of a server's backup that the program's rule refuses (a column widened on the server) is
+// refused before the safety copy, in the words the embedded engine uses: each try left a full copy
+// of the data in the backup folder, which the message did not mention.
+struct ServerValueCase {
+    const char* name;
+    const char* type;    // revize.provedl made of this type
+    const char* value;   // as SQL
+    const char* reason;  // after "sloupec revize.provedl obsahuje "; nullptr: restored as the integer 2
+};
+void PrintTo(const ServerValueCase& c, std::ostream* os) { *os << c.name; }
+
+class ServerValues : public RestoreOutcome, public ::testing::WithParamInterface<ServerValueCase> {};
+
+TEST_P(ServerValues, AreRefusedBeforeTheSafetyCopy)
+{
+    const ServerValueCase& c = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::PostgreSQL, true);
+    configure(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(
+        schema::Engine::PostgreSQL,
+        {QStringLiteral("ALTER TABLE revize ALTER COLUMN provedl TYPE %1").arg(QString::fromUtf8(c.type)),
+         QStringLiteral("INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', %1)").arg(QString::fromUtf8(c.value))}));
+
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    if (!c.reason) {
+        EXPECT_EQ(failure.toStdString(), "");
+        EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT provedl FROM revize WHERE id = 5")).toInt(), 2);
+        return;
+    }
+    EXPECT_EQ(failure.toStdString(),
+              QStringLiteral("Záloha %1 je poškozená: sloupec revize.provedl obsahuje %2").arg(backupFile(), QString::fromUtf8(c.reason)).toStdString());
+    EXPECT_EQ(safetyCopiesBeside(live), QStringList());
+    EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ServerValues,
+                         ::testing::Values(ServerValueCase{"word", "text", "'abc'", kNotWhole},
+                                           ServerValueCase{"half", "numeric", "1.5", kNotWhole},
+                                           ServerValueCase{"beyond_the_int", "bigint", "2147483653", kBeyondInt},
+                                           ServerValueCase{"text_of_a_whole_number", "text", "' 2 '", nullptr}),
+                         [](const ::testing::TestParamInfo<ServerValueCase>& info) { return std::string(info.param.name); });
 
 struct StandIn {
     const char* name;

@@ -125,8 +125,10 @@ const CraftedCase kCraftedCases[] = {
       QStringLiteral("SELECT count(*) FROM texty WHERE id = 990003")},
      "1"},
     {"cascading_reference",
-     {QStringLiteral("ALTER TABLE provozovatel ADD COLUMN archiv INTEGER REFERENCES revize_archiv (id) ON DELETE CASCADE"),
-      QStringLiteral("UPDATE provozovatel SET archiv = 50 WHERE id = 40")},
+     {QStringLiteral("PRAGMA writable_schema=ON"),
+      QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'banka         TEXT', "
+                     "'banka         TEXT REFERENCES revize_archiv (id) ON DELETE CASCADE') WHERE type = 'table' AND name = 'provozovatel'"),
+      QStringLiteral("PRAGMA writable_schema=OFF"), QStringLiteral("UPDATE provozovatel SET banka = 50 WHERE id = 40")},
      {QStringLiteral("DELETE FROM revize_archiv WHERE id = 50"), QStringLiteral("SELECT count(*) FROM provozovatel WHERE id = 40")},
      "1"},
     {"generated_column",
@@ -137,10 +139,9 @@ const CraftedCase kCraftedCases[] = {
      {QStringLiteral("CREATE TRIGGER smaz_archiv AFTER INSERT ON provozovatel BEGIN DELETE FROM revize_archiv; END")},
      {kNewOperator, kArchiveCount},
      "2"},
-    {"extra_index_view_and_table",
-     {QStringLiteral("CREATE INDEX texty_navic ON texty (text)"), QStringLiteral("CREATE VIEW pohled_navic AS SELECT id FROM texty"),
-      QStringLiteral("CREATE TABLE tabulka_navic (id INTEGER)")},
-     {QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('texty_navic', 'pohled_navic', 'tabulka_navic')")},
+    {"extra_index_and_view",
+     {QStringLiteral("CREATE INDEX texty_navic ON texty (text)"), QStringLiteral("CREATE VIEW pohled_navic AS SELECT id FROM texty")},
+     {QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('texty_navic', 'pohled_navic')")},
      "0"},
 };
 
@@ -590,16 +591,20 @@ TEST_P(BackupWrittenOver, RestoreIsRefusedAndTheDataStay)
 INSTANTIATE_TEST_SUITE_P(Moments, BackupWrittenOver, ::testing::ValuesIn(kWrittenOverCases),
                          [](const ::testing::TestParamInfo<WrittenOverCase>& info) { return std::string(info.param.name); });
 
-// Reading a backup has a deadline: a file that takes longer is refused and the data stay.
+// The load of a backup has a deadline: a file that takes longer is refused and the data stay.
 TEST_F(SqliteRestore, ABackupThatTakesTooLongIsRefused)
 {
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
     ASSERT_NO_FATAL_FAILURE(writeGenuineBackup({QStringLiteral(
         "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 20000) "
         "INSERT INTO texty (id, text) SELECT 3000000 + x, hex(randomblob(100)) FROM n")}));
-    backup::setBackupReadDeadlineMs(0);
+    const backup::BackupReadLimits limits = backup::backupReadLimits();
+    backup::BackupReadLimits none = limits;
+    none.loadMs = 0;
+    none.loadMsPerMegabyte = 0;
+    backup::setBackupReadLimits(none);
     const QString failure = restoreFailure(targetOf(live), backups_.path());
-    backup::setBackupReadDeadlineMs(backup::kBackupReadDeadlineMs);
+    backup::setBackupReadLimits(limits);
     EXPECT_EQ(failure, QStringLiteral("Čtení zálohy %1 trvalo příliš dlouho, obnovu nelze provést.").arg(backupFile()));
     EXPECT_TRUE(scalarOf(live.db(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).isNull());
 }

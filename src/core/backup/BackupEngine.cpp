@@ -4,9 +4,11 @@
 #include "PostgresRestore.h"
 #include "SqliteRestore.h"
 #include "ToolRunner.h"
+#include "platform/BusyPulse.h"
 #include "platform/Clock.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
+#include "database/engine/StorageFault.h"
 #include "database/schema/Schema.h"
 #include "platform/RuntimeError.h"
 
@@ -38,6 +40,7 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kBusyRetries = 3;   // each waits out the busy timeout first
+constexpr int kPagesPerStep = 1024;
 // How long a server restore, and the pg_dump of its safety copy, wait for a lock that another
 // session holds or asked for first.
 constexpr int kLockWaitSeconds = 3;
@@ -60,23 +63,57 @@ void requireSqliteFile(const QString& path, const QString& notDatabase)
         fail(notDatabase);
 }
 
-// Whole database from one connection into another; one write transaction on the target,
-// so a failure leaves the target as it was.
+[[noreturn]] void failCopy(int code, const QString& what, const QString& why)
+{
+    failSqlite(code, QStringLiteral("%1: %2").arg(what, why));
+}
+
+// A read transaction on from for as long as it lives, unless from has one open already: the
+// copy's steps read one snapshot, whatever other connections write meanwhile.
+class SourceSnapshot {
+public:
+    explicit SourceSnapshot(sqlite3* from) : from_(from)
+    {
+        if (!sqlite3_get_autocommit(from_))
+            return;
+        open_ = sqlite3_exec(from_, "BEGIN; SELECT count(*) FROM main.sqlite_schema", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!open_ && !sqlite3_get_autocommit(from_))
+            sqlite3_exec(from_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    ~SourceSnapshot()
+    {
+        if (open_)
+            sqlite3_exec(from_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    SourceSnapshot(const SourceSnapshot&) = delete;
+    SourceSnapshot& operator=(const SourceSnapshot&) = delete;
+
+private:
+    sqlite3* from_;
+    bool open_ = false;
+};
+
+// Whole database from one connection into another, a few pages a step so that the windows stay
+// painted; one write transaction on the target, so a failure leaves the target as it was.
 void copyBetween(sqlite3* from, sqlite3* to, const QString& what)
 {
+    const SourceSnapshot snapshot(from);
     sqlite3_backup* copy = sqlite3_backup_init(to, "main", from, "main");
     if (!copy)
-        fail(QStringLiteral("%1: %2").arg(what, dbengine::sqliteErrorText(to)));
+        failCopy(sqlite3_extended_errcode(to), what, dbengine::sqliteErrorText(to));
     int rc = SQLITE_OK;
-    for (int attempt = 0; attempt < kBusyRetries; ++attempt) {
-        rc = sqlite3_backup_step(copy, -1);
-        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-            break;
-        sqlite3_sleep(50);
-    }
+    int busySteps = 0;
+    do {
+        rc = sqlite3_backup_step(copy, kPagesPerStep);
+        busy::pulse();
+        const bool busy = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+        busySteps = busy ? busySteps + 1 : 0;
+        if (busy && busySteps < kBusyRetries)
+            sqlite3_sleep(50);
+    } while (rc == SQLITE_OK || ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && busySteps < kBusyRetries));
     sqlite3_backup_finish(copy);
     if (rc != SQLITE_DONE)
-        fail(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errstr(rc))));
+        failCopy(rc, what, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 QString singleText(sqlite3* db, const char* sql)
@@ -132,7 +169,7 @@ public:
         // A clean-up that takes the new file before it is locked leaves nothing to rename: make it again.
         for (int attempt = 1; !tryCreate(folder, stem); ++attempt)
             if (errno != ENOENT || attempt == kScratchAttempts)
-                fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(path_));
+                failFileWrite(path_, QStringLiteral("vytvořit"), errno);
     }
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
@@ -149,7 +186,7 @@ public:
     void moveTo(const QString& finalPath)
     {
         if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(finalPath).constData()) != 0)
-            fail(QStringLiteral("Soubor %1 nelze zapsat.").arg(finalPath));
+            failFileWrite(finalPath, QStringLiteral("zapsat"), errno);
         placed_ = true;
     }
 
@@ -164,7 +201,7 @@ public:
                 return path;
             }
             if (errno != EEXIST)
-                fail(QStringLiteral("Soubor %1 nelze zapsat.").arg(path));
+                failFileWrite(path, QStringLiteral("zapsat"), errno);
         }
     }
 
@@ -283,7 +320,8 @@ void useRollbackJournal(const QString& file)
 {
     SqliteHandle db = openSqlite(file, SQLITE_OPEN_READWRITE);
     if (singleText(db.get(), "PRAGMA journal_mode=DELETE") != QLatin1String("delete"))
-        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, dbengine::sqliteErrorText(db.get())));
+        failSqlite(sqlite3_extended_errcode(db.get()),
+                   QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, dbengine::sqliteErrorText(db.get())));
 }
 
 // A copy of an SQLite file in rollback-journal mode.
@@ -305,11 +343,27 @@ void sqliteStandaloneCopy(sqlite3* from, const QString& toFile)
     useRollbackJournal(toFile);
 }
 
+// What a restore does once the safety copy is written, the data still unchanged: its failure
+// names the safety copy, which stays.
+template <typename Step>
+void afterSafetyCopy(const QString& safetyCopy, const QString& folder, const QString& backupFile, Step step)
+{
+    try {
+        tellStorageFaults(folder, backupFile, step);
+    } catch (const DamagedBackup& e) {
+        throw FailedWithSafetyCopy(e.description(), safetyCopy, e.engineText());
+    } catch (const RuntimeError& e) {
+        throw FailedWithSafetyCopy(e.description(), safetyCopy);
+    }
+}
+
 // What must still be done once the live rows are the backup's: its failure says so.
-void afterReplacement(const QString& safetyCopy, const std::function<void()>& step)
+void afterReplacement(const QString& safetyCopy, const QString& folder, const std::function<void()>& step)
 {
     try {
         step();
+    } catch (const dbengine::StorageFault& fault) {
+        throw FailedAfterReplacement(storageFailureText(fault, folder), safetyCopy);
     } catch (const RuntimeError& e) {
         throw FailedAfterReplacement(e.description(), safetyCopy);
     }
@@ -359,10 +413,14 @@ void pgDump(const dbengine::ConnectionSettings& s, const QString& file, int lock
     if (lockWaitSeconds > 0)
         args << QStringLiteral("--lock-wait-timeout=%1").arg(lockWaitSeconds * 1000);
     args << QStringLiteral("--dbname=") + s.database;
-    const ToolResult r = runTool(QStringLiteral("pg_dump"), args);
-    if (r.exitCode != 0)
-        fail(QStringLiteral("Zálohu databáze %1 nelze vytvořit: %2")
-                 .arg(s.database, toolFailure(QStringLiteral("pg_dump"), r)));
+    const ToolResult r = runTool(QStringLiteral("pg_dump"), args, nullptr, file);
+    if (r.exitCode == 0)
+        return;
+    const QString why = toolFailure(QStringLiteral("pg_dump"), r);
+    // pg_dump writes the file itself: the system's words for a refused write say what failed.
+    if (const std::optional<dbengine::StorageFaultKind> fault = dbengine::toolStorageFault(r.errors))
+        throw dbengine::StorageFault(kFailed, *fault, why, kFailureSource);
+    fail(QStringLiteral("Zálohu databáze %1 nelze vytvořit: %2").arg(s.database, why));
 }
 
 void pgDumpVerified(const dbengine::ConnectionSettings& s, const QString& file)
@@ -378,8 +436,10 @@ void backupPostgres(const Target& target, const QString& folder)
     const QString name = QStringLiteral("revize_backup");
     const auto closeAtEnd = qScopeGuard([&] { dbengine::closeConnection(name); });
     dbengine::openConnection(name, target.settings, false);
-    writeThroughScratch(backupFilePath(folder), QLatin1String(kBackupFileName),
-                        [&](const QString& scratch) { pgDumpVerified(target.settings, scratch); });
+    tellStorageFaults(folder, {}, [&] {
+        writeThroughScratch(backupFilePath(folder), QLatin1String(kBackupFileName),
+                            [&](const QString& scratch) { pgDumpVerified(target.settings, scratch); });
+    });
 }
 
 QString inUseMessage(int others)
@@ -476,6 +536,8 @@ auto restoreStep(const Target& target, Step step) -> decltype(step())
         return step();
     } catch (const LockedOut&) {
         throw;
+    } catch (const dbengine::StorageFault&) {
+        throw;
     } catch (const DamagedBackup&) {
         throw;   // says so in its own words
     } catch (const RuntimeError& e) {
@@ -514,7 +576,7 @@ QString restorePostgres(const Target& target, const QString& folder)
 {
     const QString file = backupFilePath(folder);
     const ScratchFile copyFile(folder, QLatin1String(kRestoreScratchStem));
-    const BackupCopy copy(file, copyFile.path(), backupReadDeadline());
+    const BackupCopy copy(file, copyFile.path());
     DumpedBackup backup;
     copy.tellChanges([&] { backup = readDumpedBackup(copy.copy(), file); });
     reachBackupReadStep(BackupReadStep::Checked);
@@ -539,11 +601,13 @@ QString restorePostgres(const Target& target, const QString& folder)
         db.rollback();
         throw;
     }
-    restoreStep(target, [&] {
-        schema::runAndCommit(db, [&] {
-            copy.tellChanges([&] { restoreDumpedRows(db, backup, givenOut); });
-            reachBackupReadStep(BackupReadStep::Loaded);
-            copy.requireUnchanged(backupReadDeadline());
+    afterSafetyCopy(safety, folder, file, [&] {
+        restoreStep(target, [&] {
+            schema::runAndCommit(db, [&] {
+                copy.tellChanges([&] { restoreDumpedRows(db, backup, givenOut); });
+                reachBackupReadStep(BackupReadStep::Loaded);
+                copy.requireUnchanged();
+            });
         });
     });
     return safety;
@@ -558,7 +622,7 @@ void useWriteAheadLog(sqlite3* db, const QString& file)
     const bool switched = singleText(db, "PRAGMA journal_mode=WAL") == QLatin1String("wal");
     QString why = dbengine::sqliteErrorText(db);
     if (!switched || dbengine::sqliteFileState(db, &why) != dbengine::SqliteFileState::Database)
-        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, why));
+        failSqlite(sqlite3_extended_errcode(db), QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, why));
 }
 
 void backupSqlite(const Target& target, const QString& folder)
@@ -570,8 +634,10 @@ void backupSqlite(const Target& target, const QString& folder)
     if (QFileInfo(backupFilePath(folder)).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
         fail(QStringLiteral("Zálohu nelze uložit do souboru databáze %1.").arg(live));
     try {
-        writeThroughScratch(backupFilePath(folder), QLatin1String(kBackupFileName),
-                            [&](const QString& scratch) { sqliteStandaloneCopy(live, scratch, true); });
+        tellStorageFaults(folder, {}, [&] {
+            writeThroughScratch(backupFilePath(folder), QLatin1String(kBackupFileName),
+                                [&](const QString& scratch) { sqliteStandaloneCopy(live, scratch, true); });
+        });
     } catch (const RuntimeError& e) {
         // The file is held by a restore rather than by another program: said as the server says it.
         if (e.number() == dbengine::errors::databaseInUse && restoreUnderWay(QFileInfo(live).absolutePath()))
@@ -602,11 +668,11 @@ QString restoreSqlite(const Target& target, const QString& folder)
     const QString safety = writeSafetyCopy(sqliteSafetyCopyPath(live), [&](const QString& scratch) {
         sqliteStandaloneCopy(liveFile.handle(), scratch);
     });
-    {
+    afterSafetyCopy(safety, QFileInfo(live).absolutePath(), backupFilePath(folder), [&] {
         SqliteHandle from = openSqlite(restored.path(), SQLITE_OPEN_READONLY);
         copyBetween(from.get(), liveFile.handle(), QStringLiteral("Kopie databáze do %1 selhala").arg(live));
-    }
-    afterReplacement(safety, [&] { useWriteAheadLog(liveFile.handle(), live); });
+    });
+    afterReplacement(safety, QFileInfo(live).absolutePath(), [&] { useWriteAheadLog(liveFile.handle(), live); });
     return safety;
 }
 
@@ -624,6 +690,11 @@ Target targetOf(const dbengine::ConnectionSettings& settings)
 }
 
 QString backupFilePath(const QString& folder) { return QDir(folder).filePath(QLatin1String(kBackupFileName)); }
+
+FailedWithSafetyCopy::FailedWithSafetyCopy(const QString& why, QString safetyCopy, QString engineText)
+    : RuntimeError(kFailed, why, kFailureSource), safetyCopy_(std::move(safetyCopy)), engineText_(std::move(engineText))
+{
+}
 
 FailedAfterReplacement::FailedAfterReplacement(const QString& why, QString safetyCopy)
     : RuntimeError(kFailed, why, kFailureSource), safetyCopy_(std::move(safetyCopy))
@@ -648,13 +719,15 @@ QString restoreDatabase(const Target& target, const QString& folder)
         fail(QStringLiteral("Záloha %1 není běžný soubor.").arg(file));
     if (!QFileInfo(file).isFile())
         fail(QStringLiteral("Záloha %1 neexistuje.").arg(file));
+    waitUntilStill(file, target.tellWait);
     // The scratch files and safety copies go beside the data file, or into the backup folder.
     if (dbengine::isEmbeddedServer(target.settings.serverName)) {
-        removeAbandonedScratchFiles({QFileInfo(target.settings.embeddedFile).absolutePath()});
-        return restoreSqlite(target, folder);
+        const QString dataFolder = QFileInfo(target.settings.embeddedFile).absolutePath();
+        removeAbandonedScratchFiles({dataFolder});
+        return tellStorageFaults(dataFolder, file, [&] { return restoreSqlite(target, folder); });
     }
     removeAbandonedScratchFiles({folder});
-    return restorePostgres(target, folder);
+    return tellStorageFaults(folder, file, [&] { return restorePostgres(target, folder); });
 }
 
 void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool createTarget)

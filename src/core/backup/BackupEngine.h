@@ -20,6 +20,9 @@ struct Target {
     dbengine::ConnectionSettings settings;
     // PostgreSQL: the program's own connection, whose session does not count as another user.
     QString ownConnectionName;
+    // A restore waits while the backup file is still being written: the text that says so when
+    // the wait starts, an empty text when it ends.
+    std::function<void(const QString&)> tellWait;
 };
 
 // The live database as settings name it (ServerName default "(local)", Database default "revize").
@@ -33,10 +36,24 @@ void backupDatabase(const Target& target, const QString& folder);
 
 // Restores the live database from folder/revize.dat after a safety copy of the current data.
 // Returns the path of the safety copy: a new file each time, never overwritten or removed.
-// SQLite: beside the data file; PostgreSQL: in the backup folder. A failure once the rows are
-// replaced raises FailedAfterReplacement; the program's own connection is open again after it
-// unless it could not be opened.
+// SQLite: beside the data file; PostgreSQL: in the backup folder. A failure after the safety
+// copy raises FailedWithSafetyCopy, one once the rows are replaced FailedAfterReplacement; the
+// program's own connection is open again after it unless it could not be opened. The machine's
+// refusal to write (no room, no permission) is told with the folder, never as damage of the backup.
 QString restoreDatabase(const Target& target, const QString& folder);
+
+// A restore that failed once the safety copy was written, the data unchanged: the safety copy stays.
+// engineText: the engine's own words of a refusal of the backup (DamagedBackup), for the log.
+class FailedWithSafetyCopy : public RuntimeError {
+public:
+    FailedWithSafetyCopy(const QString& why, QString safetyCopy, QString engineText = {});
+    const QString& safetyCopy() const { return safetyCopy_; }
+    const QString& engineText() const { return engineText_; }
+
+private:
+    QString safetyCopy_;
+    QString engineText_;
+};
 
 // A restore that failed after the live rows were replaced by the backup's.
 class FailedAfterReplacement : public RuntimeError {

@@ -120,15 +120,21 @@ QString keyNeverGivenOut(const QSqlDatabase& db, const QStringList& tables)
             db, QStringLiteral("SELECT min(%1) FROM %2%3 WHERE %1 < 1").arg(quotedIdentifier(key.column), prefix, quotedIdentifier(key.table)), {}, kSource);
         if (!lowest.next() || lowest.value(0).isNull())
             continue;
-        const qint64 id = lowest.value(0).toLongLong();
-        if (id == 0)
-            return QStringLiteral("tabulka %1 obsahuje záznam s %2 0, které program používá pro „žádný záznam“").arg(key.table, key.column);
-        return QStringLiteral("tabulka %1 obsahuje záznam s %2 %3, program čísluje záznamy od 1").arg(key.table, key.column).arg(id);
+        return keyNeverGivenOutReason(key, lowest.value(0).toLongLong());
     }
     return {};
 }
 
 }  // namespace
+
+QString keyNeverGivenOutReason(const schema::IdKey& key, qint64 id)
+{
+    if (id >= 1)
+        return {};
+    if (id == 0)
+        return QStringLiteral("tabulka %1 obsahuje záznam s %2 0, které program používá pro „žádný záznam“").arg(key.table, key.column);
+    return QStringLiteral("tabulka %1 obsahuje záznam s %2 %3, program čísluje záznamy od 1").arg(key.table, key.column).arg(id);
+}
 
 QString beyondIntReason(const QString& column)
 {

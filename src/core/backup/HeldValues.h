@@ -1,4 +1,6 @@
 #pragma once
+#include "database/schema/Schema.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -31,6 +33,10 @@ QString unheldReason(const QString& column, const HeldInteger& held);
 // (schema::idKeysOfStoredVersion) holds a key below 1, which the program never gives out.
 // Raises RuntimeError when db cannot be read.
 QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& tables);
+
+// Why a key id of a table whose ids the database gives out cannot stand (the database gives out
+// ids from 1 up, the program's 0 means "none"); empty for an id from 1 up.
+QString keyNeverGivenOutReason(const schema::IdKey& key, qint64 id);
 
 // The reason for a column holding a number beyond an int.
 QString beyondIntReason(const QString& column);

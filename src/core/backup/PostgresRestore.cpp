@@ -8,6 +8,7 @@
 #include "database/engine/PostgresHandle.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
+#include "database/engine/StorageFault.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
 #include "platform/MessageText.h"
@@ -33,6 +34,10 @@ const QString kMarkerTable = QStringLiteral("schema_info");
 // What the server says when a lock wait runs out, and when it breaks a deadlock.
 constexpr char kLockNotAvailable[] = "55P03";
 constexpr char kDeadlockDetected[] = "40P01";
+
+// The name the server gives the sequence of an identity column made without a name, as the
+// program's schema makes them.
+QString identitySequenceName(const schema::IdKey& key) { return key.table + u'_' + key.column + QStringLiteral("_seq"); }
 
 [[noreturn]] void refuseRows(const QString& file, const QString& table, const QString& reason)
 {
@@ -261,17 +266,106 @@ int dumpedSchemaVersionOf(const DumpedBackup& backup, const QMultiMap<QString, Q
     return marker.version();
 }
 
-// Each block's columns, count and digest, nothing of its rows; each counter the dump sets.
+// The value of a digit of base (8 or 16) at field[at]; -1 when there is none.
+int digitAt(QByteArrayView field, qsizetype at, int base)
+{
+    if (at >= field.size())
+        return -1;
+    const char c = field[at];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    return digit < base ? digit : -1;
+}
+
+// The byte an escape of the copy's text form stands for, from field[at] (after the backslash)
+// on; moves at to the escape's last character.
+char unescaped(QByteArrayView field, qsizetype& at)
+{
+    switch (const char c = field[at]) {
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    case 'v': return '\v';
+    case 'x':
+        if (digitAt(field, at + 1, 16) < 0)
+            return c;
+        {
+            int byte = digitAt(field, ++at, 16);
+            if (digitAt(field, at + 1, 16) >= 0)
+                byte = byte * 16 + digitAt(field, ++at, 16);
+            return char(byte);
+        }
+    default:
+        if (digitAt(field, at, 8) < 0)
+            return c;
+        int byte = digitAt(field, at, 8);
+        for (int n = 1; n < 3 && digitAt(field, at + 1, 8) >= 0; ++n)
+            byte = byte * 8 + digitAt(field, ++at, 8);
+        return char(byte);
+    }
+}
+
+// A field of a row in the copy's text form, its escapes undone, as the server reads it; nullopt
+// for a null ("\N").
+std::optional<QByteArray> copyField(QByteArrayView field)
+{
+    if (field == "\\N")
+        return std::nullopt;
+    QByteArray value;
+    value.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i)
+        value += field[i] == '\\' && i + 1 < field.size() ? unescaped(field, ++i) : field[i];
+    return value;
+}
+
+// Each block's columns, count and digest, nothing of its rows kept; each counter the dump sets.
+// Every value of the version's INTEGER columns is held to the program's rule (heldInteger), every
+// key of a table whose ids the database gives out must be one the database could have given out,
+// and the highest of those keys is kept for the counters: the dump is refused before anything of
+// the live data is touched.
 class CheckSink : public DumpedRowsSink {
 public:
-    explicit CheckSink(DumpedBackup& backup) : tables_(backup.tables), counters_(backup.counters) {}
+    CheckSink(DumpedBackup& backup, DumpCheck check)
+        : file_(backup.file), tables_(backup.tables), counters_(backup.counters)
+    {
+        if (check != DumpCheck::Values)
+            return;
+        integerColumns_ = schema::integerColumnsOfVersion(backup.version);
+        for (const schema::IdKey& key : schema::idKeysOfVersion(backup.version))
+            keys_.insert(key.table, key);
+    }
 
     void begin(const QString& table, const QStringList& columns) override
     {
         current_ = &tables_.insert(table, DumpedTable{columns, 0, {}}).value();
         digest_.reset();
+        table_ = table;
+        checked_.clear();
+        const QSet<QString> integers = integerColumns_.value(table);
+        const auto key = keys_.constFind(table);
+        keyField_ = -1;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (integers.contains(columns.at(i)))
+                checked_ << CheckedField{i, table + u'.' + columns.at(i)};
+            if (key != keys_.cend() && key->column == columns.at(i))
+                keyField_ = i;
+        }
     }
-    void rows(QByteArrayView lines) override { digest_.addData(lines); }
+    void rows(QByteArrayView lines) override
+    {
+        digest_.addData(lines);
+        if (checked_.isEmpty() && keyField_ < 0)
+            return;
+        for (qsizetype start = 0; start < lines.size();) {
+            const qsizetype end = lines.indexOf('\n', start);
+            checkRow(lines.sliced(start, end - start));
+            start = end + 1;
+        }
+    }
     void end(qint64 count) override
     {
         current_->rows = count;
@@ -279,12 +373,68 @@ public:
     }
     void counter(const QString& table, qint64 lastId) override { counters_.insert(table, lastId); }
 
+    // The highest key each table whose ids the database gives out holds, 0 for none.
+    qint64 highestKey(const QString& table) const { return highest_.value(table); }
+
 private:
+    struct CheckedField {
+        qsizetype index;
+        QString column;   // "table.column"
+    };
+
+    void checkRow(QByteArrayView line)
+    {
+        const QList<QByteArrayView> fields = splitFields(line);
+        for (const CheckedField& checked : std::as_const(checked_)) {
+            const std::optional<QByteArray> field = copyField(fields.value(checked.index));
+            const HeldInteger held = heldInteger(field ? QVariant(QString::fromUtf8(*field)) : QVariant());
+            if (const QString why = unheldReason(checked.column, held); !why.isEmpty())
+                failDamaged(file_, why);
+            if (checked.index == keyField_ && !held.value.isNull()) {
+                const qint64 id = held.value.toLongLong();
+                if (const QString why = keyNeverGivenOutReason(keys_.value(table_), id); !why.isEmpty())
+                    failDamaged(file_, why);
+                highest_[table_] = std::max(highest_.value(table_), id);
+            }
+        }
+    }
+
+    static QList<QByteArrayView> splitFields(QByteArrayView line)
+    {
+        QList<QByteArrayView> fields;
+        for (qsizetype start = 0;;) {
+            const qsizetype tab = line.indexOf('\t', start);
+            fields << line.sliced(start, (tab < 0 ? line.size() : tab) - start);
+            if (tab < 0)
+                return fields;
+            start = tab + 1;
+        }
+    }
+
+    QString file_;
     QMap<QString, DumpedTable>& tables_;
     QMap<QString, qint64>& counters_;
+    schema::TableColumns integerColumns_;   // none when only the form is checked
+    QMap<QString, schema::IdKey> keys_;
     DumpedTable* current_ = nullptr;
     QCryptographicHash digest_{kBackupDigest};
+    QString table_;
+    QList<CheckedField> checked_;
+    qsizetype keyField_ = -1;
+    QMap<QString, qint64> highest_;
 };
+
+// The program continues each counter after the dump's own and the table's highest id: one it
+// cannot continue refuses the dump before the restore touches anything.
+void requireCountersThatFit(const DumpedBackup& backup, const CheckSink& check)
+{
+    for (const schema::IdKey& key : schema::idKeysOfVersion(backup.version)) {
+        const QString column = dbengine::sequenceCounterColumn(identitySequenceName(key));
+        if (const QString why = counterProgramCannotHold(column, key.table, backup.counters.value(key.table), check.highestKey(key.table));
+            !why.isEmpty())
+            failDamaged(backup.file, why);
+    }
+}
 
 QSet<QString> columnSet(const QStringList& columns) { return QSet<QString>(columns.cbegin(), columns.cend()); }
 
@@ -322,13 +472,68 @@ void startFromEmptySchema(QSqlDatabase& db)
     fail(QStringLiteral("Řádky tabulky %1 nelze načíst: %2").arg(table, why));
 }
 
-// The server's refusal of rows: a value it cannot take (class 22) or a broken rule (class 23)
-// is the backup's damage; anything else the load's failure.
-[[noreturn]] void failRowsRefused(const QString& file, const QString& table, const QString& state, const QString& why)
+// What the server said when it refused rows of a table.
+struct ServerRefusal {
+    QString state;
+    QString error;        // the server's own words, shortened
+    QString column;       // the column and the constraint it names, empty when none
+    QString constraint;
+};
+
+BrokenRule ruleOfState(const QString& state)
 {
-    if (state.startsWith(QLatin1String("22")) || state.startsWith(QLatin1String("23")))
-        refuseRows(file, table, why);
-    failCopy(table, why);
+    if (state == u"23505")
+        return BrokenRule::Unique;
+    if (state == u"23502")
+        return BrokenRule::NotNull;
+    if (state == u"23514")
+        return BrokenRule::Check;
+    if (state == u"23503")
+        return BrokenRule::Reference;
+    return BrokenRule::Other;
+}
+
+// The column a constraint of the program's schema concerns, as the server names constraints made
+// without a name: "<table>_pkey" (the table's key), "<table>_<column>_key", "…_fkey", "…_check".
+QStringList constraintColumns(const QString& table, const QString& constraint, int version)
+{
+    if (constraint == table + QStringLiteral("_pkey")) {
+        for (const schema::IdKey& key : schema::idKeysOfVersion(version))
+            if (key.table == table)
+                return {key.column};
+        return {};
+    }
+    const QString prefix = table + u'_';
+    for (const QLatin1String suffix : {QLatin1String("_fkey"), QLatin1String("_key"), QLatin1String("_check")}) {
+        if (constraint.startsWith(prefix) && constraint.endsWith(suffix) && constraint.size() > prefix.size() + suffix.size())
+            return {constraint.mid(prefix.size(), constraint.size() - prefix.size() - suffix.size())};
+    }
+    return {};
+}
+
+// The server's refusal of rows: the machine's (a full disk) is told as such; a value it cannot
+// take (class 22) or a broken rule (class 23) is the backup's damage, in the program's words with
+// the server's kept for the log; anything else the load's failure.
+[[noreturn]] void failRowsRefused(const DumpedBackup& backup, const QString& table, const ServerRefusal& refusal)
+{
+    if (const std::optional<dbengine::StorageFaultKind> fault = dbengine::serverStorageFault(refusal.state))
+        throw dbengine::StorageFault(kFailed, *fault, refusal.error, kFailureSource, true);
+    if (refusal.state.startsWith(QLatin1String("23"))) {
+        const BrokenRule rule = ruleOfState(refusal.state);
+        const QStringList columns = !refusal.column.isEmpty() ? QStringList{refusal.column}
+                                                              : constraintColumns(table, refusal.constraint, backup.version);
+        failDamaged(backup.file, brokenRuleReason(rule, table, columns, rule == BrokenRule::Check ? refusal.constraint : QString()),
+                    refusal.error);
+    }
+    if (refusal.state.startsWith(QLatin1String("22")))
+        failDamaged(backup.file, brokenRuleReason(BrokenRule::Other, table, refusal.column.isEmpty() ? QStringList() : QStringList{refusal.column}),
+                    refusal.error);
+    failCopy(table, refusal.error);
+}
+
+ServerRefusal refusalOf(const dbengine::CopyIn::End& copied)
+{
+    return {copied.state, copied.error, copied.column, copied.constraint};
 }
 
 // Each block's rows into public.<table> through the copy protocol on the transaction's
@@ -357,8 +562,7 @@ public:
     {
         digest_.addData(lines);
         if (!copy_.put(lines)) {
-            const dbengine::CopyIn::End copied = copy_.end("aborted");
-            failRowsRefused(backup_.file, table_, copied.state, copied.error);
+            failRowsRefused(backup_, table_, refusalOf(copy_.end("aborted")));
         }
     }
 
@@ -366,7 +570,7 @@ public:
     {
         const dbengine::CopyIn::End copied = copy_.end();
         if (!copied.error.isNull())
-            failRowsRefused(backup_.file, table_, copied.state, copied.error);
+            failRowsRefused(backup_, table_, refusalOf(copied));
         if (copied.rows != count)
             refuseRows(backup_.file, table_,
                        QStringLiteral("server jich načetl %1, záloha jich má %2.").arg(copied.rows).arg(count));
@@ -394,6 +598,7 @@ private:
 
 struct Reference {
     QString table;
+    QString constraint;
     QString statement;   // makes it again
 };
 
@@ -403,7 +608,7 @@ QList<Reference> dropReferences(QSqlDatabase& db)
     QSqlQuery references(db);
     if (!references.exec(QStringLiteral(
             "SELECT c.relname, format('ALTER TABLE public.%I DROP CONSTRAINT %I', c.relname, k.conname), "
-            "format('ALTER TABLE public.%I ADD CONSTRAINT %I %s', c.relname, k.conname, pg_get_constraintdef(k.oid)) "
+            "format('ALTER TABLE public.%I ADD CONSTRAINT %I %s', c.relname, k.conname, pg_get_constraintdef(k.oid)), k.conname "
             "FROM pg_constraint k JOIN pg_class c ON c.oid = k.conrelid "
             "WHERE k.contype = 'f' AND c.relnamespace = 'public'::regnamespace ORDER BY k.oid")))
         fail(dbengine::errorText(references.lastError()));
@@ -411,7 +616,7 @@ QList<Reference> dropReferences(QSqlDatabase& db)
     QList<Reference> dropped;
     while (references.next()) {
         drops << references.value(1).toString();
-        dropped << Reference{references.value(0).toString(), references.value(2).toString()};
+        dropped << Reference{references.value(0).toString(), references.value(3).toString(), references.value(2).toString()};
     }
     for (const QString& drop : std::as_const(drops))
         schema::runStatement(db, drop);
@@ -433,8 +638,9 @@ void loadDumpedRows(QSqlDatabase& db, PGconn* conn, const DumpedBackup& backup)
     for (const Reference& reference : references) {
         QSqlQuery again(db);
         if (!again.exec(reference.statement))
-            failRowsRefused(backup.file, reference.table, again.lastError().nativeErrorCode(),
-                            messagetext::shortenedOutsideText(again.lastError().databaseText()));
+            failRowsRefused(backup, reference.table,
+                            {again.lastError().nativeErrorCode(), messagetext::shortenedOutsideText(again.lastError().databaseText()),
+                             QString(), reference.constraint});
     }
 }
 
@@ -452,10 +658,6 @@ void continueIdentities(QSqlDatabase& db, const DumpedBackup& backup, const Iden
         dbengine::handOutAfter(db, key, dbengine::lastIdAfterRowsCameIn(own, highest, givenOut.value(key.table)), kFailureSource);
     }
 }
-
-// The name the server gives the sequence of an identity column made without a name, as the
-// program's schema makes them.
-QString identitySequenceName(const schema::IdKey& key) { return key.table + u'_' + key.column + QStringLiteral("_seq"); }
 
 // The identity sequences of version's keys, each with its table.
 QMap<QString, QString> identitySequences(int version)
@@ -594,7 +796,7 @@ void DumpedRowsReader::flushRows(const char* from, const char* to)
         sink_.rows(QByteArrayView(from, to - from));
 }
 
-DumpedBackup readDumpedBackup(const QString& path, const QString& file)
+DumpedBackup readDumpedBackup(const QString& path, const QString& file, DumpCheck checked)
 {
     DumpedBackup backup;
     backup.file = file;
@@ -616,8 +818,11 @@ DumpedBackup readDumpedBackup(const QString& path, const QString& file)
         for (const QString& table : schema::tableLoadOrder(backup.version))
             if (listed.contains(table))
                 present << table;
+        for (const QString& table : listed.uniqueKeys())
+            if (!expected.contains(table))
+                extra << table;
         const QMap<QString, QString> sequences = identitySequences(backup.version);
-        CheckSink check(backup);
+        CheckSink check(backup, checked);
         streamDumpedRows(backup,
                          entriesOf(entries, present)
                              + entriesOf(listedEntries(listing, QStringLiteral("SEQUENCE SET")), sequences.keys()),
@@ -632,6 +837,8 @@ DumpedBackup readDumpedBackup(const QString& path, const QString& file)
         }
         missing = schema::missingTablesAndColumns(expected, found);
         extra.sort();
+        if (missing.isEmpty() && extra.isEmpty() && checked == DumpCheck::Values)
+            requireCountersThatFit(backup, check);
         present.removeOne(kMarkerTable);   // the new schema carries its own
         backup.dataEntries = entriesOf(entries, present);
     }
@@ -639,7 +846,7 @@ DumpedBackup readDumpedBackup(const QString& path, const QString& file)
     return backup;
 }
 
-void verifyPostgresBackup(const QString& file) { readDumpedBackup(file, file); }
+void verifyPostgresBackup(const QString& file) { readDumpedBackup(file, file, DumpCheck::Form); }
 
 IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db)
 {
@@ -663,8 +870,6 @@ void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const Ident
     startFromEmptySchema(db);
     schema::createSchemaOfVersion(db, backup.version);
     loadDumpedRows(db, conn, backup);
-    if (const QString why = valuesProgramCannotHold(db, backup.tables.keys()); !why.isEmpty())
-        failDamaged(backup.file, why);
     schema::upgradeInTransaction(db);
     continueIdentities(db, backup, givenOut);
 }

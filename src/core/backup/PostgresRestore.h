@@ -100,13 +100,19 @@ struct DumpedBackup {
     QMap<QString, qint64> counters;   // the last id each table's counter had given out
 };
 
+// What readDumpedBackup holds a dump's rows to: their form alone (a backup, which keeps the data
+// as they are), or also the program's rule for values, keys and counters (a restore).
+enum class DumpCheck { Form, Values };
+
 // Reads path (file, or a copy of it) as a dump of our schema, streaming its rows and keeping none
 // of them: a marker of a version this program knows, every table and column of that version and
-// no column beyond them, rows as the reader takes them, and the counters of that version's
-// identity columns. Nothing of the dump is executed. Anything else is refused naming file, with
-// checkSchemaOf's messages or as damaged or no backup (RefusedBackup), or RuntimeError(kFailed)
-// when the tools fail to run.
-DumpedBackup readDumpedBackup(const QString& path, const QString& file);
+// no table or column beyond them, rows as the reader takes them, and the counters of that
+// version's identity columns; with DumpCheck::Values every value of an INTEGER column as the
+// program holds it (heldInteger), every key one the database could have given out, and every
+// counter one the program can continue. Nothing of the dump is executed. Anything else is refused
+// naming file, with checkSchemaOf's messages or as damaged or no backup (RefusedBackup), or
+// RuntimeError(kFailed) when the tools fail to run.
+DumpedBackup readDumpedBackup(const QString& path, const QString& file, DumpCheck check = DumpCheck::Values);
 
 // Refuses file unless readDumpedBackup takes it: a custom-format dump of our schema.
 void verifyPostgresBackup(const QString& file);

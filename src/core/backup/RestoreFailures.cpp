@@ -3,18 +3,120 @@
 #include "database/schema/Schema.h"
 #include "platform/MessageText.h"
 
+#include <QFile>
+
+#include <cstring>
+
+#include <unistd.h>
+
 namespace backup {
 
 void fail(const QString& why) { throw RuntimeError(kFailed, why, kFailureSource); }
 
 RefusedBackup::RefusedBackup(const QString& why) : RuntimeError(kFailed, why, kFailureSource) {}
 
-DamagedBackup::DamagedBackup(const QString& file, const QString& why)
-    : RefusedBackup(QStringLiteral("Záloha %1 je poškozená: %2").arg(file, why))
+DamagedBackup::DamagedBackup(const QString& file, const QString& why, QString engineText)
+    : RefusedBackup(QStringLiteral("Záloha %1 je poškozená: %2").arg(file, why)), engineText_(std::move(engineText))
 {
 }
 
-void failDamaged(const QString& file, const QString& why) { throw DamagedBackup(file, why); }
+void failDamaged(const QString& file, const QString& why, const QString& engineText)
+{
+    throw DamagedBackup(file, why, engineText);
+}
+
+QString brokenRuleReason(BrokenRule rule, const QString& table, const QStringList& columns, const QString& detail)
+{
+    const QString named = columns.join(QStringLiteral(", "));
+    const QString inColumns = columns.size() > 1 ? QStringLiteral("ve sloupcích %1").arg(named)
+                                                 : QStringLiteral("ve sloupci %1").arg(named);
+    QString why;
+    switch (rule) {
+    case BrokenRule::Unique:
+        why = QStringLiteral("tabulka %1 obsahuje více záznamů se stejnou hodnotou").arg(table);
+        break;
+    case BrokenRule::NotNull:
+        why = QStringLiteral("tabulka %1 obsahuje záznam bez hodnoty").arg(table);
+        break;
+    case BrokenRule::Check:
+        why = QStringLiteral("tabulka %1 obsahuje hodnotu, kterou program nepřipouští").arg(table);
+        break;
+    case BrokenRule::Reference:
+        why = QStringLiteral("řádky tabulky %1 odkazují na chybějící záznamy").arg(table);
+        break;
+    case BrokenRule::Other:
+        why = QStringLiteral("tabulka %1 obsahuje záznam, který program nepřipouští").arg(table);
+        break;
+    }
+    if (!columns.isEmpty())
+        why += u' ' + inColumns;
+    if (!detail.isEmpty())
+        why += QStringLiteral(" (%1)").arg(messagetext::shortenedOutsideText(detail));
+    return why;
+}
+
+namespace {
+
+QString storageFaultText(dbengine::StorageFaultKind kind, const QString& folder)
+{
+    switch (kind) {
+    case dbengine::StorageFaultKind::NoRoom:
+        return QStringLiteral("Na disku se složkou %1 není dost místa.").arg(folder);
+    case dbengine::StorageFaultKind::NoPermission:
+        return QStringLiteral("Do složky %1 nelze zapisovat.").arg(folder);
+    case dbengine::StorageFaultKind::DiskError:
+        return QStringLiteral("Při zápisu do složky %1 došlo k chybě disku.").arg(folder);
+    case dbengine::StorageFaultKind::NoMemory:
+        break;
+    }
+    return QStringLiteral("Programu nestačila paměť.");
+}
+
+QString serverStorageFaultText(dbengine::StorageFaultKind kind)
+{
+    switch (kind) {
+    case dbengine::StorageFaultKind::NoRoom:
+        return QStringLiteral("Server nemá na disku dost místa.");
+    case dbengine::StorageFaultKind::NoMemory:
+        return QStringLiteral("Serveru nestačila paměť.");
+    case dbengine::StorageFaultKind::NoPermission:
+    case dbengine::StorageFaultKind::DiskError:
+        break;
+    }
+    return QStringLiteral("Na serveru došlo k chybě disku.");
+}
+
+}  // namespace
+
+QString storageFailureText(const dbengine::StorageFault& fault, const QString& folder, const QString& backupFile)
+{
+    if (!fault.onServer() && fault.kind() == dbengine::StorageFaultKind::NoPermission
+        && ::access(QFile::encodeName(folder).constData(), W_OK) == 0)
+        return fault.description();
+    QString why = fault.onServer() ? serverStorageFaultText(fault.kind()) : storageFaultText(fault.kind(), folder);
+    if (!backupFile.isEmpty())
+        why += u' ' + QStringLiteral("Záloha %1 tím není dotčena, obnovu z ní lze zopakovat.").arg(backupFile);
+    return why;
+}
+
+void failStorage(const dbengine::StorageFault& fault, const QString& folder, const QString& backupFile)
+{
+    fail(storageFailureText(fault, folder, backupFile));
+}
+
+void failSqlite(int code, const QString& message)
+{
+    dbengine::raiseSqliteStorageFault(code, kFailed, message, kFailureSource);
+    fail(message);
+}
+
+void failFileWrite(const QString& file, const QString& verb, int error)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    if (const std::optional<dbengine::StorageFaultKind> fault = dbengine::systemStorageFault(error))
+        throw dbengine::StorageFault(kFailed, *fault, QStringLiteral("%1: %2").arg(file, reason), kFailureSource);
+    fail(QStringLiteral("Soubor %1 nelze %2: %3").arg(file, verb, reason));
+}
 
 void checkSchemaOf(const QString& file, bool ours, int version, const QStringList& missing, const QStringList& extra)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "database/engine/StorageFault.h"
 #include "platform/RuntimeError.h"
 
 #include <QCryptographicHash>
@@ -26,12 +27,49 @@ public:
 };
 
 // A backup whose content the program or the server refuses: "Záloha <file> je poškozená: <why>".
+// engineText, when given, is the engine's own words for the error log.
 class DamagedBackup : public RefusedBackup {
 public:
-    DamagedBackup(const QString& file, const QString& why);
+    DamagedBackup(const QString& file, const QString& why, QString engineText = {});
+    const QString& engineText() const { return engineText_; }
+
+private:
+    QString engineText_;
 };
 
-[[noreturn]] void failDamaged(const QString& file, const QString& why);   // DamagedBackup
+[[noreturn]] void failDamaged(const QString& file, const QString& why, const QString& engineText = {});   // DamagedBackup
+
+// A rule of the program's schema that rows of a backup break.
+enum class BrokenRule { Unique, NotNull, Check, Reference, Other };
+
+// Why the rows of table break rule, naming the columns it concerns where they are known; detail
+// (the rule itself, from the program's schema) is added when given.
+QString brokenRuleReason(BrokenRule rule, const QString& table, const QStringList& columns, const QString& detail = {});
+
+// A write of the program's own files that the machine refused: a refusal with kFailed that says
+// what failed with the folder (or the server), never a fault of the backup. A restore names
+// backupFile, when given, as untouched. A file that could not be opened in a folder that can be
+// written is no refusal of the folder: the fault's own description tells it.
+QString storageFailureText(const dbengine::StorageFault& fault, const QString& folder, const QString& backupFile = {});
+[[noreturn]] void failStorage(const dbengine::StorageFault& fault, const QString& folder, const QString& backupFile = {});
+
+// Runs work; a StorageFault that ends it is told by failStorage.
+template <typename Work>
+auto tellStorageFaults(const QString& folder, const QString& backupFile, Work work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const dbengine::StorageFault& fault) {
+        failStorage(fault, folder, backupFile);
+    }
+}
+
+// Raises a StorageFault for the system error number error (errno) of a write of file when it is
+// one, and else fails with "Soubor <file> nelze <verb>: <reason>".
+[[noreturn]] void failFileWrite(const QString& file, const QString& verb, int error);
+
+// Fails with message, as a StorageFault when SQLite's result code is the machine's refusal.
+[[noreturn]] void failSqlite(int code, const QString& message);
 
 // Refuses a backup file that is not ours, comes from a newer version, lacks tables or columns
 // ("table", "table.column") of its own version, or holds columns beyond them (extra), with RefusedBackup.

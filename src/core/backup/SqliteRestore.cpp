@@ -12,6 +12,8 @@
 #include "database/engine/UntrustedSqlite.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
+#include "database/engine/StorageFault.h"
+#include "platform/BusyPulse.h"
 #include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 
@@ -36,6 +38,14 @@ namespace {
 using dbengine::quotedIdentifier;
 
 constexpr int kLockWaitMs = 5000;
+std::function<void(sqlite3*)> scratchHook;
+constexpr int kPulseSteps = 1000;   // virtual machine steps between two beats of a long statement
+
+int pulseFromEngine(void*)
+{
+    busy::pulse();
+    return 0;
+}
 
 // A file from outside gets limits far above what our schema needs.
 constexpr int kMaxValueBytes = 64 * 1024 * 1024;
@@ -78,7 +88,8 @@ public:
         readObjects();
         version_ = readVersion();
         const bool known = version_ > 0 && version_ <= schema::schemaVersion();
-        checkSchemaOf(file_, version_ > 0, version_, known ? missingTablesAndColumns() : QStringList(), {});
+        checkSchemaOf(file_, version_ > 0, version_, known ? missingTablesAndColumns() : QStringList(),
+                      known ? extraTablesAndColumns() : QStringList());
     }
     BackupReader(const BackupReader&) = delete;
     BackupReader& operator=(const BackupReader&) = delete;
@@ -148,7 +159,7 @@ private:
         if (!check.next())
             failRead();
         if (check.text(0) != QLatin1String("ok"))
-            failDamaged(file_, check.text(0));
+            failDamaged(file_, messagetext::shortenedOutsideText(check.text(0)));
     }
 
     void readObjects()
@@ -200,6 +211,27 @@ private:
         return missing;
     }
 
+    // The plain tables beyond the version's and the columns its tables hold beyond theirs (SQLite's
+    // own tables aside): a file of our program holds none.
+    QStringList extraTablesAndColumns()
+    {
+        QStringList extra;
+        const schema::TableColumns expected = schema::tablesOfVersion(version_);
+        for (const QString& table : std::as_const(plainTables_)) {
+            if (table.startsWith(QLatin1String("sqlite_")))
+                continue;
+            if (!expected.contains(table)) {
+                extra << table;
+                continue;
+            }
+            for (const QString& column : storedColumns(table))
+                if (!expected.value(table).contains(column))
+                    extra << table + QLatin1Char('.') + column;
+        }
+        extra.sort();
+        return extra;
+    }
+
     QSet<QString> storedColumns(const QString& table)
     {
         QSet<QString> columns;
@@ -212,10 +244,14 @@ private:
         return columns;
     }
 
+    // What the file holds is damage; the machine failing to read or to hold it is not.
     [[noreturn]] void failRead() const
     {
         if (deadline_.hasExpired())
             fail(tooLong());
+        const int code = sqlite3_extended_errcode(db());
+        if (code == SQLITE_IOERR_READ || code == SQLITE_NOMEM)
+            failSqlite(code, QStringLiteral("Soubor %1 nelze přečíst: %2").arg(path_, dbengine::sqliteErrorText(db())));
         failDamaged(file_, dbengine::sqliteErrorText(db()));
     }
 
@@ -240,7 +276,9 @@ public:
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db.setDatabaseName(file);
         if (!db.open())
-            fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(file, dbengine::errorText(db.lastError())));
+            failSqlite(db.lastError().nativeErrorCode().toInt(),
+                       QStringLiteral("Soubor %1 nelze otevřít: %2").arg(file, dbengine::errorText(db.lastError())));
+        sqlite3_progress_handler(dbengine::sqliteHandle(db), kPulseSteps, &pulseFromEngine, nullptr);
     }
     ~ScratchConnection()
     {
@@ -259,10 +297,54 @@ private:
     QString name_;
 };
 
+[[noreturn]] void failPrepare(sqlite3* db, const QString& file)
+{
+    failSqlite(sqlite3_extended_errcode(db), QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, dbengine::sqliteErrorText(db)));
+}
+
+// The rule an insert broke, from its extended code and SQLite's message on the program's own
+// schema ("UNIQUE constraint failed: revize.id, revize.x", "CHECK constraint failed: id = 1").
+QString constraintReason(int code, const QString& table, const QString& message)
+{
+    const QString named = message.section(QStringLiteral(": "), 1);
+    QStringList columns;
+    for (const QString& item : named.split(QStringLiteral(", "), Qt::SkipEmptyParts))
+        if (item.startsWith(table + QLatin1Char('.')))
+            columns << item.mid(table.size() + 1);
+    switch (code) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_ROWID:
+        return brokenRuleReason(BrokenRule::Unique, table, columns);
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return brokenRuleReason(BrokenRule::NotNull, table, columns);
+    case SQLITE_CONSTRAINT_CHECK:
+        return brokenRuleReason(BrokenRule::Check, table, {}, named);
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        return brokenRuleReason(BrokenRule::Reference, table, {});
+    default:
+        return brokenRuleReason(BrokenRule::Other, table, columns);
+    }
+}
+
 void execOrFail(sqlite3* db, const char* sql, const QString& file)
 {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, dbengine::sqliteErrorText(db)));
+        failPrepare(db, file);
+}
+
+// An insert of the backup's rows into the scratch file that failed: a rule of the schema that
+// the rows break is the backup's damage (in the program's words; the engine's go to the log), the
+// machine's refusal to write is not, nor is anything else.
+[[noreturn]] void failInsert(sqlite3* scratch, const QString& table, const QString& backupFile)
+{
+    const int code = sqlite3_extended_errcode(scratch);
+    const QString engineText = dbengine::sqliteErrorText(scratch);
+    if ((code & 0xff) == SQLITE_CONSTRAINT)
+        failDamaged(backupFile, constraintReason(code, table, QString::fromUtf8(sqlite3_errmsg(scratch))), engineText);
+    if ((code & 0xff) == SQLITE_TOOBIG || (code & 0xff) == SQLITE_MISMATCH || (code & 0xff) == SQLITE_RANGE)
+        failDamaged(backupFile, brokenRuleReason(BrokenRule::Other, table, {}), engineText);
+    failSqlite(code, QStringLiteral("Řádky tabulky %1 nelze načíst: %2").arg(table, engineText));
 }
 
 // Binds to parameter the value of the row's column that an INTEGER column holds, as the whole
@@ -292,7 +374,7 @@ void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStr
     Statement insert(to, QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
                              .arg(quotedIdentifier(table), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
     if (!insert.prepared())
-        failDamaged(backupFile, dbengine::sqliteErrorText(to));
+        failInsert(to, table, backupFile);
     from.forEachRow(table, columns, [&](sqlite3_stmt* row) {
         for (int i = 0; i < int(columns.size()); ++i) {
             if (integerColumns.contains(columns.at(i)))
@@ -303,7 +385,8 @@ void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStr
         const int rc = sqlite3_step(insert.get());
         sqlite3_reset(insert.get());
         if (rc != SQLITE_DONE)
-            failDamaged(backupFile, QStringLiteral("%1: %2").arg(table, dbengine::sqliteErrorText(to)));
+            failInsert(to, table, backupFile);
+        busy::pulse();
     });
 }
 
@@ -318,11 +401,6 @@ void copyRows(BackupReader& from, sqlite3* to, const QString& backupFile)
         columns.sort();
         copyTable(from, to, table, columns, integerColumns.value(table), backupFile);
     }
-}
-
-[[noreturn]] void failPrepare(sqlite3* db, const QString& file)
-{
-    fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, dbengine::sqliteErrorText(db)));
 }
 
 // The program holds every integer column in an int (the server's integer): a larger key would
@@ -381,24 +459,29 @@ QMap<QString, qint64> givenOutByLive(sqlite3* db, const QString& file)
 
 void checkRestored(sqlite3* db, const QString& file)
 {
-    Statement references(db, QStringLiteral("PRAGMA foreign_key_check"));
+    Statement references(db, QStringLiteral("SELECT c.\"table\", k.\"from\" FROM pragma_foreign_key_check AS c "
+                                            "JOIN pragma_foreign_key_list(c.\"table\") AS k ON k.id = c.fkid"));
     if (references.next())
-        failDamaged(file, QStringLiteral("řádky tabulky %1 odkazují na chybějící záznamy").arg(references.text(0)));
+        failDamaged(file, brokenRuleReason(BrokenRule::Reference, references.text(0), {references.text(1)}));
+    if (!references.prepared() || references.failed())
+        failSqlite(sqlite3_extended_errcode(db), QStringLiteral("Obnovenou databázi nelze zkontrolovat: %1").arg(dbengine::sqliteErrorText(db)));
     Statement integrity(db, QStringLiteral("PRAGMA integrity_check"));
-    const bool read = integrity.next();
-    if (!read || integrity.text(0) != QLatin1String("ok"))
-        failDamaged(file, read ? messagetext::shortenedOutsideText(integrity.text(0))
-                               : dbengine::sqliteErrorText(db));
+    if (!integrity.next())
+        failSqlite(sqlite3_extended_errcode(db), QStringLiteral("Obnovenou databázi nelze zkontrolovat: %1").arg(dbengine::sqliteErrorText(db)));
+    if (integrity.text(0) != QLatin1String("ok"))
+        failDamaged(file, messagetext::shortenedOutsideText(integrity.text(0)));
 }
 
-void buildFromCopy(const BackupCopy& copy, const QString& scratchFile, const QDeadlineTimer& deadline)
+void buildFromCopy(const BackupCopy& copy, const QString& scratchFile)
 {
     const QString& backupFile = copy.file();
-    BackupReader backup(copy.copy(), backupFile, deadline);
+    BackupReader backup(copy.copy(), backupFile, backupLoadDeadline(copy.size()));
     reachBackupReadStep(BackupReadStep::Checked);
     ScratchConnection scratch(scratchFile);
     QSqlDatabase db = scratch.db();
     sqlite3* handle = dbengine::sqliteHandle(db);
+    if (scratchHook)
+        scratchHook(handle);
     // References are checked once every row is in: a table may refer to its own later rows.
     execOrFail(handle, "PRAGMA foreign_keys=OFF", scratchFile);
     if (!db.transaction())
@@ -410,7 +493,7 @@ void buildFromCopy(const BackupCopy& copy, const QString& scratchFile, const QDe
     // The copy may hold parts of two versions of the file; it is one whole version only when
     // the file reads the same again, with the same identity, once the rows are loaded.
     reachBackupReadStep(BackupReadStep::Loaded);
-    copy.requireUnchanged(deadline);
+    copy.requireUnchanged();
     const QMap<QString, qint64> lastIds = requireIdsThatFit(db, backup.version(), backup.sequences(), scratchFile, backupFile);
     if (const QSqlError prepared = dbengine::prepareSqliteConnection(db); prepared.isValid())
         fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(scratchFile, dbengine::errorText(prepared)));
@@ -426,14 +509,15 @@ void buildFromCopy(const BackupCopy& copy, const QString& scratchFile, const QDe
 
 }  // namespace
 
-void verifySqliteBackup(const QString& file) { BackupReader reader(file, file, backupReadDeadline()); }
+void verifySqliteBackup(const QString& file) { BackupReader reader(file, file, backupLoadDeadline(QFileInfo(file).size())); }
 
 void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile)
 {
-    const QDeadlineTimer deadline = backupReadDeadline();
-    const BackupCopy copy(backupFile, backupCopy, deadline);
-    copy.tellChanges([&] { buildFromCopy(copy, scratchFile, deadline); });
+    const BackupCopy copy(backupFile, backupCopy);
+    copy.tellChanges([&] { buildFromCopy(copy, scratchFile); });
 }
+
+void setScratchHook(std::function<void(sqlite3*)> hook) { scratchHook = std::move(hook); }
 
 void keepSequencesAbove(sqlite3* live, const QString& restoredFile)
 {
@@ -448,9 +532,14 @@ SqliteHandle openSqlite(const QString& path, int flags)
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
     SqliteHandle db(raw);
-    if (rc != SQLITE_OK)
-        fail(QStringLiteral("Soubor %1 nelze otevřít: %2")
-                 .arg(path, raw ? dbengine::sqliteErrorText(raw) : QString::fromUtf8(sqlite3_errstr(rc))));
+    if (rc != SQLITE_OK) {
+        const QString why = QStringLiteral("Soubor %1 nelze otevřít: %2")
+                                .arg(path, raw ? dbengine::sqliteErrorText(raw) : QString::fromUtf8(sqlite3_errstr(rc)));
+        // A file opened for writing is one of ours, or the live file: the machine may refuse it.
+        if (flags & SQLITE_OPEN_READWRITE)
+            failSqlite(raw ? sqlite3_extended_errcode(raw) : rc, why);
+        fail(why);
+    }
     sqlite3_busy_timeout(db.get(), kLockWaitMs);
     return db;
 }

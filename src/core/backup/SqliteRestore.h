@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -31,6 +32,9 @@ void verifySqliteBackup(const QString& file);
 // they are read; valuesProgramCannotHold) and counters it cannot continue
 // (counterProgramCannotHold) refuse the backup as damaged.
 void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile);
+
+// Tests: runs on the scratch file's connection once it is open, before the rows come in.
+void setScratchHook(std::function<void(sqlite3*)> hook);
 
 // Raises the counters of restoredFile to at least what those of the live file gave out
 // (dbengine::lastIdGivenOut): photo files are named by row id, so no id given out before the

@@ -1,11 +1,13 @@
 #include "ToolRunner.h"
 
 #include "RestoreFailures.h"
+#include "platform/BusyPulse.h"
 #include "platform/MessageText.h"
 #include "platform/Process.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScopeGuard>
@@ -15,7 +17,8 @@ namespace backup {
 
 namespace {
 
-constexpr int kProcessTimeoutMs = 10 * 60 * 1000;
+// How long a run may go without writing anything (its output, its errors, its file).
+constexpr int kProcessStallMs = 10 * 60 * 1000;
 constexpr int kReadIntervalMs = 50;
 qint64 outputCap = kToolOutputCapBytes;
 
@@ -29,7 +32,7 @@ void failTooLong(const QString& name, const char* what)
 }
 
 ToolResult streamTool(const QString& name, const QStringList& args, const QFile* input,
-                      const std::function<void(QByteArrayView)>& take)
+                      const std::function<void(QByteArrayView)>& take, const QString& outputFile)
 {
     const QString program = QStandardPaths::findExecutable(name);
     if (program.isEmpty())
@@ -51,20 +54,27 @@ ToolResult streamTool(const QString& name, const QStringList& args, const QFile*
             p.waitForFinished();
         }
     });
-    const QDeadlineTimer deadline(kProcessTimeoutMs);
+    QDeadlineTimer stalled(kProcessStallMs);
     QByteArray errors;
+    qint64 written = -1;
     for (;;) {
         p.waitForReadyRead(kReadIntervalMs);
+        busy::pulse();
         const bool finished = p.state() == QProcess::NotRunning;
         const QByteArray piece = p.readAllStandardOutput();
-        errors += p.readAllStandardError();
+        const QByteArray errorPiece = p.readAllStandardError();
+        errors += errorPiece;
         if (errors.size() > outputCap)
             failTooLong(name, "více");
+        const qint64 writtenNow = outputFile.isEmpty() ? -1 : QFileInfo(outputFile).size();
+        if (!piece.isEmpty() || !errorPiece.isEmpty() || writtenNow != written)
+            stalled.setRemainingTime(kProcessStallMs);
+        written = writtenNow;
         if (!piece.isEmpty())
             take(piece);
         else if (finished)
             break;
-        if (!finished && deadline.hasExpired())
+        if (!finished && stalled.hasExpired())
             fail(QStringLiteral("Program %1 neskončil.").arg(name));
     }
     ToolResult r;
@@ -74,14 +84,14 @@ ToolResult streamTool(const QString& name, const QStringList& args, const QFile*
     return r;
 }
 
-ToolResult runTool(const QString& name, const QStringList& args, const QFile* input)
+ToolResult runTool(const QString& name, const QStringList& args, const QFile* input, const QString& outputFile)
 {
     QByteArray output;
     ToolResult r = streamTool(name, args, input, [&](QByteArrayView piece) {
         output += piece;
         if (output.size() > outputCap)
             failTooLong(name, "více");
-    });
+    }, outputFile);
     r.output = output;
     return r;
 }

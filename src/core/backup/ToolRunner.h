@@ -9,8 +9,8 @@
 class QFile;
 
 // The server's own tools (pg_dump, pg_restore) as a backup and a restore run them: with an
-// argument list, never through a shell, in UTF-8, within a deadline and an output cap; a run
-// that cannot start, does not end or writes too much raises RuntimeError(kFailed).
+// argument list, never through a shell, in UTF-8, while it makes progress and within an output
+// cap; a run that cannot start, stalls or writes too much raises RuntimeError(kFailed).
 namespace backup {
 
 struct ToolResult {
@@ -21,13 +21,16 @@ struct ToolResult {
 };
 
 // Runs name with args and keeps its whole output. input, when given, is the run's standard
-// input, read anew from its start.
-ToolResult runTool(const QString& name, const QStringList& args, const QFile* input = nullptr);
+// input, read anew from its start. A run goes on as long as it makes progress: it writes its
+// output, its errors, or outputFile (the file it writes itself, when given), at least every few
+// minutes.
+ToolResult runTool(const QString& name, const QStringList& args, const QFile* input = nullptr,
+                   const QString& outputFile = {});
 
 // Runs name with args and hands its output to take as it comes, so that nothing grows with it
 // but what take keeps; the errors are kept, up to the cap. The result carries no output.
 ToolResult streamTool(const QString& name, const QStringList& args, const QFile* input,
-                      const std::function<void(QByteArrayView)>& take);
+                      const std::function<void(QByteArrayView)>& take, const QString& outputFile = {});
 
 // Why a failed run of name failed, as a message says it: its errors shortened, after the words
 // that it ended abnormally when it crashed, or its exit code when it wrote none.

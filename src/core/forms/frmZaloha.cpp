@@ -1,6 +1,7 @@
 #include "frmZaloha.h"
 
 #include "core/Common.h"
+#include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/Startup.h"
 #include "core/backup/BackupEngine.h"
@@ -8,6 +9,7 @@
 #include "platform/widgets/DialogHooks.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/PaintedWhileBusy.h"
 #include "platform/widgets/WaitCursor.h"
 
 #include <QApplication>
@@ -47,6 +49,21 @@ QString backupFailure(const std::exception& e, const backup::Target& target)
 void setIniPath() { Module1().CestaINI = programfolder::file(QLatin1String(kIniFileName)); }
 
 QString safetyCopyLine(const QString& path) { return QStringLiteral("Původní data jsou uložena v souboru %1").arg(path); }
+
+// The engine's own words for a backup it refused go to the error log; the user reads the program's.
+void logEngineWords(const std::exception& e)
+{
+    const auto* r = dynamic_cast<const RuntimeError*>(&e);
+    QString words;
+    if (const auto* damaged = dynamic_cast<const backup::DamagedBackup*>(&e))
+        words = damaged->engineText();
+    else if (const auto* kept = dynamic_cast<const backup::FailedWithSafetyCopy*>(&e))
+        words = kept->engineText();
+    if (!r || words.isEmpty())
+        return;
+    const RuntimeError engine(r->number(), words, r->source());
+    logEscaped(QStringLiteral("frmZaloha.cmdRestore_Click"), [&] { throw engine; });
+}
 
 bool isOpen(const QString& connectionName)
 {
@@ -141,6 +158,7 @@ void frmZaloha::cmdBackup_Click()
     try {
         {
             WaitCursor wait;
+            PaintedWhileBusy painted;
             backup::backupDatabase(target, folder());
         }
         setProgress(QString());
@@ -164,8 +182,12 @@ void frmZaloha::cmdRestore_Click()
     try {
         backup::Target target = startup::backupTarget();
         target.ownConnectionName = ownConnection_;
+        target.tellWait = [this](const QString& wait) {
+            setProgress(wait.isEmpty() ? QStringLiteral("Probíhá obnova dat, čekejte, prosím...") : wait);
+        };
         {
             WaitCursor wait;
+            PaintedWhileBusy painted;
             safetyCopy = backup::restoreDatabase(target, folder());
         }
         setProgress(QString());
@@ -178,9 +200,11 @@ void frmZaloha::cmdRestore_Click()
         return;
     } catch (const std::exception& e) {
         setProgress(QString());
-        dialogs::MsgBox(QStringLiteral("Obnova dat se nezdařila, data zůstala beze změny.") + QLatin1Char('\n')
-                            + failureReason(e),
-                        dialogs::vbExclamation, QStringLiteral("Obnova dat"));
+        logEngineWords(e);
+        QString failed = QStringLiteral("Obnova dat se nezdařila, data zůstala beze změny.") + QLatin1Char('\n') + failureReason(e);
+        if (const auto* kept = dynamic_cast<const backup::FailedWithSafetyCopy*>(&e))
+            failed += QLatin1Char('\n') + safetyCopyLine(kept->safetyCopy());
+        dialogs::MsgBox(failed, dialogs::vbExclamation, QStringLiteral("Obnova dat"));
         return;
     }
     QString done = QStringLiteral("Obnova dat proběhla úspěšně.") + QLatin1Char('\n') + safetyCopyLine(safetyCopy);

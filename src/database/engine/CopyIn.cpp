@@ -68,6 +68,8 @@ CopyIn::End CopyIn::end(const char* abort)
         else if (copied.error.isNull()) {
             copied.error = messagetext::shortenedOutsideText(QString::fromUtf8(PQresultErrorMessage(result)));
             copied.state = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+            copied.column = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME));
+            copied.constraint = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME));
         }
         PQclear(result);
     }

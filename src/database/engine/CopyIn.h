@@ -31,6 +31,8 @@ public:
         qint64 rows = 0;
         QString error;   // null when the server took the rows
         QString state;   // the server's SQLSTATE of error, empty when it gave none
+        QString column;       // the column and the constraint error names, empty when it names none
+        QString constraint;
     };
     // Sends what is gathered and ends the copy; abort, when given, makes the server refuse it
     // and drops what is gathered.

@@ -1,5 +1,7 @@
 #include "UntrustedSqlite.h"
 
+#include "platform/BusyPulse.h"
+
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -16,6 +18,7 @@ constexpr int kProgressSteps = 100;   // virtual machine steps between two looks
 
 int deadlinePassed(void* deadline)
 {
+    busy::pulse();
     return static_cast<const QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0;
 }
 

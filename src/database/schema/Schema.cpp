@@ -2,6 +2,7 @@
 #include "database/engine/SqlFailure.h"
 
 #include "database/engine/SqliteFile.h"
+#include "database/engine/StorageFault.h"
 #include "platform/RuntimeError.h"
 
 #include <QFile>
@@ -30,10 +31,12 @@ const QString kSource = QStringLiteral("schema");
 }
 
 // A statement or commit the database refused; kSchemaBusy when another program's lock on an
-// embedded file refused it.
+// embedded file refused it, a StorageFault when the machine did.
 [[noreturn]] void failQuery(const QSqlDatabase& db, const QSqlError& error, const QString& description)
 {
     const bool busy = engineOf(db) == Engine::SQLite && dbengine::isSqliteBusyCode(error.nativeErrorCode().toInt());
+    if (const std::optional<dbengine::StorageFaultKind> fault = dbengine::storageFaultOf(error))
+        throw dbengine::StorageFault(kSchemaError, *fault, description, kSource, engineOf(db) == Engine::PostgreSQL);
     throw RuntimeError(busy ? kSchemaBusy : kSchemaError, description, kSource);
 }
 
@@ -129,7 +132,7 @@ void writeMarker(QSqlDatabase& db, Engine engine, int version)
     marker.addBindValue(QString::fromLatin1(kApplicationName));
     marker.addBindValue(version);
     if (!marker.exec())
-        fail(dbengine::errorText(marker.lastError()));
+        failQuery(db, marker.lastError(), dbengine::errorText(marker.lastError()));
 
     if (engine == Engine::SQLite) {
         runStatement(db, QStringLiteral("PRAGMA application_id = %1").arg(kSqliteApplicationId));

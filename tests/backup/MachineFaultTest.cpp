@@ -1,0 +1,373 @@
+// What the machine does to a backup and a restore: a disk without room, a folder that cannot be
+// written, a slow or a stalled read, a backup file still being written, a file system whose times
+// do not move. None of it is told as a fault of the backup, and the data stay as they were.
+#include "RestoreOutcome.h"
+#include "SmallDisk.h"
+#include "core/backup/BackupCopy.h"
+#include "core/backup/BackupEngine.h"
+#include "core/backup/SqliteRestore.h"
+#include "platform/RuntimeError.h"
+#include "support/TempFolder.h"
+#include "support/TestDatabase.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kLiveId = 7770001;
+const QString kLiveText = QStringLiteral("živá data");
+constexpr int kBackupId = 990001;
+const QString kBackupText = QStringLiteral("řádek ze zálohy");
+
+void run(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+QString textOf(const QSqlDatabase& db, int id)
+{
+    return scalarOf(db, QStringLiteral("SELECT text FROM texty WHERE id = ?"), {id}).toString();
+}
+
+// Rows of about kilobytes each, so that the backup spans many pieces of a read.
+QString manyRows(schema::Engine engine, int kilobytes)
+{
+    return engine == schema::Engine::SQLite
+               ? QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+                                "INSERT INTO texty (id, text) SELECT 3000000 + x, hex(randomblob(500)) FROM n")
+                     .arg(kilobytes)
+               : QStringLiteral("INSERT INTO texty (id, text) SELECT 3000000 + x, (SELECT string_agg(md5(random()::text || x || g), '') "
+                                "FROM generate_series(1, 31) AS g) FROM generate_series(1, %1) AS x")
+                     .arg(kilobytes);
+}
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+QStringList scratchFilesIn(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".*.tmp"), QStringLiteral(".*.new"), QStringLiteral("*pred_obnovou*")},
+                                  QDir::Files | QDir::Hidden);
+}
+
+// A live database with a row of its own, and the program's backups written by the test.
+class MachineFaultBase : public ::testing::Test {
+protected:
+    void SetUp() override { limits_ = backup::backupReadLimits(); }
+    void TearDown() override
+    {
+        backup::setBackupReadLimits(limits_);
+        backup::setBackupReadClock({});
+        backup::setBackupReadHook({});
+        backup::setIdentityReader({});
+        backup::setScratchHook({});
+    }
+
+    // The program's own backup, into folder, of a fresh database of engine with the backup's row
+    // and kilobytes of other rows.
+    static void writeBackup(schema::Engine engine, const QString& folder, int kilobytes = 0)
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, engine, true);
+        run(source.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, '%2')").arg(kBackupId).arg(kBackupText));
+        if (kilobytes > 0)
+            run(source.db(), manyRows(engine, kilobytes));
+        try {
+            backup::backupDatabase(targetOf(source), folder);
+        } catch (const RuntimeError& e) {
+            FAIL() << e.description().toStdString();
+        }
+    }
+
+    static void addLiveRow(const TestDatabase& live)
+    {
+        run(live.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, '%2')").arg(kLiveId).arg(kLiveText));
+    }
+
+    static void expectLiveDataStay(const TestDatabase& live)
+    {
+        EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+        EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
+    }
+
+    QString backupFile() const { return backup::backupFilePath(backups_.path()); }
+
+    // A clock that moves step milliseconds each time it is read, and does then whatever tick does.
+    static void setSteppingClock(qint64 step, std::function<void()> tick = {})
+    {
+        backup::setBackupReadClock([step, tick, now = qint64(0)]() mutable {
+            if (tick)
+                tick();
+            return now += step;
+        });
+    }
+
+    TempFolder backups_;
+    backup::BackupReadLimits limits_;
+};
+
+class MachineFault : public MachineFaultBase, public ::testing::WithParamInterface<schema::Engine> {};
+
+// The program's own backup read slowly, each piece within the stall limit, restores however long
+// the whole read takes: a fixed deadline refused a 489 MB backup on a slow machine.
+TEST_P(MachineFault, AReadThatMakesProgressRestoresHoweverLongItTakes)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, GetParam(), true);
+    addLiveRow(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(GetParam(), backups_.path(), 600));
+    ASSERT_GT(QFileInfo(backupFile()).size(), 4 * backup::kBackupReadPieceBytes);
+    qint64 readFor = 0;
+    backup::setBackupReadClock([&readFor] { return readFor += 45 * 1000; });
+
+    EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()).toStdString(), "");
+    EXPECT_GT(readFor, 10 * 60 * 1000);
+    EXPECT_EQ(textOf(live.db(), kBackupId), kBackupText);
+}
+
+// A read that waits longer than the stall limit for its next piece ends with that reason.
+TEST_P(MachineFault, AReadThatStallsIsRefusedWithItsReason)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, GetParam(), true);
+    addLiveRow(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(GetParam(), backups_.path()));
+    setSteppingClock(backup::backupReadLimits().stallMs + 1);
+
+    EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()).toStdString(),
+              QStringLiteral("Čtení zálohy %1 se zastavilo, obnovu nelze provést.").arg(backupFile()).toStdString());
+    expectLiveDataStay(live);
+}
+
+// A backup whose copy is still under way (paused half-way, its time just now) is read only once it
+// has stood still: read at once, half a backup is restored or refused.
+TEST_P(MachineFault, ABackupStillBeingWrittenIsReadOnceItStandsStill)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, GetParam(), true);
+    addLiveRow(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(GetParam(), backups_.path(), 200));
+    const QByteArray whole = bytesOf(backupFile());
+    ASSERT_TRUE(writeFile(backupFile(), whole.left(whole.size() / 2)));
+    // Written "now", whatever the time the test took to get here.
+    QFile half(backupFile());
+    ASSERT_TRUE(half.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(half.setFileTime(QDateTime::currentDateTimeUtc().addSecs(3600), QFileDevice::FileModificationTime));
+    half.close();
+    backup::BackupReadLimits limits = backup::backupReadLimits();
+    limits.settleMs = 200;
+    backup::setBackupReadLimits(limits);
+    QStringList told;
+    backup::Target target = targetOf(live);
+    target.tellWait = [&](const QString& text) {
+        told << text;
+        if (told.size() == 1) {
+            ASSERT_TRUE(writeFile(backupFile(), whole));   // the copy goes on and ends
+        }
+    };
+
+    EXPECT_EQ(restoreFailure(target, backups_.path()).toStdString(), "");
+    EXPECT_EQ(told, QStringList({QStringLiteral("Záloha %1 se právě zapisuje, obnova začne, až zápis skončí...").arg(backupFile()),
+                                 QString()}));
+    EXPECT_EQ(textOf(live.db(), kBackupId), kBackupText);
+}
+
+// A backup that is written again and again is never read.
+TEST_P(MachineFault, ABackupThatNeverStandsStillIsRefused)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, GetParam(), true);
+    addLiveRow(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(GetParam(), backups_.path()));
+    QFile file(backupFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QDateTime written = QDateTime::currentDateTimeUtc().addSecs(3600);
+    ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+    backup::BackupReadLimits limits = backup::backupReadLimits();
+    limits.settleMs = 1000;
+    limits.settleMaxMs = 2000;
+    backup::setBackupReadLimits(limits);
+    setSteppingClock(100, [&] { file.setFileTime(written = written.addSecs(1), QFileDevice::FileModificationTime); });
+
+    EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()).toStdString(),
+              QStringLiteral("Záloha %1 se stále zapisuje, obnovu lze provést, až zápis skončí.").arg(backupFile()).toStdString());
+    expectLiveDataStay(live);
+}
+
+// Where the file system's times are too coarse to move (some shares and memory sticks), a backup
+// written over between the load and the second read is told by its bytes alone.
+TEST_P(MachineFault, ABackupWrittenOverUnderTheSameIdentityIsRefused)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, GetParam(), true);
+    addLiveRow(live);
+    const TempFolder others;
+    ASSERT_NO_FATAL_FAILURE(writeBackup(GetParam(), others.path(), 50));
+    const QByteArray other = bytesOf(backup::backupFilePath(others.path()));
+    ASSERT_NO_FATAL_FAILURE(writeBackup(GetParam(), backups_.path()));
+    backup::setIdentityReader([](int, const QString&) { return std::optional<backup::FileIdentity>(backup::FileIdentity{}); });
+    bool written = false;
+    backup::setBackupReadHook([&](backup::BackupReadStep step) {
+        if (step == backup::BackupReadStep::Loaded)
+            written = writeFile(backupFile(), other);
+    });
+
+    // The server's restore names its database first.
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    EXPECT_TRUE(failure.endsWith(QStringLiteral("Záloha %1 se od kontroly změnila.").arg(backupFile()))) << failure.toStdString();
+    EXPECT_TRUE(written);
+    expectLiveDataStay(live);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MachineFault, bothEngines(),
+                         [](const ::testing::TestParamInfo<schema::Engine>& info) { return engineName(info.param); });
+
+// ---- no room
+
+struct ScratchRoomCase {
+    const char* name;
+    int pages;       // the scratch file's room
+    int kilobytes;   // of the backup's rows
+};
+void PrintTo(const ScratchRoomCase& c, std::ostream* os) { *os << c.name; }
+
+class ScratchWithoutRoom : public MachineFaultBase, public ::testing::WithParamInterface<ScratchRoomCase> {};
+
+// The restored file that does not fit the data file's disk is told as the disk's want of room, not
+// as damage of the backup, which then restores where there is room.
+TEST_P(ScratchWithoutRoom, IsToldAsTheDisksAndTheBackupRestoresLater)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    addLiveRow(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(schema::Engine::SQLite, backups_.path(), GetParam().kilobytes));
+    const int pages = GetParam().pages;
+    backup::setScratchHook([pages](sqlite3* scratch) {
+        sqlite3_exec(scratch, QStringLiteral("PRAGMA max_page_count = %1").arg(pages).toUtf8().constData(), nullptr, nullptr, nullptr);
+    });
+    const QString dataFolder = QFileInfo(live.sqliteFile()).absolutePath();
+
+    EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()).toStdString(),
+              QStringLiteral("Na disku se složkou %1 není dost místa. Záloha %2 tím není dotčena, obnovu z ní lze zopakovat.")
+                  .arg(dataFolder, backupFile())
+                  .toStdString());
+    expectLiveDataStay(live);
+    EXPECT_EQ(scratchFilesIn(dataFolder), QStringList());
+
+    backup::setScratchHook({});
+    EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()).toStdString(), "");
+    EXPECT_EQ(textOf(live.db(), kBackupId), kBackupText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ScratchWithoutRoom,
+                         ::testing::Values(ScratchRoomCase{"schema", 1, 0}, ScratchRoomCase{"rows", 400, 3000}),
+                         [](const ::testing::TestParamInfo<ScratchRoomCase>& info) { return std::string(info.param.name); });
+
+// What a disk of its own holds when the machine refuses the write.
+enum class DiskState { CopyDoesNotFit, SafetyCopyDoesNotFit, ReadOnly };
+
+struct DiskCase {
+    const char* name;
+    schema::Engine engine;
+    bool restore;     // else a backup into the disk
+    DiskState state;
+};
+void PrintTo(const DiskCase& c, std::ostream* os) { *os << c.name; }
+
+const DiskCase kDiskCases[] = {
+    {"server_restore_copy", schema::Engine::PostgreSQL, true, DiskState::CopyDoesNotFit},
+    {"server_restore_safety_copy", schema::Engine::PostgreSQL, true, DiskState::SafetyCopyDoesNotFit},
+    {"server_restore_read_only", schema::Engine::PostgreSQL, true, DiskState::ReadOnly},
+    {"embedded_restore_copy", schema::Engine::SQLite, true, DiskState::CopyDoesNotFit},
+    {"embedded_restore_read_only", schema::Engine::SQLite, true, DiskState::ReadOnly},
+    {"server_backup", schema::Engine::PostgreSQL, false, DiskState::CopyDoesNotFit},
+    {"server_backup_read_only", schema::Engine::PostgreSQL, false, DiskState::ReadOnly},
+    {"embedded_backup", schema::Engine::SQLite, false, DiskState::CopyDoesNotFit},
+};
+
+class DiskRefusal : public MachineFaultBase, public ::testing::WithParamInterface<DiskCase> {};
+
+// A folder without room, or one that cannot be written, is said so with the folder: a restore
+// names the backup as untouched, and nothing of the data changes. On the server the restore's
+// folder is the backup folder, on the embedded engine the data file's.
+TEST_P(DiskRefusal, IsToldWithTheFolderNeverAsDamage)
+{
+    const DiskCase& c = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(live, c.engine, true);
+    addLiveRow(live);
+    const TempFolder elsewhere;
+    ASSERT_NO_FATAL_FAILURE(writeBackup(c.engine, elsewhere.path(), 100));
+    const QByteArray backupBytes = bytesOf(backup::backupFilePath(elsewhere.path()));
+    const qint64 size = backupBytes.size();
+    const bool embeddedRestore = c.restore && c.engine == schema::Engine::SQLite;
+    // Room for what the disk holds at the start, and what must fit of the restore's writes.
+    const QByteArray liveBytes = embeddedRestore ? bytesOf(live.sqliteFile()) : QByteArray();
+    const qint64 held = c.restore ? (embeddedRestore ? liveBytes.size() : size) : 0;
+    const qint64 room = c.state == DiskState::SafetyCopyDoesNotFit ? held + size + 8192 : held + size / 2;
+    SmallDisk disk(c.state == DiskState::ReadOnly ? held + size * 4 : room);
+    REVIZE_REQUIRE_SMALL_DISK(disk)
+
+    backup::Target target = targetOf(live);
+    QString backupFolder = disk.path();
+    if (embeddedRestore) {
+        // The live file on the small disk, the backup elsewhere.
+        backupFolder = elsewhere.path();
+        live.closeConnections();
+        target.ownConnectionName.clear();
+        target.settings.embeddedFile = QDir(disk.path()).filePath(QStringLiteral("revize.sdf"));
+        ASSERT_TRUE(writeFile(target.settings.embeddedFile, liveBytes));
+    } else if (c.restore) {
+        ASSERT_TRUE(writeFile(backup::backupFilePath(disk.path()), backupBytes));
+    }
+    if (c.state == DiskState::ReadOnly) {
+        ASSERT_TRUE(disk.makeReadOnly()) << disk.why().toStdString();
+    }
+
+    QString failure;
+    try {
+        if (c.restore)
+            backup::restoreDatabase(target, backupFolder);
+        else
+            backup::backupDatabase(target, disk.path());
+    } catch (const RuntimeError& e) {
+        failure = e.description();
+    }
+
+    const QString why = c.state == DiskState::ReadOnly ? QStringLiteral("Do složky %1 nelze zapisovat.").arg(disk.path())
+                                                       : QStringLiteral("Na disku se složkou %1 není dost místa.").arg(disk.path());
+    const QString untouched = QStringLiteral(" Záloha %1 tím není dotčena, obnovu z ní lze zopakovat.")
+                                  .arg(backup::backupFilePath(backupFolder));
+    EXPECT_EQ(failure.toStdString(), (why + (c.restore ? untouched : QString())).toStdString());
+    EXPECT_EQ(scratchFilesIn(disk.path()), QStringList());
+    if (embeddedRestore) {
+        EXPECT_EQ(bytesOf(target.settings.embeddedFile), liveBytes);
+        return;
+    }
+    EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+    if (c.restore) {
+        EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
+        // With room, the same backup restores.
+        if (c.state == DiskState::ReadOnly)
+            return;
+        ASSERT_TRUE(disk.resize(held + size * 4 + 4 * 1024 * 1024)) << disk.why().toStdString();
+        EXPECT_EQ(restoreFailure(target, backupFolder).toStdString(), "");
+        EXPECT_EQ(textOf(live.db(), kBackupId), kBackupText);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, DiskRefusal, ::testing::ValuesIn(kDiskCases),
+                         [](const ::testing::TestParamInfo<DiskCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
