@@ -8,6 +8,7 @@
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
 #include "database/schema/Schema.h"
+#include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 
 #include <QDir>
@@ -47,7 +48,7 @@ std::function<void()> beforeSafetyCopy;
 void requireFolder(const QString& folder)
 {
     if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
-        fail(QStringLiteral("Složka %1 neexistuje.").arg(folder));
+        fail(QStringLiteral("Složka %1 neexistuje.").arg(messagetext::shortenedOutsideText(folder)));
 }
 
 // Read through SQLite only: the file may be the live database of this process's connection.
@@ -362,7 +363,7 @@ void pgDump(const dbengine::ConnectionSettings& s, const QString& file, int lock
     const ToolResult r = runTool(QStringLiteral("pg_dump"), args);
     if (r.exitCode != 0)
         fail(QStringLiteral("Zálohu databáze %1 nelze vytvořit: %2")
-                 .arg(s.database, toolFailure(QStringLiteral("pg_dump"), r)));
+                 .arg(messagetext::shortenedOutsideText(s.database), toolFailure(QStringLiteral("pg_dump"), r)));
 }
 
 void pgDumpVerified(const dbengine::ConnectionSettings& s, const QString& file)
@@ -465,7 +466,7 @@ void lockOutOthers(QSqlDatabase& db, const Target& target)
 
 [[noreturn]] void failRestore(const Target& target, const QString& why)
 {
-    fail(QStringLiteral("Obnova databáze %1 selhala: %2").arg(target.settings.database, why));
+    fail(QStringLiteral("Obnova databáze %1 selhala: %2").arg(messagetext::shortenedOutsideText(target.settings.database), why));
 }
 
 // A step of the restore whose failure is the restore's.
@@ -565,7 +566,7 @@ void backupSqlite(const Target& target, const QString& folder)
 {
     const QString live = target.settings.embeddedFile;
     if (!QFileInfo(live).isFile())
-        fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(live));
+        fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(messagetext::shortenedOutsideText(live)));
     // The rename would put the copy in place of the open database file.
     if (QFileInfo(backupFilePath(folder)).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
         fail(QStringLiteral("Zálohu nelze uložit do souboru databáze %1.").arg(live));
@@ -586,7 +587,7 @@ QString restoreSqlite(const Target& target, const QString& folder)
 {
     const QString live = target.settings.embeddedFile;
     if (!QFileInfo(live).isFile())
-        fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(live));
+        fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(messagetext::shortenedOutsideText(live)));
     ScratchFile restored(QFileInfo(live).absolutePath(), QLatin1String(kRestoreScratchStem));
     {
         const ScratchFile backupCopy(QFileInfo(live).absolutePath(), QLatin1String(kRestoreScratchStem));

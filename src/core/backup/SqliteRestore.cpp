@@ -148,7 +148,7 @@ private:
         if (!check.next())
             failRead();
         if (check.text(0) != QLatin1String("ok"))
-            failDamaged(file_, check.text(0));
+            failDamaged(file_, messagetext::shortenedOutsideText(check.text(0)));
     }
 
     void readObjects()
