@@ -143,14 +143,16 @@ void backupOfAMissingDataFile(QString& message)
     message = raisedText([&] { backup::backupDatabase(target, backups.path()); });
 }
 
-// A circuit whose id is a text of 1,000,000 characters.
-void questionCircuitId(QString& message)
+// Circuits whose id is a text of 1,000,000 characters: in one line, and in 2,000 lines.
+void questionCircuitId(const QString& id, QString& message)
 {
     importRefusal({{kCircuits, {}},
                    {QStringLiteral("CREATE TABLE testy_otázky (%1)").arg(questionColumns()), {}},
-                   {QStringLiteral("INSERT INTO testy_okruhy VALUES (?, 'Okruh', 1, 0)"), {QString(1000000, u'7')}}},
+                   {QStringLiteral("INSERT INTO testy_okruhy VALUES (?, 'Okruh', 1, 0)"), {id}}},
                   message);
 }
+void questionCircuitId(QString& message) { questionCircuitId(QString(1000000, u'7'), message); }
+void questionCircuitIdOfLines(QString& message) { questionCircuitId((QString(499, u'7') + u'\n').repeated(2000), message); }
 
 // A question file with a trigger named by 50,000 characters.
 void questionObjectName(QString& message)
@@ -362,6 +364,7 @@ const OutsideTextCase kOutsideTexts[] = {
     {"backup_folder", backupFolder},
     {"backup_of_a_missing_data_file", backupOfAMissingDataFile},
     {"question_circuit_id", questionCircuitId},
+    {"question_circuit_id_of_lines", questionCircuitIdOfLines},
     {"question_object_name", questionObjectName},
     {"question_computed_column", questionComputedColumn},
     {"question_server", questionServer},
