@@ -123,8 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     {QStringLiteral("-revize.db")}}),
     [](const ::testing::TestParamInfo<ArgumentsCase>& info) { return std::string(info.param.name); });
 
-// Every option the help lists prints the help and writes nothing; the help lists none of Qt's
-// own options ("--help-all" printed the bare usage and failed, and before a file made it).
+// Every option the help lists prints the help and writes nothing, and the help lists none of
+// Qt's own: "--help-all", which Qt's help option adds, would print the bare usage and fail alone
+// and make the file before a file name.
 TEST(CreateDb, EveryOptionTheHelpListsWorks)
 {
     TempFolder folder;
