@@ -3,6 +3,7 @@
 #include "ArchiveRows.h"
 #include "platform/CodePages.h"
 #include "platform/FileReplace.h"
+#include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 #include "reports/ReportRecord.h"
 
@@ -175,7 +176,8 @@ ExportCount writeTextExport(const QString& path, const QList<qint32>& ids)
         file.write(text);
     });
     if (!written)
-        throw RuntimeError(75, QStringLiteral("Soubor %1 nelze zapsat.").arg(path), QStringLiteral("Export do TXT"));
+        throw RuntimeError(75, QStringLiteral("Soubor %1 nelze zapsat.").arg(messagetext::shortenedOutsideText(path)),
+                           QStringLiteral("Export do TXT"));
     return done;
 }
 

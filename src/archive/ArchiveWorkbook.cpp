@@ -4,6 +4,7 @@
 #include "ZipMemberStream.h"
 #include "platform/CzechFormat.h"
 #include "platform/FileReplace.h"
+#include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 #include "reports/ReportRecord.h"
 
@@ -651,9 +652,11 @@ ExportCount writeWorkbookExport(const QString& named, const QList<qint32>& ids)
     }
     if (filereplace::isMarkedReadOnly(path))
         throw RuntimeError(75, QStringLiteral("Sešit %1 je jen pro čtení.").arg(path), kSheet);
-    QTemporaryFile temporary(QFileInfo(path).absolutePath() + QStringLiteral("/.revize-XXXXXX.xlsx"));
+    const QString folder = QFileInfo(path).absolutePath();
+    QTemporaryFile temporary(folder + QStringLiteral("/.revize-XXXXXX.xlsx"));
     if (!temporary.open())
-        throw RuntimeError(75, QStringLiteral("Do složky %1 nelze zapisovat.").arg(QFileInfo(path).absolutePath()), kSheet);
+        throw RuntimeError(75, QStringLiteral("Do složky %1 nelze zapisovat.").arg(messagetext::shortenedOutsideText(folder)),
+                           kSheet);
     temporary.close();
     ExportCount done;
     {

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/DateBox.h"
 #include "platform/FileReplace.h"
+#include "platform/MessageText.h"
 #include "platform/PictureFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
@@ -278,7 +279,7 @@ SaveOutcome saveInspection(const InspectionEntry& e)
                 if (issued != e.proposedNumber)
                     outcome.notice = QStringLiteral("Navržené číslo zprávy mezitím použil jiný uživatel, "
                                                     "zpráva dostala číslo %1.")
-                                         .arg(issued);
+                                         .arg(messagetext::shortenedOutsideText(issued));
             }
         }
         lockReport(context, e.id);

@@ -9,6 +9,7 @@
 #include "core/forms/frmPlocha.h"
 #include "core/mainwindow/frmMain.h"
 #include "platform/DateBox.h"
+#include "platform/MessageText.h"
 #include "platform/widgets/DialogHooks.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/DataGrid.h"
@@ -175,7 +176,7 @@ void deleteCurrentReport()
     runHandled(QStringLiteral("frmMain.mnuRevize_smazat_Click()"), [] {
         takeShownRow();
         const auto rs = listWithRow();
-        const QString number = boxes::boxText(rs->field(QStringLiteral("cislo")));
+        const QString number = messagetext::shortenedOutsideText(boxes::boxText(rs->field(QStringLiteral("cislo"))));
         if (dialogs::MsgBox(QStringLiteral("Opravdu smazat revizní zprávu číslo: ") + number + QStringLiteral("?"),
                             dialogs::vbYesNo + dialogs::vbCritical + dialogs::vbDefaultButton2,
                             QStringLiteral(" Varování")) != dialogs::vbYes)

@@ -11,6 +11,7 @@
 #include "database/procedures/NumberSeries.h"
 #include "platform/CzechFormat.h"
 #include "platform/DateBox.h"
+#include "platform/MessageText.h"
 #include "platform/widgets/DialogHooks.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
@@ -477,7 +478,7 @@ bool frmRevize_fakturace::storeAndClose()
         if (!draft.numberTyped && stored.number != proposedNumber_) {
             header_[4]->setText(stored.number);
             dialogs::MsgBox(QStringLiteral("Navržené číslo protokolu mezitím použil jiný uživatel, protokol dostal číslo %1.")
-                                .arg(stored.number),
+                                .arg(messagetext::shortenedOutsideText(stored.number)),
                             dialogs::vbInformation);
         }
         return true;

@@ -147,7 +147,8 @@ void requireOnlyTables(const QSqlDatabase& file, const ImportLimits& limits)
     while (q.next()) {
         const QString kind = computingKind(q.value(0).toString(), q.value(2).toInt(), q.value(3).toString());
         if (!kind.isEmpty())
-            refuse(QStringLiteral("Soubor otázek smí obsahovat jen tabulky: %1 je %2.").arg(q.value(1).toString(), kind));
+            refuse(QStringLiteral("Soubor otázek smí obsahovat jen tabulky: %1 je %2.")
+                       .arg(messagetext::shortenedOutsideText(q.value(1).toString()), kind));
     }
     if (q.lastError().isValid())
         refuseRead(q.lastError(), limits);
@@ -171,7 +172,8 @@ void requireColumns(const QSqlDatabase& file, const QString& table, const QStrin
     QStringList present;
     while (q.next()) {
         if (q.value(1).toInt() != 0)
-            refuse(QStringLiteral("Tabulka %1 má vypočítávaný sloupec %2.").arg(table, q.value(0).toString()));
+            refuse(QStringLiteral("Tabulka %1 má vypočítávaný sloupec %2.")
+                       .arg(table, messagetext::shortenedOutsideText(q.value(0).toString())));
         present << q.value(0).toString();
     }
     if (present.isEmpty())
@@ -278,7 +280,7 @@ void checkCircuit(QVariantList& c, QSet<qint64>& ids)
 {
     const std::optional<qint64> id = wholeIn(c.at(0), 1, kCircuits);
     if (!id || ids.contains(*id))
-        refuse(QStringLiteral("Okruh %1 nelze převzít.").arg(c.at(0).toString()));
+        refuse(QStringLiteral("Okruh %1 nelze převzít.").arg(messagetext::shortenedOutsideText(c.at(0).toString())));
     ids.insert(*id);
     c[0] = *id;
     for (int i : {2, 3}) {
@@ -437,7 +439,8 @@ QString importServer()
 void download(const QUrl& url, const QString& target, const ImportLimits& limits)
 {
     if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty())
-        fail(importerrors::download, QStringLiteral("Adresa %1 není platná.").arg(url.toString()));
+        fail(importerrors::download,
+             QStringLiteral("Adresa %1 není platná.").arg(messagetext::shortenedOutsideText(url.toString())));
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -475,7 +478,8 @@ void download(const QUrl& url, const QString& target, const ImportLimits& limits
     if (status != 0 && status != 200)
         fail(importerrors::download, QStringLiteral("Server odpověděl kódem %1.").arg(status));
     if (code != QNetworkReply::NoError || status != 200)
-        fail(importerrors::download, QStringLiteral("Stažení selhalo (%1): %2").arg(status).arg(error));
+        fail(importerrors::download,
+             QStringLiteral("Stažení selhalo (%1): %2").arg(status).arg(messagetext::shortenedOutsideText(error)));
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(body) != body.size() || !out.commit())
         fail(importerrors::download, out.errorString());

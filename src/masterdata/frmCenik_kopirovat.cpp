@@ -5,6 +5,7 @@
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
+#include "platform/MessageText.h"
 #include "platform/widgets/DialogHooks.h"
 #include "platform/widgets/DataCombo.h"
 #include "platform/widgets/DataGrid.h"
@@ -78,8 +79,9 @@ void frmCenik_kopirovat::cmdKopirovat_Click()
         done(QDialog::Rejected);
         return;
     }
-    const QString prompt = QStringLiteral("Opravdu zkopírovat ceník do provozovatele:\r\n\r\n") + combo_->Text() +
-                           QStringLiteral("\r\n\r\nPůvodní ceník bude smazán !");
+    const QString prompt = QStringLiteral("Opravdu zkopírovat ceník do provozovatele:\r\n\r\n")
+                           + messagetext::shortenedOutsideText(combo_->Text())
+                           + QStringLiteral("\r\n\r\nPůvodní ceník bude smazán !");
     if (dialogs::MsgBox(prompt, 292, QStringLiteral(" Varování")) == dialogs::vbYes) {
         const bool copied = runHandled(QStringLiteral("frmCenik_kopirovat.cmdKopirovat_Click()"), [&] {
             DE1().run(QStringLiteral("spCenik_kopirovat"), {target.toInt(), source_});

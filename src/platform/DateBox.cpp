@@ -1,6 +1,7 @@
 #include "DateBox.h"
 
 #include "CzechFormat.h"
+#include "MessageText.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -32,7 +33,7 @@ QString boxText(const QVariant& value)
 QString notADateMessage(const QString& label, const QString& text)
 {
     return QStringLiteral("V poli \"%1\" není datum: %2\nZadejte datum ve tvaru den.měsíc.rok, například 5.3.2004.")
-        .arg(label, text);
+        .arg(label, messagetext::shortenedOutsideText(text));
 }
 
 }  // namespace boxes

@@ -7,6 +7,7 @@
 #include "core/Module1.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/faces/ReportFaces.h"
+#include "platform/MessageText.h"
 #include "platform/widgets/DialogHooks.h"
 #include "platform/report/RecordsetSnapshot.h"
 #include "platform/report/ReportPreview.h"
@@ -66,7 +67,7 @@ bool Tisk_revizni_zpravy(qint32 ID_revize)
                                                 companyIco());
             const auto report = filledReport(z, Module1().nazev_provozovatele, LayoutChoice::CustomerByOperator);
             if (!report) {
-                refusal = QStringLiteral("neznámý druh revize \"%1\".").arg(z[DruhRevize]);
+                refusal = QStringLiteral("neznámý druh revize \"%1\".").arg(messagetext::shortenedOutsideText(z[DruhRevize]));
                 return;
             }
             // Laid out first: a report that cannot be laid out is neither archived nor shown.

@@ -55,21 +55,23 @@ struct CreatedFile {
 void createDatabaseFile(const QString& path)
 {
     const QString work = path + QStringLiteral(".part");
+    const QString shown = messagetext::shortenedOutsideText(path);
     dbengine::removeSqliteFile(work);
     CreatedFile made{work};
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        throw AttachRefused(QStringLiteral("Složku %1 pro soubor databáze nelze vytvořit.").arg(QFileInfo(path).absolutePath()));
+        throw AttachRefused(QStringLiteral("Složku %1 pro soubor databáze nelze vytvořit.")
+                                .arg(messagetext::shortenedOutsideText(QFileInfo(path).absolutePath())));
     {
         ConnectionGuard guard{kNewFileConnection};
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kNewFileConnection);
         db.setDatabaseName(work);
         if (!db.open())
             throw AttachRefused(
-                QStringLiteral("Soubor databáze %1 nelze vytvořit: %2").arg(path, dbengine::errorText(db.lastError())));
+                QStringLiteral("Soubor databáze %1 nelze vytvořit: %2").arg(shown, dbengine::errorText(db.lastError())));
         schema::createSchema(db);
     }
     if (!QFile::rename(work, path))
-        throw AttachRefused(QStringLiteral("Soubor databáze %1 nelze vytvořit.").arg(path));
+        throw AttachRefused(QStringLiteral("Soubor databáze %1 nelze vytvořit.").arg(shown));
     made.keep = true;
 }
 
@@ -132,7 +134,8 @@ void transfer(TransferDirection direction, std::optional<dbengine::ConnectionSet
     }
     if (!schema::hasOurSchema(onServer))
         throw AttachRefused(QStringLiteral("Databáze %1 na serveru %2 neobsahuje tabulky programu.")
-                                .arg(server.database, server.serverName.trimmed()));
+                                .arg(messagetext::shortenedOutsideText(server.database),
+                                     messagetext::shortenedOutsideText(server.serverName)));
     schema::upgrade(onServer);
     QSqlDatabase file = openTargetFile(configured(false), created);
     copyDatabase(onServer, file);
@@ -155,7 +158,8 @@ bool PrevodDat(TransferDirection direction)
     }
     const QString failed = madeDatabase
         ? QStringLiteral("Převod dat se nezdařil, databáze %1 na serveru %2 byla vytvořena a zůstala prázdná.")
-              .arg(madeDatabase->database, madeDatabase->serverName.trimmed())
+              .arg(messagetext::shortenedOutsideText(madeDatabase->database),
+                   messagetext::shortenedOutsideText(madeDatabase->serverName))
         : QStringLiteral("Převod dat se nezdařil, cílová databáze zůstala beze změny.");
     dialogs::MsgBox(failed + QLatin1Char('\n') + reason, dialogs::vbExclamation, kTitleText);
     return false;

@@ -20,6 +20,7 @@
 #include "database/schema/Upgrade.h"
 #include "platform/widgets/DialogHooks.h"
 #include "platform/IniFile.h"
+#include "platform/MessageText.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 
@@ -112,7 +113,7 @@ QString quickCheck(sqlite3* db)
 QString embeddedFileProblem(const QString& path)
 {
     if (!QFileInfo(path).isFile())
-        return QStringLiteral("Soubor databáze %1 neexistuje.").arg(path);
+        return QStringLiteral("Soubor databáze %1 neexistuje.").arg(messagetext::shortenedOutsideText(path));
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     QString problem;
@@ -127,7 +128,8 @@ QString embeddedFileProblem(const QString& path)
             problem = sqliteProblem(db, path);
         else if (check != QLatin1String("ok"))
             problem = QStringLiteral("Databáze %1 je poškozená: %2")
-                          .arg(path, QString(check).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+                          .arg(path, messagetext::shortenedOutsideText(
+                                         QString(check).replace(QLatin1Char('\n'), QLatin1Char(' '))));
         else if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
             problem = sqliteProblem(db, path);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -263,7 +265,8 @@ bool StartSQLServer()
         return false;
     } catch (const RuntimeError& e) {
         const QString number = (e.number() >= 0 ? QStringLiteral(" ") : QString()) + QString::number(e.number());
-        message(QStringLiteral("SQL Server ") + m.sServerName + QStringLiteral(" se nepodařilo spustit.  ")
+        message(QStringLiteral("SQL Server ") + messagetext::shortenedOutsideText(m.sServerName)
+                    + QStringLiteral(" se nepodařilo spustit.  ")
                     + QLatin1Char('\n') + QStringLiteral("Chybová zpráva:  ") + number + QLatin1Char(' ') + e.description(),
                 dialogs::vbOKOnly);
         return false;

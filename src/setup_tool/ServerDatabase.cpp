@@ -3,6 +3,7 @@
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
 #include "database/schema/Upgrade.h"
+#include "platform/MessageText.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -38,8 +39,8 @@ bool isLoginRefusal(const QString& words)
 
 QString loginRefusedText(const dbengine::ConnectionSettings& settings, const QString& words)
 {
-    const QString server = settings.serverName.trimmed();
-    const QString user = settings.userName.trimmed();
+    const QString server = messagetext::shortenedOutsideText(settings.serverName);
+    const QString user = messagetext::shortenedOutsideText(settings.userName);
     const QString who = user.isEmpty()
         ? QStringLiteral("SQL Server %1 odmítl přihlášení uživatele systému: v souboru Revize.ini není zadán uživatel "
                          "databáze.")
@@ -88,7 +89,7 @@ QString refusalText(const dbengine::ConnectionSettings& s, const QString& user)
 {
     return QStringLiteral("Databázi %1 na serveru %2 nelze vytvořit: uživatel %3 nemá právo vytvářet databáze.\n"
                           "Správce serveru ji vytvoří tímto příkazem SQL:\n%4")
-        .arg(s.database, s.serverName.trimmed(), user, createDatabaseStatement(s.database, user));
+        .arg(s.database, messagetext::shortenedOutsideText(s.serverName), user, createDatabaseStatement(s.database, user));
 }
 
 }  // namespace
@@ -130,7 +131,8 @@ QString createDatabaseStatement(const QString& database, const QString& owner)
 bool ensureServerDatabase(const dbengine::ConnectionSettings& settings)
 {
     if (!isPlainIdentifier(settings.database))
-        throw AttachRefused(QStringLiteral("Název databáze „%1“ není platný.").arg(settings.database));
+        throw AttachRefused(
+            QStringLiteral("Název databáze „%1“ není platný.").arg(messagetext::shortenedOutsideText(settings.database)));
     ConnectionGuard guard{kMaintenanceConnection};
     QSqlDatabase db = openMaintenance(settings);
     if (scalar(db, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {settings.database}).isValid())
@@ -154,7 +156,8 @@ bool needsSchema(QSqlDatabase& db, const dbengine::ConnectionSettings& settings)
     }
     if (publicTableCount(db) != 0)
         throw AttachRefused(QStringLiteral("Databáze %1 na serveru %2 obsahuje tabulky jiného programu, nebyla změněna.")
-                                .arg(settings.database, settings.serverName.trimmed()));
+                                .arg(messagetext::shortenedOutsideText(settings.database),
+                                     messagetext::shortenedOutsideText(settings.serverName)));
     return true;
 }
 

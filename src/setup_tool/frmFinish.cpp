@@ -7,6 +7,7 @@
 
 #include "platform/widgets/DialogHooks.h"
 #include "platform/IniFile.h"
+#include "platform/MessageText.h"
 #include "platform/Process.h"
 #include "platform/Twips.h"
 
@@ -117,7 +118,8 @@ void frmFinish::cmdInstall_Click()
 {
     const QString version = installedVersion();
     if (!version.isEmpty()) {
-        const int answer = message(QStringLiteral("Na tomto počítači je již nainstalována verze ") + version
+        const int answer = message(QStringLiteral("Na tomto počítači je již nainstalována verze ")
+                                       + messagetext::shortenedOutsideText(version)
                                        + QStringLiteral(" databázového prostředí MSDE.") + QLatin1Char('\n')
                                        + QStringLiteral("Chcete přesto pokračovat v instalaci MSDE?"),
                                    dialogs::vbYesNo + dialogs::vbInformation, QStringLiteral("Nalezena instalace SQL"));

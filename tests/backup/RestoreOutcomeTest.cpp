@@ -230,6 +230,8 @@ const ValueCase kValueCases[] = {
     {"below_the_int", "-2147483649", kBeyondInt},
     {"whole_real_beyond_64_bits", "1e19", kBeyondInt},
     {"text_beyond_64_bits", "'99999999999999999999'", kBeyondInt},
+    // Read digit by digit without a bound, 2^64 + 1 wraps to 1.
+    {"text_wrapping_64_bits_to_one", "'18446744073709551617'", kBeyondInt},
     {"text_of_a_whole_number", "'2'", nullptr},
     {"text_with_sign_and_blanks", "' +2 '", nullptr},
     {"whole_real", "2.0", nullptr},
@@ -341,6 +343,8 @@ const CounterCase kCounterCases[] = {
     {"word", "'abc'", kNotWhole},
     {"blob_of_digits", "X'3132'", kNotWhole},
     {"text_beyond_the_int", "'4294967297'", kBeyondInt},
+    // Read digit by digit without a bound, 2^64 + 1 wraps to 1: the next photo would take id 3.
+    {"text_wrapping_64_bits_to_one", "'18446744073709551617'", kBeyondInt},
 };
 
 class EmbeddedCounters : public RestoreOutcome, public ::testing::WithParamInterface<CounterCase> {};

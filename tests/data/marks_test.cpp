@@ -113,7 +113,8 @@ TEST(BookmarkRows, FiftyThousandMarksAreFoundWithoutASearchForEach)
 }
 
 // Each lookup by bookmark reads no row once the first lookup after a change of view has read them,
-// where a search row by row reads up to all of them for every bookmark.
+// where a search row by row reads up to all of them for every bookmark. A row's bookmark counts
+// every read on its recordset's tally, so no search reads one unseen.
 TEST(BookmarkRows, EachLookupReadsNoRowOnceTheViewIsKnown)
 {
     constexpr int rows = 50000;

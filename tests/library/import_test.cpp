@@ -525,8 +525,11 @@ const NumberCase kNumberCases[] = {
     {"flag_text", "'1'", nullptr},
     {"flag_text_with_sign_and_blanks", "' +1 '", nullptr},
     {"flag_whole_real", "1.0", nullptr},
+    // Read digit by digit without a bound, 2^64 + 1 wraps to 1 and is taken.
+    {"flag_text_wrapping_64_bits_to_one", "'18446744073709551617'", kFlagRefused},
     {"circuit_blob_of_a_digit", "1", "Okruh 1 nelze převzít.", "X'31'"},
     {"circuit_text", "1", nullptr, "'1'"},
+    {"circuit_text_wrapping_64_bits_to_one", "1", "Okruh 18446744073709551617 nelze převzít.", "'18446744073709551617'"},
     {"circuit_flag_blob_of_a_digit", "1", "Okruh 1 nemá platné určení.", "1", "X'31'"},
     {"circuit_flag_whole_real", "1", nullptr, "1", "1.0"},
     {"question_circuit_blob_of_a_digit", "1", "Otázka č. 1 patří do neznámého okruhu.", "1", "0", "X'31'"},

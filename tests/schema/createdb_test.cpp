@@ -11,15 +11,23 @@
 
 namespace {
 
-// The tool's exit code, -1 when it did not end normally; run in folder when one is given.
-int runCreatedb(const QStringList& arguments, const QString& folder = QString())
+// The tool's exit code, -1 when it did not end normally; run in folder when one is given. What
+// it wrote to its standard output goes to output when one is given.
+int runCreatedb(const QStringList& arguments, const QString& folder = QString(), QString* output = nullptr)
 {
     QProcess process;
     process.setWorkingDirectory(folder);
     process.start(QStringLiteral(REVIZE_CREATEDB), arguments);
     if (!process.waitForFinished(60000))
         return -1;
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAllStandardOutput());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 int runCreatedb(const QString& target) { return runCreatedb(QStringList{target}); }
@@ -93,8 +101,7 @@ TEST_P(CreateDbArguments, OnlyAFileNameMakesAFile)
     TempFolder folder;
     const int exitCode = runCreatedb(GetParam().arguments, folder.path());
     EXPECT_EQ(exitCode == 0, GetParam().succeeds) << exitCode;
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              GetParam().made);
+    EXPECT_EQ(folderEntries(folder.path()), GetParam().made);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,6 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentsCase{"short_help", {QStringLiteral("-h")}, true, {}},
                       ArgumentsCase{"unknown_option", {QStringLiteral("--force")}, false, {}},
                       ArgumentsCase{"unknown_short_option", {QStringLiteral("-x")}, false, {}},
+                      // Qt's help of its own options, which the tool does not take.
+                      ArgumentsCase{"help_all", {QStringLiteral("--help-all")}, false, {}},
+                      ArgumentsCase{"help_all_before_a_file", {QStringLiteral("--help-all"), QStringLiteral("y.db")}, false, {}},
+                      ArgumentsCase{"help_before_a_file", {QStringLiteral("--help"), QStringLiteral("y.db")}, true, {}},
                       ArgumentsCase{"unknown_option_before_a_file", {QStringLiteral("--force"), QStringLiteral("revize.db")},
                                     false, {}},
                       ArgumentsCase{"two_files", {QStringLiteral("a.db"), QStringLiteral("b.db")}, false, {}},
@@ -111,5 +122,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentsCase{"a_dashed_file_after_two_dashes", {QStringLiteral("--"), QStringLiteral("-revize.db")}, true,
                                     {QStringLiteral("-revize.db")}}),
     [](const ::testing::TestParamInfo<ArgumentsCase>& info) { return std::string(info.param.name); });
+
+// Every option the help lists prints the help and writes nothing, and the help lists none of
+// Qt's own: "--help-all", which Qt's help option adds, would print the bare usage and fail alone
+// and make the file before a file name.
+TEST(CreateDb, EveryOptionTheHelpListsWorks)
+{
+    TempFolder folder;
+    QString help;
+    ASSERT_EQ(runCreatedb({QStringLiteral("--help")}, folder.path(), &help), 0);
+    const qsizetype optionsAt = help.indexOf(QStringLiteral("Options:\n"));
+    const qsizetype argumentsAt = help.indexOf(QStringLiteral("Arguments:\n"));
+    ASSERT_TRUE(optionsAt >= 0 && argumentsAt > optionsAt) << help.toStdString();
+    QStringList listed;
+    for (const QString& line : help.mid(optionsAt, argumentsAt - optionsAt).split(u'\n').mid(1))
+        for (const QString& word : line.trimmed().split(u' ', Qt::SkipEmptyParts))
+            if (word.startsWith(u'-'))
+                listed << word.chopped(word.endsWith(u',') ? 1 : 0);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("-h"), QStringLiteral("--help")})) << help.toStdString();
+    for (const QString& option : listed) {
+        QString printed;
+        EXPECT_EQ(runCreatedb({option}, folder.path(), &printed), 0) << option.toStdString();
+        EXPECT_EQ(printed, help) << option.toStdString();
+    }
+    EXPECT_EQ(folderEntries(folder.path()), QStringList());
+}
 
 }  // namespace

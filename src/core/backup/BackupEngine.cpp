@@ -10,6 +10,7 @@
 #include "database/engine/SqliteFile.h"
 #include "database/engine/StorageFault.h"
 #include "database/schema/Schema.h"
+#include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 
 #include <QDir>
@@ -50,7 +51,7 @@ std::function<void()> beforeSafetyCopy;
 void requireFolder(const QString& folder)
 {
     if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
-        fail(QStringLiteral("Složka %1 neexistuje.").arg(folder));
+        fail(QStringLiteral("Složka %1 neexistuje.").arg(messagetext::shortenedOutsideText(folder)));
 }
 
 // Read through SQLite only: the file may be the live database of this process's connection.
@@ -420,7 +421,7 @@ void pgDump(const dbengine::ConnectionSettings& s, const QString& file, int lock
     // pg_dump writes the file itself: the system's words for a refused write say what failed.
     if (const std::optional<dbengine::StorageFaultKind> fault = dbengine::toolStorageFault(r.errors))
         throw dbengine::StorageFault(kFailed, *fault, why, kFailureSource);
-    fail(QStringLiteral("Zálohu databáze %1 nelze vytvořit: %2").arg(s.database, why));
+    fail(QStringLiteral("Zálohu databáze %1 nelze vytvořit: %2").arg(messagetext::shortenedOutsideText(s.database), why));
 }
 
 void pgDumpVerified(const dbengine::ConnectionSettings& s, const QString& file)
@@ -525,7 +526,7 @@ void lockOutOthers(QSqlDatabase& db, const Target& target)
 
 [[noreturn]] void failRestore(const Target& target, const QString& why)
 {
-    fail(QStringLiteral("Obnova databáze %1 selhala: %2").arg(target.settings.database, why));
+    fail(QStringLiteral("Obnova databáze %1 selhala: %2").arg(messagetext::shortenedOutsideText(target.settings.database), why));
 }
 
 // A step of the restore whose failure is the restore's.
@@ -629,7 +630,7 @@ void backupSqlite(const Target& target, const QString& folder)
 {
     const QString live = target.settings.embeddedFile;
     if (!QFileInfo(live).isFile())
-        fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(live));
+        fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(messagetext::shortenedOutsideText(live)));
     // The rename would put the copy in place of the open database file.
     if (QFileInfo(backupFilePath(folder)).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
         fail(QStringLiteral("Zálohu nelze uložit do souboru databáze %1.").arg(live));
@@ -652,7 +653,7 @@ QString restoreSqlite(const Target& target, const QString& folder)
 {
     const QString live = target.settings.embeddedFile;
     if (!QFileInfo(live).isFile())
-        fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(live));
+        fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(messagetext::shortenedOutsideText(live)));
     ScratchFile restored(QFileInfo(live).absolutePath(), QLatin1String(kRestoreScratchStem));
     {
         const ScratchFile backupCopy(QFileInfo(live).absolutePath(), QLatin1String(kRestoreScratchStem));

@@ -173,7 +173,8 @@ bool isFrameLine(const QByteArray& line, const QString& file)
         return false;
     if (m.captured(1) == u"client_encoding" && m.captured(2) != u"'UTF8'")
         throw RefusedBackup(
-            QStringLiteral("Záloha %1 je v kódování %2, obnovit lze jen zálohu v kódování UTF8.").arg(file, m.captured(2)));
+            QStringLiteral("Záloha %1 je v kódování %2, obnovit lze jen zálohu v kódování UTF8.")
+                .arg(file, messagetext::shortenedOutsideText(m.captured(2))));
     return true;
 }
 

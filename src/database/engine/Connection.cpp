@@ -5,6 +5,7 @@
 #include "SqliteFile.h"
 #include "SqliteStatement.h"
 #include "database/schema/Upgrade.h"
+#include "platform/MessageText.h"
 
 #include "platform/data/RecordExpression.h"
 
@@ -94,7 +95,7 @@ QSqlDatabase openEmbedded(const QString& name, const ConnectionSettings& s)
     const QString& path = s.embeddedFile;
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())
-        failOpen(name, QStringLiteral("Soubor databáze %1 neexistuje.").arg(path));
+        failOpen(name, QStringLiteral("Soubor databáze %1 neexistuje.").arg(messagetext::shortenedOutsideText(path)));
     // SQLite would take a file of no bytes for an empty database.
     if (info.size() == 0)
         failOpen(name, notDatabaseMessage(path));
@@ -167,7 +168,8 @@ QSqlDatabase openServer(const QString& name, const ConnectionSettings& s)
     if (!db.open()) {
         const QString why = dbengine::errorText(db.lastError());
         db = QSqlDatabase();
-        failOpen(name, QStringLiteral("K serveru %1 se nelze připojit: %2").arg(s.serverName, why));
+        failOpen(name, QStringLiteral("K serveru %1 se nelze připojit: %2")
+                           .arg(messagetext::shortenedOutsideText(s.serverName), why));
     }
     useWorkstationTimeZone(db);
     if (!takeProgramLock(db)) {
@@ -208,7 +210,8 @@ bool lockOutPrograms(QSqlDatabase& db)
 
 QString restoreUnderWayMessage(const QString& database)
 {
-    return QStringLiteral("Databáze %1 se právě obnovuje ze zálohy. Připojit se lze, až obnova skončí.").arg(database);
+    return QStringLiteral("Databáze %1 se právě obnovuje ze zálohy. Připojit se lze, až obnova skončí.")
+        .arg(messagetext::shortenedOutsideText(database));
 }
 
 namespace {

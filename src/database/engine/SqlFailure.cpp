@@ -67,7 +67,7 @@ QString describe(const QSqlError& error, const QString& driverName, const QStrin
             return noFreeIdMessage(table);
         // The embedded file's guard names its table itself.
         if (!isPostgres(driverName))
-            return error.databaseText().trimmed();
+            return messagetext::shortenedOutsideText(error.databaseText());
     }
     QString text = error.databaseText().trimmed();
     const QString driver = error.driverText().trimmed();

@@ -1,5 +1,6 @@
 #include "NumberSeries.h"
 
+#include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 
 namespace procedures {
@@ -83,7 +84,7 @@ QString counterTooLongMessage(const QString& stored)
 {
     return QStringLiteral("Následující číslo %1 má více než %2 číslic, další číslo z řady nelze přidělit. "
                           "Opravte je v okně Nastavení firmy na záložce Číselné řady.")
-        .arg(stored.trimmed())
+        .arg(messagetext::shortenedOutsideText(stored))
         .arg(kMaxCounterDigits);
 }
 

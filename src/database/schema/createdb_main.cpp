@@ -61,7 +61,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Creates an empty SQLite database revize (schema and seed rows)."));
-    parser.addHelpOption();
+    // Not addHelpOption(): it adds --help-all, which lists Qt's own options, none of which the tool takes.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help."));
+    parser.addOption(help);
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The database file to create (after -- when it "
                                                                         "begins with -)."));
     // An unknown option is refused, never taken for a file name.
@@ -69,7 +71,7 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "revize-createdb: " << parser.errorText() << " Nothing written.\n";
         return 2;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
+    if (parser.isSet(help)) {
         QTextStream(stdout) << parser.helpText();
         return 0;
     }

@@ -18,18 +18,20 @@ const QString kSource = QStringLiteral("Recordset");
     throw RuntimeError(number, text, kSource);
 }
 
-// A row's bookmark: every read of it is counted on the tally it is read with.
+// A row's bookmark: every read of it, by whatever search, is counted on the tally of the
+// recordset that made it.
 class RowBookmark {
 public:
-    explicit RowBookmark(int value) : value_(value) {}
-    int read(qint64& tally) const
+    RowBookmark(int value, qint64& tally) : value_(value), tally_(&tally) {}
+    int read() const
     {
-        ++tally;
+        ++*tally_;
         return value_;
     }
 
 private:
     int value_;
+    qint64* tally_;
 };
 
 struct Row {
@@ -119,7 +121,7 @@ struct Recordset::Impl {
     void rebuildView();
     void viewChanged() { viewRowByBookmark.clear(); }
     int viewRowOf(int bookmark) const;
-    int bookmarkOf(const Row& row) const { return row.bookmark.read(bookmarksRead); }
+    int bookmarkOf(const Row& row) const { return row.bookmark.read(); }
     int bookmarkInView(int viewRow) const { return bookmarkOf(rows[size_t(view[viewRow])]); }
     bool passesRelation(const Row& row, const QCollator& collator) const;
     void sortView();
@@ -149,7 +151,7 @@ void Recordset::Impl::load(RecordsetData snapshot)
     for (QVariantList& values : snapshot.rows) {
         while (values.size() < columns.size())
             values.append(QVariant());
-        rows.push_back(Row{std::move(values), RowBookmark(nextBookmark++), false});
+        rows.push_back(Row{std::move(values), RowBookmark(nextBookmark++, bookmarksRead), false});
     }
     loadChildren(std::move(snapshot.children));
 }
@@ -682,7 +684,7 @@ void Recordset::AddNew()
     if (!d->writer)
         raise(errors::notUpdatable, QStringLiteral("Current Recordset does not support updating"));
     d->commitPending();
-    Row row{QVariantList(d->columns.size()), RowBookmark(d->nextBookmark++), false};
+    Row row{QVariantList(d->columns.size()), RowBookmark(d->nextBookmark++, d->bookmarksRead), false};
     d->changed.clear();
     const int relation = d->isChild ? d->columnOf(d->relationField) : -1;
     if (relation >= 0 && d->parentHasRow) {

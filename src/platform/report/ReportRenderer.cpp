@@ -1,6 +1,7 @@
 #include "ReportRenderer.h"
 
 #include "platform/widgets/DialogHooks.h"
+#include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 
 #include <QPainter>
@@ -104,7 +105,8 @@ void writePdf(const PageLayout& pages, const QString& path)
     writer.setCreator(QStringLiteral("Revize"));
     QPainter painter;
     if (!painter.begin(&writer))
-        throw RuntimeError(errCannotWrite, QStringLiteral("Cannot write %1").arg(path), QStringLiteral("DataReport.exportPdf"));
+        throw RuntimeError(errCannotWrite, QStringLiteral("Cannot write %1").arg(messagetext::shortenedOutsideText(path)),
+                           QStringLiteral("DataReport.exportPdf"));
     const double unitsPerTwip = writer.resolution() / 1440.0;
     for (int p = 0; p < pages.pageCount(); ++p) {
         if (p > 0)
