@@ -1,5 +1,6 @@
 # revize_require_widget_free(<target>...): stops the configuration when one of the targets links
-# a module of windows (QtGui, QtWidgets, QtPrintSupport) directly or through its libraries.
+# a module of windows (QtGui, QtWidgets, QtPrintSupport) directly or through its libraries, and
+# fails the build of a target one of whose sources includes a header of such a module.
 function(revize_collect_links target out)
   set(seen ${${out}})
   if(target IN_LIST seen OR NOT TARGET ${target})
@@ -30,8 +31,34 @@ function(revize_collect_links target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
+set(REVIZE_NO_WINDOW_INCLUDES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/NoWindowIncludes.cmake)
+
+# Runs NoWindowIncludes.cmake on target's own sources before the target builds, again whenever one changes.
+function(revize_refuse_window_includes target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(folder ${target} SOURCE_DIR)
+  set(files)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "^\\$<" AND source MATCHES "\\.(h|cpp)$")
+      if(NOT IS_ABSOLUTE "${source}")
+        set(source "${folder}/${source}")
+      endif()
+      list(APPEND files "${source}")
+    endif()
+  endforeach()
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_no_window_includes.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=${target} "-DFILES=${files}" -DSTAMP=${stamp} -P ${REVIZE_NO_WINDOW_INCLUDES_SCRIPT}
+    DEPENDS ${files} ${REVIZE_NO_WINDOW_INCLUDES_SCRIPT}
+    COMMENT "Checking that ${target} includes no window module"
+    VERBATIM)
+  add_custom_target(${target}_no_window_includes DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_no_window_includes)
+endfunction()
+
 function(revize_require_widget_free)
   foreach(target IN LISTS ARGN)
+    revize_refuse_window_includes(${target})
     set(links)
     revize_collect_links(${target} links)
     foreach(module Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
