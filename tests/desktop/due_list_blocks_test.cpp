@@ -449,7 +449,7 @@ public:
         return reader_->count();
     }
     data::RowsRead rowsAt(int position, int limit) override { return reader_->rowsAt(position, limit); }
-    QVariant currentList() override { return reader_->currentList(); }
+    data::CountedRows currentList() override { return reader_->currentList(); }
     void setOrder(const QString& field) override { reader_->setOrder(field); }
 
     QList<Qt::CursorShape> pointers;
@@ -539,6 +539,31 @@ TEST_P(DesktopDueList, CtrlEndKeepsTheLeftEdgeAndTheTopRowWhole)
     EXPECT_EQ(view->currentIndex().row(), 0);
     EXPECT_EQ(view->horizontalScrollBar()->value(), left);
     EXPECT_EQ(view->rowViewportPosition(0), 0);
+}
+
+// Another program deletes rows in the middle of the list, leaving its first and last rows and
+// its number: the user's next step counts the list again and shows what the table holds.
+TEST_P(DesktopDueList, RowsDeletedInTheMiddleElsewhereShowAtTheNextStep)
+{
+    addLongRegister();
+    makeDesktop();
+    refresh();
+    ASSERT_NE(blocks(), nullptr);
+    QTableView* view = desktop_->grdSeznam()->view();
+    view->setFocus();
+    view->viewport()->grab();
+    const int shown = blocks()->rowCount();
+    QSqlDatabase other = tdb_->openAnotherConnection();
+    QSqlQuery q(other);
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM revizeneprovedene WHERE id BETWEEN 1000 AND 1170")));
+    const QList<qint64> expected = ids(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY id"));
+    ASSERT_EQ(expected.size(), shown - 171);
+
+    QTest::keyClick(view, Qt::Key_Down);
+    view->viewport()->grab();
+    EXPECT_EQ(blocks()->rowCount(), expected.size());
+    EXPECT_EQ(view->currentIndex().row(), 1);
+    EXPECT_EQ(idsShown(), expected);
 }
 
 struct RebuildElsewhere {
