@@ -149,13 +149,14 @@ protected:
     }
 
     // A scroll bar that appears makes the rows' area shorter: a current row shown whole stays in view.
+    // The rows' area reports its resize here as the view does its own.
     void resizeEvent(QResizeEvent* event) override
     {
-        const QRect row = visualRect(currentIndex());
-        const bool ofRows = event->size() == viewport()->size();
-        const bool wasWhole = ofRows && row.isValid() && row.top() >= 0 && row.bottom() < event->oldSize().height();
+        const QRect before = visualRect(currentIndex());
+        const bool wasWhole = event->size() == viewport()->size() && before.isValid() && before.top() >= 0
+                              && before.bottom() < event->oldSize().height();
         QTableView::resizeEvent(event);
-        if (wasWhole && row.bottom() >= viewport()->height())
+        if (wasWhole && visualRect(currentIndex()).bottom() >= viewport()->height())
             scrollTo(currentIndex());
     }
 
