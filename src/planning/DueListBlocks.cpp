@@ -4,6 +4,7 @@
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteStatement.h"
+#include "database/procedures/Registry.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/RecordExpression.h"
 #include "platform/data/Recordset.h"
@@ -24,33 +25,27 @@ const QString kSource = QStringLiteral("RevizeNeprovedene");
 const QString kFields = QStringLiteral(
     "id, druh, mesic, tns_evidencni_cislo, provozovatel_nazev, strediska_nazev, tns_nazev, tns_vyr_cislo, nazev_tns, "
     "pristi_revize");
-// The list's mark, each id found through the key alone.
-const QString kFirstAndLastId = QStringLiteral(
-    "(SELECT MIN(id) FROM revizeneprovedene) AS first_id, (SELECT MAX(id) FROM revizeneprovedene) AS last_id");
-const QString kIdRange = QStringLiteral("SELECT (SELECT COUNT(*) FROM revizeneprovedene), %1").arg(kFirstAndLastId);
-const QString kListNow = QStringLiteral("SELECT %1").arg(kFirstAndLastId);
+// The list's mark: the number of the rebuild that wrote it, 0 before the first one.
+const QString kListNumber = QStringLiteral("COALESCE((SELECT cislo_seznamu FROM revizeneprovedene_vypocet), 0)");
+const QString kRowCount = QStringLiteral("(SELECT COUNT(*) FROM revizeneprovedene)");
+const QString kListNow = QStringLiteral("SELECT %1, %2").arg(kRowCount, kListNumber);
+// The ids found through the key alone.
+const QString kIdRange = QStringLiteral("SELECT %1, %2, (SELECT MIN(id) FROM revizeneprovedene), "
+                                        "(SELECT MAX(id) FROM revizeneprovedene)")
+                             .arg(kRowCount, kListNumber);
 const QString kIdsById = QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY id");
 // The rows of the ids with the mark of their list, read at once: one row with the mark alone
 // when none of them is left.
 const QString kRowsOfIds = QStringLiteral(
-    "SELECT m.first_id, m.last_id, %1 FROM (SELECT %2) AS m LEFT JOIN revizeneprovedene AS r ON r.id IN (%3)");
+    "SELECT m.list_number, %1 FROM (SELECT %2 AS list_number) AS m LEFT JOIN revizeneprovedene AS r ON r.id IN (%3)");
 const char* const kTextFields[] = {"druh", "mesic", "tns_evidencni_cislo", "provozovatel_nazev", "strediska_nazev",
                                    "tns_nazev", "tns_vyr_cislo", "nazev_tns"};
 const QString kDateField = QStringLiteral("pristi_revize");
 
-// A list's mark from its first and last id; Null (an empty list) as 0, which no row has.
-QVariant listMark(const QVariant& first, const QVariant& last)
+// The list's mark as both engines give it.
+QVariant listMark(const QVariant& number)
 {
-    return QVariantList{first.toLongLong(), last.toLongLong()};
-}
-
-// The mark of the list of these ids.
-QVariant listMark(const std::vector<qint32>& ids)
-{
-    if (ids.empty())
-        return listMark(QVariant(), QVariant());
-    const auto [first, last] = std::minmax_element(ids.begin(), ids.end());
-    return listMark(*first, *last);
+    return number.toLongLong();
 }
 
 // The ids a statement gives, in its order, read to the end.
@@ -157,44 +152,45 @@ std::vector<qint32> DueListBlocks::sortedIds(QSqlDatabase db) const
     return readIds(db, QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY %1, id").arg(key));
 }
 
+// The ids and the mark are read at one moment, so that the positions are those of the list marked.
 data::CountedRows DueListBlocks::count()
 {
     QSqlDatabase db = database();
     count_ = 0;
     firstId_ = 0;
     std::vector<qint32>().swap(ids_);
-    if (field_.isEmpty()) {
-        QSqlQuery q = dbengine::runPrepared(db, kIdRange, {}, kSource);
-        if (!q.next())
-            throw dbengine::SqlFailure(q, db, kSource);
-        const int rows = q.value(0).toInt();
-        const qint64 first = q.value(1).toLongLong();
-        const qint64 last = q.value(2).toLongLong();
-        const QVariant mark = listMark(q.value(1), q.value(2));
-        q.finish();
-        if (rows == 0 || last - first + 1 == rows) {
-            firstId_ = qint32(first);
-            count_ = rows;
-            return {count_, mark};
-        }
-        ids_ = readIds(db, kIdsById);   // ids with gaps: rows deleted other than by a rebuild
+    procedures::TransactionScope oneMoment(db, procedures::Access::ReadOnly);
+    QSqlQuery q = dbengine::runPrepared(db, kIdRange, {}, kSource);
+    if (!q.next())
+        throw dbengine::SqlFailure(q, db, kSource);
+    const int rows = q.value(0).toInt();
+    const QVariant mark = listMark(q.value(1));
+    const qint64 first = q.value(2).toLongLong();
+    const qint64 last = q.value(3).toLongLong();
+    q.finish();
+    if (field_.isEmpty() && (rows == 0 || last - first + 1 == rows)) {
+        firstId_ = qint32(first);
+        count_ = rows;
     } else {
-        ids_ = sortedIds(db);
-        releaseFreedMemory();   // the keys read for the order
+        // By id over ids with gaps, rows deleted other than by a rebuild, or sorted.
+        ids_ = field_.isEmpty() ? readIds(db, kIdsById) : sortedIds(db);
+        count_ = int(ids_.size());
     }
-    count_ = int(ids_.size());
-    return {count_, listMark(ids_)};
+    oneMoment.commit();
+    if (!field_.isEmpty())
+        releaseFreedMemory();   // the keys read for the order
+    return {count_, mark};
 }
 
-QVariant DueListBlocks::currentList()
+data::CountedRows DueListBlocks::currentList()
 {
     QSqlDatabase db = database();
     QSqlQuery q = dbengine::runPrepared(db, kListNow, {}, kSource);
     if (!q.next())
         throw dbengine::SqlFailure(q.lastError(), db, kSource);
-    const QVariant mark = listMark(q.value(0), q.value(1));
+    const data::CountedRows now{q.value(0).toInt(), listMark(q.value(1))};
     q.finish();
-    return mark;
+    return now;
 }
 
 qint32 DueListBlocks::idAt(int position) const
@@ -220,15 +216,15 @@ data::RowsRead DueListBlocks::rowsAt(int position, int limit)
     const QString marks = QStringList(to - from, QStringLiteral("?")).join(QStringLiteral(", "));
     data::RowsRead read{QList<QVariantList>(to - from), {}};
     QSqlQuery q = dbengine::runPrepared(
-        database(), kRowsOfIds.arg(fields.join(QStringLiteral(", ")), kFirstAndLastId, marks), ids, kSource);
+        database(), kRowsOfIds.arg(fields.join(QStringLiteral(", ")), kListNumber, marks), ids, kSource);
     const int columns = q.record().count();
     while (q.next()) {
-        read.list = listMark(q.value(0), q.value(1));
-        if (q.isNull(2))
+        read.list = listMark(q.value(0));
+        if (q.isNull(1))
             continue;   // none of the ids is left
         QVariantList row;
-        row.reserve(columns - 2);
-        for (int c = 2; c < columns; ++c)
+        row.reserve(columns - 1);
+        for (int c = 1; c < columns; ++c)
             row.append(q.value(c));
         if (const auto slot = slotOf.constFind(row.value(0).toInt()); slot != slotOf.cend())
             read.rows[*slot] = std::move(row);

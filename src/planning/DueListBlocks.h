@@ -10,8 +10,9 @@
 // reads the ids in its order once: by the sort field (a Null as the least value; texts on the
 // embedded engine in the recordsets' Czech order) and then by id. By id alone over consecutive
 // ids, as a rebuild writes them, a position gives its id and nothing is kept.
-// A list's mark is its first and last id: every rebuild writes its rows under ids never given
-// out before, so a list written anew, also an empty one, reads under another mark.
+// A list's mark is the number its rebuild gave it: it tells a block of the list counted from
+// one of a list written anew since, whose ids start at 1 again. Rows deleted otherwise show as
+// gaps in a block, and in the count that currentList() reads with the mark.
 namespace planning {
 
 class DueListBlocks : public data::BlockReader {
@@ -22,7 +23,7 @@ public:
     QStringList columns() const override;
     data::CountedRows count() override;
     data::RowsRead rowsAt(int position, int limit) override;
-    QVariant currentList() override;
+    data::CountedRows currentList() override;
     void setOrder(const QString& field) override;
 
 private:

@@ -29,16 +29,21 @@ namespace {
 const QString kSource = QStringLiteral("Aktualizuj_revize_neprovedene");
 const QString kEmpty = QStringLiteral("DELETE FROM RevizeNeprovedene");
 const QString kInsert = QStringLiteral(
-    "INSERT INTO RevizeNeprovedene (druh, Mesic,tns_evidencni_cislo, provozovatel_nazev, strediska_nazev, "
+    "INSERT INTO RevizeNeprovedene (id, druh, Mesic,tns_evidencni_cislo, provozovatel_nazev, strediska_nazev, "
     "tns_nazev, tns_vyr_cislo, nazev_tns, pristi_revize) VALUES ");
-const QString kEmptyComputation = QStringLiteral("DELETE FROM revizeneprovedene_vypocet");
+// The list's number goes up with every rebuild and after the last number an int holds starts
+// again at 1, so that it never runs out.
 const QString kStoreComputation = QStringLiteral(
-    "INSERT INTO revizeneprovedene_vypocet (id, datum, id_provozovatele, id_strediska) VALUES (1, ?, ?, ?)");
-const QString kRowValues = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    "INSERT INTO revizeneprovedene_vypocet (id, datum, id_provozovatele, id_strediska, cislo_seznamu) "
+    "VALUES (1, ?, ?, ?, 1) ON CONFLICT (id) DO UPDATE SET datum = excluded.datum, "
+    "id_provozovatele = excluded.id_provozovatele, id_strediska = excluded.id_strediska, "
+    "cislo_seznamu = CASE WHEN revizeneprovedene_vypocet.cislo_seznamu BETWEEN 0 AND 2147483646 "
+    "THEN revizeneprovedene_vypocet.cislo_seznamu + 1 ELSE 1 END");
+const QString kRowValues = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 const char* const kCopy =
-    "COPY RevizeNeprovedene (druh, Mesic, tns_evidencni_cislo, provozovatel_nazev, strediska_nazev, tns_nazev, "
+    "COPY RevizeNeprovedene (id, druh, Mesic, tns_evidencni_cislo, provozovatel_nazev, strediska_nazev, tns_nazev, "
     "tns_vyr_cislo, nazev_tns, pristi_revize) FROM STDIN";
-constexpr int kRowsPerInsert = 200;   // 1,800 values, well inside the embedded engine's limit
+constexpr int kRowsPerInsert = 200;   // 2,000 values, well inside the embedded engine's limit
 constexpr int kStatementFailed = dbengine::errors::statementFailed;
 
 // The space columns in the order of the selection, then date and period of each kind.
@@ -64,7 +69,6 @@ QDate dateOf(const QVariant& v)
 
 void storeComputation(QSqlDatabase& db, const RebuildRequest& request)
 {
-    exec(db, kEmptyComputation);
     QSqlQuery q(db);
     if (!q.prepare(kStoreComputation))
         throw dbengine::SqlFailure(q, db, kSource);
@@ -218,7 +222,8 @@ struct MonthTexts {
     QByteArrayView firstDayText() const { return QByteArrayView(firstDay, firstDaySize); }
 };
 
-// Takes the due rows in the list's order and writes them in batches; flush() writes the rest.
+// Takes the due rows in the list's order and writes them in batches under the ids 1, 2, …;
+// flush() writes the rest.
 class RowWriter {
 public:
     virtual ~RowWriter() = default;
@@ -249,8 +254,7 @@ public:
                     kept[i].assign(space.texts[i].data(), size_t(space.texts[i].size()));
             }
         }
-        rows_[count_++] = Row{due.kind, int(spacesUsed_ - 1), MonthTexts(due)};
-        ++written_;
+        rows_[count_++] = Row{++written_, due.kind, int(spacesUsed_ - 1), MonthTexts(due)};
         if (count_ == kRowsPerInsert)
             write();
     }
@@ -262,6 +266,7 @@ public:
 
 private:
     struct Row {
+        int id = 0;
         int kind = 0;
         int space = 0;   // in spaces_
         MonthTexts texts;
@@ -278,6 +283,7 @@ private:
         int v = 1;
         for (int r = 0; r < count_; ++r) {
             const Row& row = rows_[size_t(r)];
+            insert.bind(v++, row.id);
             insert.bindInPlace(v++, kindTexts()[size_t(row.kind)]);
             insert.bindInPlace(v++, row.texts.monthText());
             for (const std::string& text : spaces_[size_t(row.space)])
@@ -312,12 +318,12 @@ public:
         if (!copy_.isOpen() && !copy_.start(kCopy))
             fail(copy_.error());
         const MonthTexts texts(due);
+        copy_.field(QByteArray::number(++written_), '\t');
         copy_.field(kindTexts()[size_t(due.kind)], '\t');
         copy_.field(texts.monthText(), '\t');
         for (QByteArrayView text : space.texts)
             copy_.field(text, '\t');
         copy_.field(texts.firstDayText(), '\n');
-        ++written_;
     }
     void flush() override
     {

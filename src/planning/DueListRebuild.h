@@ -7,7 +7,9 @@
 #include <optional>
 
 // Rebuilds the shared work table RevizeNeprovedene in one transaction that holds the table
-// exclusively, so no reader or second workstation ever sees a partial or mixed list.
+// exclusively, so no reader or second workstation ever sees a partial or mixed list. The rows
+// are numbered 1, 2, … in the list's order, and the list gets a number of its own, one more than
+// the list before, stored with its choices.
 namespace planning {
 
 struct RebuildRequest {

@@ -102,6 +102,12 @@ void setCaption(DataReport& r, const char* control, const QString& text)
     r.control(kPageHeader, QString::fromLatin1(control)).setCaption(text);
 }
 
+std::function<void()>& rowsReadHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 }  // namespace
 
 DataReport rptRevizeNeprovedene()
@@ -149,13 +155,27 @@ void fillDueListHeader(DataReport& r, const std::optional<DueListComputation>& c
     }
 }
 
+void setDueListRowsReadHook(std::function<void()> hook)
+{
+    rowsReadHook() = std::move(hook);
+}
+
 report::ReportPreview* printDueList()
 {
-    const std::shared_ptr<data::Recordset> rows = DE1().recordsetFor(kDueList);
-    rows->Requery();
-    const std::optional<DueListComputation> computation = lastDueListComputation(DE1().connection());
-    const QVariantMap names = operatorAndCentre(computation ? computation->stredisko : 0,
-                                                computation ? computation->provozovatel : 0);
+    std::shared_ptr<data::Recordset> rows;
+    std::optional<DueListComputation> computation;
+    QVariantMap names;
+    // The rows and the choices that head them are of one list, whatever another workstation
+    // writes meanwhile.
+    DE1().readAtOneMoment([&] {
+        rows = DE1().recordsetFor(kDueList);
+        rows->Requery();
+        if (rowsReadHook())
+            rowsReadHook()();
+        computation = lastDueListComputation(DE1().connection());
+        names = operatorAndCentre(computation ? computation->stredisko : 0,
+                                  computation ? computation->provozovatel : 0);
+    });
 
     DataReport r = rptRevizeNeprovedene();
     fillDueListHeader(r, computation, names);

@@ -4,6 +4,8 @@
 
 #include <QVariantMap>
 
+#include <functional>
+
 namespace report {
 class ReportPreview;
 }
@@ -21,7 +23,11 @@ void fillDueListHeader(report::DataReport& report, const std::optional<DueListCo
                        const QVariantMap& names);
 
 // Runs the list again (keeping its sort), reads the stored choices and the names of their
-// operator and centre, and shows the printout; "tisk" is told for every page laid out.
+// operator and centre, all at one moment, and shows the printout; "tisk" is told for every
+// page laid out.
 report::ReportPreview* printDueList();
+
+// Tests: runs in printDueList once the list's rows are read, before the choices that head them.
+void setDueListRowsReadHook(std::function<void()> hook);
 
 }  // namespace planning

@@ -894,6 +894,7 @@ TEST_P(PostgresEarlierBackup, RestoresWithAllRowsAtTheCurrentVersion)
         execOrFail(db, QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (5, 'Pátý'), (9, 'Devátý')"));
         execOrFail(db, QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (7, 9, 'Kotelna')"));
         execOrFail(db, QStringLiteral("INSERT INTO texty (id, text) VALUES (?, ?)"), {kRowId, kRowText});
+        execOrFail(db, QStringLiteral("INSERT INTO revizeneprovedene (id, druh) VALUES (70000, 'Provozní revize')"));
         ASSERT_TRUE(db.commit());
         writeBackupOf(source, backup::backupFilePath(backups_.path()));
     }
@@ -916,6 +917,14 @@ TEST_P(PostgresEarlierBackup, RestoresWithAllRowsAtTheCurrentVersion)
     EXPECT_EQ(columnOf(t.db(), QStringLiteral("SELECT id_provozovatele || nazev FROM strediska WHERE id = 7")),
               QStringList{QStringLiteral("9Kotelna")});
     EXPECT_EQ(insertTestRow(t.db(), QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("Další")}}), 13);
+    // The due list of a version before its stored choices is emptied, a later one's is kept; a row
+    // written without an id takes the one after the highest.
+    const bool listKept = version >= 4;
+    EXPECT_EQ(insertTestRow(t.db(), QStringLiteral("revizeneprovedene"), {{QStringLiteral("druh"), QStringLiteral("Vnitřní revize")}}),
+              listKept ? 70001 : 1);
+    EXPECT_EQ(columnOf(t.db(), QStringLiteral("SELECT id || druh FROM revizeneprovedene ORDER BY id")),
+              listKept ? (QStringList{QStringLiteral("70000Provozní revize"), QStringLiteral("70001Vnitřní revize")})
+                       : QStringList{QStringLiteral("1Vnitřní revize")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, PostgresEarlierBackup, ::testing::Range(1, schema::schemaVersion() + 1),

@@ -233,7 +233,7 @@ TEST_P(BackupCounters, EveryCounterGoesOnAfterTheBackupsOwn)
 
     const QString failure = restoreFailure(targetOf(live), backups.path());
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-    ASSERT_EQ(keysOf(live).size(), 38);
+    ASSERT_EQ(keysOf(live).size(), 37);
     for (const Key& key : keysOf(live))
         EXPECT_EQ(counterOf(live, key), given.value(key.table)) << key.table.toStdString();
     EXPECT_EQ(insertTestRow(live.db(), QStringLiteral("revize"), {{QStringLiteral("cislo"), QStringLiteral("R")}}),

@@ -239,6 +239,7 @@ TEST_P(OlderVersionBackup, RestoresWithItsRowsAtTheCurrentVersion)
             for (const QString& row : {QStringLiteral("INSERT INTO firma (id, nazev) VALUES ") + firma,
                                        QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (40, 'Provozovatel')"),
                                        QStringLiteral("INSERT INTO revize_archiv (id, druhrevize) VALUES (50, 'A')"),
+                                       QStringLiteral("INSERT INTO revizeneprovedene (id, druh) VALUES (70000, 'Provozní revize')"),
                                        QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, '%2')").arg(kTextId).arg(kText)})
                 run(db, row);
             ASSERT_TRUE(db.commit());
@@ -256,11 +257,14 @@ TEST_P(OlderVersionBackup, RestoresWithItsRowsAtTheCurrentVersion)
     EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT count(*) FROM firma")).toInt(), 1);
     EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT nazev FROM provozovatel WHERE id = 40")).toString(), QStringLiteral("Provozovatel"));
     EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT druhrevize FROM revize_archiv WHERE id = 50")).toString(), QStringLiteral("A"));
+    // The due list of a version before its stored choices is emptied, a later one's is kept.
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT group_concat(id || ' ' || druh) FROM revizeneprovedene")).toString(),
+              version < 4 ? QString() : QStringLiteral("70000 Provozní revize"));
     EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).toString(), kText);
     EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT count(*) FROM texty")).toInt(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, OlderVersionBackup, ::testing::Values(1, 3),
+INSTANTIATE_TEST_SUITE_P(Versions, OlderVersionBackup, ::testing::Values(1, 3, 6),
                          [](const ::testing::TestParamInfo<int>& info) { return "version_" + std::to_string(info.param); });
 
 

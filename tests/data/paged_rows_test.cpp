@@ -50,7 +50,7 @@ public:
         const auto start = ordered_.begin() + std::clamp<std::ptrdiff_t>(position, 0, std::ptrdiff_t(ordered_.size()));
         return {QList<QVariantList>(start, start + std::min<std::ptrdiff_t>(limit, ordered_.end() - start)), list_};
     }
-    QVariant currentList() override { return list_; }
+    data::CountedRows currentList() override { return {int(rows_.size()), list_}; }
     void setOrder(const QString& field) override
     {
         const int found = field.isEmpty() ? -1 : int(columns().indexOf(field));

@@ -449,7 +449,7 @@ public:
         return reader_->count();
     }
     data::RowsRead rowsAt(int position, int limit) override { return reader_->rowsAt(position, limit); }
-    QVariant currentList() override { return reader_->currentList(); }
+    data::CountedRows currentList() override { return reader_->currentList(); }
     void setOrder(const QString& field) override { reader_->setOrder(field); }
 
     QList<Qt::CursorShape> pointers;
@@ -539,6 +539,98 @@ TEST_P(DesktopDueList, CtrlEndKeepsTheLeftEdgeAndTheTopRowWhole)
     EXPECT_EQ(view->currentIndex().row(), 0);
     EXPECT_EQ(view->horizontalScrollBar()->value(), left);
     EXPECT_EQ(view->rowViewportPosition(0), 0);
+}
+
+// A sort leaves no current row: Ctrl+End goes to the last row all the same, not to the first,
+// and Ctrl+Home to the first.
+TEST_P(DesktopDueList, CtrlEndRightAfterASortGoesToTheLastRow)
+{
+    addLongRegister();
+    makeDesktop();
+    refresh();
+    ASSERT_NE(blocks(), nullptr);
+    QTableView* view = desktop_->grdSeznam()->view();
+    view->setFocus();
+    for (const int column : {4, 0, 2}) {
+        emit view->horizontalHeader()->sectionClicked(column);
+        const int last = blocks()->rowCount() - 1;
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        view->viewport()->grab();
+        EXPECT_EQ(view->currentIndex().row(), last) << "sorted by column " << column;
+        EXPECT_EQ(view->currentIndex().column(), 0) << "sorted by column " << column;
+        EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1) << "sorted by column " << column;
+        const QRect shown = view->visualRect(view->currentIndex());
+        EXPECT_TRUE(shown.top() >= 0 && shown.bottom() < view->viewport()->height()) << "sorted by column " << column;
+        emit view->horizontalHeader()->sectionClicked(column);
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(view->currentIndex().row(), 0) << "sorted by column " << column;
+    }
+}
+
+// Another program deletes rows in the middle of the list, leaving its first and last rows and
+// its number: the user's next step counts the list again and shows what the table holds.
+TEST_P(DesktopDueList, RowsDeletedInTheMiddleElsewhereShowAtTheNextStep)
+{
+    addLongRegister();
+    makeDesktop();
+    refresh();
+    ASSERT_NE(blocks(), nullptr);
+    QTableView* view = desktop_->grdSeznam()->view();
+    view->setFocus();
+    view->viewport()->grab();
+    const int shown = blocks()->rowCount();
+    QSqlDatabase other = tdb_->openAnotherConnection();
+    QSqlQuery q(other);
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM revizeneprovedene WHERE id BETWEEN 1000 AND 1170")));
+    const QList<qint64> expected = ids(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY id"));
+    ASSERT_EQ(expected.size(), shown - 171);
+
+    QTest::keyClick(view, Qt::Key_Down);
+    view->viewport()->grab();
+    EXPECT_EQ(blocks()->rowCount(), expected.size());
+    EXPECT_EQ(view->currentIndex().row(), 1);
+    EXPECT_EQ(idsShown(), expected);
+}
+
+// Another workstation turns a short list, which the grid shows without scroll bars, into a long
+// one: Ctrl+End shows the last row whole, above the horizontal scroll bar that comes with the
+// vertical one, not half under it.
+TEST_P(DesktopDueList, CtrlEndShowsTheLastRowWholeAboveTheScrollBarsThatAppear)
+{
+    addLongRegister();
+    makeDesktop();
+    refresh();
+    ASSERT_NE(blocks(), nullptr);
+    const qint32 teplarna = scalarOf(tdb_->db(), QStringLiteral("SELECT id FROM provozovatel WHERE nazev = 'Teplárna'")).toInt();
+    ASSERT_GT(teplarna, 0);
+    QSqlDatabase other = tdb_->openAnotherConnection();
+    planning::RebuildRequest request;
+    request.horizon = appclock::today().addDays(30);
+    request.provozovatel = teplarna;
+    ASSERT_EQ(planning::rebuildDueList(other, request), 3);
+    QTableView* view = desktop_->grdSeznam()->view();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Up);   // the short list read again
+    QApplication::processEvents();       // the scroll bars shown or hidden
+    ASSERT_EQ(blocks()->rowCount(), 3);
+    ASSERT_FALSE(view->verticalScrollBar()->isVisible());
+    ASSERT_FALSE(view->horizontalScrollBar()->isVisible()) << "the short list does not fit";
+
+    request.provozovatel = 0;
+    ASSERT_GT(planning::rebuildDueList(other, request), 1000);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    view->viewport()->grab();
+    if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
+        main_->grab().save(shots + QStringLiteral("/desktop_due_list_grown_ctrl_end.png"));
+    ASSERT_TRUE(view->verticalScrollBar()->isVisible());
+    ASSERT_TRUE(view->horizontalScrollBar()->isVisible()) << "the long list's columns fit beside the scroll bar";
+    const int last = blocks()->rowCount() - 1;
+    ASSERT_EQ(view->currentIndex().row(), last);
+    const QRect lastRow = view->visualRect(blocks()->index(last, 0));
+    EXPECT_GE(lastRow.top(), 0);
+    EXPECT_LE(lastRow.bottom(), view->viewport()->height() - 1) << "the last row is cut";
+    EXPECT_EQ(view->rowViewportPosition(view->rowAt(0)), 0) << "the top row is cut";
 }
 
 struct RebuildElsewhere {

@@ -1,13 +1,18 @@
 #include "DesktopFixture.h"
+#include "planning/DueListReport.h"
 #include "planning/PlanningCommands.h"
 #include "planning/frmRevizeNeprovedene.h"
 #include "platform/widgets/DataCombo.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/report/ReportRenderer.h"
 
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 
@@ -204,6 +209,37 @@ TEST_F(OverdueWindow, PrintHeaderDescribesTheComputationThatWroteTheRows)
     EXPECT_EQ(messages, QStringList{"tisk"});
 }
 
+// The window over either engine.
+class OverdueWindowOnEngine : public OverdueWindow, public testing::WithParamInterface<schema::Engine> {
+protected:
+    schema::Engine engine() const override { return GetParam(); }
+};
+
+// Another workstation writes another list between the print's read of the rows and its read of
+// the choices that head them: the printout heads its rows with their own choices, not with those
+// of the list written meanwhile.
+TEST_P(OverdueWindowOnEngine, PrintHeadsItsRowsWithTheChoicesThatWroteThem)
+{
+    window_->cmbProvozovatel()->setText(QStringLiteral("Teplárna"));
+    process(QStringLiteral("31.1.2004"));
+    QSqlDatabase other = tdb_->openAnotherConnection();
+    int rebuilt = 0;
+    planning::setDueListRowsReadHook([&] {
+        planning::RebuildRequest request;
+        request.horizon = QDate(2010, 12, 31);
+        rebuilt = planning::rebuildDueList(other, request);
+    });
+    const auto noHook = qScopeGuard([] { planning::setDueListRowsReadHook({}); });
+
+    const report::PageLayout pages = print();
+    ASSERT_GT(rebuilt, 3) << "the other list was not written meanwhile";
+    EXPECT_EQ(scalarOf(tdb_->db(), QStringLiteral("SELECT count(*) FROM revizeneprovedene")).toInt(), rebuilt);
+    EXPECT_EQ(header(pages).join(u'|').toStdString(), "31.1.2004|Teplárna||||všechna střediska|||");
+    EXPECT_EQ(printedMonths(pages).join(u' ').toStdString(), "12/03 12/04 1/04");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OverdueWindowOnEngine, bothEngines(), engineTestName);
+
 TEST_F(OverdueWindow, AfterADesktopRefreshThePrintShowsTheDesktopsChoices)
 {
     window_->cmbProvozovatel()->setText(QStringLiteral("Teplárna"));
@@ -230,6 +266,16 @@ TEST_F(OverdueWindow, PrintFollowsTheHeadingSortWithOneMessagePerPage)
     EXPECT_EQ(messages, QStringList(pages.pageCount(), QStringLiteral("tisk")));
     // Every page repeats the operator and centre block above the columns.
     EXPECT_EQ(pages.pages.last().findAll(QStringLiteral("lbl_p_nazev")).size(), 1);
+    if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty()) {
+        main_->grab().save(shots + QStringLiteral("/overdue_window_long_list.png"));
+        QImage first(794, 1123, QImage::Format_RGB32);   // A4 at 15 twips a pixel
+        first.fill(Qt::white);
+        QPainter painter(&first);
+        painter.scale(1.0 / 15, 1.0 / 15);
+        report::paintPage(painter, pages.pages.first());
+        painter.end();
+        first.save(shots + QStringLiteral("/overdue_list_printout_first_page.png"));
+    }
 }
 
 TEST_F(OverdueWindow, OperatorChoiceReloadsTheCentresAndUnknownTextChangesNothing)

@@ -546,7 +546,8 @@ TEST_P(DueListDb, EveryListWrittenReadsUnderAMarkOfItsOwn)
         if (counted.count > 0) {
             EXPECT_EQ(blocks.rowsAt(0, counted.count).list, counted.list) << order;
         }
-        EXPECT_EQ(blocks.currentList(), counted.list) << order;
+        EXPECT_EQ(blocks.currentList().list, counted.list) << order;
+        EXPECT_EQ(blocks.currentList().count, counted.count) << order;
         return counted.list;
     };
     const auto written = [&](qint32 provozovatel) {
@@ -569,6 +570,109 @@ TEST_P(DueListDb, EveryListWrittenReadsUnderAMarkOfItsOwn)
     QSqlQuery q(db);
     ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM revizeneprovedene WHERE id = (SELECT MIN(id) + 1 FROM revizeneprovedene)")));
     EXPECT_EQ(markOfList(""), markOfList("druh")) << "over ids with gaps";
+}
+
+// The ids of the list in the table's order.
+QList<qint64> listIds(QSqlDatabase db)
+{
+    QList<qint64> ids;
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY id")));
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    return ids;
+}
+
+qint64 listNumber(QSqlDatabase db)
+{
+    return scalarOf(db, QStringLiteral("SELECT cislo_seznamu FROM revizeneprovedene_vypocet")).toLongLong();
+}
+
+QList<qint64> oneTo(qsizetype n)
+{
+    QList<qint64> ids;
+    for (qint64 id = 1; id <= n; ++id)
+        ids << id;
+    return ids;
+}
+
+// Every rebuild numbers its rows 1, 2, … and gives the list the next number, so that the list
+// never runs out of either: the counter that gave out its ids, set at the last id an int holds,
+// refuses no rebuild ("už nemá volné číslo záznamu"), and after the last list number an int
+// holds the numbers start again at 1.
+TEST_P(DueListDb, EveryRebuildNumbersItsRowsFromOneAndTheListOneUp)
+{
+    REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
+    QSqlDatabase db = tdb.db();
+    const SmallRegister r = fillSmallRegister(db);
+    QSqlQuery q(db);
+    if (GetParam() == Engine::SQLite) {
+        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'revizeneprovedene'")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('revizeneprovedene', 2147483645)")));
+    } else {
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('revizeneprovedene', 'id'), 2147483645)")));
+    }
+    planning::RebuildRequest request;
+    request.horizon = QDate(2004, 2, 10);
+    for (const qint32 op : {0, r.op2, 0}) {
+        SCOPED_TRACE(op);
+        request.provozovatel = op;
+        const qint64 before =
+            scalarOf(db, QStringLiteral("SELECT COALESCE(MAX(cislo_seznamu), 0) FROM revizeneprovedene_vypocet")).toLongLong();
+        const int written = planning::rebuildDueList(db, request);
+        ASSERT_GT(written, 0);
+        EXPECT_EQ(listIds(db), oneTo(written));
+        EXPECT_EQ(listNumber(db), before + 1);
+    }
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE revizeneprovedene_vypocet SET cislo_seznamu = 2147483647")));
+    EXPECT_EQ(planning::rebuildDueList(db, request), 10);
+    EXPECT_EQ(listNumber(db), 1);
+    EXPECT_EQ(listIds(db), oneTo(10));
+}
+
+// A database of version 6 keeps its list, ids and choices, and its list number is 0. Its ids
+// are no longer given out by the database: a row the catalogue's updRevizeNeprovedene writes
+// without one takes the one after the highest, and the next rebuild numbers its rows from 1.
+TEST_P(DueListDb, UpgradeKeepsTheListAndGivesOutNoMoreIds)
+{
+    const Engine engine = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(tdb, engine, false);
+    QSqlDatabase db = tdb.db();
+    ASSERT_TRUE(db.transaction());
+    schema::createSchemaOfVersion(db, 6);
+    ASSERT_TRUE(db.commit());
+    ASSERT_TRUE(keysGivenOutBy(db, engine).contains(QStringLiteral("revizeneprovedene.id")));
+    fillSmallRegister(db);
+    QSqlQuery q(db);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO revizeneprovedene (id, druh, mesic, pristi_revize) "
+                                          "VALUES (%1, 'Provozní revize', '5/03', '2003-05-01')").arg(70000 + 2 * i)));
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO revizeneprovedene_vypocet (id, datum, id_provozovatele) "
+                                      "VALUES (1, '2004-02-10', 7)")));
+    const QStringList list = workTable(db);
+
+    ASSERT_TRUE(schema::upgrade(db));
+    EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
+    EXPECT_EQ(workTable(db), list);
+    EXPECT_EQ(listIds(db), (QList<qint64>{70000, 70002, 70004}));
+    EXPECT_EQ(computationOf(db), QStringLiteral("2004-02-10|7|0"));
+    EXPECT_EQ(listNumber(db), 0);
+    EXPECT_FALSE(keysGivenOutBy(db, engine).contains(QStringLiteral("revizeneprovedene.id")));
+
+    ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO RevizeNeprovedene (druh, Mesic,tns_evidencni_cislo, provozovatel_nazev, "
+                                         "strediska_nazev, tns_nazev, tns_vyr_cislo, nazev_tns, pristi_revize) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")));
+    for (int i = 0; i < 9; ++i)
+        q.addBindValue(i == 8 ? QVariant(QDate(2004, 1, 1)) : QVariant(QStringLiteral("x")));
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    EXPECT_EQ(listIds(db).last(), 70005);
+
+    planning::RebuildRequest request;
+    request.horizon = QDate(2004, 2, 10);
+    ASSERT_EQ(planning::rebuildDueList(db, request), 10);
+    EXPECT_EQ(listIds(db), oneTo(10));
+    EXPECT_EQ(listNumber(db), 1);
+    EXPECT_FALSE(schema::upgrade(db));
 }
 
 // A database of the version before the stored choices gets their table; its list, which no

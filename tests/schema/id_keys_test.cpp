@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, IdKeysOfVersion,
 TEST(IdKeys, NameEveryKeyColumnAndNoKeyTheProgramGives)
 {
     const QStringList current = keyNames(schema::idKeysOfVersion(schema::schemaVersion()));
-    EXPECT_EQ(current.size(), 38);
+    EXPECT_EQ(current.size(), 37);
     for (const char* key : {"zakony.id_zakon", "normy_csn.id_norma_csn", "revize.id", "revize_fotodokumentace.id"})
         EXPECT_TRUE(current.contains(QLatin1String(key))) << key;
     for (const char* table : {"popisky", "texty", "revize_druh", "firma", "schema_info"})

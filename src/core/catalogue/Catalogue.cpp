@@ -486,6 +486,20 @@ void DataEnvironment::inTransaction(const std::function<void(procedures::Context
         d->writtenInTransaction.reset();
 }
 
+void DataEnvironment::readAtOneMoment(const std::function<void()>& work)
+{
+    const QString name = QStringLiteral("DE1");
+    d->checkUsable(name);
+    try {
+        procedures::TransactionScope scope(d->db, procedures::Access::ReadOnly);
+        work();
+        scope.commit();
+    } catch (...) {
+        d->checkLossAfter(nullptr, name);
+        throw;
+    }
+}
+
 void DataEnvironment::rereadAfterRollback()
 {
     const QSet<QString> written = *d->writtenInTransaction;

@@ -70,6 +70,11 @@ public:
     // it is rolled back, the recordsets written meanwhile are read again, and the failure raised.
     void inTransaction(const std::function<void(procedures::Context&)>& work);
 
+    // Runs work in one read-only transaction that every command run meanwhile joins, so that all
+    // it reads is the database at one moment, whatever other workstations commit meanwhile;
+    // takes no write lock. Inside inTransaction it joins that transaction.
+    void readAtOneMoment(const std::function<void()>& work);
+
     // Grids and combos bind by command name; a closed command that returns rows is opened
     // with the arguments of its last run (defaults when it never ran).
     std::shared_ptr<data::Recordset> recordsetFor(const QString& dataMember) override;

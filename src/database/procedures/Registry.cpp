@@ -112,7 +112,7 @@ void beginTransaction(QSqlDatabase& db, const QString& name, Access access)
         if (!db.transaction())
             throw dbengine::SqlFailure(db.lastError(), db, name);
         if (access == Access::ReadOnly)
-            run(db, QStringLiteral("SET TRANSACTION READ ONLY"), name);
+            run(db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"), name);
         return;
     }
     if (access == Access::ReadOnly) {
@@ -138,12 +138,17 @@ QSet<QString>& scopedConnections()
 
 }  // namespace
 
-TransactionScope::TransactionScope(QSqlDatabase db) : context_(std::move(db))
+TransactionScope::TransactionScope(QSqlDatabase db, Access access) : context_(std::move(db)), access_(access)
 {
     // An inner scope joins the outer one, which alone commits or rolls back.
     if (inTransactionScope(context_.db()))
         return;
-    beginTransaction(context_.db(), QStringLiteral("TransactionScope"), Access::Writes);
+    try {
+        beginTransaction(context_.db(), QStringLiteral("TransactionScope"), access_);
+    } catch (...) {
+        endReadOnly(context_.db(), access_);
+        throw;
+    }
     scopedConnections().insert(context_.db().connectionName());
     open_ = true;
 }
@@ -154,6 +159,7 @@ TransactionScope::~TransactionScope()
         return;
     scopedConnections().remove(context_.db().connectionName());
     context_.db().rollback();
+    endReadOnly(context_.db(), access_);
 }
 
 void TransactionScope::commit()
@@ -162,11 +168,13 @@ void TransactionScope::commit()
         return;
     open_ = false;
     scopedConnections().remove(context_.db().connectionName());
-    if (!context_.db().commit()) {
-        const QSqlError error = context_.db().lastError();
+    const bool committed = context_.db().commit();
+    const QSqlError error = committed ? QSqlError() : context_.db().lastError();
+    if (!committed)
         context_.db().rollback();
+    endReadOnly(context_.db(), access_);
+    if (!committed)
         throw dbengine::SqlFailure(error, context_.db(), QStringLiteral("TransactionScope"));
-    }
 }
 
 bool inTransactionScope(const QSqlDatabase& db) { return scopedConnections().contains(db.connectionName()); }

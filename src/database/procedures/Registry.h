@@ -37,9 +37,10 @@ private:
 // that only changes data.
 using Procedure = std::function<std::optional<Result>(Context&, const QVariantList& args)>;
 
-// What a procedure does to the data. A reading procedure runs in a read-only transaction and,
-// on the embedded file, takes no write lock, so it neither waits for writers nor holds them up;
-// a writing one takes the write lock at once (waiting up to the command time-out).
+// What a procedure does to the data. A reading procedure runs in a read-only transaction that
+// reads the database at one moment (on the server: repeatable read) and, on the embedded file,
+// takes no write lock, so it neither waits for writers nor holds them up; a writing one takes
+// the write lock at once (waiting up to the command time-out).
 enum class Access { ReadOnly, Writes };
 
 // Registers a procedure; names are found without regard to letter case and without a
@@ -59,11 +60,12 @@ std::optional<Result> call(QSqlDatabase db, const QString& name, const QVariantL
 
 // One transaction on a connection that several statements, procedure calls and row writes
 // join: SQLite takes the write lock at once (BEGIN IMMEDIATE, as a writing procedure does).
-// Rolled back when it ends without commit(); raises dbengine::SqlFailure when it cannot begin.
-// A scope opened inside another on the same connection joins it.
+// A read-only one reads the database at one moment and takes no write lock, as a reading
+// procedure does. Rolled back when it ends without commit(); raises dbengine::SqlFailure when
+// it cannot begin. A scope opened inside another on the same connection joins it.
 class TransactionScope {
 public:
-    explicit TransactionScope(QSqlDatabase db);
+    explicit TransactionScope(QSqlDatabase db, Access access = Access::Writes);
     ~TransactionScope();
     TransactionScope(const TransactionScope&) = delete;
     TransactionScope& operator=(const TransactionScope&) = delete;
@@ -73,6 +75,7 @@ public:
 
 private:
     Context context_;
+    Access access_;
     bool open_ = false;
 };
 bool inTransactionScope(const QSqlDatabase& db);

@@ -134,7 +134,8 @@ void createSchemaOfVersion(QSqlDatabase& db, int version);
 QStringList seedTables();
 QStringList seedStatements(const QString& table);
 
-// A script of the schema's resources, and the engine's forms of its tokens (@ID@, @NOW@).
+// A script of the schema's resources, and the engine's forms of its tokens (@ID@, @NOW@,
+// @NEXT_ID(table)@).
 bool schemaResourceExists(const QString& path);
 QString readSchemaResource(const QString& path);
 QString replaceEngineTokens(QString script, Engine engine);

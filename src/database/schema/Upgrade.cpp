@@ -56,6 +56,7 @@ const std::vector<UpgradeStep>& upgradeSteps()
         {4, "due_list_computation"},
         {5, "staff_and_question_indexes"},
         {6, "archive_empty_texts"},
+        {7, "due_list_number"},
     };
     return steps;
 }

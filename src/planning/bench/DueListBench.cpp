@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kColumns = QStringLiteral("druh, mesic, tns_evidencni_cislo, provozovatel_nazev, strediska_nazev, "
+const QString kColumns = QStringLiteral("id, druh, mesic, tns_evidencni_cislo, provozovatel_nazev, strediska_nazev, "
                                         "tns_nazev, tns_vyr_cislo, nazev_tns, pristi_revize");
 const QDate kToday = duebench::kToday;
 

@@ -125,7 +125,8 @@ void PagedRowsModel::followList()
         return;
     if (!listChanged_) {
         try {
-            if (reader_->currentList() == list_)
+            const CountedRows now = reader_->currentList();
+            if (now.list == list_ && now.count == count_)
                 return;
         } catch (const RuntimeError& e) {
             emit readFailed(e.number(), e.description());

@@ -36,8 +36,8 @@ public:
     // The rows at 0-based positions from position on, up to limit of them (fewer only at the
     // end), read with the mark of their list; a row gone since count() is an empty list in its place.
     virtual RowsRead rowsAt(int position, int limit) = 0;
-    // The mark of the list the source holds now, read without its rows.
-    virtual QVariant currentList() = 0;
+    // The number of rows and the mark of the list the source holds now, read without its rows.
+    virtual CountedRows currentList() = 0;
     // Orders by the field, then by id, from the next count() on; an empty field orders by id
     // alone. Raises for a field it cannot order by.
     virtual void setOrder(const QString& field) = 0;
@@ -71,8 +71,8 @@ public:
     // The row's values by field (case-insensitive); reads its block when it is not kept.
     QVariant value(int row, const QString& field) const;
 
-    // Counts the rows and reads them again when the reader's list is not the one counted, so
-    // that what the view shows next is the list as it is now.
+    // Counts the rows and reads them again when the reader's list is not the one counted or
+    // holds another number of rows, so that what the view shows next is the list as it is now.
     void followList();
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -135,14 +136,28 @@ protected:
     }
 
     // Ctrl+Home and Ctrl+End change the row only and keep the column, so the view stays at its left edge.
+    // Without a current row, as after a sort, they go from the first column shown.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
     {
         const QModelIndex next = QTableView::moveCursor(action, modifiers);
         const QModelIndex current = currentIndex();
-        if ((action == MoveHome || action == MoveEnd) && (modifiers & Qt::ControlModifier) && current.isValid()
-            && next.isValid())
+        if ((action != MoveHome && action != MoveEnd) || !(modifiers & Qt::ControlModifier) || !next.isValid())
+            return next;
+        if (current.isValid())
             return next.siblingAtColumn(current.column());
-        return next;
+        return action == MoveEnd ? next.sibling(model()->rowCount(next.parent()) - 1, next.column()) : next;
+    }
+
+    // A scroll bar that appears makes the rows' area shorter: a current row shown whole stays in view.
+    // The rows' area reports its resize here as the view does its own.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const QRect before = visualRect(currentIndex());
+        const bool wasWhole = event->size() == viewport()->size() && before.isValid() && before.top() >= 0
+                              && before.bottom() < event->oldSize().height();
+        QTableView::resizeEvent(event);
+        if (wasWhole && visualRect(currentIndex()).bottom() >= viewport()->height())
+            scrollTo(currentIndex());
     }
 
     void scrollContentsBy(int dx, int dy) override

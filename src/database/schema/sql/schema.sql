@@ -2,6 +2,8 @@
 -- Tokens replaced per engine before the script runs:
 --   @ID@   an integer key that the database assigns
 --   @NOW@  the current local date and time, to the second
+--   @NEXT_ID(<table>)@  on the server, a default for the table's key id: the one after the
+--          highest, as SQLite gives a plain INTEGER PRIMARY KEY left out of an insert
 -- Names are unquoted and lower-case (PostgreSQL folds unquoted names), except "1tz".
 -- Truth values are INTEGER 0/1; dates are DATE, moments TIMESTAMP(0) (ISO text on SQLite).
 
@@ -451,8 +453,9 @@ CREATE TABLE revize_archiv (
 
 -- Plan and overdue inspections: work tables, emptied and refilled by each run.
 
+-- Each rebuild numbers the list's rows 1, 2, ... in its order, so its ids never run out.
 CREATE TABLE revizeneprovedene (
-    id                  @ID@,
+    id                  INTEGER PRIMARY KEY,
     druh                TEXT,
     mesic               TEXT,
     tns_evidencni_cislo TEXT,
@@ -463,14 +466,17 @@ CREATE TABLE revizeneprovedene (
     nazev_tns           TEXT,
     pristi_revize       DATE
 );
+@NEXT_ID(revizeneprovedene)@;
 
 -- The choices of the computation that wrote revizeneprovedene: its horizon, operator and
--- centre (0: all). One row, written together with the list.
+-- centre (0: all), and the list's number, which each rebuild raises (0: none yet). One row,
+-- written together with the list.
 CREATE TABLE revizeneprovedene_vypocet (
     id               INTEGER PRIMARY KEY CHECK (id = 1),
     datum            DATE NOT NULL,
     id_provozovatele INTEGER NOT NULL DEFAULT 0,
-    id_strediska     INTEGER NOT NULL DEFAULT 0
+    id_strediska     INTEGER NOT NULL DEFAULT 0,
+    cislo_seznamu    INTEGER NOT NULL DEFAULT 0
 );
 
 CREATE TABLE revize_plan (
