@@ -1,6 +1,5 @@
 #include "PostgresRestore.h"
 
-#include "HeldValues.h"
 #include "RestoreFailures.h"
 #include "ToolRunner.h"
 #include "database/engine/CopyIn.h"
@@ -8,6 +7,7 @@
 #include "database/engine/PostgresHandle.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
+#include "database/schema/HeldValues.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
 #include "platform/MessageText.h"
@@ -446,7 +446,7 @@ void continueIdentities(QSqlDatabase& db, const DumpedBackup& backup, const Iden
     for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
         const qint64 highest = dbengine::highestId(db, key, std::numeric_limits<qint64>::max(), kFailureSource);
         const qint64 own = backup.counters.value(key.table);
-        if (const QString why = counterProgramCannotHold(dbengine::counterColumn(db, key, kFailureSource), key.table, own, highest);
+        if (const QString why = schema::counterProgramCannotHold(dbengine::counterColumn(db, key, kFailureSource), key.table, own, highest);
             !why.isEmpty())
             failDamaged(backup.file, why);
         dbengine::handOutAfter(db, key, dbengine::lastIdAfterRowsCameIn(own, highest, givenOut.value(key.table)), kFailureSource);
@@ -663,7 +663,7 @@ void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const Ident
     startFromEmptySchema(db);
     schema::createSchemaOfVersion(db, backup.version);
     loadDumpedRows(db, conn, backup);
-    if (const QString why = valuesProgramCannotHold(db, backup.tables.keys()); !why.isEmpty())
+    if (const QString why = schema::valuesProgramCannotHold(db, backup.tables.keys()); !why.isEmpty())
         failDamaged(backup.file, why);
     schema::upgradeInTransaction(db);
     continueIdentities(db, backup, givenOut);

@@ -1,7 +1,6 @@
 #include "SqliteRestore.h"
 
 #include "BackupCopy.h"
-#include "HeldValues.h"
 #include "RestoreFailures.h"
 #include "database/engine/Connection.h"
 #include "database/engine/IdCounters.h"
@@ -10,6 +9,7 @@
 #include "database/engine/SqliteFile.h"
 #include "database/engine/SqliteStatement.h"
 #include "database/engine/UntrustedSqlite.h"
+#include "database/schema/HeldValues.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
 #include "platform/MessageText.h"
@@ -113,8 +113,8 @@ public:
             const QString table = seq.text(0).toLower();
             if (!tables.contains(table))
                 continue;
-            const HeldInteger counter = heldInteger(dbengine::columnValue(seq.get(), 1));
-            if (const QString why = unheldReason(dbengine::sqliteCounterColumn(table), counter); !why.isEmpty())
+            const schema::HeldInteger counter = schema::heldInteger(dbengine::columnValue(seq.get(), 1));
+            if (const QString why = schema::unheldReason(dbengine::sqliteCounterColumn(table), counter); !why.isEmpty())
                 failDamaged(file_, why);
             result[table] = std::max(result.value(table), counter.value.toLongLong());
         }
@@ -270,8 +270,8 @@ void execOrFail(sqlite3* db, const char* sql, const QString& file)
 void bindHeldInteger(sqlite3_stmt* insert, int parameter, sqlite3_stmt* row, int column, const QString& name,
                      const QString& backupFile)
 {
-    const HeldInteger held = heldInteger(dbengine::columnValue(row, column));
-    if (const QString why = unheldReason(name, held); !why.isEmpty())
+    const schema::HeldInteger held = schema::heldInteger(dbengine::columnValue(row, column));
+    if (const QString why = schema::unheldReason(name, held); !why.isEmpty())
         failDamaged(backupFile, why);
     if (held.value.isNull())
         sqlite3_bind_null(insert, parameter);
@@ -333,7 +333,7 @@ void copyRows(BackupReader& from, sqlite3* to, const QString& backupFile)
 QMap<QString, qint64> requireIdsThatFit(const QSqlDatabase& db, int version, const QMap<QString, qint64>& sequences,
                                         const QString& scratchFile, const QString& backupFile)
 {
-    if (const QString why = valuesProgramCannotHold(db, schema::rowTablesInLoadOrder(version)); !why.isEmpty())
+    if (const QString why = schema::valuesProgramCannotHold(db, schema::rowTablesInLoadOrder(version)); !why.isEmpty())
         failDamaged(backupFile, why);
     sqlite3* scratch = dbengine::sqliteHandle(db);
     QMap<QString, qint64> lastIds;
@@ -342,7 +342,7 @@ QMap<QString, qint64> requireIdsThatFit(const QSqlDatabase& db, int version, con
         if (!highest)
             failPrepare(scratch, scratchFile);
         const qint64 own = sequences.value(key.table);
-        if (const QString why = counterProgramCannotHold(dbengine::sqliteCounterColumn(key.table), key.table, own, *highest);
+        if (const QString why = schema::counterProgramCannotHold(dbengine::sqliteCounterColumn(key.table), key.table, own, *highest);
             !why.isEmpty())
             failDamaged(backupFile, why);
         lastIds.insert(key.table, dbengine::lastIdAfterRowsCameIn(own, *highest, 0));

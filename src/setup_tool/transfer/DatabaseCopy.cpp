@@ -1,12 +1,12 @@
 #include "DatabaseCopy.h"
 
 #include "AttachRefused.h"
-#include "core/backup/HeldValues.h"
 #include "database/engine/Connection.h"
 #include "database/engine/IdCounters.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
+#include "database/schema/HeldValues.h"
 #include "database/schema/Schema.h"
 
 #include <QSqlError>
@@ -78,7 +78,7 @@ void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& 
 QString unfitSourceCounter(const QSqlDatabase& source)
 {
     for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
-        const QString why = backup::counterProgramCannotHold(
+        const QString why = schema::counterProgramCannotHold(
             dbengine::counterColumn(source, key, kSource), key.table, dbengine::lastIdHandedOut(source, key, kSource),
             dbengine::highestId(source, key, std::numeric_limits<qint64>::max(), kSource));
         if (!why.isEmpty())
@@ -139,7 +139,7 @@ void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target, TargetSchema
     if (!schemaMade && rowCount(target, QStringLiteral("provozovatel")) != 0)
         throw AttachRefused(QStringLiteral("Cílová databáze již obsahuje provozovatele, data do ní nelze převést."));
     const QStringList tables = schema::rowTablesInLoadOrder(schema::schemaVersion());
-    QString why = backup::valuesProgramCannotHold(source, tables);
+    QString why = schema::valuesProgramCannotHold(source, tables);
     if (why.isEmpty())
         why = unfitSourceCounter(source);
     if (!why.isEmpty())

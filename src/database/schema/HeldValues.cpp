@@ -1,6 +1,5 @@
-#include "HeldValues.h"
+#include "database/schema/HeldValues.h"
 
-#include "RestoreFailures.h"
 #include "database/engine/Connection.h"
 #include "database/engine/IdCounters.h"
 #include "database/engine/PreparedQuery.h"
@@ -14,13 +13,13 @@
 #include <climits>
 #include <cmath>
 
-namespace backup {
+namespace schema {
 
 namespace {
 
 using dbengine::quotedIdentifier;
 
-const QString kSource = QStringLiteral("backup::valuesProgramCannotHold");
+const QString kSource = QStringLiteral("schema::valuesProgramCannotHold");
 
 bool isBlank(QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
@@ -113,7 +112,7 @@ QString unfitCounters(const QSqlDatabase& db, const QStringList& tables)
 QString keyNeverGivenOut(const QSqlDatabase& db, const QStringList& tables)
 {
     const QString prefix = dbengine::isPostgres(db) ? QStringLiteral("public.") : QStringLiteral("main.");
-    for (const schema::IdKey& key : schema::idKeysOfStoredVersion(db)) {
+    for (const IdKey& key : idKeysOfStoredVersion(db)) {
         if (!tables.contains(key.table))
             continue;
         QSqlQuery lowest = dbengine::runPrepared(
@@ -172,7 +171,7 @@ QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& table
 {
     // The server's integer columns hold whole numbers within an int by their type.
     if (!dbengine::isPostgres(db)) {
-        const schema::TableColumns integerColumns = schema::integerColumnsOfVersion(schema::storedSchemaVersion(db));
+        const TableColumns integerColumns = integerColumnsOfVersion(storedSchemaVersion(db));
         for (const QString& table : tables)
             if (const QString why = unfitValues(db, table, integerColumns.value(table)); !why.isEmpty())
                 return why;
@@ -191,4 +190,4 @@ QString counterProgramCannotHold(const QString& column, const QString& table, qi
     return {};
 }
 
-}  // namespace backup
+}  // namespace schema

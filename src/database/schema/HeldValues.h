@@ -4,9 +4,16 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <climits>
+
 // Values of a database of our schema that the program cannot hold, on either engine: a restore
 // checks a backup's rows with it, the set-up tool the rows it moves, the import the question file.
-namespace backup {
+namespace schema {
+
+// The program holds ids in int: the highest id a backup's or a transfer's source table may hold
+// or have given out, which leaves room for the table's next id (counterProgramCannotHold). The
+// live data's counters are not held to it.
+inline constexpr qint64 kHighestId = INT_MAX - 1;
 
 // What a column the program holds in an int (one declared INTEGER, or a table's counter) makes
 // of a stored value.
@@ -40,4 +47,4 @@ QString beyondIntReason(const QString& column);
 // counter holds a number beyond an int, or one of them leaves no room for the next id (kHighestId).
 QString counterProgramCannotHold(const QString& column, const QString& table, qint64 ownCounter, qint64 highestId);
 
-}  // namespace backup
+}  // namespace schema
