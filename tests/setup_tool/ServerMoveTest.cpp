@@ -489,6 +489,41 @@ INSTANTIATE_TEST_SUITE_P(
                      "tabulka provozovatel nemá volné číslo pro další záznam"}),
     [](const ::testing::TestParamInfo<UnfitRowCase>& info) { return std::string(info.param.name); });
 
+class MarkedSource : public ServerMove, public ::testing::WithParamInterface<std::tuple<bool, craftedschema::MarkerCase>> {};
+
+// A source whose marker names no version by the one rule for an integer column is none of the
+// program's: it is refused before the target is touched, never upgraded as an older version and
+// copied.
+TEST_P(MarkedSource, WithoutAWholeVersionIsRefused)
+{
+    const auto& [back, c] = GetParam();
+    kalmiset::prepareServerDatabase(serverSettings());
+    {
+        QSqlDatabase source = back ? openServer() : openFile();
+        fillFirm(source);
+        ASSERT_NO_FATAL_FAILURE(craftedschema::markVersion(source, QString::fromUtf8(c.value), QString::fromUtf8(c.serverType)));
+    }
+    dbengine::closeConnection(kFileConnection);
+    dbengine::closeConnection(kServerConnection);
+    const auto before = countsPerTable(back ? openFile() : openServer());
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(back ? QStringLiteral("PREVOD ZPET") : QStringLiteral("PREVOD"));
+    EXPECT_EQ(kalmiset::Module1().exitCode, 1);
+    const QString reason = back ? QStringLiteral("Databáze %1 na serveru %2 neobsahuje tabulky programu.").arg(database_, admin_->serverName())
+                                : QStringLiteral("Databáze neobsahuje tabulky programu.");
+    EXPECT_EQ(dialogs.messages().join(u'|').toStdString(),
+              (QStringLiteral("Převod dat se nezdařil, cílová databáze zůstala beze změny.\n") + reason).toStdString());
+    EXPECT_EQ(countsPerTable(back ? openFile() : openServer()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Markers, MarkedSource,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(craftedschema::markersOfNoVersion())),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, craftedschema::MarkerCase>>& info) {
+                             return std::string(std::get<0>(info.param) ? "FromServer_" : "ToServer_") + std::get<1>(info.param).name;
+                         });
+
 // A file whose columns or counter keep a text '2' or a real 2.0 (their declared type changed)
 // comes across with the whole numbers they stand for.
 TEST_F(ServerMove, WholeNumbersStoredAsTextsOrRealsComeAcrossAsIntegers)

@@ -218,7 +218,8 @@ QByteArray entriesOf(const QMultiMap<QString, QByteArray>& entries, const QStrin
     return list;
 }
 
-// The version the marker row names: the first row with id 1, our application and a version.
+// The version the marker row names (schema::markedVersion of its text): the row with id 1 and our
+// application.
 class MarkerSink : public DumpedRowsSink {
 public:
     int version() const { return version_; }
@@ -234,13 +235,11 @@ public:
     {
         if (id_ < 0 || application_ < 0 || versionColumn_ < 0)
             return;
-        static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,8}$"));
         for (const QByteArray& line : lines.chopped(1).toByteArray().split('\n')) {
             const QList<QByteArray> fields = line.split('\t');
             if (version_ == 0 && fields.size() == columns_ && fields.at(id_) == "1"
-                && fields.at(application_) == schema::kApplicationName
-                && number.match(QString::fromLatin1(fields.at(versionColumn_))).hasMatch())
-                version_ = fields.at(versionColumn_).toInt();
+                && fields.at(application_) == schema::kApplicationName)
+                version_ = schema::markedVersion(dbengine::copyTextValue(fields.at(versionColumn_))).value_or(0);
         }
     }
     void end(qint64) override {}

@@ -164,19 +164,25 @@ private:
 
     bool isPlainTable(const QString& table) const { return plainTables_.contains(table); }
 
-    // The marker as the program reads it: application_id and the one row of schema_info;
-    // 0 when the file carries none.
+    // The marker as the program reads it: application_id and the one row of schema_info, its
+    // version by schema::markedVersion; 0 when the file carries none. One that cannot be read
+    // refuses the file.
     int readVersion()
     {
         Statement applicationId(db(), QStringLiteral("PRAGMA application_id"));
-        if (!applicationId.next() || applicationId.integer(0) != schema::kSqliteApplicationId
-            || !isPlainTable(QStringLiteral("schema_info")))
+        if (!applicationId.next())
+            failRead();
+        if (applicationId.integer(0) != schema::kSqliteApplicationId || !isPlainTable(QStringLiteral("schema_info")))
             return 0;
         Statement marker(db(), QStringLiteral("SELECT application, version FROM main.schema_info WHERE id = 1"));
-        if (!marker.next() || marker.text(0) != QLatin1String(schema::kApplicationName)
-            || sqlite3_column_type(marker.get(), 1) != SQLITE_INTEGER || marker.integer(1) <= 0)
+        if (!marker.next()) {
+            if (marker.failed())
+                failRead();
             return 0;
-        return int(std::min<qint64>(marker.integer(1), INT_MAX));
+        }
+        if (marker.text(0) != QLatin1String(schema::kApplicationName))
+            return 0;
+        return schema::markedVersion(dbengine::columnValue(marker.get(), 1)).value_or(0);
     }
 
     // What of the version's tables is not a plain table, and the columns a table lacks;

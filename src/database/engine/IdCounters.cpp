@@ -93,7 +93,13 @@ QSqlError refuseIdsBeyondTheProgram(const QSqlDatabase& db)
 {
     if (isPostgres(db))
         return {};
-    for (const schema::IdKey& key : schema::idKeysOfStoredVersion(db)) {
+    schema::IdKeys keys;
+    try {
+        keys = schema::idKeysOfStoredVersion(db);
+    } catch (const SqlFailure& e) {
+        return e.sqlError();
+    }
+    for (const schema::IdKey& key : std::as_const(keys)) {
         QSqlQuery create(db);
         if (!create.exec(guardOf(key.table)))
             return create.lastError();
