@@ -408,6 +408,12 @@ QStringList reportWithoutKey(const char* id)
            + QStringList{QStringLiteral("INSERT INTO revize (id, cislo) VALUES (%1, 'R')").arg(QLatin1String(id))};
 }
 
+QStringList recommendationKeyed(const char* id)
+{
+    return craftedschema::kRecommendationsWithUntypedKey
+           + QStringList{QStringLiteral("INSERT INTO doporuceni (id, text) VALUES (%1, 'Klíč pod 1')").arg(QLatin1String(id))};
+}
+
 QStringList photoCounter(const char* seq)
 {
     return {QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('revize_fotodokumentace', %1)").arg(QLatin1String(seq))};
@@ -474,6 +480,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "tabulka revize obsahuje záznam s id -5, program čísluje záznamy od 1"},
         UnfitRowCase{"law_zero_on_the_server", true, {"INSERT INTO zakony (id_zakon, nadpis) VALUES (0, 'Nulový')"},
                      "tabulka zakony obsahuje záznam s id_zakon 0, které program používá pro „žádný záznam“"},
+        // A key below 1 stored as a text in a key column of no type, which SQLite sorts above every
+        // number, is read by the rule for an integer column.
+        UnfitRowCase{"key_text_below_one", false, recommendationKeyed("'-5'"),
+                     "tabulka doporuceni obsahuje záznam s id -5, program čísluje záznamy od 1"},
+        UnfitRowCase{"key_text_zero", false, recommendationKeyed("'0'"),
+                     "tabulka doporuceni obsahuje záznam s id 0, které program používá pro „žádný záznam“"},
+        UnfitRowCase{"key_text_zero_between_blanks", false, recommendationKeyed("' 0 '"),
+                     "tabulka doporuceni obsahuje záznam s id 0, které program používá pro „žádný záznam“"},
+        UnfitRowCase{"key_text_minus_one_between_blanks", false, recommendationKeyed("' -1 '"),
+                     "tabulka doporuceni obsahuje záznam s id -1, program čísluje záznamy od 1"},
+        UnfitRowCase{"key_real_zero", false, recommendationKeyed("0.0"),
+                     "tabulka doporuceni obsahuje záznam s id 0, které program používá pro „žádný záznam“"},
         // A counter beyond the int is refused in Czech before anything is written.
         UnfitRowCase{"counter_beyond_the_int", false, {"UPDATE sqlite_sequence SET seq = 2147483648 WHERE name = 'provozovatel'"},
                      "sloupec sqlite_sequence.seq (provozovatel) obsahuje číslo mimo rozsah programu"},
@@ -549,6 +567,37 @@ TEST_F(ServerMove, WholeNumbersStoredAsTextsOrRealsComeAcrossAsIntegers)
               QStringLiteral("2,2"));
     EXPECT_EQ(insertTestRow(server, QStringLiteral("revize_fotodokumentace"), {{QStringLiteral("id_revize"), 5}}), 13);
 }
+
+class TwoCounterRows : public ServerMove, public ::testing::WithParamInterface<kalmiset::TransferDirection> {};
+
+// A file's counter kept in two rows, 40 and a text '3' (which SQLite sorts above every number),
+// counts as its highest row, as the source's counter and as the target's: after 20 photos the
+// next is 41 either way.
+TEST_P(TwoCounterRows, CountAsTheirHighest)
+{
+    kalmiset::prepareServerDatabase(serverSettings());
+    QSqlDatabase file = openFile();
+    QSqlDatabase server = openServer();
+    const bool toServer = GetParam() == kalmiset::TransferDirection::ToServer;
+    QSqlDatabase source = toServer ? file : server;
+    QSqlDatabase target = toServer ? server : file;
+    ASSERT_TRUE(QSqlQuery(source).exec(QStringLiteral("INSERT INTO revize (id, cislo) VALUES (1, 'R1')")));
+    for (int photo = 1; photo <= 20; ++photo)
+        ASSERT_EQ(insertTestRow(source, QStringLiteral("revize_fotodokumentace"), {{QStringLiteral("id_revize"), 1}}), photo);
+    for (const char* statement : {"DELETE FROM sqlite_sequence WHERE name = 'revize_fotodokumentace'",
+                                  "INSERT INTO sqlite_sequence (name, seq) VALUES ('revize_fotodokumentace', 40), "
+                                  "('revize_fotodokumentace', '3')"})
+        ASSERT_TRUE(QSqlQuery(file).exec(QString::fromLatin1(statement))) << statement;
+
+    kalmiset::copyDatabase(source, target);
+    EXPECT_EQ(insertTestRow(target, QStringLiteral("revize_fotodokumentace"), {{QStringLiteral("id_revize"), 1}}), 41);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, TwoCounterRows,
+                         ::testing::Values(kalmiset::TransferDirection::ToServer, kalmiset::TransferDirection::FromServer),
+                         [](const ::testing::TestParamInfo<kalmiset::TransferDirection>& info) {
+                             return std::string(info.param == kalmiset::TransferDirection::ToServer ? "ToServer" : "FromServer");
+                         });
 
 // --- Into an empty server database ----------------------------------------------------------
 

@@ -45,6 +45,15 @@ inline const QStringList kReportsWithoutKey = {
     QStringLiteral("ALTER TABLE revize RENAME TO revize_puvodni"),
     QStringLiteral("CREATE TABLE revize AS SELECT * FROM revize_puvodni"), QStringLiteral("DROP TABLE revize_puvodni")};
 
+// Statements that make doporuceni again with its key declared without a type: the key keeps a
+// text '0' or '-5' as a text, which SQLite sorts above every number.
+inline const QStringList kRecommendationsWithUntypedKey = {
+    QStringLiteral("PRAGMA foreign_keys=OFF"), QStringLiteral("PRAGMA legacy_alter_table=ON"),
+    QStringLiteral("ALTER TABLE doporuceni RENAME TO doporuceni_puvodni"),
+    QStringLiteral("CREATE TABLE doporuceni (id PRIMARY KEY, text TEXT, pridat INTEGER DEFAULT 0)"),
+    QStringLiteral("INSERT INTO doporuceni (id, text, pridat) SELECT id, text, pridat FROM doporuceni_puvodni"),
+    QStringLiteral("DROP TABLE doporuceni_puvodni")};
+
 // Makes the marker's version column keep any value (declared without a type on SQLite, of
 // serverType on the server) and sets it to value, an SQL literal.
 inline void markVersion(const QSqlDatabase& db, const QString& value, const QString& serverType)

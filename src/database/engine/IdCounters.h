@@ -53,11 +53,15 @@ qint64 highestId(const QSqlDatabase& db, const schema::IdKey& key, qint64 atMost
 // as the highest id of its table up to kLastProgramId.
 qint64 lastIdGivenOut(const QSqlDatabase& db, const schema::IdKey& key, const QString& source);
 // The next id of key's counter follows lastId at the earliest; a counter further on stays,
-// unless it is beyond kLastProgramId, where the program never gave out an id.
+// unless it is beyond kLastProgramId, where the program never gave out an id. On SQLite the
+// counter is left as one row of an integer, the one row SQLite itself reads.
 void handOutAfter(const QSqlDatabase& db, const schema::IdKey& key, qint64 lastId, const QString& source);
 
 // The same on an embedded file's own handle: nullopt or false when the file refused it,
-// sqliteErrorText tells why.
+// sqliteErrorText tells why. Each row of sqlite_sequence and each key is read by
+// schema::heldInteger, never compared in SQL (SQLite sorts a text above every number): a
+// counter is the highest of its table's rows, one beyond an int counted as the number it holds;
+// a value that is no whole number counts as none.
 std::optional<qint64> lastIdHandedOut(sqlite3* db, const QString& table);
 std::optional<qint64> highestId(sqlite3* db, const schema::IdKey& key, qint64 atMost);
 std::optional<qint64> lastIdGivenOut(sqlite3* db, const schema::IdKey& key);

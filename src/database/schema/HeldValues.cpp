@@ -3,15 +3,18 @@
 #include "database/engine/Connection.h"
 #include "database/engine/IdCounters.h"
 #include "database/engine/PreparedQuery.h"
+#include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
 #include "database/engine/SqliteStatement.h"
 #include "database/schema/Schema.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace schema {
 
@@ -27,18 +30,20 @@ HeldInteger taken(qint64 value) { return {HeldInteger::kHeld, QVariant(qlonglong
 
 bool holdsInt(qint64 value) { return value >= INT_MIN && value <= INT_MAX; }
 
+// Ten times an int's reach: where a number beyond an int is cut.
+constexpr qint64 kBeyondAnyInt = qint64(INT_MAX) * 10;
+
 HeldInteger wholeNumber(qint64 value)
 {
-    return holdsInt(value) ? taken(value) : HeldInteger{HeldInteger::kBeyondInt, {}};
+    return holdsInt(value) ? taken(value)
+                           : HeldInteger{HeldInteger::kBeyondInt, QVariant(qlonglong(std::clamp(value, -kBeyondAnyInt, kBeyondAnyInt)))};
 }
 
 HeldInteger fromReal(double value)
 {
     if (std::isnan(value) || value != std::trunc(value))
         return {HeldInteger::kNotWhole, {}};
-    if (value < INT_MIN || value > INT_MAX)
-        return {HeldInteger::kBeyondInt, {}};
-    return taken(qint64(value));
+    return wholeNumber(qint64(std::clamp(value, double(-kBeyondAnyInt), double(kBeyondAnyInt))));
 }
 
 // A text of decimal digits, after a sign and between blanks; its digits beyond what an int
@@ -56,7 +61,6 @@ HeldInteger fromText(QStringView text)
         ++from;
     if (from == to)
         return {HeldInteger::kNotWhole, {}};
-    constexpr qint64 kBeyondAnyInt = qint64(INT_MAX) * 10;
     qint64 magnitude = 0;
     for (qsizetype i = from; i < to; ++i) {
         if (text[i] < u'0' || text[i] > u'9')
@@ -64,6 +68,40 @@ HeldInteger fromText(QStringView text)
         magnitude = std::min(magnitude * 10 + (text[i].unicode() - u'0'), kBeyondAnyInt);
     }
     return wholeNumber(negative ? -magnitude : magnitude);
+}
+
+// The rows of a statement on either engine, each value as the engine's driver reads it: the
+// embedded file's through its own handle.
+class Rows {
+public:
+    Rows(const QSqlDatabase& db, const QString& sql) : db_(db)
+    {
+        if (dbengine::isPostgres(db))
+            query_.emplace(dbengine::runPrepared(db, sql, {}, kSource));
+        else
+            statement_.emplace(db, sql, kSource);
+    }
+    bool next()
+    {
+        if (statement_)
+            return statement_->step();
+        if (query_->next())
+            return true;
+        if (query_->lastError().isValid())
+            throw dbengine::SqlFailure(query_->lastError(), db_, kSource);
+        return false;
+    }
+    QVariant value(int column) const { return statement_ ? statement_->value(column) : query_->value(column); }
+
+private:
+    QSqlDatabase db_;
+    std::optional<dbengine::SqliteStatement> statement_;
+    std::optional<QSqlQuery> query_;
+};
+
+QString qualified(const QSqlDatabase& db, const QString& table)
+{
+    return (dbengine::isPostgres(db) ? QStringLiteral("public.") : QStringLiteral("main.")) + quotedIdentifier(table);
 }
 
 // Why table's values in the version's INTEGER columns cannot be held, in one pass over its
@@ -77,9 +115,8 @@ QString unfitValues(const QSqlDatabase& db, const QString& table, const QSet<QSt
     QStringList names;
     for (const QString& column : std::as_const(columns))
         names << quotedIdentifier(column);
-    dbengine::SqliteStatement row(db, QStringLiteral("SELECT %1 FROM main.%2").arg(names.join(QStringLiteral(", ")), quotedIdentifier(table)),
-                                  kSource);
-    while (row.step()) {
+    Rows row(db, QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), qualified(db, table)));
+    while (row.next()) {
         for (int i = 0; i < columns.size(); ++i)
             if (const QString why = unheldReason(table + QLatin1Char('.') + columns.at(i), heldInteger(row.value(i)));
                 !why.isEmpty())
@@ -106,23 +143,34 @@ QString unfitCounters(const QSqlDatabase& db, const QStringList& tables)
     return {};
 }
 
+// The lowest key of key's table below 1, each key read by heldInteger: compared in SQL, SQLite
+// would sort a text '0' or '-5' above every number.
+std::optional<qint64> keyBelowOne(const QSqlDatabase& db, const IdKey& key)
+{
+    std::optional<qint64> lowest;
+    Rows row(db, QStringLiteral("SELECT %1 FROM %2").arg(quotedIdentifier(key.column), qualified(db, key.table)));
+    while (row.next()) {
+        const HeldInteger held = heldInteger(row.value(0));
+        if (held.fault == HeldInteger::kHeld && !held.value.isNull() && held.value.toLongLong() < 1)
+            lowest = std::min(lowest.value_or(0), held.value.toLongLong());
+    }
+    return lowest;
+}
+
 // The database gives out ids from 1 up. The program's selection holds 0 for "none" (no inspector,
 // no report chosen, the windows' current vessel or space): a row with key 0 would stand for none,
 // and one below 0 is never found by the windows that look for a chosen row.
 QString keyNeverGivenOut(const QSqlDatabase& db, const QStringList& tables)
 {
-    const QString prefix = dbengine::isPostgres(db) ? QStringLiteral("public.") : QStringLiteral("main.");
     for (const IdKey& key : idKeysOfStoredVersion(db)) {
         if (!tables.contains(key.table))
             continue;
-        QSqlQuery lowest = dbengine::runPrepared(
-            db, QStringLiteral("SELECT min(%1) FROM %2%3 WHERE %1 < 1").arg(quotedIdentifier(key.column), prefix, quotedIdentifier(key.table)), {}, kSource);
-        if (!lowest.next() || lowest.value(0).isNull())
+        const std::optional<qint64> id = keyBelowOne(db, key);
+        if (!id)
             continue;
-        const qint64 id = lowest.value(0).toLongLong();
-        if (id == 0)
+        if (*id == 0)
             return QStringLiteral("tabulka %1 obsahuje záznam s %2 0, které program používá pro „žádný záznam“").arg(key.table, key.column);
-        return QStringLiteral("tabulka %1 obsahuje záznam s %2 %3, program čísluje záznamy od 1").arg(key.table, key.column).arg(id);
+        return QStringLiteral("tabulka %1 obsahuje záznam s %2 %3, program čísluje záznamy od 1").arg(key.table, key.column).arg(*id);
     }
     return {};
 }
@@ -144,7 +192,7 @@ HeldInteger heldInteger(const QVariant& stored)
         return wholeNumber(stored.toLongLong());
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        return stored.toULongLong() <= quint64(INT_MAX) ? taken(stored.toLongLong()) : HeldInteger{HeldInteger::kBeyondInt, {}};
+        return wholeNumber(qint64(std::min(stored.toULongLong(), quint64(kBeyondAnyInt))));
     case QMetaType::Double:
         return fromReal(stored.toDouble());
     case QMetaType::QString:

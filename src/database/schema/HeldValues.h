@@ -20,7 +20,9 @@ inline constexpr qint64 kHighestId = INT_MAX - 1;
 struct HeldInteger {
     enum Fault { kHeld, kNotWhole, kBeyondInt };
     Fault fault = kHeld;
-    QVariant value;   // when held: null, or the whole number as qlonglong
+    // When held: null, or the whole number as qlonglong; beyond an int: the number, one further
+    // than ten times an int's reach cut there.
+    QVariant value;
 };
 
 // The one rule for such a column, given a value as the SQLite driver reads it (qlonglong,
