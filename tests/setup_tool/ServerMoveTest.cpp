@@ -414,6 +414,12 @@ QStringList recommendationKeyed(const char* id)
            + QStringList{QStringLiteral("INSERT INTO doporuceni (id, text) VALUES (%1, 'Klíč pod 1')").arg(QLatin1String(id))};
 }
 
+QStringList widenedReportInspector(const char* type, const char* value)
+{
+    return {QStringLiteral("ALTER TABLE revize ALTER COLUMN provedl TYPE %1").arg(QLatin1String(type)),
+            QStringLiteral("INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', %1)").arg(QLatin1String(value))};
+}
+
 QStringList photoCounter(const char* seq)
 {
     return {QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('revize_fotodokumentace', %1)").arg(QLatin1String(seq))};
@@ -492,6 +498,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "tabulka doporuceni obsahuje záznam s id -1, program čísluje záznamy od 1"},
         UnfitRowCase{"key_real_zero", false, recommendationKeyed("0.0"),
                      "tabulka doporuceni obsahuje záznam s id 0, které program používá pro „žádný záznam“"},
+        // A server column whose type was widened keeps values the file's INTEGER column cannot.
+        UnfitRowCase{"half_in_a_widened_column_on_the_server", true, widenedReportInspector("numeric", "1.5"), kProvedlNotWhole},
+        UnfitRowCase{"beyond_the_int_in_a_widened_column_on_the_server", true, widenedReportInspector("bigint", "2147483653"),
+                     "sloupec revize.provedl obsahuje číslo mimo rozsah programu"},
+        UnfitRowCase{"word_in_a_widened_column_on_the_server", true, widenedReportInspector("text", "'abc'"), kProvedlNotWhole},
         // A counter beyond the int is refused in Czech before anything is written.
         UnfitRowCase{"counter_beyond_the_int", false, {"UPDATE sqlite_sequence SET seq = 2147483648 WHERE name = 'provozovatel'"},
                      "sloupec sqlite_sequence.seq (provozovatel) obsahuje číslo mimo rozsah programu"},

@@ -104,16 +104,34 @@ QString qualified(const QSqlDatabase& db, const QString& table)
     return (dbengine::isPostgres(db) ? QStringLiteral("public.") : QStringLiteral("main.")) + quotedIdentifier(table);
 }
 
+// The columns of table whose values need the rule: on SQLite each, whatever it declares; on the
+// server those of another type than integer or smallint (one changed since), which alone hold a
+// whole number within an int by their type.
+QStringList columnsToRead(const QSqlDatabase& db, const QString& table, const QSet<QString>& integerColumns)
+{
+    QSet<QString> columns = integerColumns;
+    if (dbengine::isPostgres(db)) {
+        QSqlQuery typed = dbengine::runPrepared(db, QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                                                   "WHERE table_schema = 'public' AND table_name = ? "
+                                                                   "AND data_type IN ('integer', 'smallint')"),
+                                                {table}, kSource);
+        while (typed.next())
+            columns.remove(typed.value(0).toString());
+    }
+    QStringList sorted = columns.values();
+    sorted.sort();
+    return sorted;
+}
+
 // Why table's values in the version's INTEGER columns cannot be held, in one pass over its
 // rows; empty when they can.
 QString unfitValues(const QSqlDatabase& db, const QString& table, const QSet<QString>& integerColumns)
 {
-    if (integerColumns.isEmpty())
+    const QStringList columns = columnsToRead(db, table, integerColumns);
+    if (columns.isEmpty())
         return {};
-    QStringList columns = integerColumns.values();
-    columns.sort();
     QStringList names;
-    for (const QString& column : std::as_const(columns))
+    for (const QString& column : columns)
         names << quotedIdentifier(column);
     Rows row(db, QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), qualified(db, table)));
     while (row.next()) {
@@ -217,12 +235,11 @@ QString unheldReason(const QString& column, const HeldInteger& held)
 
 QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& tables)
 {
-    // The server's integer columns hold whole numbers within an int by their type.
+    const TableColumns integerColumns = integerColumnsOfVersion(storedSchemaVersion(db));
+    for (const QString& table : tables)
+        if (const QString why = unfitValues(db, table, integerColumns.value(table)); !why.isEmpty())
+            return why;
     if (!dbengine::isPostgres(db)) {
-        const TableColumns integerColumns = integerColumnsOfVersion(storedSchemaVersion(db));
-        for (const QString& table : tables)
-            if (const QString why = unfitValues(db, table, integerColumns.value(table)); !why.isEmpty())
-                return why;
         if (const QString why = unfitCounters(db, tables); !why.isEmpty())
             return why;
     }

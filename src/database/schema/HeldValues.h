@@ -34,11 +34,12 @@ HeldInteger heldInteger(const QVariant& stored);
 // Why column ("table.column") cannot hold what held says; empty when it can.
 QString unheldReason(const QString& column, const HeldInteger& held);
 
-// Why the program cannot hold the rows of tables in db, empty when it can. On the embedded
-// engine the columns the version's schema declares INTEGER and the tables' counters hold
-// values by heldInteger; on both engines no table whose ids the database gives out
-// (schema::idKeysOfStoredVersion) holds a key below 1, which the program never gives out.
-// Raises RuntimeError when db cannot be read.
+// Why the program cannot hold the rows of tables in db, empty when it can. On both engines the
+// columns the version's schema declares INTEGER hold values by heldInteger (on the server those of
+// another type than integer or smallint: these hold a whole number within an int by their type),
+// on the embedded engine also the tables' counters; and no table whose ids the database gives
+// out (schema::idKeysOfStoredVersion) holds a key below 1, which the program never gives out,
+// each key read by heldInteger. Raises RuntimeError when db cannot be read.
 QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& tables);
 
 // The reason for a column holding a number beyond an int.
