@@ -371,19 +371,55 @@ TEST_F(ServerMove, TargetWithOperatorsOrAnotherVersionIsRefusedAndUnchanged)
     EXPECT_EQ(countsPerTable(server), emptied);
 }
 
-TEST_F(ServerMove, FailureHalfWayLeavesTheTargetUnchanged)
+// Every sequence of a server database with its last value ("-" before its first), a line each.
+std::string sequenceStates(const QSqlDatabase& server)
+{
+    QSqlQuery q(server);
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT sequencename || ' ' || coalesce(last_value::text, '-') FROM pg_sequences "
+                                      "WHERE schemaname = 'public' ORDER BY 1")));
+    QStringList states;
+    while (q.next())
+        states << q.value(0).toString();
+    return states.join(u'\n').toStdString();
+}
+
+struct FailedCopyCase {
+    const char* name;
+    QStringList rule;   // on the server, refusing the staff rows of the file
+};
+void PrintTo(const FailedCopyCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedCopy : public ServerMove, public ::testing::WithParamInterface<FailedCopyCase> {};
+
+// A copy refused after earlier tables were copied, or by the commit, leaves the target's rows and
+// its counters as they were: the server moves a counter outside the transaction.
+TEST_P(FailedCopy, LeavesTheTargetAndItsCountersUnchanged)
 {
     QSqlDatabase file = openFile();
     fillFirm(file);
     kalmiset::prepareServerDatabase(serverSettings());
     QSqlDatabase server = openServer();
-    // A rule the server keeps and the file does not: the copy of staff fails after earlier tables.
-    ASSERT_TRUE(QSqlQuery(server).exec(QStringLiteral("ALTER TABLE obsluhy ADD CONSTRAINT bez_dvoraku CHECK (prijmeni <> 'Dvořák')")));
+    for (const QString& statement : GetParam().rule)
+        ASSERT_TRUE(QSqlQuery(server).exec(statement)) << statement.toStdString();
     const auto before = countsPerTable(server);
+    const std::string countersBefore = sequenceStates(server);
     EXPECT_THROW(kalmiset::copyDatabase(file, server), RuntimeError);
     EXPECT_EQ(countsPerTable(server), before);
     EXPECT_EQ(scalarOf(server, QStringLiteral("SELECT count(*) FROM firma")).toInt(), before.value(QStringLiteral("firma")));
+    EXPECT_EQ(sequenceStates(server), countersBefore);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, FailedCopy,
+    ::testing::Values(
+        // A rule the server keeps and the file does not: the copy of staff fails after earlier tables.
+        FailedCopyCase{"half_way", {QStringLiteral("ALTER TABLE obsluhy ADD CONSTRAINT bez_dvoraku CHECK (prijmeni <> 'Dvořák')")}},
+        FailedCopyCase{"at_the_commit",
+                       {QStringLiteral("CREATE FUNCTION odmitni_obsluhy() RETURNS trigger LANGUAGE plpgsql AS "
+                                       "$$BEGIN RAISE EXCEPTION 'obsluhy odmítnuty'; END$$"),
+                        QStringLiteral("CREATE CONSTRAINT TRIGGER odmitni_obsluhy AFTER INSERT ON obsluhy DEFERRABLE INITIALLY DEFERRED "
+                                       "FOR EACH ROW EXECUTE FUNCTION odmitni_obsluhy()")}}),
+    [](const ::testing::TestParamInfo<FailedCopyCase>& info) { return std::string(info.param.name); });
 
 // --- Rows the program cannot hold -----------------------------------------------------------
 

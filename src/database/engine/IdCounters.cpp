@@ -215,6 +215,29 @@ void handOutAfter(const QSqlDatabase& db, const schema::IdKey& key, qint64 lastI
                 {sequence, std::max<qint64>(lastId, 1), lastId >= 1}, source);
 }
 
+CounterStates counterStates(const QSqlDatabase& db, const schema::IdKeys& keys, const QString& source)
+{
+    CounterStates states;
+    if (!isPostgres(db))
+        return states;
+    for (const schema::IdKey& key : keys) {
+        const QString sequence = identitySequence(db, key, source);
+        if (sequence.isEmpty())
+            continue;
+        QSqlQuery state = runPrepared(db, QStringLiteral("SELECT last_value, is_called FROM %1").arg(sequence), {}, source);
+        if (state.next())
+            states << CounterState{sequence, state.value(0).toLongLong(), state.value(1).toBool()};
+    }
+    return states;
+}
+
+void putBack(const QSqlDatabase& db, const CounterStates& states, const QString& source)
+{
+    for (const CounterState& state : states)
+        runPrepared(db, QStringLiteral("SELECT setval(CAST(? AS regclass), CAST(? AS bigint), ?)"),
+                    {state.sequence, state.lastValue, state.called}, source);
+}
+
 std::optional<qint64> lastIdHandedOut(sqlite3* db, const QString& table)
 {
     const std::optional<HighestValue> counter = counterOf(db, table);

@@ -2,6 +2,7 @@
 #include "database/schema/Schema.h"
 
 #include <QSqlDatabase>
+#include <QList>
 #include <QSqlError>
 #include <QString>
 
@@ -56,6 +57,18 @@ qint64 lastIdGivenOut(const QSqlDatabase& db, const schema::IdKey& key, const QS
 // unless it is beyond kLastProgramId, where the program never gave out an id. On SQLite the
 // counter is left as one row of an integer, the one row SQLite itself reads.
 void handOutAfter(const QSqlDatabase& db, const schema::IdKey& key, qint64 lastId, const QString& source);
+
+// A server's counters of keys as they stand, to be put back (putBack) after a transaction that
+// moved them failed: a sequence's setval is no part of a transaction. None on SQLite, whose
+// counters roll back with the transaction.
+struct CounterState {
+    QString sequence;
+    qint64 lastValue = 0;
+    bool called = false;
+};
+using CounterStates = QList<CounterState>;
+CounterStates counterStates(const QSqlDatabase& db, const schema::IdKeys& keys, const QString& source);
+void putBack(const QSqlDatabase& db, const CounterStates& states, const QString& source);
 
 // The same on an embedded file's own handle: nullopt or false when the file refused it,
 // sqliteErrorText tells why. Each row of sqlite_sequence and each key is read by
