@@ -1,12 +1,12 @@
 #include "QuestionImport.h"
 
 #include "core/Common.h"
-#include "core/backup/HeldValues.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
 #include "database/engine/SqliteStatement.h"
 #include "database/engine/UntrustedSqlite.h"
+#include "database/schema/HeldValues.h"
 #include "platform/BlankText.h"
 #include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
@@ -256,8 +256,8 @@ void readRows(const QSqlDatabase& file, const QString& table, const QStringList&
 // the restore holds the bank's columns to (a blob is never one); nullopt for anything else.
 std::optional<qint64> wholeIn(const QVariant& v, qint64 low, qint64 high)
 {
-    const backup::HeldInteger held = backup::heldInteger(v);
-    if (held.fault != backup::HeldInteger::kHeld || held.value.isNull())
+    const schema::HeldInteger held = schema::heldInteger(v);
+    if (held.fault != schema::HeldInteger::kHeld || held.value.isNull())
         return std::nullopt;
     const qint64 n = held.value.toLongLong();
     if (n < low || n > high)

@@ -10,6 +10,7 @@
 #include "database/engine/SqliteFile.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "support/CraftedSchema.h"
 #include "support/NumberedNames.h"
 #include "support/OrdinaryUser.h"
 #include "support/ScriptedDialogs.h"
@@ -929,6 +930,46 @@ TEST_P(PostgresEarlierBackup, RestoresWithAllRowsAtTheCurrentVersion)
 
 INSTANTIATE_TEST_SUITE_P(Versions, PostgresEarlierBackup, ::testing::Range(1, schema::schemaVersion() + 1),
                          [](const ::testing::TestParamInfo<int>& info) { return "version_" + std::to_string(info.param); });
+
+// A backup's marker is read by the one rule for an integer column, as the program's open reads a
+// database's: a text '2' is version 2, whose rows restore at the current version; 1.5, a word or
+// 2^32 + 2 name no version, and the backup is none of the program's.
+class MarkedBackup : public BackupFixture,
+                     public ::testing::WithParamInterface<std::tuple<schema::Engine, craftedschema::MarkerCase>> {};
+
+TEST_P(MarkedBackup, RestoresOnlyUnderAWholeVersion)
+{
+    const auto& [engine, c] = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, engine, true);
+    prepare(t);
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, engine, false);
+        QSqlDatabase db = source.db();
+        ASSERT_TRUE(db.transaction());
+        ASSERT_NO_THROW(schema::createSchemaOfVersion(db, 2));
+        execOrFail(db, QStringLiteral("INSERT INTO texty (id, text) VALUES (?, ?)"), {kRowId, kRowText});
+        ASSERT_TRUE(db.commit());
+        ASSERT_NO_FATAL_FAILURE(craftedschema::markVersion(db, QString::fromUtf8(c.value), QString::fromUtf8(c.serverType)));
+        source.closeConnections();
+        ASSERT_NO_FATAL_FAILURE(writeBackupOf(source, backup::backupFilePath(backups_.path())));
+    }
+    deleteRow(t);
+
+    const QString failure = restoreFailure(target(t), backups_.path());
+    if (c.version == 0) {
+        EXPECT_EQ(failure, QStringLiteral("Soubor %1 není záloha databáze programu Revize.").arg(backup::backupFilePath(backups_.path())));
+        EXPECT_FALSE(rowPresent(t.db()));
+        return;
+    }
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(schema::storedSchemaVersion(t.db()), schema::schemaVersion());
+    EXPECT_TRUE(rowPresent(t.db()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Markers, MarkedBackup, ::testing::Combine(bothEngines(), ::testing::ValuesIn(craftedschema::kMarkerCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<schema::Engine, craftedschema::MarkerCase>>& info) {
+                             return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 // A backup of a file in write-ahead logging reads where nothing can be written beside it: its
 // header does not say write-ahead logging.

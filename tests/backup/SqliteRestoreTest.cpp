@@ -191,6 +191,30 @@ TEST_F(SqliteRestore, IdsAndSequencesDoNotStepBack)
     EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT max(id) FROM revize_archiv")).toInt(), kArchiveSequence + 101);
 }
 
+// A counter kept in two rows, 60 and a text '3' (which SQLite sorts above every number), counts
+// as its highest row, in the backup and in the live file alike: the next operator is 61.
+class TwoCounterRows : public SqliteRestore, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TwoCounterRows, CountAsTheirHighest)
+{
+    const bool inBackup = GetParam();
+    const QStringList twoRows{QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'provozovatel'"),
+                              QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('provozovatel', 60), ('provozovatel', '3')")};
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup(inBackup ? twoRows : QStringList()));
+    if (!inBackup)
+        for (const QString& statement : twoRows)
+            run(live.db(), statement);
+
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    run(live.db(), kNewOperator);
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT max(id) FROM provozovatel")).toInt(), 61);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TwoCounterRows, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "InTheBackup" : "InTheLiveFile"); });
+
 // A table of ours that the file gives as something else than a plain table refuses the file.
 struct ImpostorCase {
     const char* name;

@@ -1,11 +1,13 @@
 // The keys the database gives out, read from the program's own schema, and the embedded
 // connection's guard of them on every way a connection is opened.
 #include "database/engine/Connection.h"
+#include "database/engine/SqliteFile.h"
 #include "database/schema/Schema.h"
 #include "platform/RuntimeError.h"
 #include "support/TestDatabase.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -153,6 +155,38 @@ TEST(PrepareSqliteConnection, TellsWhyItCouldNotGuardTheKeys)
     const QSqlError error = dbengine::prepareSqliteConnection(db);
     EXPECT_TRUE(error.isValid());
     EXPECT_EQ(error.databaseText(), QStringLiteral("cannot create triggers on virtual tables"));
+}
+
+// Another connection that holds the file alone, as a restore holds it, keeps the marker from being
+// read: the set-up says so, instead of leaving the connection without a guard after the other lets
+// go.
+TEST(PrepareSqliteConnection, TellsThatItCouldNotReadTheMarkerOfAHeldFile)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, Engine::SQLite, true);
+    const QString holderName = QStringLiteral("id_keys_test_holder");
+    const QString name = QStringLiteral("id_keys_test_held");
+    const auto closeBoth = qScopeGuard([&] {
+        dbengine::closeConnection(name);
+        dbengine::closeConnection(holderName);
+    });
+    QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holderName);
+    holder.setDatabaseName(t.sqliteFile());
+    ASSERT_TRUE(holder.open());
+    for (const char* statement : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT"})
+        ASSERT_TRUE(QSqlQuery(holder).exec(QString::fromLatin1(statement))) << statement;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(t.sqliteFile());
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=100"));
+    ASSERT_TRUE(db.open());
+
+    const QSqlError held = dbengine::prepareSqliteConnection(db);
+    EXPECT_TRUE(held.isValid());
+    EXPECT_TRUE(dbengine::isSqliteBusyCode(held.nativeErrorCode().toInt())) << held.text().toStdString();
+
+    holder.close();
+    EXPECT_FALSE(dbengine::prepareSqliteConnection(db).isValid());
+    EXPECT_EQ(scalarOf(db, QStringLiteral("SELECT count(*) FROM sqlite_temp_schema WHERE type = 'trigger'")).toInt(),
+              schema::idKeysOfVersion(schema::schemaVersion()).size());
 }
 
 }  // namespace

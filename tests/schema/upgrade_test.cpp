@@ -2,9 +2,11 @@
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
 #include "platform/RuntimeError.h"
+#include "support/CraftedSchema.h"
 #include "support/TestDatabase.h"
 
 #include <QSqlError>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using schema::Engine;
@@ -491,5 +494,48 @@ INSTANTIATE_TEST_SUITE_P(Files, JournalAfterOpen,
                                            JournalCase{"current_in_rollback_mode", false, false, "wal"},
                                            JournalCase{"current_while_another_reads", false, true, "delete"}),
                          [](const ::testing::TestParamInfo<JournalCase>& info) { return std::string(info.param.name); });
+
+// ---- the marker's version, read by the one rule for an integer column
+
+class MarkedDatabase : public ::testing::TestWithParam<std::tuple<Engine, craftedschema::MarkerCase>> {};
+
+// A version the rule takes for no whole number from 1 within an int is no marker: the program's
+// open refuses the database and upgrades nothing (1.5 or 2^32 + 2 are no older version). A text
+// '2' is version 2, which the open brings up.
+TEST_P(MarkedDatabase, OpensOnlyUnderAWholeVersion)
+{
+    const auto& [engine, c] = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, engine, false);
+    QSqlDatabase db = t.db();
+    ASSERT_TRUE(db.transaction());
+    schema::createSchemaOfVersion(db, 2);
+    ASSERT_TRUE(db.commit());
+    ASSERT_NO_FATAL_FAILURE(craftedschema::markVersion(db, QString::fromUtf8(c.value), QString::fromUtf8(c.serverType)));
+    EXPECT_EQ(schema::storedSchemaVersion(db), c.version);
+    EXPECT_EQ(schema::hasOurSchema(db), c.version > 0);
+    const QString stored = scalarOf(db, QStringLiteral("SELECT CAST(version AS text) FROM schema_info")).toString();
+
+    const QString name = QStringLiteral("upgrade_test_marked");
+    const auto closeOpened = qScopeGuard([&] { dbengine::closeConnection(name); });
+    dbengine::ConnectionSettings settings;
+    settings.serverName = engine == Engine::SQLite ? QStringLiteral("(local)") : t.serverName();
+    settings.database = t.databaseName();
+    settings.userName = t.userName();
+    settings.embeddedFile = t.sqliteFile();
+    try {
+        const QSqlDatabase opened = dbengine::openConnection(name, settings);
+        EXPECT_GT(c.version, 0) << "opened";
+        EXPECT_EQ(schema::storedSchemaVersion(opened), schema::schemaVersion());
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(c.version, 0) << e.description().toStdString();
+        EXPECT_EQ(e.description(), QStringLiteral("Databáze neobsahuje tabulky programu."));
+        EXPECT_EQ(scalarOf(db, QStringLiteral("SELECT CAST(version AS text) FROM schema_info")).toString(), stored);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Markers, MarkedDatabase, ::testing::Combine(bothEngines(), ::testing::ValuesIn(craftedschema::kMarkerCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<Engine, craftedschema::MarkerCase>>& info) {
+                             return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace

@@ -371,19 +371,55 @@ TEST_F(ServerMove, TargetWithOperatorsOrAnotherVersionIsRefusedAndUnchanged)
     EXPECT_EQ(countsPerTable(server), emptied);
 }
 
-TEST_F(ServerMove, FailureHalfWayLeavesTheTargetUnchanged)
+// Every sequence of a server database with its last value ("-" before its first), a line each.
+std::string sequenceStates(const QSqlDatabase& server)
+{
+    QSqlQuery q(server);
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT sequencename || ' ' || coalesce(last_value::text, '-') FROM pg_sequences "
+                                      "WHERE schemaname = 'public' ORDER BY 1")));
+    QStringList states;
+    while (q.next())
+        states << q.value(0).toString();
+    return states.join(u'\n').toStdString();
+}
+
+struct FailedCopyCase {
+    const char* name;
+    QStringList rule;   // on the server, refusing the staff rows of the file
+};
+void PrintTo(const FailedCopyCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedCopy : public ServerMove, public ::testing::WithParamInterface<FailedCopyCase> {};
+
+// A copy refused after earlier tables were copied, or by the commit, leaves the target's rows and
+// its counters as they were: the server moves a counter outside the transaction.
+TEST_P(FailedCopy, LeavesTheTargetAndItsCountersUnchanged)
 {
     QSqlDatabase file = openFile();
     fillFirm(file);
     kalmiset::prepareServerDatabase(serverSettings());
     QSqlDatabase server = openServer();
-    // A rule the server keeps and the file does not: the copy of staff fails after earlier tables.
-    ASSERT_TRUE(QSqlQuery(server).exec(QStringLiteral("ALTER TABLE obsluhy ADD CONSTRAINT bez_dvoraku CHECK (prijmeni <> 'Dvořák')")));
+    for (const QString& statement : GetParam().rule)
+        ASSERT_TRUE(QSqlQuery(server).exec(statement)) << statement.toStdString();
     const auto before = countsPerTable(server);
+    const std::string countersBefore = sequenceStates(server);
     EXPECT_THROW(kalmiset::copyDatabase(file, server), RuntimeError);
     EXPECT_EQ(countsPerTable(server), before);
     EXPECT_EQ(scalarOf(server, QStringLiteral("SELECT count(*) FROM firma")).toInt(), before.value(QStringLiteral("firma")));
+    EXPECT_EQ(sequenceStates(server), countersBefore);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, FailedCopy,
+    ::testing::Values(
+        // A rule the server keeps and the file does not: the copy of staff fails after earlier tables.
+        FailedCopyCase{"half_way", {QStringLiteral("ALTER TABLE obsluhy ADD CONSTRAINT bez_dvoraku CHECK (prijmeni <> 'Dvořák')")}},
+        FailedCopyCase{"at_the_commit",
+                       {QStringLiteral("CREATE FUNCTION odmitni_obsluhy() RETURNS trigger LANGUAGE plpgsql AS "
+                                       "$$BEGIN RAISE EXCEPTION 'obsluhy odmítnuty'; END$$"),
+                        QStringLiteral("CREATE CONSTRAINT TRIGGER odmitni_obsluhy AFTER INSERT ON obsluhy DEFERRABLE INITIALLY DEFERRED "
+                                       "FOR EACH ROW EXECUTE FUNCTION odmitni_obsluhy()")}}),
+    [](const ::testing::TestParamInfo<FailedCopyCase>& info) { return std::string(info.param.name); });
 
 // --- Rows the program cannot hold -----------------------------------------------------------
 
@@ -406,6 +442,18 @@ QStringList reportWithoutKey(const char* id)
 {
     return craftedschema::kReportsWithoutKey
            + QStringList{QStringLiteral("INSERT INTO revize (id, cislo) VALUES (%1, 'R')").arg(QLatin1String(id))};
+}
+
+QStringList recommendationKeyed(const char* id)
+{
+    return craftedschema::kRecommendationsWithUntypedKey
+           + QStringList{QStringLiteral("INSERT INTO doporuceni (id, text) VALUES (%1, 'Klíč pod 1')").arg(QLatin1String(id))};
+}
+
+QStringList widenedReportInspector(const char* type, const char* value)
+{
+    return {QStringLiteral("ALTER TABLE revize ALTER COLUMN provedl TYPE %1").arg(QLatin1String(type)),
+            QStringLiteral("INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', %1)").arg(QLatin1String(value))};
 }
 
 QStringList photoCounter(const char* seq)
@@ -474,6 +522,23 @@ INSTANTIATE_TEST_SUITE_P(
                      "tabulka revize obsahuje záznam s id -5, program čísluje záznamy od 1"},
         UnfitRowCase{"law_zero_on_the_server", true, {"INSERT INTO zakony (id_zakon, nadpis) VALUES (0, 'Nulový')"},
                      "tabulka zakony obsahuje záznam s id_zakon 0, které program používá pro „žádný záznam“"},
+        // A key below 1 stored as a text in a key column of no type, which SQLite sorts above every
+        // number, is read by the rule for an integer column.
+        UnfitRowCase{"key_text_below_one", false, recommendationKeyed("'-5'"),
+                     "tabulka doporuceni obsahuje záznam s id -5, program čísluje záznamy od 1"},
+        UnfitRowCase{"key_text_zero", false, recommendationKeyed("'0'"),
+                     "tabulka doporuceni obsahuje záznam s id 0, které program používá pro „žádný záznam“"},
+        UnfitRowCase{"key_text_zero_between_blanks", false, recommendationKeyed("' 0 '"),
+                     "tabulka doporuceni obsahuje záznam s id 0, které program používá pro „žádný záznam“"},
+        UnfitRowCase{"key_text_minus_one_between_blanks", false, recommendationKeyed("' -1 '"),
+                     "tabulka doporuceni obsahuje záznam s id -1, program čísluje záznamy od 1"},
+        UnfitRowCase{"key_real_zero", false, recommendationKeyed("0.0"),
+                     "tabulka doporuceni obsahuje záznam s id 0, které program používá pro „žádný záznam“"},
+        // A server column whose type was widened keeps values the file's INTEGER column cannot.
+        UnfitRowCase{"half_in_a_widened_column_on_the_server", true, widenedReportInspector("numeric", "1.5"), kProvedlNotWhole},
+        UnfitRowCase{"beyond_the_int_in_a_widened_column_on_the_server", true, widenedReportInspector("bigint", "2147483653"),
+                     "sloupec revize.provedl obsahuje číslo mimo rozsah programu"},
+        UnfitRowCase{"word_in_a_widened_column_on_the_server", true, widenedReportInspector("text", "'abc'"), kProvedlNotWhole},
         // A counter beyond the int is refused in Czech before anything is written.
         UnfitRowCase{"counter_beyond_the_int", false, {"UPDATE sqlite_sequence SET seq = 2147483648 WHERE name = 'provozovatel'"},
                      "sloupec sqlite_sequence.seq (provozovatel) obsahuje číslo mimo rozsah programu"},
@@ -488,6 +553,41 @@ INSTANTIATE_TEST_SUITE_P(
                      {"SELECT setval(pg_get_serial_sequence('provozovatel', 'id'), 2147483647)"},
                      "tabulka provozovatel nemá volné číslo pro další záznam"}),
     [](const ::testing::TestParamInfo<UnfitRowCase>& info) { return std::string(info.param.name); });
+
+class MarkedSource : public ServerMove, public ::testing::WithParamInterface<std::tuple<bool, craftedschema::MarkerCase>> {};
+
+// A source whose marker names no version by the one rule for an integer column is none of the
+// program's: it is refused before the target is touched, never upgraded as an older version and
+// copied.
+TEST_P(MarkedSource, WithoutAWholeVersionIsRefused)
+{
+    const auto& [back, c] = GetParam();
+    kalmiset::prepareServerDatabase(serverSettings());
+    {
+        QSqlDatabase source = back ? openServer() : openFile();
+        fillFirm(source);
+        ASSERT_NO_FATAL_FAILURE(craftedschema::markVersion(source, QString::fromUtf8(c.value), QString::fromUtf8(c.serverType)));
+    }
+    dbengine::closeConnection(kFileConnection);
+    dbengine::closeConnection(kServerConnection);
+    const auto before = countsPerTable(back ? openFile() : openServer());
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(back ? QStringLiteral("PREVOD ZPET") : QStringLiteral("PREVOD"));
+    EXPECT_EQ(kalmiset::Module1().exitCode, 1);
+    const QString reason = back ? QStringLiteral("Databáze %1 na serveru %2 neobsahuje tabulky programu.").arg(database_, admin_->serverName())
+                                : QStringLiteral("Databáze neobsahuje tabulky programu.");
+    EXPECT_EQ(dialogs.messages().join(u'|').toStdString(),
+              (QStringLiteral("Převod dat se nezdařil, cílová databáze zůstala beze změny.\n") + reason).toStdString());
+    EXPECT_EQ(countsPerTable(back ? openFile() : openServer()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Markers, MarkedSource,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(craftedschema::markersOfNoVersion())),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, craftedschema::MarkerCase>>& info) {
+                             return std::string(std::get<0>(info.param) ? "FromServer_" : "ToServer_") + std::get<1>(info.param).name;
+                         });
 
 // A file whose columns or counter keep a text '2' or a real 2.0 (their declared type changed)
 // comes across with the whole numbers they stand for.
@@ -514,6 +614,37 @@ TEST_F(ServerMove, WholeNumbersStoredAsTextsOrRealsComeAcrossAsIntegers)
               QStringLiteral("2,2"));
     EXPECT_EQ(insertTestRow(server, QStringLiteral("revize_fotodokumentace"), {{QStringLiteral("id_revize"), 5}}), 13);
 }
+
+class TwoCounterRows : public ServerMove, public ::testing::WithParamInterface<kalmiset::TransferDirection> {};
+
+// A file's counter kept in two rows, 40 and a text '3' (which SQLite sorts above every number),
+// counts as its highest row, as the source's counter and as the target's: after 20 photos the
+// next is 41 either way.
+TEST_P(TwoCounterRows, CountAsTheirHighest)
+{
+    kalmiset::prepareServerDatabase(serverSettings());
+    QSqlDatabase file = openFile();
+    QSqlDatabase server = openServer();
+    const bool toServer = GetParam() == kalmiset::TransferDirection::ToServer;
+    QSqlDatabase source = toServer ? file : server;
+    QSqlDatabase target = toServer ? server : file;
+    ASSERT_TRUE(QSqlQuery(source).exec(QStringLiteral("INSERT INTO revize (id, cislo) VALUES (1, 'R1')")));
+    for (int photo = 1; photo <= 20; ++photo)
+        ASSERT_EQ(insertTestRow(source, QStringLiteral("revize_fotodokumentace"), {{QStringLiteral("id_revize"), 1}}), photo);
+    for (const char* statement : {"DELETE FROM sqlite_sequence WHERE name = 'revize_fotodokumentace'",
+                                  "INSERT INTO sqlite_sequence (name, seq) VALUES ('revize_fotodokumentace', 40), "
+                                  "('revize_fotodokumentace', '3')"})
+        ASSERT_TRUE(QSqlQuery(file).exec(QString::fromLatin1(statement))) << statement;
+
+    kalmiset::copyDatabase(source, target);
+    EXPECT_EQ(insertTestRow(target, QStringLiteral("revize_fotodokumentace"), {{QStringLiteral("id_revize"), 1}}), 41);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, TwoCounterRows,
+                         ::testing::Values(kalmiset::TransferDirection::ToServer, kalmiset::TransferDirection::FromServer),
+                         [](const ::testing::TestParamInfo<kalmiset::TransferDirection>& info) {
+                             return std::string(info.param == kalmiset::TransferDirection::ToServer ? "ToServer" : "FromServer");
+                         });
 
 // --- Into an empty server database ----------------------------------------------------------
 

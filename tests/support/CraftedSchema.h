@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <ostream>
+#include <vector>
+
 // Changes of an SQLite database's schema that files from outside may carry: columns and keys
 // that keep values of any storage class.
 namespace craftedschema {
@@ -39,5 +44,57 @@ inline const QStringList kReportsWithoutKey = {
     QStringLiteral("PRAGMA foreign_keys=OFF"), QStringLiteral("PRAGMA legacy_alter_table=ON"),
     QStringLiteral("ALTER TABLE revize RENAME TO revize_puvodni"),
     QStringLiteral("CREATE TABLE revize AS SELECT * FROM revize_puvodni"), QStringLiteral("DROP TABLE revize_puvodni")};
+
+// Statements that make doporuceni again with its key declared without a type: the key keeps a
+// text '0' or '-5' as a text, which SQLite sorts above every number.
+inline const QStringList kRecommendationsWithUntypedKey = {
+    QStringLiteral("PRAGMA foreign_keys=OFF"), QStringLiteral("PRAGMA legacy_alter_table=ON"),
+    QStringLiteral("ALTER TABLE doporuceni RENAME TO doporuceni_puvodni"),
+    QStringLiteral("CREATE TABLE doporuceni (id PRIMARY KEY, text TEXT, pridat INTEGER DEFAULT 0)"),
+    QStringLiteral("INSERT INTO doporuceni (id, text, pridat) SELECT id, text, pridat FROM doporuceni_puvodni"),
+    QStringLiteral("DROP TABLE doporuceni_puvodni")};
+
+// Makes the marker's version column keep any value (declared without a type on SQLite, of
+// serverType on the server) and sets it to value, an SQL literal.
+inline void markVersion(const QSqlDatabase& db, const QString& value, const QString& serverType)
+{
+    const QStringList retype = schema::engineOf(db) == schema::Engine::SQLite
+        ? QStringList{QStringLiteral("CREATE TABLE schema_info_neu (id INTEGER PRIMARY KEY, application TEXT, version)"),
+                      QStringLiteral("INSERT INTO schema_info_neu SELECT id, application, version FROM schema_info"),
+                      QStringLiteral("DROP TABLE schema_info"), QStringLiteral("ALTER TABLE schema_info_neu RENAME TO schema_info")}
+        : QStringList{QStringLiteral("ALTER TABLE schema_info ALTER COLUMN version TYPE %1 USING version::%1").arg(serverType)};
+    QSqlQuery q(db);
+    for (const QString& statement : retype + QStringList{QStringLiteral("UPDATE schema_info SET version = ") + value})
+        ASSERT_TRUE(q.exec(statement)) << statement.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+// A marker's version as a file or a server database may keep it, and the version the program
+// reads in it (0: none, the database is not one of the program's).
+struct MarkerCase {
+    const char* name;
+    const char* value;        // an SQL literal
+    const char* serverType;   // the server's type of the version column that keeps it
+    int version;
+};
+inline void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.name; }
+
+// Each marker of version 2 or of none; a database carrying one holds the schema of version 2.
+inline const MarkerCase kMarkerCases[] = {
+    {"text_two", "'2'", "text", 2},
+    {"text_two_between_blanks", "' 2 '", "text", 2},
+    {"text_two_after_a_tab", "'\t2'", "text", 2},
+    {"real_half", "1.5", "numeric", 0},
+    {"word", "'zwei'", "text", 0},
+    {"below_one", "-2", "integer", 0},
+    {"beyond_the_int", "4294967298", "bigint", 0},
+};
+
+// Those that name no version.
+inline std::vector<MarkerCase> markersOfNoVersion()
+{
+    std::vector<MarkerCase> none;
+    std::copy_if(std::begin(kMarkerCases), std::end(kMarkerCases), std::back_inserter(none), [](const MarkerCase& c) { return c.version == 0; });
+    return none;
+}
 
 }  // namespace craftedschema

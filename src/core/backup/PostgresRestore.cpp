@@ -1,6 +1,5 @@
 #include "PostgresRestore.h"
 
-#include "HeldValues.h"
 #include "RestoreFailures.h"
 #include "ToolRunner.h"
 #include "database/engine/CopyIn.h"
@@ -9,6 +8,7 @@
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
 #include "database/engine/StorageFault.h"
+#include "database/schema/HeldValues.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
 #include "platform/MessageText.h"
@@ -224,7 +224,8 @@ QByteArray entriesOf(const QMultiMap<QString, QByteArray>& entries, const QStrin
     return list;
 }
 
-// The version the marker row names: the first row with id 1, our application and a version.
+// The version the marker row names (schema::markedVersion of its text): the row with id 1 and our
+// application.
 class MarkerSink : public DumpedRowsSink {
 public:
     int version() const { return version_; }
@@ -240,13 +241,11 @@ public:
     {
         if (id_ < 0 || application_ < 0 || versionColumn_ < 0)
             return;
-        static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,8}$"));
         for (const QByteArray& line : lines.chopped(1).toByteArray().split('\n')) {
             const QList<QByteArray> fields = line.split('\t');
             if (version_ == 0 && fields.size() == columns_ && fields.at(id_) == "1"
-                && fields.at(application_) == schema::kApplicationName
-                && number.match(QString::fromLatin1(fields.at(versionColumn_))).hasMatch())
-                version_ = fields.at(versionColumn_).toInt();
+                && fields.at(application_) == schema::kApplicationName)
+                version_ = schema::markedVersion(dbengine::copyTextValue(fields.at(versionColumn_))).value_or(0);
         }
     }
     void end(qint64) override {}
@@ -265,62 +264,6 @@ int dumpedSchemaVersionOf(const DumpedBackup& backup, const QMultiMap<QString, Q
     MarkerSink marker;
     streamDumpedRows(backup, entriesOf(entries, {kMarkerTable}), {kMarkerTable}, marker);
     return marker.version();
-}
-
-// The value of a digit of base (8 or 16) at field[at]; -1 when there is none.
-int digitAt(QByteArrayView field, qsizetype at, int base)
-{
-    if (at >= field.size())
-        return -1;
-    const char c = field[at];
-    const int digit = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
-    return digit < base ? digit : -1;
-}
-
-// The byte an escape of the copy's text form stands for, from field[at] (after the backslash)
-// on; moves at to the escape's last character.
-char unescaped(QByteArrayView field, qsizetype& at)
-{
-    switch (const char c = field[at]) {
-    case 'b': return '\b';
-    case 'f': return '\f';
-    case 'n': return '\n';
-    case 'r': return '\r';
-    case 't': return '\t';
-    case 'v': return '\v';
-    case 'x':
-        if (digitAt(field, at + 1, 16) < 0)
-            return c;
-        {
-            int byte = digitAt(field, ++at, 16);
-            if (digitAt(field, at + 1, 16) >= 0)
-                byte = byte * 16 + digitAt(field, ++at, 16);
-            return char(byte);
-        }
-    default:
-        if (digitAt(field, at, 8) < 0)
-            return c;
-        int byte = digitAt(field, at, 8);
-        for (int n = 1; n < 3 && digitAt(field, at + 1, 8) >= 0; ++n)
-            byte = byte * 8 + digitAt(field, ++at, 8);
-        return char(byte);
-    }
-}
-
-// A field of a row in the copy's text form, its escapes undone, as the server reads it; nullopt
-// for a null ("\N").
-std::optional<QByteArray> copyField(QByteArrayView field)
-{
-    if (field == "\\N")
-        return std::nullopt;
-    QByteArray value;
-    value.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i)
-        value += field[i] == '\\' && i + 1 < field.size() ? unescaped(field, ++i) : field[i];
-    return value;
 }
 
 // Each block's columns, count and digest, nothing of its rows kept; each counter the dump sets.
@@ -387,13 +330,12 @@ private:
     {
         const QList<QByteArrayView> fields = splitFields(line);
         for (const CheckedField& checked : std::as_const(checked_)) {
-            const std::optional<QByteArray> field = copyField(fields.value(checked.index));
-            const HeldInteger held = heldInteger(field ? QVariant(QString::fromUtf8(*field)) : QVariant());
-            if (const QString why = unheldReason(checked.column, held); !why.isEmpty())
+            const schema::HeldInteger held = schema::heldInteger(dbengine::copyTextValue(fields.value(checked.index)));
+            if (const QString why = schema::unheldReason(checked.column, held); !why.isEmpty())
                 failDamaged(file_, why);
             if (checked.index == keyField_ && !held.value.isNull()) {
                 const qint64 id = held.value.toLongLong();
-                if (const QString why = keyNeverGivenOutReason(keys_.value(table_), id); !why.isEmpty())
+                if (const QString why = schema::keyNeverGivenOutReason(keys_.value(table_), id); !why.isEmpty())
                     failDamaged(file_, why);
                 highest_[table_] = std::max(highest_.value(table_), id);
             }
@@ -431,7 +373,7 @@ void requireCountersThatFit(const DumpedBackup& backup, const CheckSink& check)
 {
     for (const schema::IdKey& key : schema::idKeysOfVersion(backup.version)) {
         const QString column = dbengine::sequenceCounterColumn(identitySequenceName(key));
-        if (const QString why = counterProgramCannotHold(column, key.table, backup.counters.value(key.table), check.highestKey(key.table));
+        if (const QString why = schema::counterProgramCannotHold(column, key.table, backup.counters.value(key.table), check.highestKey(key.table));
             !why.isEmpty())
             failDamaged(backup.file, why);
     }
@@ -653,7 +595,7 @@ void continueIdentities(QSqlDatabase& db, const DumpedBackup& backup, const Iden
     for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
         const qint64 highest = dbengine::highestId(db, key, std::numeric_limits<qint64>::max(), kFailureSource);
         const qint64 own = backup.counters.value(key.table);
-        if (const QString why = counterProgramCannotHold(dbengine::counterColumn(db, key, kFailureSource), key.table, own, highest);
+        if (const QString why = schema::counterProgramCannotHold(dbengine::counterColumn(db, key, kFailureSource), key.table, own, highest);
             !why.isEmpty())
             failDamaged(backup.file, why);
         dbengine::handOutAfter(db, key, dbengine::lastIdAfterRowsCameIn(own, highest, givenOut.value(key.table)), kFailureSource);

@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <climits>
-
 // The failures a backup and the restores of both engines share: every one raises a RuntimeError
 // numbered kFailed whose description says what went wrong.
 namespace backup {
@@ -74,11 +72,6 @@ auto tellStorageFaults(const QString& folder, const QString& backupFile, Work wo
 // Refuses a backup file that is not ours, comes from a newer version, lacks tables or columns
 // ("table", "table.column") of its own version, or holds columns beyond them (extra), with RefusedBackup.
 void checkSchemaOf(const QString& file, bool ours, int version, const QStringList& missing, const QStringList& extra);
-
-// The program holds ids in int: the highest id a backup's or a transfer's source table may hold
-// or have given out, which leaves room for the table's next id (counterProgramCannotHold). The
-// live data's counters are not held to it.
-inline constexpr qint64 kHighestId = INT_MAX - 1;
 
 // A restore compares what its check read of a backup with what its load read by this digest.
 inline constexpr auto kBackupDigest = QCryptographicHash::Blake2b_256;

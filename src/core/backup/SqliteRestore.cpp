@@ -1,7 +1,6 @@
 #include "SqliteRestore.h"
 
 #include "BackupCopy.h"
-#include "HeldValues.h"
 #include "RestoreFailures.h"
 #include "database/engine/Connection.h"
 #include "database/engine/IdCounters.h"
@@ -10,6 +9,7 @@
 #include "database/engine/SqliteFile.h"
 #include "database/engine/SqliteStatement.h"
 #include "database/engine/UntrustedSqlite.h"
+#include "database/schema/HeldValues.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
 #include "database/engine/StorageFault.h"
@@ -124,8 +124,8 @@ public:
             const QString table = seq.text(0).toLower();
             if (!tables.contains(table))
                 continue;
-            const HeldInteger counter = heldInteger(dbengine::columnValue(seq.get(), 1));
-            if (const QString why = unheldReason(dbengine::sqliteCounterColumn(table), counter); !why.isEmpty())
+            const schema::HeldInteger counter = schema::heldInteger(dbengine::columnValue(seq.get(), 1));
+            if (const QString why = schema::unheldReason(dbengine::sqliteCounterColumn(table), counter); !why.isEmpty())
                 failDamaged(file_, why);
             result[table] = std::max(result.value(table), counter.value.toLongLong());
         }
@@ -175,19 +175,25 @@ private:
 
     bool isPlainTable(const QString& table) const { return plainTables_.contains(table); }
 
-    // The marker as the program reads it: application_id and the one row of schema_info;
-    // 0 when the file carries none.
+    // The marker as the program reads it: application_id and the one row of schema_info, its
+    // version by schema::markedVersion; 0 when the file carries none. One that cannot be read
+    // refuses the file.
     int readVersion()
     {
         Statement applicationId(db(), QStringLiteral("PRAGMA application_id"));
-        if (!applicationId.next() || applicationId.integer(0) != schema::kSqliteApplicationId
-            || !isPlainTable(QStringLiteral("schema_info")))
+        if (!applicationId.next())
+            failRead();
+        if (applicationId.integer(0) != schema::kSqliteApplicationId || !isPlainTable(QStringLiteral("schema_info")))
             return 0;
         Statement marker(db(), QStringLiteral("SELECT application, version FROM main.schema_info WHERE id = 1"));
-        if (!marker.next() || marker.text(0) != QLatin1String(schema::kApplicationName)
-            || sqlite3_column_type(marker.get(), 1) != SQLITE_INTEGER || marker.integer(1) <= 0)
+        if (!marker.next()) {
+            if (marker.failed())
+                failRead();
             return 0;
-        return int(std::min<qint64>(marker.integer(1), INT_MAX));
+        }
+        if (marker.text(0) != QLatin1String(schema::kApplicationName))
+            return 0;
+        return schema::markedVersion(dbengine::columnValue(marker.get(), 1)).value_or(0);
     }
 
     // What of the version's tables is not a plain table, and the columns a table lacks;
@@ -352,8 +358,8 @@ void execOrFail(sqlite3* db, const char* sql, const QString& file)
 void bindHeldInteger(sqlite3_stmt* insert, int parameter, sqlite3_stmt* row, int column, const QString& name,
                      const QString& backupFile)
 {
-    const HeldInteger held = heldInteger(dbengine::columnValue(row, column));
-    if (const QString why = unheldReason(name, held); !why.isEmpty())
+    const schema::HeldInteger held = schema::heldInteger(dbengine::columnValue(row, column));
+    if (const QString why = schema::unheldReason(name, held); !why.isEmpty())
         failDamaged(backupFile, why);
     if (held.value.isNull())
         sqlite3_bind_null(insert, parameter);
@@ -411,7 +417,7 @@ void copyRows(BackupReader& from, sqlite3* to, const QString& backupFile)
 QMap<QString, qint64> requireIdsThatFit(const QSqlDatabase& db, int version, const QMap<QString, qint64>& sequences,
                                         const QString& scratchFile, const QString& backupFile)
 {
-    if (const QString why = valuesProgramCannotHold(db, schema::rowTablesInLoadOrder(version)); !why.isEmpty())
+    if (const QString why = schema::valuesProgramCannotHold(db, schema::rowTablesInLoadOrder(version)); !why.isEmpty())
         failDamaged(backupFile, why);
     sqlite3* scratch = dbengine::sqliteHandle(db);
     QMap<QString, qint64> lastIds;
@@ -420,7 +426,7 @@ QMap<QString, qint64> requireIdsThatFit(const QSqlDatabase& db, int version, con
         if (!highest)
             failPrepare(scratch, scratchFile);
         const qint64 own = sequences.value(key.table);
-        if (const QString why = counterProgramCannotHold(dbengine::sqliteCounterColumn(key.table), key.table, own, *highest);
+        if (const QString why = schema::counterProgramCannotHold(dbengine::sqliteCounterColumn(key.table), key.table, own, *highest);
             !why.isEmpty())
             failDamaged(backupFile, why);
         lastIds.insert(key.table, dbengine::lastIdAfterRowsCameIn(own, *highest, 0));

@@ -82,12 +82,16 @@ void quickCheck(const QString& name, QSqlDatabase& db, const QString& path)
     failOpen(name, QStringLiteral("Databáze %1 je poškozená.").arg(path));
 }
 
-// A connection that could not be set up as every embedded connection must be (prepareSqliteConnection).
-[[noreturn]] void failUnprepared(const QString& name, QSqlDatabase& db, const QString& path, const QSqlError& error)
+// A connection that could not be set up as every embedded connection must be (prepareSqliteConnection),
+// or whose schema marker could not be read: a file that another program holds is in use.
+[[noreturn]] void failUnprepared(const QString& name, QSqlDatabase& db, const ConnectionSettings& s, const QSqlError& error)
 {
+    const bool busy = !isPostgres(db) && isSqliteBusyCode(error.nativeErrorCode().toInt());
     const QString why = errorText(error);
     db = QSqlDatabase();
-    failOpen(name, QStringLiteral("Databázi %1 nelze připravit: %2").arg(path, why));
+    if (busy)
+        failOpen(name, fileInUseMessage(s.embeddedFile), errors::databaseInUse);
+    failOpen(name, QStringLiteral("Databázi %1 nelze připravit: %2").arg(isEmbeddedServer(s.serverName) ? s.embeddedFile : s.database, why));
 }
 
 QSqlDatabase openEmbedded(const QString& name, const ConnectionSettings& s)
@@ -116,7 +120,7 @@ QSqlDatabase openEmbedded(const QString& name, const ConnectionSettings& s)
     }
     checkReadable(name, db, path);
     if (const QSqlError prepared = prepareSqliteConnection(db); prepared.isValid())
-        failUnprepared(name, db, path, prepared);
+        failUnprepared(name, db, s, prepared);
     if (s.checkEmbeddedFile)
         quickCheck(name, db, path);
     return db;
@@ -245,18 +249,34 @@ QSqlError prepareSqliteConnection(QSqlDatabase& db)
     return refuseIdsBeyondTheProgram(db);
 }
 
+namespace {
+
+// Whether db carries our schema marker; one that cannot be read fails the open.
+bool carriesOurSchema(const QString& name, QSqlDatabase& db, const ConnectionSettings& s)
+{
+    try {
+        return schema::hasOurSchema(db);
+    } catch (const SqlFailure& e) {
+        failUnprepared(name, db, s, e.sqlError());
+    }
+}
+
+}  // namespace
+
 QSqlDatabase openConnection(const QString& connectionName, const ConnectionSettings& settings, bool requireSchema)
 {
     closeConnection(connectionName);
     const bool embedded = isEmbeddedServer(settings.serverName);
     QSqlDatabase db = embedded ? openEmbedded(connectionName, settings) : openServer(connectionName, settings);
-    if (requireSchema && !schema::hasOurSchema(db)) {
+    if (requireSchema && !carriesOurSchema(connectionName, db, settings)) {
         db = QSqlDatabase();
         failOpen(connectionName, QStringLiteral("Databáze neobsahuje tabulky programu."));
     }
     if (requireSchema) {
         try {
             schema::upgrade(db);
+        } catch (const SqlFailure& e) {
+            failUnprepared(connectionName, db, settings, e.sqlError());
         } catch (const RuntimeError& e) {
             db = QSqlDatabase();
             // Another program reading an older file keeps its upgrade from committing.
@@ -270,7 +290,7 @@ QSqlDatabase openConnection(const QString& connectionName, const ConnectionSetti
             schema::tryWriteAheadLog(db);
         // Again for the tables an upgrade made.
         if (const QSqlError guard = refuseIdsBeyondTheProgram(db); guard.isValid())
-            failUnprepared(connectionName, db, settings.embeddedFile, guard);
+            failUnprepared(connectionName, db, settings, guard);
     }
     return db;
 }

@@ -2,6 +2,8 @@
 
 #include "platform/MessageText.h"
 
+#include <algorithm>
+
 namespace dbengine {
 
 namespace {
@@ -89,6 +91,60 @@ void appendCopyText(QByteArray& buffer, QByteArrayView text)
         default: buffer += c;
         }
     }
+}
+
+namespace {
+
+// The value of c as a digit of base; -1 when it is none.
+int digitOf(char c, int base)
+{
+    const int value = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : base;
+    return value < base ? value : -1;
+}
+
+// The number of up to count digits of base from at on, at moved past them; -1 when none.
+int numberAt(QByteArrayView text, qsizetype& at, int base, int count)
+{
+    int number = -1;
+    for (; count > 0 && at < text.size() && digitOf(text[at], base) >= 0; --count, ++at)
+        number = std::max(number, 0) * base + digitOf(text[at], base);
+    return number;
+}
+
+// The byte an escape stands for, from at on (past its backslash), at moved past it.
+char escapedByte(QByteArrayView text, qsizetype& at)
+{
+    if (const int octal = numberAt(text, at, 8, 3); octal >= 0)
+        return char(octal);
+    const char c = text[at++];
+    if (c == 'x') {
+        const int hex = numberAt(text, at, 16, 2);
+        return hex >= 0 ? char(hex) : c;
+    }
+    switch (c) {
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    case 'v': return '\v';
+    default: return c;
+    }
+}
+
+}  // namespace
+
+QVariant copyTextValue(QByteArrayView field)
+{
+    if (field == "\\N")
+        return QVariant(QMetaType::fromType<QString>());
+    QByteArray bytes;
+    bytes.reserve(field.size());
+    for (qsizetype at = 0; at < field.size();) {
+        const char c = field[at++];
+        bytes += c == '\\' && at < field.size() ? escapedByte(field, at) : c;
+    }
+    return QString::fromUtf8(bytes);
 }
 
 }  // namespace dbengine

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QVariant>
 
 #include <libpq-fe.h>
 
@@ -51,5 +52,9 @@ private:
 
 // Appends a text in the server's copy text form: backslash, tab and line ends escaped.
 void appendCopyText(QByteArray& buffer, QByteArrayView text);
+
+// A field of the copy text form as the value it stands for: a null QString for \N, else the text
+// with its backslash escapes read.
+QVariant copyTextValue(QByteArrayView field);
 
 }  // namespace dbengine

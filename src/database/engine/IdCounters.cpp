@@ -6,6 +6,7 @@
 #include "SqlNames.h"
 #include "SqliteFile.h"
 #include "SqliteStatement.h"
+#include "database/schema/HeldValues.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace dbengine {
 
@@ -26,6 +28,14 @@ QString guardOf(const QString& table)
         .arg(quotedIdentifier(QStringLiteral("revize_id_guard_") + table), quotedIdentifier(table), QString::number(kLastProgramId),
              quotedText(noFreeIdMessage(table)));
 }
+
+// The highest whole number up to a limit among a column's values (within an int or beyond it;
+// a value that is no whole number counts as none), 0 when none is above 0; and whether the column
+// had at most one row, stored as an integer.
+struct HighestValue {
+    qint64 value = 0;
+    bool oneInteger = true;
+};
 
 // A statement on an embedded file's own handle whose values are whole numbers or texts.
 class RawStatement {
@@ -57,6 +67,23 @@ public:
             return std::nullopt;
         return sqlite3_column_int64(stmt_, 0);
     }
+    // What the first column of every row holds, each value read by schema::heldInteger.
+    std::optional<HighestValue> highestUpTo(qint64 atMost)
+    {
+        HighestValue highest;
+        int rows = 0;
+        int rc = SQLITE_ROW;
+        while (ok_ && (rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+            ++rows;
+            highest.oneInteger = highest.oneInteger && rows == 1 && sqlite3_column_type(stmt_, 0) == SQLITE_INTEGER;
+            const schema::HeldInteger held = schema::heldInteger(columnValue(stmt_, 0));
+            if (held.fault != schema::HeldInteger::kNotWhole && !held.value.isNull() && held.value.toLongLong() <= atMost)
+                highest.value = std::max(highest.value, held.value.toLongLong());
+        }
+        if (!ok_ || rc != SQLITE_DONE)
+            return std::nullopt;
+        return highest;
+    }
     bool run() { return ok_ && sqlite3_step(stmt_) == SQLITE_DONE; }
 
 private:
@@ -74,6 +101,19 @@ std::optional<qint64> givenOutByLive(std::optional<qint64> counter, HighestUpToL
 }
 
 bool needsHandingOutAfter(qint64 counter, qint64 lastId) { return counter < lastId || counter > kLastProgramId; }
+
+// Table's counter: every row sqlite_sequence holds for it. A file without a table whose ids the
+// database gives out has no sqlite_sequence.
+std::optional<HighestValue> counterOf(sqlite3* db, const QString& table)
+{
+    const std::optional<qint64> counters =
+        RawStatement(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE name = 'sqlite_sequence'")).single();
+    if (counters.value_or(1) == 0)
+        return HighestValue{};
+    return RawStatement(db, QStringLiteral("SELECT seq FROM main.sqlite_sequence WHERE name = ?1"))
+        .bind(1, table)
+        .highestUpTo(std::numeric_limits<qint64>::max());
+}
 
 // A raw-handle reading on a Qt connection: its refusal as the driver would report it.
 template <typename Result>
@@ -93,7 +133,13 @@ QSqlError refuseIdsBeyondTheProgram(const QSqlDatabase& db)
 {
     if (isPostgres(db))
         return {};
-    for (const schema::IdKey& key : schema::idKeysOfStoredVersion(db)) {
+    schema::IdKeys keys;
+    try {
+        keys = schema::idKeysOfStoredVersion(db);
+    } catch (const SqlFailure& e) {
+        return e.sqlError();
+    }
+    for (const schema::IdKey& key : std::as_const(keys)) {
         QSqlQuery create(db);
         if (!create.exec(guardOf(key.table)))
             return create.lastError();
@@ -169,23 +215,41 @@ void handOutAfter(const QSqlDatabase& db, const schema::IdKey& key, qint64 lastI
                 {sequence, std::max<qint64>(lastId, 1), lastId >= 1}, source);
 }
 
+CounterStates counterStates(const QSqlDatabase& db, const schema::IdKeys& keys, const QString& source)
+{
+    CounterStates states;
+    if (!isPostgres(db))
+        return states;
+    for (const schema::IdKey& key : keys) {
+        const QString sequence = identitySequence(db, key, source);
+        if (sequence.isEmpty())
+            continue;
+        QSqlQuery state = runPrepared(db, QStringLiteral("SELECT last_value, is_called FROM %1").arg(sequence), {}, source);
+        if (state.next())
+            states << CounterState{sequence, state.value(0).toLongLong(), state.value(1).toBool()};
+    }
+    return states;
+}
+
+void putBack(const QSqlDatabase& db, const CounterStates& states, const QString& source)
+{
+    for (const CounterState& state : states)
+        runPrepared(db, QStringLiteral("SELECT setval(CAST(? AS regclass), CAST(? AS bigint), ?)"),
+                    {state.sequence, state.lastValue, state.called}, source);
+}
+
 std::optional<qint64> lastIdHandedOut(sqlite3* db, const QString& table)
 {
-    // A file without a table whose ids the database gives out has no sqlite_sequence.
-    const std::optional<qint64> counters =
-        RawStatement(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE name = 'sqlite_sequence'")).single();
-    if (counters.value_or(1) == 0)
-        return 0;
-    return RawStatement(db, QStringLiteral("SELECT coalesce(max(seq), 0) FROM main.sqlite_sequence WHERE name = ?1"))
-        .bind(1, table)
-        .single();
+    const std::optional<HighestValue> counter = counterOf(db, table);
+    return counter ? std::optional<qint64>(counter->value) : std::nullopt;
 }
 
 std::optional<qint64> highestId(sqlite3* db, const schema::IdKey& key, qint64 atMost)
 {
-    return RawStatement(db, QStringLiteral("SELECT coalesce(max(%1), 0) FROM main.%2 WHERE %1 <= ?1").arg(quotedIdentifier(key.column), quotedIdentifier(key.table)))
-        .bind(1, atMost)
-        .single();
+    const std::optional<HighestValue> highest =
+        RawStatement(db, QStringLiteral("SELECT %1 FROM main.%2").arg(quotedIdentifier(key.column), quotedIdentifier(key.table)))
+            .highestUpTo(atMost);
+    return highest ? std::optional<qint64>(highest->value) : std::nullopt;
 }
 
 std::optional<qint64> lastIdGivenOut(sqlite3* db, const schema::IdKey& key)
@@ -195,13 +259,16 @@ std::optional<qint64> lastIdGivenOut(sqlite3* db, const schema::IdKey& key)
 
 bool handOutAfter(sqlite3* db, const QString& table, qint64 lastId)
 {
-    const std::optional<qint64> counter = lastIdHandedOut(db, table);
+    const std::optional<HighestValue> counter = counterOf(db, table);
     if (!counter)
         return false;
-    if (!needsHandingOutAfter(*counter, lastId))
+    // SQLite itself goes on after the first of the table's rows it finds: the counter is left as one
+    // row of an integer.
+    const qint64 next = needsHandingOutAfter(counter->value, lastId) ? lastId : counter->value;
+    if (next == counter->value && counter->oneInteger)
         return true;
     return RawStatement(db, QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ?1")).bind(1, table).run()
-        && RawStatement(db, QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?1, ?2)")).bind(1, table).bind(2, lastId).run();
+        && RawStatement(db, QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?1, ?2)")).bind(1, table).bind(2, next).run();
 }
 
 }  // namespace dbengine

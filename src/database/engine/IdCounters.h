@@ -2,6 +2,7 @@
 #include "database/schema/Schema.h"
 
 #include <QSqlDatabase>
+#include <QList>
 #include <QSqlError>
 #include <QString>
 
@@ -21,7 +22,8 @@ inline constexpr qint64 kLastProgramId = INT_MAX;
 // SQLite would hand out ids beyond kLastProgramId: on this connection an insert that gets one
 // in a table whose ids the database gives out (those of the version its marker names) is
 // refused with noFreeIdMessage (SqlFailure) and stores nothing (temporary triggers, no part of the
-// file). The server's sequences end at kLastProgramId by themselves. The error when it failed.
+// file). The server's sequences end at kLastProgramId by themselves. The error when it failed,
+// a marker that could not be read among them (another program's lock: a busy error).
 [[nodiscard]] QSqlError refuseIdsBeyondTheProgram(const QSqlDatabase& db);
 
 // The one rule for a counter whose table's rows came in from elsewhere (a backup, a transfer's
@@ -52,11 +54,27 @@ qint64 highestId(const QSqlDatabase& db, const schema::IdKey& key, qint64 atMost
 // as the highest id of its table up to kLastProgramId.
 qint64 lastIdGivenOut(const QSqlDatabase& db, const schema::IdKey& key, const QString& source);
 // The next id of key's counter follows lastId at the earliest; a counter further on stays,
-// unless it is beyond kLastProgramId, where the program never gave out an id.
+// unless it is beyond kLastProgramId, where the program never gave out an id. On SQLite the
+// counter is left as one row of an integer, the one row SQLite itself reads.
 void handOutAfter(const QSqlDatabase& db, const schema::IdKey& key, qint64 lastId, const QString& source);
 
+// A server's counters of keys as they stand, to be put back (putBack) after a transaction that
+// moved them failed: a sequence's setval is no part of a transaction. None on SQLite, whose
+// counters roll back with the transaction.
+struct CounterState {
+    QString sequence;
+    qint64 lastValue = 0;
+    bool called = false;
+};
+using CounterStates = QList<CounterState>;
+CounterStates counterStates(const QSqlDatabase& db, const schema::IdKeys& keys, const QString& source);
+void putBack(const QSqlDatabase& db, const CounterStates& states, const QString& source);
+
 // The same on an embedded file's own handle: nullopt or false when the file refused it,
-// sqliteErrorText tells why.
+// sqliteErrorText tells why. Each row of sqlite_sequence and each key is read by
+// schema::heldInteger, never compared in SQL (SQLite sorts a text above every number): a
+// counter is the highest of its table's rows, one beyond an int counted as the number it holds;
+// a value that is no whole number counts as none.
 std::optional<qint64> lastIdHandedOut(sqlite3* db, const QString& table);
 std::optional<qint64> highestId(sqlite3* db, const schema::IdKey& key, qint64 atMost);
 std::optional<qint64> lastIdGivenOut(sqlite3* db, const schema::IdKey& key);

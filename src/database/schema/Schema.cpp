@@ -1,8 +1,10 @@
 #include "database/schema/Schema.h"
 #include "database/engine/SqlFailure.h"
 
+#include "database/engine/PreparedQuery.h"
 #include "database/engine/SqliteFile.h"
 #include "database/engine/StorageFault.h"
+#include "database/schema/HeldValues.h"
 #include "platform/RuntimeError.h"
 
 #include <QFile>
@@ -93,41 +95,35 @@ int userTableCount(const QSqlDatabase& db)
     return query.value(0).toInt();
 }
 
+// A statement of the marker's reading: a refusal raises SqlFailure, it is never read as no marker.
+QSqlQuery readMarkerPart(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+{
+    return dbengine::runPrepared(db, sql, values, kSource);
+}
+
 bool markerTableExists(const QSqlDatabase& db)
 {
-    QSqlQuery query(db);
-    if (engineOf(db) == Engine::SQLite)
-        query.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
-    else
-        query.prepare(QStringLiteral("SELECT 1 FROM information_schema.tables "
-                                     "WHERE table_schema = current_schema() AND table_name = ?"));
-    query.addBindValue(QStringLiteral("schema_info"));
-    return query.exec() && query.next();
+    const QString sql = engineOf(db) == Engine::SQLite
+        ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?")
+        : QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() AND table_name = ?");
+    return readMarkerPart(db, sql, {QStringLiteral("schema_info")}).next();
 }
 
 std::optional<int> readMarker(const QSqlDatabase& db)
 {
     if (!db.isOpen())
         return std::nullopt;
-    const Engine engine = engineOf(db);
-    if (engine == Engine::SQLite) {
-        QSqlQuery pragma(db);
-        if (!pragma.exec(QStringLiteral("PRAGMA application_id")) || !pragma.next()
-            || pragma.value(0).toInt() != kSqliteApplicationId)
+    if (engineOf(db) == Engine::SQLite) {
+        QSqlQuery pragma = readMarkerPart(db, QStringLiteral("PRAGMA application_id"));
+        if (!pragma.next() || pragma.value(0).toInt() != kSqliteApplicationId)
             return std::nullopt;
     }
     if (!markerTableExists(db))
         return std::nullopt;
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT application, version FROM schema_info WHERE id = 1"))
-        || !query.next())
+    QSqlQuery marker = readMarkerPart(db, QStringLiteral("SELECT application, version FROM schema_info WHERE id = 1"));
+    if (!marker.next() || marker.value(0).toString() != QLatin1String(kApplicationName))
         return std::nullopt;
-    if (query.value(0).toString() != QLatin1String(kApplicationName))
-        return std::nullopt;
-    const int version = query.value(1).toInt();
-    if (version <= 0)
-        return std::nullopt;
-    return version;
+    return markedVersion(marker.value(1));
 }
 
 // The marker of version and, on SQLite, the file's own numbers; both are our constants.
@@ -520,6 +516,14 @@ bool hasOurSchema(const QSqlDatabase& db)
 int storedSchemaVersion(const QSqlDatabase& db)
 {
     return readMarker(db).value_or(0);
+}
+
+std::optional<int> markedVersion(const QVariant& stored)
+{
+    const HeldInteger version = heldInteger(stored);
+    if (version.fault != HeldInteger::kHeld || version.value.isNull() || version.value.toLongLong() < 1)
+        return std::nullopt;
+    return int(version.value.toLongLong());
 }
 
 QStringList splitStatements(const QString& script)

@@ -4,7 +4,9 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
+#include <optional>
 
 // The schema of the database revize and its seed rows, on SQLite and PostgreSQL.
 namespace schema {
@@ -51,12 +53,20 @@ bool useWriteAheadLog(QSqlDatabase& db);
 // others use at that moment stays as it is until a later open. Nothing on PostgreSQL.
 bool tryWriteAheadLog(QSqlDatabase& db);
 
-// True when the database carries our schema marker (any version).
+// True when the database carries our schema marker (any version): on SQLite our application_id,
+// on both engines the row of schema_info with our application and a version (markedVersion). A
+// marker that cannot be read (another program's lock, a refused statement) raises SqlFailure;
+// it is never taken for none.
 bool hasOurSchema(const QSqlDatabase& db);
 
 // Version written by createSchema(); the version a database carries, 0 when it carries none.
 int schemaVersion();
 int storedSchemaVersion(const QSqlDatabase& db);
+
+// The version a marker's stored value (as the SQLite driver reads it) names by the one rule for an
+// integer column (heldInteger): a whole number from 1 within an int; nullopt for anything else,
+// which is no marker of ours.
+std::optional<int> markedVersion(const QVariant& stored);
 
 // Tables with their columns, names in lower case.
 using TableColumns = QMap<QString, QSet<QString>>;
@@ -123,6 +133,7 @@ using IdKeys = QList<IdKey>;
 IdKeys idKeysOfVersion(int version);
 
 // Those of the version db's marker names; none when it names no version this program knows.
+// Raises SqlFailure when the marker cannot be read.
 IdKeys idKeysOfStoredVersion(const QSqlDatabase& db);
 
 // Creates that version's tables, indexes and marker (schema_info, on SQLite also

@@ -1,12 +1,12 @@
 #include "DatabaseCopy.h"
 
 #include "AttachRefused.h"
-#include "core/backup/HeldValues.h"
 #include "database/engine/Connection.h"
 #include "database/engine/IdCounters.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
+#include "database/schema/HeldValues.h"
 #include "database/schema/Schema.h"
 
 #include <QSqlError>
@@ -78,7 +78,7 @@ void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& 
 QString unfitSourceCounter(const QSqlDatabase& source)
 {
     for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
-        const QString why = backup::counterProgramCannotHold(
+        const QString why = schema::counterProgramCannotHold(
             dbengine::counterColumn(source, key, kSource), key.table, dbengine::lastIdHandedOut(source, key, kSource),
             dbengine::highestId(source, key, std::numeric_limits<qint64>::max(), kSource));
         if (!why.isEmpty())
@@ -96,19 +96,26 @@ QMap<QString, qint64> givenOutByTarget(const QSqlDatabase& target)
     return givenOut;
 }
 
-// The target's counter of table, when it has one, goes on after the source's own, the highest
-// copied id and what the target had given out: photo files are named by their row's id, and
-// rows deleted at the source left theirs.
-void continueIdsAfterCopied(const QSqlDatabase& source, const QSqlDatabase& target, const QString& table,
-                            const QMap<QString, qint64>& targetGivenOut)
+// Each counter of the target goes on after the source's own, the highest copied id and what the
+// target had given out: photo files are named by their row's id, and rows deleted at the source
+// left theirs.
+void continueIdsAfterCopied(const QSqlDatabase& source, const QSqlDatabase& target, const QMap<QString, qint64>& targetGivenOut)
 {
     for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
-        if (key.table != table)
-            continue;
         const qint64 lastId = dbengine::lastIdAfterRowsCameIn(
             dbengine::lastIdHandedOut(source, key, kSource),
-            dbengine::highestId(target, key, std::numeric_limits<qint64>::max(), kSource), targetGivenOut.value(table));
+            dbengine::highestId(target, key, std::numeric_limits<qint64>::max(), kSource), targetGivenOut.value(key.table));
         dbengine::handOutAfter(target, key, lastId, kSource);
+    }
+}
+
+// After a failed copy, the server's counters as they were before it; a failure here leaves the
+// one that ended the copy to be told.
+void putCountersBack(const QSqlDatabase& target, const dbengine::CounterStates& before)
+{
+    try {
+        dbengine::putBack(target, before, kSource);
+    } catch (const RuntimeError&) {
     }
 }
 
@@ -139,21 +146,24 @@ void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target, TargetSchema
     if (!schemaMade && rowCount(target, QStringLiteral("provozovatel")) != 0)
         throw AttachRefused(QStringLiteral("Cílová databáze již obsahuje provozovatele, data do ní nelze převést."));
     const QStringList tables = schema::rowTablesInLoadOrder(schema::schemaVersion());
-    QString why = backup::valuesProgramCannotHold(source, tables);
+    QString why = schema::valuesProgramCannotHold(source, tables);
     if (why.isEmpty())
         why = unfitSourceCounter(source);
     if (!why.isEmpty())
         throw AttachRefused(QStringLiteral("Zdrojová databáze je poškozená: %1").arg(why));
     beginWriting(target);
+    dbengine::CounterStates countersBefore;
     try {
+        // A schema made in the copy's transaction takes its counters with it when it is rolled back.
         if (schemaMade)
             schema::createSchemaInTransaction(target);
+        else
+            countersBefore = dbengine::counterStates(target, schema::idKeysOfVersion(schema::schemaVersion()), kSource);
         const QMap<QString, qint64> targetGivenOut = givenOutByTarget(target);
         for (auto it = tables.crbegin(); it != tables.crend(); ++it)
             run(target, QStringLiteral("DELETE FROM ") + quotedIdentifier(*it));
         for (const QString& table : tables) {
             copyTable(source, target, table);
-            continueIdsAfterCopied(source, target, table, targetGivenOut);
             const qint64 expected = rowCount(source, table);
             const qint64 copied = rowCount(target, table);
             if (copied != expected)
@@ -161,10 +171,13 @@ void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target, TargetSchema
                                    QStringLiteral("Tabulka %1: zkopírováno %2 řádků z %3.").arg(table).arg(copied).arg(expected),
                                    kSource);
         }
+        // The last step before the commit: a server's counters move outside the transaction.
+        continueIdsAfterCopied(source, target, targetGivenOut);
         if (!target.commit())
             throw dbengine::SqlFailure(target.lastError(), target, kSource);
     } catch (...) {
         target.rollback();
+        putCountersBack(target, countersBefore);
         throw;
     }
 }

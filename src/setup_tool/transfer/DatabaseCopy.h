@@ -11,10 +11,11 @@ enum class TargetSchema { Present, MadeWithTheRows };
 // Copies every row of source into target, which holds our schema of the same version and no
 // operators, after source's rows are checked as a restore checks a backup's (values the program
 // cannot hold refuse the copy before target is touched): in one transaction on target its rows
-// are replaced table by table, every id kept, each id counter continued after the copied ids and
-// after the ids the source's counter had given out (never lowered), and the row counts of each
-// table compared before the commit. Raises RuntimeError with the reason (AttachRefused for a
-// target or source the copy refuses) and leaves target unchanged on any failure.
+// are replaced table by table, every id kept, and the row counts of each table compared; then,
+// just before the commit, each id counter is continued after the copied ids and after the ids the
+// source's counter had given out (never lowered). Raises RuntimeError with the reason
+// (AttachRefused for a target or source the copy refuses) and leaves target unchanged on any
+// failure, a server's counters put back when the commit fails.
 void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target, TargetSchema targetSchema = TargetSchema::Present);
 
 }  // namespace kalmiset

@@ -6,16 +6,25 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <climits>
+
 // Values of a database of our schema that the program cannot hold, on either engine: a restore
 // checks a backup's rows with it, the set-up tool the rows it moves, the import the question file.
-namespace backup {
+namespace schema {
+
+// The program holds ids in int: the highest id a backup's or a transfer's source table may hold
+// or have given out, which leaves room for the table's next id (counterProgramCannotHold). The
+// live data's counters are not held to it.
+inline constexpr qint64 kHighestId = INT_MAX - 1;
 
 // What a column the program holds in an int (one declared INTEGER, or a table's counter) makes
 // of a stored value.
 struct HeldInteger {
     enum Fault { kHeld, kNotWhole, kBeyondInt };
     Fault fault = kHeld;
-    QVariant value;   // when held: null, or the whole number as qlonglong
+    // When held: null, or the whole number as qlonglong; beyond an int: the number, one further
+    // than ten times an int's reach cut there.
+    QVariant value;
 };
 
 // The one rule for such a column, given a value as the SQLite driver reads it (qlonglong,
@@ -27,11 +36,12 @@ HeldInteger heldInteger(const QVariant& stored);
 // Why column ("table.column") cannot hold what held says; empty when it can.
 QString unheldReason(const QString& column, const HeldInteger& held);
 
-// Why the program cannot hold the rows of tables in db, empty when it can. On the embedded
-// engine the columns the version's schema declares INTEGER and the tables' counters hold
-// values by heldInteger; on both engines no table whose ids the database gives out
-// (schema::idKeysOfStoredVersion) holds a key below 1, which the program never gives out.
-// Raises RuntimeError when db cannot be read.
+// Why the program cannot hold the rows of tables in db, empty when it can. On both engines the
+// columns the version's schema declares INTEGER hold values by heldInteger (on the server those of
+// another type than integer or smallint: these hold a whole number within an int by their type),
+// on the embedded engine also the tables' counters; and no table whose ids the database gives
+// out (schema::idKeysOfStoredVersion) holds a key below 1, which the program never gives out,
+// each key read by heldInteger. Raises RuntimeError when db cannot be read.
 QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& tables);
 
 // Why a key id of a table whose ids the database gives out cannot stand (the database gives out
@@ -46,4 +56,4 @@ QString beyondIntReason(const QString& column);
 // counter holds a number beyond an int, or one of them leaves no room for the next id (kHighestId).
 QString counterProgramCannotHold(const QString& column, const QString& table, qint64 ownCounter, qint64 highestId);
 
-}  // namespace backup
+}  // namespace schema

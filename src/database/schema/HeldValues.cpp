@@ -1,26 +1,28 @@
-#include "HeldValues.h"
+#include "database/schema/HeldValues.h"
 
-#include "RestoreFailures.h"
 #include "database/engine/Connection.h"
 #include "database/engine/IdCounters.h"
 #include "database/engine/PreparedQuery.h"
+#include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
 #include "database/engine/SqliteStatement.h"
 #include "database/schema/Schema.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
-namespace backup {
+namespace schema {
 
 namespace {
 
 using dbengine::quotedIdentifier;
 
-const QString kSource = QStringLiteral("backup::valuesProgramCannotHold");
+const QString kSource = QStringLiteral("schema::valuesProgramCannotHold");
 
 bool isBlank(QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
@@ -28,18 +30,20 @@ HeldInteger taken(qint64 value) { return {HeldInteger::kHeld, QVariant(qlonglong
 
 bool holdsInt(qint64 value) { return value >= INT_MIN && value <= INT_MAX; }
 
+// Ten times an int's reach: where a number beyond an int is cut.
+constexpr qint64 kBeyondAnyInt = qint64(INT_MAX) * 10;
+
 HeldInteger wholeNumber(qint64 value)
 {
-    return holdsInt(value) ? taken(value) : HeldInteger{HeldInteger::kBeyondInt, {}};
+    return holdsInt(value) ? taken(value)
+                           : HeldInteger{HeldInteger::kBeyondInt, QVariant(qlonglong(std::clamp(value, -kBeyondAnyInt, kBeyondAnyInt)))};
 }
 
 HeldInteger fromReal(double value)
 {
     if (std::isnan(value) || value != std::trunc(value))
         return {HeldInteger::kNotWhole, {}};
-    if (value < INT_MIN || value > INT_MAX)
-        return {HeldInteger::kBeyondInt, {}};
-    return taken(qint64(value));
+    return wholeNumber(qint64(std::clamp(value, double(-kBeyondAnyInt), double(kBeyondAnyInt))));
 }
 
 // A text of decimal digits, after a sign and between blanks; its digits beyond what an int
@@ -57,7 +61,6 @@ HeldInteger fromText(QStringView text)
         ++from;
     if (from == to)
         return {HeldInteger::kNotWhole, {}};
-    constexpr qint64 kBeyondAnyInt = qint64(INT_MAX) * 10;
     qint64 magnitude = 0;
     for (qsizetype i = from; i < to; ++i) {
         if (text[i] < u'0' || text[i] > u'9')
@@ -67,20 +70,71 @@ HeldInteger fromText(QStringView text)
     return wholeNumber(negative ? -magnitude : magnitude);
 }
 
+// The rows of a statement on either engine, each value as the engine's driver reads it: the
+// embedded file's through its own handle.
+class Rows {
+public:
+    Rows(const QSqlDatabase& db, const QString& sql) : db_(db)
+    {
+        if (dbengine::isPostgres(db))
+            query_.emplace(dbengine::runPrepared(db, sql, {}, kSource));
+        else
+            statement_.emplace(db, sql, kSource);
+    }
+    bool next()
+    {
+        if (statement_)
+            return statement_->step();
+        if (query_->next())
+            return true;
+        if (query_->lastError().isValid())
+            throw dbengine::SqlFailure(query_->lastError(), db_, kSource);
+        return false;
+    }
+    QVariant value(int column) const { return statement_ ? statement_->value(column) : query_->value(column); }
+
+private:
+    QSqlDatabase db_;
+    std::optional<dbengine::SqliteStatement> statement_;
+    std::optional<QSqlQuery> query_;
+};
+
+QString qualified(const QSqlDatabase& db, const QString& table)
+{
+    return (dbengine::isPostgres(db) ? QStringLiteral("public.") : QStringLiteral("main.")) + quotedIdentifier(table);
+}
+
+// The columns of table whose values need the rule: on SQLite each, whatever it declares; on the
+// server those of another type than integer or smallint (one changed since), which alone hold a
+// whole number within an int by their type.
+QStringList columnsToRead(const QSqlDatabase& db, const QString& table, const QSet<QString>& integerColumns)
+{
+    QSet<QString> columns = integerColumns;
+    if (dbengine::isPostgres(db)) {
+        QSqlQuery typed = dbengine::runPrepared(db, QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                                                   "WHERE table_schema = 'public' AND table_name = ? "
+                                                                   "AND data_type IN ('integer', 'smallint')"),
+                                                {table}, kSource);
+        while (typed.next())
+            columns.remove(typed.value(0).toString());
+    }
+    QStringList sorted = columns.values();
+    sorted.sort();
+    return sorted;
+}
+
 // Why table's values in the version's INTEGER columns cannot be held, in one pass over its
 // rows; empty when they can.
 QString unfitValues(const QSqlDatabase& db, const QString& table, const QSet<QString>& integerColumns)
 {
-    if (integerColumns.isEmpty())
+    const QStringList columns = columnsToRead(db, table, integerColumns);
+    if (columns.isEmpty())
         return {};
-    QStringList columns = integerColumns.values();
-    columns.sort();
     QStringList names;
-    for (const QString& column : std::as_const(columns))
+    for (const QString& column : columns)
         names << quotedIdentifier(column);
-    dbengine::SqliteStatement row(db, QStringLiteral("SELECT %1 FROM main.%2").arg(names.join(QStringLiteral(", ")), quotedIdentifier(table)),
-                                  kSource);
-    while (row.step()) {
+    Rows row(db, QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), qualified(db, table)));
+    while (row.next()) {
         for (int i = 0; i < columns.size(); ++i)
             if (const QString why = unheldReason(table + QLatin1Char('.') + columns.at(i), heldInteger(row.value(i)));
                 !why.isEmpty())
@@ -107,20 +161,32 @@ QString unfitCounters(const QSqlDatabase& db, const QStringList& tables)
     return {};
 }
 
+// The lowest key of key's table below 1, each key read by heldInteger: compared in SQL, SQLite
+// would sort a text '0' or '-5' above every number.
+std::optional<qint64> keyBelowOne(const QSqlDatabase& db, const IdKey& key)
+{
+    std::optional<qint64> lowest;
+    Rows row(db, QStringLiteral("SELECT %1 FROM %2").arg(quotedIdentifier(key.column), qualified(db, key.table)));
+    while (row.next()) {
+        const HeldInteger held = heldInteger(row.value(0));
+        if (held.fault == HeldInteger::kHeld && !held.value.isNull() && held.value.toLongLong() < 1)
+            lowest = std::min(lowest.value_or(0), held.value.toLongLong());
+    }
+    return lowest;
+}
+
 // The database gives out ids from 1 up. The program's selection holds 0 for "none" (no inspector,
 // no report chosen, the windows' current vessel or space): a row with key 0 would stand for none,
 // and one below 0 is never found by the windows that look for a chosen row.
 QString keyNeverGivenOut(const QSqlDatabase& db, const QStringList& tables)
 {
-    const QString prefix = dbengine::isPostgres(db) ? QStringLiteral("public.") : QStringLiteral("main.");
-    for (const schema::IdKey& key : schema::idKeysOfStoredVersion(db)) {
+    for (const IdKey& key : idKeysOfStoredVersion(db)) {
         if (!tables.contains(key.table))
             continue;
-        QSqlQuery lowest = dbengine::runPrepared(
-            db, QStringLiteral("SELECT min(%1) FROM %2%3 WHERE %1 < 1").arg(quotedIdentifier(key.column), prefix, quotedIdentifier(key.table)), {}, kSource);
-        if (!lowest.next() || lowest.value(0).isNull())
+        const std::optional<qint64> id = keyBelowOne(db, key);
+        if (!id)
             continue;
-        return keyNeverGivenOutReason(key, lowest.value(0).toLongLong());
+        return keyNeverGivenOutReason(key, *id);
     }
     return {};
 }
@@ -151,7 +217,7 @@ HeldInteger heldInteger(const QVariant& stored)
         return wholeNumber(stored.toLongLong());
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        return stored.toULongLong() <= quint64(INT_MAX) ? taken(stored.toLongLong()) : HeldInteger{HeldInteger::kBeyondInt, {}};
+        return wholeNumber(qint64(std::min(stored.toULongLong(), quint64(kBeyondAnyInt))));
     case QMetaType::Double:
         return fromReal(stored.toDouble());
     case QMetaType::QString:
@@ -176,12 +242,11 @@ QString unheldReason(const QString& column, const HeldInteger& held)
 
 QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& tables)
 {
-    // The server's integer columns hold whole numbers within an int by their type.
+    const TableColumns integerColumns = integerColumnsOfVersion(storedSchemaVersion(db));
+    for (const QString& table : tables)
+        if (const QString why = unfitValues(db, table, integerColumns.value(table)); !why.isEmpty())
+            return why;
     if (!dbengine::isPostgres(db)) {
-        const schema::TableColumns integerColumns = schema::integerColumnsOfVersion(schema::storedSchemaVersion(db));
-        for (const QString& table : tables)
-            if (const QString why = unfitValues(db, table, integerColumns.value(table)); !why.isEmpty())
-                return why;
         if (const QString why = unfitCounters(db, tables); !why.isEmpty())
             return why;
     }
@@ -197,4 +262,4 @@ QString counterProgramCannotHold(const QString& column, const QString& table, qi
     return {};
 }
 
-}  // namespace backup
+}  // namespace schema
