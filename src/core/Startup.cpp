@@ -3,7 +3,7 @@
 #include "Common.h"
 #include "ErrorLog.h"
 #include "Module1.h"
-#include "core/backup/BackupEngine.h"
+#include "backup/BackupEngine.h"
 #include "catalogue/Catalogue.h"
 #include "database/engine/Connection.h"
 #include "database/engine/SqlFailure.h"

@@ -2,7 +2,7 @@
 
 #include "KalmisetModule.h"
 #include "ServerDatabase.h"
-#include "setup_tool/transfer/DatabaseCopy.h"
+#include "transfer/DatabaseCopy.h"
 
 #include "core/ErrObject.h"
 #include "core/ErrorLog.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "database/engine/Connection.h"
-#include "setup_tool/transfer/AttachRefused.h"
+#include "transfer/AttachRefused.h"
 
 #include <QString>
 

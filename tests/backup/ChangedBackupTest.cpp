@@ -3,8 +3,8 @@
 // may well be a good backup.
 #include "BackupFiles.h"
 #include "RestoreOutcome.h"
-#include "core/backup/BackupCopy.h"
-#include "core/backup/BackupEngine.h"
+#include "backup/BackupCopy.h"
+#include "backup/BackupEngine.h"
 #include "platform/RuntimeError.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"

@@ -3,9 +3,9 @@
 // do not move. None of it is told as a fault of the backup, and the data stay as they were.
 #include "RestoreOutcome.h"
 #include "SmallDisk.h"
-#include "core/backup/BackupCopy.h"
-#include "core/backup/BackupEngine.h"
-#include "core/backup/SqliteRestore.h"
+#include "backup/BackupCopy.h"
+#include "backup/BackupEngine.h"
+#include "backup/SqliteRestore.h"
 #include "platform/RuntimeError.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"

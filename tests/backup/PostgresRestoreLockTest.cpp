@@ -1,7 +1,7 @@
 // A restore beside other workstations and programs on the server, and the ids it leaves to
 // hand out on both engines.
 #include "RestoreOutcome.h"
-#include "core/backup/BackupEngine.h"
+#include "backup/BackupEngine.h"
 #include "database/engine/Connection.h"
 #include "database/engine/SqlFailure.h"
 #include "platform/RuntimeError.h"

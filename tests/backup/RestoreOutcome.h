@@ -1,5 +1,5 @@
 #pragma once
-#include "core/backup/BackupEngine.h"
+#include "backup/BackupEngine.h"
 #include "platform/RuntimeError.h"
 #include "support/TestDatabase.h"
 

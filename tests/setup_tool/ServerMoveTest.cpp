@@ -8,7 +8,7 @@
 #include "setup_tool/KalmisetModule.h"
 #include "MenuAttach.h"
 #include "setup_tool/ServerDatabase.h"
-#include "setup_tool/transfer/DatabaseCopy.h"
+#include "transfer/DatabaseCopy.h"
 #include "support/CraftedSchema.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"

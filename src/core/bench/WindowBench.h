@@ -1,5 +1,5 @@
 #pragma once
-#include "core/bench/BenchDatabase.h"
+#include "database/bench/BenchDatabase.h"
 #include "core/catalogue/Catalogue.h"
 
 #include <QApplication>
@@ -11,6 +11,9 @@
 // What the window benchmarks share: "NAME --create DB" builds a database, "NAME DB" opens it
 // through the catalogue and runs the measurement offscreen.
 namespace windowbench {
+
+using namespace benchdatabase;
+using benchdatabase::start;
 
 // start with an application that shows windows.
 inline int start(int argc, char** argv, const std::function<int(QApplication&, QTextStream&)>& body)

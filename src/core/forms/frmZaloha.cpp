@@ -4,7 +4,7 @@
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
 #include "core/Startup.h"
-#include "core/backup/BackupEngine.h"
+#include "backup/BackupEngine.h"
 #include "database/engine/SqlFailure.h"
 #include "platform/widgets/DialogHooks.h"
 #include "platform/ProgramFolder.h"
@@ -22,6 +22,8 @@
 namespace {
 
 const QString kSqlServer = QStringLiteral("SQLServer");
+// The source the form's failures name in the error log.
+const QString kFailureSource = QStringLiteral("frmZaloha");
 const QString kBackupDir = QStringLiteral("BackupDir");
 
 QRect twips(int left, int top, int width, int height) { return QRect(left / 15, top / 15, width / 15, height / 15); }
@@ -61,7 +63,7 @@ void logEngineWords(const std::exception& e)
         words = kept->engineText();
     if (!r || words.isEmpty())
         return;
-    const RuntimeError engine(r->number(), words, r->source());
+    const RuntimeError engine(r->number(), words, kFailureSource);
     logEscaped(QStringLiteral("frmZaloha.cmdRestore_Click"), [&] { throw engine; });
 }
 

@@ -59,7 +59,7 @@ void requireSqliteFile(const QString& path, const QString& notDatabase)
 {
     const dbengine::SqliteFileState state = dbengine::sqliteFileState(path, kBusyTimeoutMs);
     if (state == dbengine::SqliteFileState::Busy)
-        throw RuntimeError(dbengine::errors::databaseInUse, dbengine::fileInUseMessage(path), kFailureSource);
+        throw RuntimeError(dbengine::errors::databaseInUse, dbengine::fileInUseMessage(path), kEngineSource);
     if (state != dbengine::SqliteFileState::Database)
         fail(notDatabase);
 }
@@ -420,7 +420,7 @@ void pgDump(const dbengine::ConnectionSettings& s, const QString& file, int lock
     const QString why = toolFailure(QStringLiteral("pg_dump"), r);
     // pg_dump writes the file itself: the system's words for a refused write say what failed.
     if (const std::optional<dbengine::StorageFaultKind> fault = dbengine::toolStorageFault(r.errors))
-        throw dbengine::StorageFault(kFailed, *fault, why, kFailureSource);
+        throw dbengine::StorageFault(kFailed, *fault, why, kEngineSource);
     fail(QStringLiteral("Zálohu databáze %1 nelze vytvořit: %2").arg(messagetext::shortenedOutsideText(s.database), why));
 }
 
@@ -642,7 +642,7 @@ void backupSqlite(const Target& target, const QString& folder)
     } catch (const RuntimeError& e) {
         // The file is held by a restore rather than by another program: said as the server says it.
         if (e.number() == dbengine::errors::databaseInUse && restoreUnderWay(QFileInfo(live).absolutePath()))
-            throw RuntimeError(e.number(), dbengine::restoreUnderWayMessage(live), kFailureSource);
+            throw RuntimeError(e.number(), dbengine::restoreUnderWayMessage(live), kEngineSource);
         throw;
     }
 }
@@ -693,12 +693,12 @@ Target targetOf(const dbengine::ConnectionSettings& settings)
 QString backupFilePath(const QString& folder) { return QDir(folder).filePath(QLatin1String(kBackupFileName)); }
 
 FailedWithSafetyCopy::FailedWithSafetyCopy(const QString& why, QString safetyCopy, QString engineText)
-    : RuntimeError(kFailed, why, kFailureSource), safetyCopy_(std::move(safetyCopy)), engineText_(std::move(engineText))
+    : RuntimeError(kFailed, why, kEngineSource), safetyCopy_(std::move(safetyCopy)), engineText_(std::move(engineText))
 {
 }
 
 FailedAfterReplacement::FailedAfterReplacement(const QString& why, QString safetyCopy)
-    : RuntimeError(kFailed, why, kFailureSource), safetyCopy_(std::move(safetyCopy))
+    : RuntimeError(kFailed, why, kEngineSource), safetyCopy_(std::move(safetyCopy))
 {
 }
 

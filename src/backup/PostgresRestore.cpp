@@ -460,7 +460,7 @@ QStringList constraintColumns(const QString& table, const QString& constraint, i
 [[noreturn]] void failRowsRefused(const DumpedBackup& backup, const QString& table, const ServerRefusal& refusal)
 {
     if (const std::optional<dbengine::StorageFaultKind> fault = dbengine::serverStorageFault(refusal.state))
-        throw dbengine::StorageFault(kFailed, *fault, refusal.error, kFailureSource, true);
+        throw dbengine::StorageFault(kFailed, *fault, refusal.error, kEngineSource, true);
     if (refusal.state.startsWith(QLatin1String("23"))) {
         const BrokenRule rule = ruleOfState(refusal.state);
         const QStringList columns = !refusal.column.isEmpty() ? QStringList{refusal.column}
@@ -593,12 +593,12 @@ void loadDumpedRows(QSqlDatabase& db, PGconn* conn, const DumpedBackup& backup)
 void continueIdentities(QSqlDatabase& db, const DumpedBackup& backup, const IdentitiesGivenOut& givenOut)
 {
     for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
-        const qint64 highest = dbengine::highestId(db, key, std::numeric_limits<qint64>::max(), kFailureSource);
+        const qint64 highest = dbengine::highestId(db, key, std::numeric_limits<qint64>::max(), kEngineSource);
         const qint64 own = backup.counters.value(key.table);
-        if (const QString why = schema::counterProgramCannotHold(dbengine::counterColumn(db, key, kFailureSource), key.table, own, highest);
+        if (const QString why = schema::counterProgramCannotHold(dbengine::counterColumn(db, key, kEngineSource), key.table, own, highest);
             !why.isEmpty())
             failDamaged(backup.file, why);
-        dbengine::handOutAfter(db, key, dbengine::lastIdAfterRowsCameIn(own, highest, givenOut.value(key.table)), kFailureSource);
+        dbengine::handOutAfter(db, key, dbengine::lastIdAfterRowsCameIn(own, highest, givenOut.value(key.table)), kEngineSource);
     }
 }
 
@@ -617,7 +617,7 @@ LockedOut::LockedOut()
     : RuntimeError(kFailed,
                    QStringLiteral("Databázi právě používají jiní uživatelé, nelze ji uzamknout. Obnovu lze provést, "
                                   "až budou všechny ostatní programy Revize ukončeny."),
-                   kFailureSource)
+                   kEngineSource)
 {
 }
 
@@ -795,9 +795,9 @@ IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db)
 {
     IdentitiesGivenOut givenOut;
     for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
-        const QString sequence = dbengine::identitySequence(db, key, kFailureSource);
+        const QString sequence = dbengine::identitySequence(db, key, kEngineSource);
         try {
-            givenOut.insert(key.table, dbengine::lastIdGivenOut(db, key, kFailureSource));
+            givenOut.insert(key.table, dbengine::lastIdGivenOut(db, key, kEngineSource));
         } catch (const dbengine::SqlFailure& e) {
             fail(QStringLiteral("Sekvenci %1 nelze přečíst: %2").arg(sequence, e.description()));
         }

@@ -3,8 +3,8 @@
 //   revize-bench-backup pg:HOST:PORT:USER:DATABASE vessels|large FOLDER
 // fills the empty DATABASE with 50,000 vessels with their spaces, parts, reports and archive rows
 // ("large": also archive rows with about 1 GB of text), then backs it up into FOLDER and restores it.
-#include "core/backup/BackupEngine.h"
-#include "core/bench/BenchDatabase.h"
+#include "backup/BackupEngine.h"
+#include "database/bench/BenchDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -103,11 +103,11 @@ void measure(QTextStream& out, const char* what, const std::function<void()>& wo
     if (peak.open(QIODevice::WriteOnly))
         peak.write("5");   // the peak starts again from the current size
     peak.close();
-    const qint64 before = windowbench::statusKiB("VmRSS");
+    const qint64 before = benchdatabase::statusKiB("VmRSS");
     QElapsedTimer timer;
     timer.start();
     work();
-    out << what << ": " << timer.elapsed() / 1000.0 << " s, peak memory " << windowbench::statusKiB("VmHWM") / 1024 << " MiB (before "
+    out << what << ": " << timer.elapsed() / 1000.0 << " s, peak memory " << benchdatabase::statusKiB("VmHWM") / 1024 << " MiB (before "
         << before / 1024 << " MiB)\n";
     out.flush();
 }
@@ -116,7 +116,7 @@ void measure(QTextStream& out, const char* what, const std::function<void()>& wo
 
 int main(int argc, char** argv)
 {
-    return windowbench::start<QCoreApplication>(argc, argv, [](QCoreApplication& app, QTextStream& out) {
+    return benchdatabase::start<QCoreApplication>(argc, argv, [](QCoreApplication& app, QTextStream& out) {
         const QStringList args = app.arguments().mid(1);
         const QString kind = args.value(1);
         if (!args.value(0).startsWith(QLatin1String("pg:")) || (kind != u"vessels" && kind != u"large")
@@ -125,9 +125,9 @@ int main(int argc, char** argv)
             return 2;
         }
         {
-            QSqlDatabase db = windowbench::openTarget(args.value(0));
+            QSqlDatabase db = benchdatabase::openTarget(args.value(0));
             measure(out, "fill", [&] {
-                windowbench::fill(db, [&] {
+                benchdatabase::fill(db, [&] {
                     fillVessels(db);
                     if (kind == u"large")
                         fillLargeArchive(db);
@@ -137,7 +137,7 @@ int main(int argc, char** argv)
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench"));
         backup::Target target;
-        target.settings = windowbench::catalogueSettings(args.value(0));
+        target.settings = benchdatabase::catalogueSettings(args.value(0));
         measure(out, "backup", [&] { backup::backupDatabase(target, args.value(2)); });
         out << "backup file: " << QFileInfo(backup::backupFilePath(args.value(2))).size() / (1024 * 1024) << " MiB\n";
         measure(out, "restore", [&] { backup::restoreDatabase(target, args.value(2)); });

@@ -3,8 +3,8 @@
 // The first run fills FOLDER/zdroj.sdf (100,000 reports, 100,000 archive rows, 100,000 texts)
 // and backs it up into FOLDER/revize.dat; every run restores that backup into FOLDER/revize.sdf
 // and prints the time of the restore.
-#include "core/backup/BackupEngine.h"
-#include "core/bench/BenchDatabase.h"
+#include "backup/BackupEngine.h"
+#include "database/bench/BenchDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,19 +47,19 @@ void prepare(const QString& folder)
 {
     const QString source = QDir(folder).filePath(QStringLiteral("zdroj.sdf"));
     {
-        QSqlDatabase db = windowbench::openTarget(source);
-        windowbench::fill(db, [&] { fillRows(db); });
+        QSqlDatabase db = benchdatabase::openTarget(source);
+        benchdatabase::fill(db, [&] { fillRows(db); });
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-    backup::backupDatabase(backup::targetOf(windowbench::catalogueSettings(source)), folder);
+    backup::backupDatabase(backup::targetOf(benchdatabase::catalogueSettings(source)), folder);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return windowbench::start<QCoreApplication>(argc, argv, [](QCoreApplication& app, QTextStream& out) {
+    return benchdatabase::start<QCoreApplication>(argc, argv, [](QCoreApplication& app, QTextStream& out) {
         const QString folder = app.arguments().value(1);
         if (!QFileInfo(folder).isDir()) {
             out << "usage: revize-bench-restore FOLDER\n";
@@ -70,7 +70,7 @@ int main(int argc, char** argv)
         const QString live = QDir(folder).filePath(QStringLiteral("revize.sdf"));
         if (!QFileInfo::exists(live)) {
             {
-                QSqlDatabase db = windowbench::openTarget(live);
+                QSqlDatabase db = benchdatabase::openTarget(live);
                 schema::createSchema(db);
                 db.close();
             }
@@ -78,7 +78,7 @@ int main(int argc, char** argv)
         }
         QElapsedTimer timer;
         timer.start();
-        const QString safetyCopy = backup::restoreDatabase(backup::targetOf(windowbench::catalogueSettings(live)), folder);
+        const QString safetyCopy = backup::restoreDatabase(backup::targetOf(benchdatabase::catalogueSettings(live)), folder);
         out << "restore: " << timer.elapsed() << " ms\n";
         QFile::remove(safetyCopy);
         return 0;

@@ -11,9 +11,9 @@
 
 namespace backup {
 
-void fail(const QString& why) { throw RuntimeError(kFailed, why, kFailureSource); }
+void fail(const QString& why) { throw RuntimeError(kFailed, why, kEngineSource); }
 
-RefusedBackup::RefusedBackup(const QString& why) : RuntimeError(kFailed, why, kFailureSource) {}
+RefusedBackup::RefusedBackup(const QString& why) : RuntimeError(kFailed, why, kEngineSource) {}
 
 DamagedBackup::DamagedBackup(const QString& file, const QString& why, QString engineText)
     : RefusedBackup(QStringLiteral("Záloha %1 je poškozená: %2").arg(file, why)), engineText_(std::move(engineText))
@@ -106,7 +106,7 @@ void failStorage(const dbengine::StorageFault& fault, const QString& folder, con
 
 void failSqlite(int code, const QString& message)
 {
-    dbengine::raiseSqliteStorageFault(code, kFailed, message, kFailureSource);
+    dbengine::raiseSqliteStorageFault(code, kFailed, message, kEngineSource);
     fail(message);
 }
 
@@ -114,7 +114,7 @@ void failFileWrite(const QString& file, const QString& verb, int error)
 {
     const QString reason = QString::fromLocal8Bit(std::strerror(error));
     if (const std::optional<dbengine::StorageFaultKind> fault = dbengine::systemStorageFault(error))
-        throw dbengine::StorageFault(kFailed, *fault, QStringLiteral("%1: %2").arg(file, reason), kFailureSource);
+        throw dbengine::StorageFault(kFailed, *fault, QStringLiteral("%1: %2").arg(file, reason), kEngineSource);
     fail(QStringLiteral("Soubor %1 nelze %2: %3").arg(file, verb, reason));
 }
 

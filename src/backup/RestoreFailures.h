@@ -12,8 +12,8 @@ namespace backup {
 
 constexpr int kFailed = 3050;
 
-// The source a failure of a backup or a restore names in the error log.
-inline const QString kFailureSource = QStringLiteral("frmZaloha");
+// The source a failure of a backup or a restore names: the engine, whichever window runs it.
+inline const QString kEngineSource = QStringLiteral("backup");
 
 // RuntimeError(kFailed, why).
 [[noreturn]] void fail(const QString& why);

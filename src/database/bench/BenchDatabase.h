@@ -18,7 +18,7 @@
 // What every benchmark shares, windows or not: its database, made and filled, its memory
 // figures and its start. DB is an embedded file or pg:HOST:PORT:USER:DATABASE (an existing,
 // empty database for --create).
-namespace windowbench {
+namespace benchdatabase {
 
 // A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
 inline qint64 statusKiB(const char* key)
@@ -151,4 +151,4 @@ int start(int argc, char** argv, const std::type_identity_t<std::function<int(Ap
     }
 }
 
-}  // namespace windowbench
+}  // namespace benchdatabase
