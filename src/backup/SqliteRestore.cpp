@@ -354,9 +354,10 @@ void execOrFail(sqlite3* db, const char* sql, const QString& file)
 }
 
 // Binds to parameter the value of the row's column that an INTEGER column holds, as the whole
-// number it stands for; a value the program cannot hold refuses the backup naming column.
-void bindHeldInteger(sqlite3_stmt* insert, int parameter, sqlite3_stmt* row, int column, const QString& name,
-                     const QString& backupFile)
+// number it stands for, and returns it (null for a null); a value the program cannot hold
+// refuses the backup naming column.
+QVariant bindHeldInteger(sqlite3_stmt* insert, int parameter, sqlite3_stmt* row, int column, const QString& name,
+                         const QString& backupFile)
 {
     const schema::HeldInteger held = schema::heldInteger(dbengine::columnValue(row, column));
     if (const QString why = schema::unheldReason(name, held); !why.isEmpty())
@@ -365,11 +366,14 @@ void bindHeldInteger(sqlite3_stmt* insert, int parameter, sqlite3_stmt* row, int
         sqlite3_bind_null(insert, parameter);
     else
         sqlite3_bind_int64(insert, parameter, held.value.toLongLong());
+    return held.value;
 }
 
-// The rows of table's columns, those of integerColumns checked before they are inserted.
+// The rows of table's columns, those of integerColumns checked before they are inserted, in one
+// pass: a key the database gives out (key, when the table has one) must be one it could have
+// given out.
 void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStringList& columns,
-               const QSet<QString>& integerColumns, const QString& backupFile)
+               const QSet<QString>& integerColumns, const std::optional<schema::IdKey>& key, const QString& backupFile)
 {
     QStringList names;
     QStringList values;
@@ -383,10 +387,14 @@ void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStr
         failInsert(to, table, backupFile);
     from.forEachRow(table, columns, [&](sqlite3_stmt* row) {
         for (int i = 0; i < int(columns.size()); ++i) {
-            if (integerColumns.contains(columns.at(i)))
-                bindHeldInteger(insert.get(), i + 1, row, i, table + QLatin1Char('.') + columns.at(i), backupFile);
-            else
+            if (!integerColumns.contains(columns.at(i))) {
                 sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(row, i));
+                continue;
+            }
+            const QVariant held = bindHeldInteger(insert.get(), i + 1, row, i, table + QLatin1Char('.') + columns.at(i), backupFile);
+            if (key && key->column == columns.at(i) && !held.isNull())
+                if (const QString why = schema::keyNeverGivenOutReason(*key, held.toLongLong()); !why.isEmpty())
+                    failDamaged(backupFile, why);
         }
         const int rc = sqlite3_step(insert.get());
         sqlite3_reset(insert.get());
@@ -402,23 +410,24 @@ void copyRows(BackupReader& from, sqlite3* to, const QString& backupFile)
 {
     const schema::TableColumns tables = schema::tablesOfVersion(from.version());
     const schema::TableColumns integerColumns = schema::integerColumnsOfVersion(from.version());
+    QMap<QString, schema::IdKey> keys;
+    for (const schema::IdKey& key : schema::idKeysOfVersion(from.version()))
+        keys.insert(key.table, key);
     for (const QString& table : schema::rowTablesInLoadOrder(from.version())) {
         QStringList columns = tables.value(table).values();
         columns.sort();
-        copyTable(from, to, table, columns, integerColumns.value(table), backupFile);
+        const auto key = keys.constFind(table);
+        copyTable(from, to, table, columns, integerColumns.value(table),
+                  key == keys.cend() ? std::nullopt : std::optional<schema::IdKey>(*key), backupFile);
     }
 }
 
-// The program holds every integer column in an int (the server's integer): a larger key would
-// take another row's place in its windows, a larger inspector would read as another, 1.5 or
-// "abc" as 2 or none. Checks the copied rows (in scratch) and each counter with the backup's own
-// (valuesProgramCannotHold, counterProgramCannotHold); the last id each table's counter has to
-// count as given out.
+// The program holds ids in an int: each counter of the backup, with the table's highest id (the
+// rows' values were held to the rule as they came in), must leave room for the next id
+// (counterProgramCannotHold); the last id each table's counter has to count as given out.
 QMap<QString, qint64> requireIdsThatFit(const QSqlDatabase& db, int version, const QMap<QString, qint64>& sequences,
                                         const QString& scratchFile, const QString& backupFile)
 {
-    if (const QString why = schema::valuesProgramCannotHold(db, schema::rowTablesInLoadOrder(version)); !why.isEmpty())
-        failDamaged(backupFile, why);
     sqlite3* scratch = dbengine::sqliteHandle(db);
     QMap<QString, qint64> lastIds;
     for (const schema::IdKey& key : schema::idKeysOfVersion(version)) {
