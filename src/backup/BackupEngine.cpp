@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
+#include "database/engine/SqliteStatement.h"
 #include "database/engine/StorageFault.h"
 #include "database/schema/Schema.h"
 #include "platform/MessageText.h"
@@ -117,18 +118,11 @@ void copyBetween(sqlite3* from, sqlite3* to, const QString& what)
         failCopy(rc, what, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
-QString singleText(sqlite3* db, const char* sql)
+// The first column of the statement's one row; SQLite's message when it gives none.
+QString singleText(sqlite3* db, const QString& sql)
 {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        return dbengine::sqliteErrorText(db);
-    QString result;
-    if (sqlite3_step(stmt) == SQLITE_ROW)
-        result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    else
-        result = dbengine::sqliteErrorText(db);
-    sqlite3_finalize(stmt);
-    return result;
+    dbengine::SqliteStatement statement(db, sql);
+    return statement.step() ? statement.text(0) : dbengine::sqliteErrorText(db);
 }
 
 const QString kScratchSuffix = QStringLiteral(".tmp");
@@ -320,7 +314,7 @@ QString writeSafetyCopy(const NewFileName& name, const std::function<void(const 
 void useRollbackJournal(const QString& file)
 {
     SqliteHandle db = openSqlite(file, SQLITE_OPEN_READWRITE);
-    if (singleText(db.get(), "PRAGMA journal_mode=DELETE") != QLatin1String("delete"))
+    if (singleText(db.get(), QStringLiteral("PRAGMA journal_mode=DELETE")) != QLatin1String("delete"))
         failSqlite(sqlite3_extended_errcode(db.get()),
                    QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, dbengine::sqliteErrorText(db.get())));
 }
@@ -620,7 +614,7 @@ QString restorePostgres(const Target& target, const QString& folder)
 // the file, the log is opened by the first read.
 void useWriteAheadLog(sqlite3* db, const QString& file)
 {
-    const bool switched = singleText(db, "PRAGMA journal_mode=WAL") == QLatin1String("wal");
+    const bool switched = singleText(db, QStringLiteral("PRAGMA journal_mode=WAL")) == QLatin1String("wal");
     QString why = dbengine::sqliteErrorText(db);
     if (!switched || dbengine::sqliteFileState(db, &why) != dbengine::SqliteFileState::Database)
         failSqlite(sqlite3_extended_errcode(db), QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, why));

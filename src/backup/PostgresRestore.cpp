@@ -30,7 +30,6 @@ namespace backup {
 
 namespace {
 
-const QString kMarkerTable = QStringLiteral("schema_info");
 // What the server says when a lock wait runs out, and when it breaks a deadlock.
 constexpr char kLockNotAvailable[] = "55P03";
 constexpr char kDeadlockDetected[] = "40P01";
@@ -262,7 +261,7 @@ private:
 int dumpedSchemaVersionOf(const DumpedBackup& backup, const QMultiMap<QString, QByteArray>& entries)
 {
     MarkerSink marker;
-    streamDumpedRows(backup, entriesOf(entries, {kMarkerTable}), {kMarkerTable}, marker);
+    streamDumpedRows(backup, entriesOf(entries, {schema::kMarkerTable}), {schema::kMarkerTable}, marker);
     return marker.version();
 }
 
@@ -571,7 +570,7 @@ QList<Reference> dropReferences(QSqlDatabase& db)
 void loadDumpedRows(QSqlDatabase& db, PGconn* conn, const DumpedBackup& backup)
 {
     QStringList tables = backup.tables.keys();
-    tables.removeOne(kMarkerTable);   // the new schema carries its own
+    tables.removeOne(schema::kMarkerTable);   // the new schema carries its own
     const QList<Reference> references = dropReferences(db);
     {
         CopySink copy(conn, backup);
@@ -782,7 +781,7 @@ DumpedBackup readDumpedBackup(const QString& path, const QString& file, DumpChec
         extra.sort();
         if (missing.isEmpty() && extra.isEmpty() && checked == DumpCheck::Values)
             requireCountersThatFit(backup, check);
-        present.removeOne(kMarkerTable);   // the new schema carries its own
+        present.removeOne(schema::kMarkerTable);   // the new schema carries its own
         backup.dataEntries = entriesOf(entries, present);
     }
     checkSchemaOf(file, backup.version > 0, backup.version, missing, extra);

@@ -36,6 +36,7 @@ namespace backup {
 namespace {
 
 using dbengine::quotedIdentifier;
+using dbengine::SqliteStatement;
 
 constexpr int kLockWaitMs = 5000;
 std::function<void(sqlite3*)> scratchHook;
@@ -50,31 +51,6 @@ int pulseFromEngine(void*)
 // A file from outside gets limits far above what our schema needs.
 constexpr int kMaxValueBytes = 64 * 1024 * 1024;
 constexpr int kMaxColumns = 500;
-
-class Statement {
-public:
-    Statement(sqlite3* db, const QString& sql)
-    {
-        const QByteArray utf8 = sql.toUtf8();
-        rc_ = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt_, nullptr);
-        prepared_ = rc_ == SQLITE_OK;
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool prepared() const { return prepared_; }
-    bool next() { return prepared() && (rc_ = sqlite3_step(stmt_)) == SQLITE_ROW; }
-    bool failed() const { return rc_ != SQLITE_OK && rc_ != SQLITE_ROW && rc_ != SQLITE_DONE; }
-    sqlite3_stmt* get() const { return stmt_; }
-    QString text(int column) const { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column))); }
-    qint64 integer(int column) const { return sqlite3_column_int64(stmt_, column); }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-    int rc_ = SQLITE_OK;
-    bool prepared_ = false;
-};
 
 // One backup file (path, or a copy of it) opened read-only as SQLite advises for files from
 // untrusted sources; every statement on it runs under the deadline. Refusals name file.
@@ -98,15 +74,15 @@ public:
     sqlite3* db() const { return handle_.get(); }
 
     // Each row of table's known columns, given as the values of a statement on this file.
-    void forEachRow(const QString& table, const QStringList& columns, const std::function<void(sqlite3_stmt*)>& row)
+    void forEachRow(const QString& table, const QStringList& columns, const std::function<void(const SqliteStatement&)>& row)
     {
         QStringList names;
         for (const QString& column : columns)
             names << quotedIdentifier(column);
-        Statement select(db(), QStringLiteral("SELECT %1 FROM main.%2").arg(names.join(QStringLiteral(", ")), quotedIdentifier(table)));
-        while (select.next())
-            row(select.get());
-        if (!select.prepared() || select.failed())
+        SqliteStatement select(db(), QStringLiteral("SELECT %1 FROM main.%2").arg(names.join(QStringLiteral(", ")), quotedIdentifier(table)));
+        while (select.step())
+            row(select);
+        if (select.failed())
             failRead();
     }
 
@@ -119,17 +95,17 @@ public:
         if (!isPlainTable(QStringLiteral("sqlite_sequence")))
             return result;
         const schema::TableColumns tables = schema::tablesOfVersion(version_);
-        Statement seq(db(), QStringLiteral("SELECT name, seq FROM main.sqlite_sequence"));
-        while (seq.next()) {
+        SqliteStatement seq(db(), QStringLiteral("SELECT name, seq FROM main.sqlite_sequence"));
+        while (seq.step()) {
             const QString table = seq.text(0).toLower();
             if (!tables.contains(table))
                 continue;
-            const schema::HeldInteger counter = schema::heldInteger(dbengine::columnValue(seq.get(), 1));
+            const schema::HeldInteger counter = schema::heldInteger(seq.value(1));
             if (const QString why = schema::unheldReason(dbengine::sqliteCounterColumn(table), counter); !why.isEmpty())
                 failDamaged(file_, why);
             result[table] = std::max(result.value(table), counter.value.toLongLong());
         }
-        if (!seq.prepared() || seq.failed())
+        if (seq.failed())
             failRead();
         return result;
     }
@@ -155,8 +131,8 @@ private:
 
     void checkIntegrity()
     {
-        Statement check(db(), QStringLiteral("PRAGMA integrity_check"));
-        if (!check.next())
+        SqliteStatement check(db(), QStringLiteral("PRAGMA integrity_check"));
+        if (!check.step())
             failRead();
         if (check.text(0) != QLatin1String("ok"))
             failDamaged(file_, messagetext::shortenedOutsideText(check.text(0)));
@@ -164,36 +140,36 @@ private:
 
     void readObjects()
     {
-        Statement objects(db(), QStringLiteral("SELECT type, name, sql FROM main.sqlite_schema WHERE type = 'table'"));
-        while (objects.next()) {
+        SqliteStatement objects(db(), QStringLiteral("SELECT type, name, sql FROM main.sqlite_schema WHERE type = 'table'"));
+        while (objects.step()) {
             if (!objects.text(2).trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
                 plainTables_ << objects.text(1).toLower();
         }
-        if (!objects.prepared() || objects.failed())
+        if (objects.failed())
             failRead();
     }
 
     bool isPlainTable(const QString& table) const { return plainTables_.contains(table); }
 
-    // The marker as the program reads it: application_id and the one row of schema_info, its
+    // The marker as the program reads it: application_id and the one row of the marker table, its
     // version by schema::markedVersion; 0 when the file carries none. One that cannot be read
     // refuses the file.
     int readVersion()
     {
-        Statement applicationId(db(), QStringLiteral("PRAGMA application_id"));
-        if (!applicationId.next())
+        SqliteStatement applicationId(db(), QStringLiteral("PRAGMA application_id"));
+        if (!applicationId.step())
             failRead();
-        if (applicationId.integer(0) != schema::kSqliteApplicationId || !isPlainTable(QStringLiteral("schema_info")))
+        if (applicationId.integer(0) != schema::kSqliteApplicationId || !isPlainTable(schema::kMarkerTable))
             return 0;
-        Statement marker(db(), QStringLiteral("SELECT application, version FROM main.schema_info WHERE id = 1"));
-        if (!marker.next()) {
+        SqliteStatement marker(db(), QStringLiteral("SELECT application, version FROM main.%1 WHERE id = 1").arg(schema::kMarkerTable));
+        if (!marker.step()) {
             if (marker.failed())
                 failRead();
             return 0;
         }
         if (marker.text(0) != QLatin1String(schema::kApplicationName))
             return 0;
-        return schema::markedVersion(dbengine::columnValue(marker.get(), 1)).value_or(0);
+        return schema::markedVersion(marker.value(1)).value_or(0);
     }
 
     // What of the version's tables is not a plain table, and the columns a table lacks;
@@ -241,11 +217,11 @@ private:
     QSet<QString> storedColumns(const QString& table)
     {
         QSet<QString> columns;
-        Statement info(db(), QStringLiteral("SELECT name FROM pragma_table_xinfo(%1, 'main') WHERE hidden = 0")
-                                .arg(dbengine::quotedText(table)));
-        while (info.next())
+        SqliteStatement info(db(), QStringLiteral("SELECT name FROM pragma_table_xinfo(%1, 'main') WHERE hidden = 0")
+                                      .arg(dbengine::quotedText(table)));
+        while (info.step())
             columns.insert(info.text(0).toLower());
-        if (!info.prepared() || info.failed())
+        if (info.failed())
             failRead();
         return columns;
     }
@@ -356,16 +332,13 @@ void execOrFail(sqlite3* db, const char* sql, const QString& file)
 // Binds to parameter the value of the row's column that an INTEGER column holds, as the whole
 // number it stands for, and returns it (null for a null); a value the program cannot hold
 // refuses the backup naming column.
-QVariant bindHeldInteger(sqlite3_stmt* insert, int parameter, sqlite3_stmt* row, int column, const QString& name,
+QVariant bindHeldInteger(SqliteStatement& insert, int parameter, const SqliteStatement& row, int column, const QString& name,
                          const QString& backupFile)
 {
-    const schema::HeldInteger held = schema::heldInteger(dbengine::columnValue(row, column));
+    const schema::HeldInteger held = schema::heldInteger(row.value(column));
     if (const QString why = schema::unheldReason(name, held); !why.isEmpty())
         failDamaged(backupFile, why);
-    if (held.value.isNull())
-        sqlite3_bind_null(insert, parameter);
-    else
-        sqlite3_bind_int64(insert, parameter, held.value.toLongLong());
+    insert.bind(parameter, held.value);
     return held.value;
 }
 
@@ -381,30 +354,31 @@ void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStr
         names << quotedIdentifier(columns.at(i));
         values << QStringLiteral("?%1").arg(i + 1);
     }
-    Statement insert(to, QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
-                             .arg(quotedIdentifier(table), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
-    if (!insert.prepared())
+    SqliteStatement insert(to, QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
+                                   .arg(quotedIdentifier(table), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+    if (insert.failed())
         failInsert(to, table, backupFile);
-    from.forEachRow(table, columns, [&](sqlite3_stmt* row) {
+    from.forEachRow(table, columns, [&](const SqliteStatement& row) {
         for (int i = 0; i < int(columns.size()); ++i) {
             if (!integerColumns.contains(columns.at(i))) {
-                sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(row, i));
+                insert.bindColumn(i + 1, row, i);
                 continue;
             }
-            const QVariant held = bindHeldInteger(insert.get(), i + 1, row, i, table + QLatin1Char('.') + columns.at(i), backupFile);
+            const QVariant held = bindHeldInteger(insert, i + 1, row, i, table + QLatin1Char('.') + columns.at(i), backupFile);
             if (key && key->column == columns.at(i) && !held.isNull())
                 if (const QString why = schema::keyNeverGivenOutReason(*key, held.toLongLong()); !why.isEmpty())
                     failDamaged(backupFile, why);
         }
-        const int rc = sqlite3_step(insert.get());
-        sqlite3_reset(insert.get());
-        if (rc != SQLITE_DONE)
+        insert.step();
+        const bool inserted = insert.result() == SQLITE_DONE;
+        insert.reset();
+        if (!inserted)
             failInsert(to, table, backupFile);
         busy::pulse();
     });
 }
 
-// The version's tables whose rows come from the backup, parents first; schema_info is the new
+// The version's tables whose rows come from the backup, parents first; the marker table is the new
 // file's own.
 void copyRows(BackupReader& from, sqlite3* to, const QString& backupFile)
 {
@@ -474,14 +448,14 @@ QMap<QString, qint64> givenOutByLive(sqlite3* db, const QString& file)
 
 void checkRestored(sqlite3* db, const QString& file)
 {
-    Statement references(db, QStringLiteral("SELECT c.\"table\", k.\"from\" FROM pragma_foreign_key_check AS c "
-                                            "JOIN pragma_foreign_key_list(c.\"table\") AS k ON k.id = c.fkid"));
-    if (references.next())
+    SqliteStatement references(db, QStringLiteral("SELECT c.\"table\", k.\"from\" FROM pragma_foreign_key_check AS c "
+                                                  "JOIN pragma_foreign_key_list(c.\"table\") AS k ON k.id = c.fkid"));
+    if (references.step())
         failDamaged(file, brokenRuleReason(BrokenRule::Reference, references.text(0), {references.text(1)}));
-    if (!references.prepared() || references.failed())
+    if (references.failed())
         failSqlite(sqlite3_extended_errcode(db), QStringLiteral("Obnovenou databázi nelze zkontrolovat: %1").arg(dbengine::sqliteErrorText(db)));
-    Statement integrity(db, QStringLiteral("PRAGMA integrity_check"));
-    if (!integrity.next())
+    SqliteStatement integrity(db, QStringLiteral("PRAGMA integrity_check"));
+    if (!integrity.step())
         failSqlite(sqlite3_extended_errcode(db), QStringLiteral("Obnovenou databázi nelze zkontrolovat: %1").arg(dbengine::sqliteErrorText(db)));
     if (integrity.text(0) != QLatin1String("ok"))
         failDamaged(file, messagetext::shortenedOutsideText(integrity.text(0)));

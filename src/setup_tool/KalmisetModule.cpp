@@ -17,6 +17,7 @@
 #include "database/engine/Connection.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
+#include "database/engine/SqliteStatement.h"
 #include "database/schema/Upgrade.h"
 #include "platform/widgets/DialogHooks.h"
 #include "platform/IniFile.h"
@@ -100,12 +101,8 @@ QString sqliteProblem(sqlite3* db, const QString& path)
 // The first row of the quick check: "ok" for a sound file; empty when the check did not run.
 QString quickCheck(sqlite3* db)
 {
-    sqlite3_stmt* stmt = nullptr;
-    QString result;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-        result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    return result;
+    dbengine::SqliteStatement check(db, QStringLiteral("PRAGMA quick_check"));
+    return check.step() ? check.text(0) : QString();
 }
 
 // Empty when the file opens read-write without being created, passes the quick check and takes

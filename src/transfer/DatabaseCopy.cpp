@@ -48,7 +48,17 @@ QString selectList(const QSqlRecord& columns, bool fromServer)
     return items.join(QStringLiteral(", "));
 }
 
-void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& table)
+// The ORDER BY of a table's rows by its key.
+QString keyOrder(const QStringList& key)
+{
+    QStringList columns;
+    for (const QString& column : key)
+        columns << quotedIdentifier(column);
+    return key.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + columns.join(QStringLiteral(", "));
+}
+
+// The table's rows in its key's order, so that the target holds them as the source does.
+void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& table, const QStringList& key)
 {
     const QSqlRecord columns = source.record(table);
     if (columns.isEmpty())
@@ -56,9 +66,8 @@ void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& 
     QStringList names;
     for (int i = 0; i < columns.count(); ++i)
         names << quotedIdentifier(columns.fieldName(i));
-    const QString order = columns.contains(QStringLiteral("id")) ? QStringLiteral(" ORDER BY \"id\"") : QString();
     QSqlQuery read = run(source, QStringLiteral("SELECT ") + selectList(columns, dbengine::isPostgres(source))
-                                     + QStringLiteral(" FROM ") + quotedIdentifier(table) + order);
+                                     + QStringLiteral(" FROM ") + quotedIdentifier(table) + keyOrder(key));
     QSqlQuery write(target);
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(quotedIdentifier(table), names.join(QStringLiteral(", ")),
@@ -162,8 +171,9 @@ void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target, TargetSchema
         const QMap<QString, qint64> targetGivenOut = givenOutByTarget(target);
         for (auto it = tables.crbegin(); it != tables.crend(); ++it)
             run(target, QStringLiteral("DELETE FROM ") + quotedIdentifier(*it));
+        const schema::TableKeys keys = schema::keyColumnsOfVersion(schema::schemaVersion());
         for (const QString& table : tables) {
-            copyTable(source, target, table);
+            copyTable(source, target, table, keys.value(table));
             const qint64 expected = rowCount(source, table);
             const qint64 copied = rowCount(target, table);
             if (copied != expected)

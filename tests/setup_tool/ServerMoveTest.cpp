@@ -796,6 +796,38 @@ INSTANTIATE_TEST_SUITE_P(
                + std::get<1>(info.param).name;
     });
 
+class TransferredRowOrder : public ServerMove, public ::testing::WithParamInterface<kalmiset::TransferDirection> {};
+
+// The target stores a table's rows in the order of its key, whatever the key is called: here a
+// text key written out of order at the source.
+TEST_P(TransferredRowOrder, FollowsTheTablesKey)
+{
+    kalmiset::prepareServerDatabase(serverSettings());
+    QSqlDatabase file = openFile();
+    QSqlDatabase server = openServer();
+    const bool toServer = GetParam() == kalmiset::TransferDirection::ToServer;
+    QSqlDatabase source = toServer ? file : server;
+    QSqlDatabase target = toServer ? server : file;
+    ASSERT_TRUE(QSqlQuery(source).exec(QStringLiteral("DELETE FROM normy_predcisli")));
+    for (const char* key : {"C", "A", "D", "B"})
+        ASSERT_TRUE(QSqlQuery(source).exec(QStringLiteral("INSERT INTO normy_predcisli (pre_cislo) VALUES ('%1')").arg(QLatin1String(key))));
+
+    kalmiset::copyDatabase(source, target);
+    // The order the target stores them in: a file's rowid, a server's row address.
+    QSqlQuery stored(target);
+    ASSERT_TRUE(stored.exec(QStringLiteral("SELECT pre_cislo FROM normy_predcisli ORDER BY %1").arg(toServer ? "ctid" : "rowid")));
+    QStringList keys;
+    while (stored.next())
+        keys << stored.value(0).toString();
+    EXPECT_EQ(keys, (QStringList{"A", "B", "C", "D"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, TransferredRowOrder,
+                         ::testing::Values(kalmiset::TransferDirection::ToServer, kalmiset::TransferDirection::FromServer),
+                         [](const ::testing::TestParamInfo<kalmiset::TransferDirection>& info) {
+                             return std::string(info.param == kalmiset::TransferDirection::ToServer ? "ToServer" : "FromServer");
+                         });
+
 // --- The command's words -------------------------------------------------------------------
 
 qint64 operatorCount(const QSqlDatabase& db) { return scalarOf(db, QStringLiteral("SELECT count(*) FROM provozovatel")).toLongLong(); }

@@ -191,8 +191,6 @@ bool isEmbeddedServer(const QString& serverName)
     return s.isEmpty() || s.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0;
 }
 
-bool isPostgres(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QPSQL"); }
-
 bool takeProgramLock(QSqlDatabase& db)
 {
     return programLockQuery(db, QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)"));

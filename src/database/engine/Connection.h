@@ -1,4 +1,6 @@
 #pragma once
+#include "Driver.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -43,8 +45,6 @@ void closeConnection(const QString& connectionName);
 // must not be used.
 [[nodiscard]] QSqlError prepareSqliteConnection(QSqlDatabase& db);
 inline constexpr char kTextCollation[] = "revize_text";
-
-bool isPostgres(const QSqlDatabase& db);
 
 // The program lock on the server: every connection openConnection opens holds it shared for
 // its session; a restore holds it alone for its transaction, so that no program connects

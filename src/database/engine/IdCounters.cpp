@@ -1,6 +1,6 @@
 #include "IdCounters.h"
 
-#include "Connection.h"
+#include "Driver.h"
 #include "PreparedQuery.h"
 #include "SqlFailure.h"
 #include "SqlNames.h"
@@ -37,59 +37,36 @@ struct HighestValue {
     bool oneInteger = true;
 };
 
-// A statement on an embedded file's own handle whose values are whole numbers or texts.
-class RawStatement {
-public:
-    RawStatement(sqlite3* db, const QString& sql)
-    {
-        const QByteArray utf8 = sql.toUtf8();
-        ok_ = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt_, nullptr) == SQLITE_OK;
-    }
-    ~RawStatement() { sqlite3_finalize(stmt_); }
-    RawStatement(const RawStatement&) = delete;
-    RawStatement& operator=(const RawStatement&) = delete;
+// The first column of the one row statement gives.
+std::optional<qint64> single(SqliteStatement&& statement)
+{
+    return statement.step() ? std::optional<qint64>(statement.value(0).toLongLong()) : std::nullopt;
+}
 
-    RawStatement& bind(int index, const QString& text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        ok_ = ok_ && sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
-        return *this;
+// What the first column of every row statement gives holds, each value read by schema::heldInteger.
+std::optional<HighestValue> highestUpTo(SqliteStatement&& statement, qint64 atMost)
+{
+    HighestValue highest;
+    int rows = 0;
+    while (statement.step()) {
+        ++rows;
+        const QVariant value = statement.value(0);
+        highest.oneInteger = highest.oneInteger && rows == 1 && value.typeId() == QMetaType::LongLong;
+        const schema::HeldInteger held = schema::heldInteger(value);
+        if (held.fault != schema::HeldInteger::kNotWhole && !held.value.isNull() && held.value.toLongLong() <= atMost)
+            highest.value = std::max(highest.value, held.value.toLongLong());
     }
-    RawStatement& bind(int index, qint64 value)
-    {
-        ok_ = ok_ && sqlite3_bind_int64(stmt_, index, value) == SQLITE_OK;
-        return *this;
-    }
-    // The first column of the one row it gives.
-    std::optional<qint64> single()
-    {
-        if (!ok_ || sqlite3_step(stmt_) != SQLITE_ROW)
-            return std::nullopt;
-        return sqlite3_column_int64(stmt_, 0);
-    }
-    // What the first column of every row holds, each value read by schema::heldInteger.
-    std::optional<HighestValue> highestUpTo(qint64 atMost)
-    {
-        HighestValue highest;
-        int rows = 0;
-        int rc = SQLITE_ROW;
-        while (ok_ && (rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
-            ++rows;
-            highest.oneInteger = highest.oneInteger && rows == 1 && sqlite3_column_type(stmt_, 0) == SQLITE_INTEGER;
-            const schema::HeldInteger held = schema::heldInteger(columnValue(stmt_, 0));
-            if (held.fault != schema::HeldInteger::kNotWhole && !held.value.isNull() && held.value.toLongLong() <= atMost)
-                highest.value = std::max(highest.value, held.value.toLongLong());
-        }
-        if (!ok_ || rc != SQLITE_DONE)
-            return std::nullopt;
-        return highest;
-    }
-    bool run() { return ok_ && sqlite3_step(stmt_) == SQLITE_DONE; }
+    if (statement.failed())
+        return std::nullopt;
+    return highest;
+}
 
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-    bool ok_ = false;
-};
+// Whether statement ran to its end.
+bool run(SqliteStatement&& statement)
+{
+    statement.step();
+    return statement.result() == SQLITE_DONE;
+}
 
 // What a live counter has given out, the highest id read only when the counter is beyond the program's.
 template <typename HighestUpToLast>
@@ -107,12 +84,12 @@ bool needsHandingOutAfter(qint64 counter, qint64 lastId) { return counter < last
 std::optional<HighestValue> counterOf(sqlite3* db, const QString& table)
 {
     const std::optional<qint64> counters =
-        RawStatement(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE name = 'sqlite_sequence'")).single();
+        single(SqliteStatement(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE name = 'sqlite_sequence'")));
     if (counters.value_or(1) == 0)
         return HighestValue{};
-    return RawStatement(db, QStringLiteral("SELECT seq FROM main.sqlite_sequence WHERE name = ?1"))
-        .bind(1, table)
-        .highestUpTo(std::numeric_limits<qint64>::max());
+    SqliteStatement seq(db, QStringLiteral("SELECT seq FROM main.sqlite_sequence WHERE name = ?1"));
+    seq.bind(1, table);
+    return highestUpTo(std::move(seq), std::numeric_limits<qint64>::max());
 }
 
 // A raw-handle reading on a Qt connection: its refusal as the driver would report it.
@@ -246,9 +223,9 @@ std::optional<qint64> lastIdHandedOut(sqlite3* db, const QString& table)
 
 std::optional<qint64> highestId(sqlite3* db, const schema::IdKey& key, qint64 atMost)
 {
-    const std::optional<HighestValue> highest =
-        RawStatement(db, QStringLiteral("SELECT %1 FROM main.%2").arg(quotedIdentifier(key.column), quotedIdentifier(key.table)))
-            .highestUpTo(atMost);
+    const std::optional<HighestValue> highest = highestUpTo(
+        SqliteStatement(db, QStringLiteral("SELECT %1 FROM main.%2").arg(quotedIdentifier(key.column), quotedIdentifier(key.table))),
+        atMost);
     return highest ? std::optional<qint64>(highest->value) : std::nullopt;
 }
 
@@ -267,8 +244,14 @@ bool handOutAfter(sqlite3* db, const QString& table, qint64 lastId)
     const qint64 next = needsHandingOutAfter(counter->value, lastId) ? lastId : counter->value;
     if (next == counter->value && counter->oneInteger)
         return true;
-    return RawStatement(db, QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ?1")).bind(1, table).run()
-        && RawStatement(db, QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?1, ?2)")).bind(1, table).bind(2, next).run();
+    SqliteStatement remove(db, QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ?1"));
+    remove.bind(1, table);
+    if (!run(std::move(remove)))
+        return false;
+    SqliteStatement insert(db, QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?1, ?2)"));
+    insert.bind(1, table);
+    insert.bind(2, next);
+    return run(std::move(insert));
 }
 
 }  // namespace dbengine

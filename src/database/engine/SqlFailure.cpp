@@ -1,5 +1,6 @@
 #include "SqlFailure.h"
 
+#include "Driver.h"
 #include "platform/MessageText.h"
 
 #include <QRegularExpression>
@@ -10,9 +11,6 @@
 namespace dbengine {
 
 namespace {
-
-bool isPostgres(const QString& driverName) { return driverName == QLatin1String("QPSQL"); }
-bool isPostgres(const QSqlDatabase& db) { return isPostgres(db.driverName()); }
 
 // SQLite primary result codes of a dead or unusable file.
 bool isSqliteFileFailure(int code)

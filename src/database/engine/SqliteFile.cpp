@@ -1,4 +1,5 @@
 #include "SqliteFile.h"
+#include "SqliteStatement.h"
 #include "platform/MessageText.h"
 
 #include <QFile>
@@ -47,13 +48,15 @@ SqliteFileState sqliteFileState(sqlite3* db, QString* why)
 {
     if (!db)
         return SqliteFileState::Unreadable;
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(stmt);
-    if (why && rc != SQLITE_ROW)
-        *why = sqliteErrorText(db);
-    sqlite3_finalize(stmt);
+    int rc = SQLITE_ROW;
+    {
+        SqliteStatement tables(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        if (!tables.step()) {
+            rc = tables.result();
+            if (why)
+                *why = sqliteErrorText(db);
+        }
+    }
     if (rc == SQLITE_ROW)
         return SqliteFileState::Database;
     if ((rc & 0xff) == SQLITE_NOTADB)

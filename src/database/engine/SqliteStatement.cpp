@@ -79,22 +79,29 @@ QVariant columnValue(sqlite3_stmt* stmt, int column)
 }
 
 SqliteStatement::SqliteStatement(const QSqlDatabase& db, const QString& sql, QString source)
-    : db_(db), handle_(sqliteHandle(db)), source_(std::move(source))
+    : db_(db), handle_(sqliteHandle(db)), source_(std::move(source)), raises_(true)
+{
+    prepare(sql);
+}
+
+SqliteStatement::SqliteStatement(sqlite3* handle, const QString& sql) : handle_(handle), raises_(false) { prepare(sql); }
+
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+
+void SqliteStatement::prepare(const QString& sql)
 {
     if (!handle_)
-        fail(kExecuteFailed, QSqlError::ConnectionError, SQLITE_MISUSE);
+        return fail(kExecuteFailed, QSqlError::ConnectionError, SQLITE_MISUSE);
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(handle_, utf8.constData(), int(utf8.size()), &stmt_, &tail);
     if (rc != SQLITE_OK)
-        fail(kExecuteFailed, QSqlError::StatementError, rc);
+        return fail(kExecuteFailed, QSqlError::StatementError, rc);
     if (tail && !QByteArrayView(tail).trimmed().isEmpty()) {
         sqlite3_finalize(std::exchange(stmt_, nullptr));
         fail("Unable to execute multiple statements at a time", QSqlError::StatementError, SQLITE_MISUSE);
     }
 }
-
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
 
 int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
 
@@ -130,18 +137,33 @@ void SqliteStatement::bindInPlace(int index, QByteArrayView utf8)
           kBindFailed);
 }
 
-bool SqliteStatement::step()
+void SqliteStatement::bindColumn(int index, const SqliteStatement& row, int column)
 {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    const int code = sqlite3_reset(stmt_);
-    fail(kFetchFailed, QSqlError::ConnectionError, code == SQLITE_OK ? rc : code);
+    check(sqlite3_bind_value(stmt_, index, sqlite3_column_value(row.stmt_, column)), kBindFailed);
 }
 
-void SqliteStatement::reset() { sqlite3_reset(stmt_); }
+bool SqliteStatement::step()
+{
+    if (failed())
+        return false;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        result_ = rc;
+        return rc == SQLITE_ROW;
+    }
+    const int code = sqlite3_reset(stmt_);
+    fail(kFetchFailed, QSqlError::ConnectionError, code == SQLITE_OK ? rc : code);
+    return false;
+}
+
+void SqliteStatement::reset()
+{
+    sqlite3_reset(stmt_);
+    if (stmt_)
+        result_ = SQLITE_OK;
+}
+
+bool SqliteStatement::failed() const { return result_ != SQLITE_OK && result_ != SQLITE_ROW && result_ != SQLITE_DONE; }
 
 int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_); }
 
@@ -162,16 +184,24 @@ QByteArrayView SqliteStatement::utf8(int column) const
     return data ? QByteArrayView(data, sqlite3_column_bytes(stmt_, column)) : QByteArrayView();
 }
 
+QString SqliteStatement::text(int column) const { return QString::fromUtf8(utf8(column)); }
+
 QVariant SqliteStatement::value(int column) const { return columnValue(stmt_, column); }
 
-void SqliteStatement::check(int rc, const char* driverText) const
+void SqliteStatement::check(int rc, const char* driverText)
 {
     if (rc != SQLITE_OK)
         fail(driverText, QSqlError::StatementError, rc);
 }
 
-void SqliteStatement::fail(const char* driverText, QSqlError::ErrorType type, int code) const
+void SqliteStatement::fail(const char* driverText, QSqlError::ErrorType type, int code)
 {
+    if (!raises_) {
+        // What fails after a failure follows from it: the first one is kept.
+        if (!failed())
+            result_ = code;
+        return;
+    }
     const QString message = handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QString();
     const QString statement = stmt_ ? QString::fromUtf8(sqlite3_sql(stmt_)) : QString();
     throw SqlFailure(QSqlError(QString::fromLatin1(driverText), message, type, QString::number(code)), db_, source_,

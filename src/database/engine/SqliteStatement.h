@@ -24,10 +24,15 @@ QDate isoDate(QByteArrayView text);
 
 // One statement run on the embedded engine's own handle, for reading or writing many rows
 // without the driver's copy of every value. Values are bound and read as the Qt driver binds
-// and reads them; a failure raises SqlFailure with the error the driver would report.
+// and reads them.
 class SqliteStatement {
 public:
+    // On a Qt connection: a failure raises SqlFailure with the error the driver would report.
     SqliteStatement(const QSqlDatabase& db, const QString& sql, QString source);
+    // On a handle without a Qt connection (a backup file a restore reads, the files it writes):
+    // nothing raises. A failure stops the statement until reset(), a step then gives no row;
+    // failed() and result() tell it, the handle's error says why.
+    SqliteStatement(sqlite3* handle, const QString& sql);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
@@ -36,8 +41,13 @@ public:
     void bind(int index, const QVariant& value);        // from 1
     // Bound as a text, never Null; the bytes must stay until the statement has run.
     void bindInPlace(int index, QByteArrayView utf8);
+    // Bound as row's column holds it, its storage class kept.
+    void bindColumn(int index, const SqliteStatement& row, int column);
     bool step();                                        // true while it gives a row
     void reset();
+    // SQLITE_OK before a step, SQLITE_ROW or SQLITE_DONE after one, else the code of the failure.
+    int result() const { return result_; }
+    bool failed() const;
 
     int columnCount() const;
     QString columnName(int column) const;
@@ -45,16 +55,21 @@ public:
     bool isText(int column) const;
     int integer(int column) const;
     QByteArrayView utf8(int column) const;              // valid until the next step
+    QString text(int column) const;
     QVariant value(int column) const;
 
 private:
-    void check(int rc, const char* driverText) const;
-    [[noreturn]] void fail(const char* driverText, QSqlError::ErrorType type, int code) const;
+    void prepare(const QString& sql);
+    void check(int rc, const char* driverText);
+    // Raised on a Qt connection; on a bare handle kept in result_.
+    void fail(const char* driverText, QSqlError::ErrorType type, int code);
 
     QSqlDatabase db_;
     sqlite3* handle_;
     sqlite3_stmt* stmt_ = nullptr;
     QString source_;
+    bool raises_;
+    int result_ = 0;   // SQLITE_OK
 };
 
 }  // namespace dbengine

@@ -48,7 +48,7 @@ QHash<QString, Entry>& table()
 
 }  // namespace
 
-bool Context::isPostgres() const { return db_.driverName() == QLatin1String("QPSQL"); }
+bool Context::isPostgres() const { return dbengine::isPostgres(db_); }
 
 Result Context::select(const QString& sql, const QVariantList& values)
 {

@@ -14,7 +14,9 @@
 #include <QSqlRecord>
 #include <QUuid>
 #include <QVariant>
+
 #include <optional>
+#include <utility>
 
 // Resources of a static library must be registered explicitly.
 static void registerSchemaResources()
@@ -106,7 +108,7 @@ bool markerTableExists(const QSqlDatabase& db)
     const QString sql = engineOf(db) == Engine::SQLite
         ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?")
         : QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() AND table_name = ?");
-    return readMarkerPart(db, sql, {QStringLiteral("schema_info")}).next();
+    return readMarkerPart(db, sql, {kMarkerTable}).next();
 }
 
 std::optional<int> readMarker(const QSqlDatabase& db)
@@ -120,7 +122,7 @@ std::optional<int> readMarker(const QSqlDatabase& db)
     }
     if (!markerTableExists(db))
         return std::nullopt;
-    QSqlQuery marker = readMarkerPart(db, QStringLiteral("SELECT application, version FROM schema_info WHERE id = 1"));
+    QSqlQuery marker = readMarkerPart(db, QStringLiteral("SELECT application, version FROM %1 WHERE id = 1").arg(kMarkerTable));
     if (!marker.next() || marker.value(0).toString() != QLatin1String(kApplicationName))
         return std::nullopt;
     return markedVersion(marker.value(1));
@@ -130,7 +132,7 @@ std::optional<int> readMarker(const QSqlDatabase& db)
 void writeMarker(QSqlDatabase& db, Engine engine, int version)
 {
     QSqlQuery marker(db);
-    marker.prepare(QStringLiteral("INSERT INTO schema_info (id, application, version) VALUES (1, ?, ?)"));
+    marker.prepare(QStringLiteral("INSERT INTO %1 (id, application, version) VALUES (1, ?, ?)").arg(kMarkerTable));
     marker.addBindValue(QString::fromLatin1(kApplicationName));
     marker.addBindValue(version);
     if (!marker.exec())
@@ -405,26 +407,54 @@ QStringList tableLoadOrder(int version)
 QStringList rowTablesInLoadOrder(int version)
 {
     QStringList tables = tableLoadOrder(version);
-    tables.removeAll(QStringLiteral("schema_info"));
+    tables.removeAll(kMarkerTable);
     return tables;
 }
 
 namespace {
 
+// The two columns of each row a reading of a reference database gives.
+QList<std::pair<QString, QString>> pairsOf(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        fail(dbengine::errorText(query.lastError()));
+    QList<std::pair<QString, QString>> pairs;
+    while (query.next())
+        pairs.append({query.value(0).toString(), query.value(1).toString()});
+    return pairs;
+}
+
 // The tables whose key SQLite's AUTOINCREMENT gives out: the schema script's @ID@ keys.
 IdKeys readIdKeys(const QSqlDatabase& db)
 {
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT lower(s.name), lower(k.name) FROM sqlite_schema s, pragma_table_info(s.name) k "
-                                   "WHERE s.type = 'table' AND k.pk = 1 AND s.sql LIKE '%AUTOINCREMENT%' ORDER BY 1")))
-        fail(dbengine::errorText(query.lastError()));
     IdKeys keys;
-    while (query.next())
-        keys << IdKey{query.value(0).toString(), query.value(1).toString()};
+    for (const auto& [table, column] : pairsOf(db, QStringLiteral("SELECT lower(s.name), lower(k.name) FROM sqlite_schema s, "
+                                                                 "pragma_table_info(s.name) k WHERE s.type = 'table' AND k.pk = 1 "
+                                                                 "AND s.sql LIKE '%AUTOINCREMENT%' ORDER BY 1")))
+        keys << IdKey{table, column};
+    return keys;
+}
+
+TableKeys readKeyColumns(const QSqlDatabase& db)
+{
+    TableKeys keys;
+    for (const auto& [table, column] : pairsOf(db, QStringLiteral("SELECT lower(s.name), lower(k.name) FROM sqlite_schema s, "
+                                                                 "pragma_table_info(s.name) k WHERE s.type = 'table' AND k.pk > 0 "
+                                                                 "ORDER BY 1, k.pk")))
+        keys[table] << column;
     return keys;
 }
 
 }  // namespace
+
+TableKeys keyColumnsOfVersion(int version)
+{
+    if (version != schemaVersion())
+        return readReference(version, &readKeyColumns);
+    static const TableKeys current = readReference(schemaVersion(), &readKeyColumns);
+    return current;
+}
 
 IdKeys idKeysOfVersion(int version)
 {

@@ -19,7 +19,9 @@ constexpr int kSchemaError = -2147217900;
 // refused (the number of a busy file at opening).
 constexpr int kSchemaBusy = -2147217871;
 
-// Marker of our schema: schema_info.application, and on SQLite also PRAGMA application_id.
+// Marker of our schema: the one row of the marker table (kMarkerTable) with our application
+// name, and on SQLite also PRAGMA application_id.
+inline const QString kMarkerTable = QStringLiteral("schema_info");
 inline constexpr char kApplicationName[] = "revize";
 constexpr int kSqliteApplicationId = 0x52455649;  // "REVI"
 
@@ -131,6 +133,11 @@ using IdKeys = QList<IdKey>;
 
 // The keys the database gives out in that version's schema, by table name.
 IdKeys idKeysOfVersion(int version);
+
+// Each table's primary key, its columns in the key's order, by table name, in that version's
+// schema.
+using TableKeys = QMap<QString, QStringList>;
+TableKeys keyColumnsOfVersion(int version);
 
 // Those of the version db's marker names; none when it names no version this program knows.
 // Raises SqlFailure when the marker cannot be read.

@@ -124,7 +124,7 @@ int upgradableVersion(const QSqlDatabase& db)
 // On the server, inside a transaction: the schema lock, and seed texts read as written.
 void lockSchemaInfo(QSqlDatabase& db)
 {
-    runStatement(db, QStringLiteral("LOCK TABLE schema_info IN EXCLUSIVE MODE"));
+    runStatement(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(kMarkerTable));
     runStatement(db, QStringLiteral("SET LOCAL standard_conforming_strings = on"));
 }
 
@@ -143,7 +143,7 @@ void beginLocked(QSqlDatabase& db, Engine engine)
 void writeVersion(QSqlDatabase& db, Engine engine, int version)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE schema_info SET version = ? WHERE id = 1"));
+    query.prepare(QStringLiteral("UPDATE %1 SET version = ? WHERE id = 1").arg(kMarkerTable));
     query.addBindValue(version);
     if (!query.exec())
         fail(dbengine::errorText(query.lastError()));
