@@ -34,10 +34,6 @@ namespace {
 constexpr char kLockNotAvailable[] = "55P03";
 constexpr char kDeadlockDetected[] = "40P01";
 
-// The name the server gives the sequence of an identity column made without a name, as the
-// program's schema makes them.
-QString identitySequenceName(const schema::IdKey& key) { return key.table + u'_' + key.column + QStringLiteral("_seq"); }
-
 [[noreturn]] void refuseRows(const QString& file, const QString& table, const QString& reason)
 {
     failDamaged(file, QStringLiteral("tabulka %1: %2").arg(table, reason));
@@ -223,6 +219,13 @@ QByteArray entriesOf(const QMultiMap<QString, QByteArray>& entries, const QStrin
     return list;
 }
 
+// Every entry of kind that a pg_restore --list names, in its order.
+QByteArray allEntries(const QString& listing, const QString& kind)
+{
+    const QMultiMap<QString, QByteArray> listed = listedEntries(listing, kind);
+    return entriesOf(listed, listed.uniqueKeys());
+}
+
 // The version the marker row names (schema::markedVersion of its text): the row with id 1 and our
 // application.
 class MarkerSink : public DumpedRowsSink {
@@ -371,7 +374,7 @@ private:
 void requireCountersThatFit(const DumpedBackup& backup, const CheckSink& check)
 {
     for (const schema::IdKey& key : schema::idKeysOfVersion(backup.version)) {
-        const QString column = dbengine::sequenceCounterColumn(identitySequenceName(key));
+        const QString column = dbengine::sequenceCounterColumn(backup.counterNames.value(key.table));
         if (const QString why = schema::counterProgramCannotHold(column, key.table, backup.counters.value(key.table), check.highestKey(key.table));
             !why.isEmpty())
             failDamaged(backup.file, why);
@@ -601,12 +604,80 @@ void continueIdentities(QSqlDatabase& db, const DumpedBackup& backup, const Iden
     }
 }
 
-// The identity sequences of version's keys, each with its table.
-QMap<QString, QString> identitySequences(int version)
+// The sequence a line of a sequence's definition gives to a table's column, as pg_restore writes
+// an identity column ("ALTER TABLE public.<table> ALTER COLUMN <column> ADD GENERATED … AS
+// IDENTITY (" with "SEQUENCE NAME public.<sequence>" on the next line) or a sequence's owner
+// ("ALTER SEQUENCE public.<sequence> OWNED BY public.<table>.<column>;").
+struct SequenceOwner {
+    QString sequence;
+    schema::IdKey key;
+};
+
+std::optional<SequenceOwner> identityLines(const QString& line, const QString& next)
 {
+    qsizetype at = 0;
+    if (!skipText(line, at, u"ALTER TABLE public."))
+        return std::nullopt;
+    const std::optional<QString> table = identifierAt(line, at);
+    if (!table || !skipText(line, at, u" ALTER COLUMN "))
+        return std::nullopt;
+    const std::optional<QString> column = identifierAt(line, at);
+    if (!column || !skipText(line, at, u" ADD GENERATED ") || !line.endsWith(QLatin1String(" AS IDENTITY (")))
+        return std::nullopt;
+    qsizetype nextAt = 0;
+    if (!skipText(next, nextAt, u"    SEQUENCE NAME public."))
+        return std::nullopt;
+    const std::optional<QString> sequence = identifierAt(next, nextAt);
+    if (!sequence || nextAt != next.size())
+        return std::nullopt;
+    return SequenceOwner{*sequence, {*table, *column}};
+}
+
+std::optional<SequenceOwner> ownedByLine(const QString& line)
+{
+    qsizetype at = 0;
+    if (!skipText(line, at, u"ALTER SEQUENCE public."))
+        return std::nullopt;
+    const std::optional<QString> sequence = identifierAt(line, at);
+    if (!sequence || !skipText(line, at, u" OWNED BY public."))
+        return std::nullopt;
+    const std::optional<QString> table = identifierAt(line, at);
+    if (!table || !skipText(line, at, u"."))
+        return std::nullopt;
+    const std::optional<QString> column = identifierAt(line, at);
+    if (!column || !skipText(line, at, u";") || at != line.size())
+        return std::nullopt;
+    return SequenceOwner{*sequence, {*table, *column}};
+}
+
+// The sequences that count the ids of the version's keys, by the dump's own definitions of its
+// sequences, each with its table; read through pg_restore, never run. A key whose sequence the
+// dump does not define has no counter of the dump's own.
+QMap<QString, QString> dumpedCounters(const DumpedBackup& backup, const QString& listing)
+{
+    const QByteArray definitions = allEntries(listing, QStringLiteral("SEQUENCE")) + allEntries(listing, QStringLiteral("SEQUENCE OWNED BY"));
     QMap<QString, QString> sequences;
-    for (const schema::IdKey& key : schema::idKeysOfVersion(version))
-        sequences.insert(identitySequenceName(key), key.table);
+    if (definitions.isEmpty())
+        return sequences;
+    QTemporaryFile list;
+    if (!list.open() || list.write(definitions) != definitions.size() || !list.flush())
+        fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(list.fileName()));
+    const ToolResult r = runTool(QStringLiteral("pg_restore"),
+                                 {QStringLiteral("--schema-only"), QStringLiteral("--use-list=") + list.fileName(), QStringLiteral("--file=-")},
+                                 backup.archive.get());
+    if (r.exitCode != 0)
+        failDamaged(backup.file, toolFailure(QStringLiteral("pg_restore"), r));
+    const QStringList lines = QString::fromUtf8(r.output).split(u'\n');
+    QSet<QString> keys;
+    for (const schema::IdKey& key : schema::idKeysOfVersion(backup.version))
+        keys.insert(key.table + u'.' + key.column);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        std::optional<SequenceOwner> owner = identityLines(lines.at(i), lines.value(i + 1));
+        if (!owner)
+            owner = ownedByLine(lines.at(i));
+        if (owner && keys.contains(owner->key.table + u'.' + owner->key.column))
+            sequences.insert(owner->sequence, owner->key.table);
+    }
     return sequences;
 }
 
@@ -763,7 +834,9 @@ DumpedBackup readDumpedBackup(const QString& path, const QString& file, DumpChec
         for (const QString& table : listed.uniqueKeys())
             if (!expected.contains(table))
                 extra << table;
-        const QMap<QString, QString> sequences = identitySequences(backup.version);
+        const QMap<QString, QString> sequences = dumpedCounters(backup, listing);
+        for (auto it = sequences.cbegin(); it != sequences.cend(); ++it)
+            backup.counterNames.insert(it.value(), it.key());
         CheckSink check(backup, checked);
         streamDumpedRows(backup,
                          entriesOf(entries, present)

@@ -98,6 +98,7 @@ struct DumpedBackup {
     QByteArray dataEntries;   // pg_restore's list of the TABLE DATA entries, in load order
     QMap<QString, DumpedTable> tables;
     QMap<QString, qint64> counters;   // the last id each table's counter had given out
+    QMap<QString, QString> counterNames;   // each table's counter: the dump's sequence
 };
 
 // What readDumpedBackup holds a dump's rows to: their form alone (a backup, which keeps the data

@@ -455,6 +455,23 @@ INSTANTIATE_TEST_SUITE_P(Tables, KeysNeverGivenOut, ::testing::Combine(bothEngin
                              return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
+// A dump whose counter of a table bears a name of its own (the dump's definition of the identity
+// names it) still brings the ids that counter gave out: dropped, the next operator got an id that
+// the backup's data had given out already.
+TEST_F(RestoreOutcome, AServerCounterOfAnyNameIsTaken)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::PostgreSQL, true);
+    configure(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(
+        schema::Engine::PostgreSQL,
+        {QStringLiteral("INSERT INTO provozovatel (id, nazev) SELECT g, 'Provozovatel ' || g FROM generate_series(1, 20) AS g"),
+         QStringLiteral("ALTER SEQUENCE provozovatel_id_seq RENAME TO citac_provozovatelu"),
+         QStringLiteral("SELECT setval('citac_provozovatelu', 25)")}));
+
+    EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()).toStdString(), "");
+    EXPECT_EQ(insertTestRow(live.db(), QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("Nový")}}), 26);
+}
+
 // ---- what the user is told
 
 // A failure after the data were replaced says so and names the safety copy, even when the
