@@ -373,12 +373,12 @@ private:
 // cannot continue refuses the dump before the restore touches anything.
 void requireCountersThatFit(const DumpedBackup& backup, const CheckSink& check)
 {
-    for (const schema::IdKey& key : schema::idKeysOfVersion(backup.version)) {
-        const QString column = dbengine::sequenceCounterColumn(backup.counterNames.value(key.table));
-        if (const QString why = schema::counterProgramCannotHold(column, key.table, backup.counters.value(key.table), check.highestKey(key.table));
-            !why.isEmpty())
-            failDamaged(backup.file, why);
-    }
+    const QString why = dbengine::counterRefusal(schema::idKeysOfVersion(backup.version), [&](const schema::IdKey& key) {
+        return dbengine::RowsCameIn{backup.counters.value(key.table), check.highestKey(key.table), 0,
+                                    dbengine::sequenceCounterColumn(backup.counterNames.value(key.table))};
+    });
+    if (!why.isEmpty())
+        failDamaged(backup.file, why);
 }
 
 QSet<QString> columnSet(const QStringList& columns) { return QSet<QString>(columns.cbegin(), columns.cend()); }
@@ -590,18 +590,19 @@ void loadDumpedRows(QSqlDatabase& db, PGconn* conn, const DumpedBackup& backup)
 }
 
 // Each counter of the current schema goes on after the dump's own, the highest restored id and
-// what the live data had given out (dbengine::lastIdAfterRowsCameIn); one the program cannot
-// continue refuses the backup.
+// what the live data had given out (dbengine::continueCounters); one the program cannot continue
+// refuses the backup.
 void continueIdentities(QSqlDatabase& db, const DumpedBackup& backup, const IdentitiesGivenOut& givenOut)
 {
-    for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
-        const qint64 highest = dbengine::highestId(db, key, std::numeric_limits<qint64>::max(), kEngineSource);
-        const qint64 own = backup.counters.value(key.table);
-        if (const QString why = schema::counterProgramCannotHold(dbengine::counterColumn(db, key, kEngineSource), key.table, own, highest);
-            !why.isEmpty())
-            failDamaged(backup.file, why);
-        dbengine::handOutAfter(db, key, dbengine::lastIdAfterRowsCameIn(own, highest, givenOut.value(key.table)), kEngineSource);
-    }
+    const QString why = dbengine::continueCounters(
+        db, schema::idKeysOfVersion(schema::schemaVersion()),
+        [&](const schema::IdKey& key) {
+            return dbengine::RowsCameIn{backup.counters.value(key.table), dbengine::highestId(db, key, kEngineSource),
+                                        givenOut.value(key.table), dbengine::counterColumn(db, key, kEngineSource)};
+        },
+        kEngineSource);
+    if (!why.isEmpty())
+        failDamaged(backup.file, why);
 }
 
 // The sequence a line of a sequence's definition gives to a table's column, as pg_restore writes
@@ -865,16 +866,11 @@ void verifyPostgresBackup(const QString& file) { readDumpedBackup(file, file, Du
 
 IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db)
 {
-    IdentitiesGivenOut givenOut;
-    for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
-        const QString sequence = dbengine::identitySequence(db, key, kEngineSource);
-        try {
-            givenOut.insert(key.table, dbengine::lastIdGivenOut(db, key, kEngineSource));
-        } catch (const dbengine::SqlFailure& e) {
-            fail(QStringLiteral("Sekvenci %1 nelze přečíst: %2").arg(sequence, e.description()));
-        }
+    try {
+        return dbengine::givenOutByTables(db, schema::idKeysOfVersion(schema::schemaVersion()), kEngineSource);
+    } catch (const dbengine::SqlFailure& e) {
+        fail(QStringLiteral("Čítače záznamů nelze přečíst: %1").arg(e.description()));
     }
-    return givenOut;
 }
 
 void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const IdentitiesGivenOut& givenOut)

@@ -119,10 +119,8 @@ DumpedBackup readDumpedBackup(const QString& path, const QString& file, DumpChec
 void verifyPostgresBackup(const QString& file);
 
 // What the counter of each table whose ids the database gives out had given out
-// (dbengine::lastIdGivenOut), by table, read in db's transaction; RuntimeError when one cannot
-// be read. dbengine::kLastProgramId counts as given out (the table then has no free id left);
-// one beyond the last id the program gives out counts as the highest id of its table up to
-// kLastProgramId.
+// (dbengine::givenOutByTables), by table, read in db's transaction; RuntimeError when one cannot
+// be read.
 using IdentitiesGivenOut = QMap<QString, qint64>;
 IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db);
 

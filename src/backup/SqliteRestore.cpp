@@ -27,7 +27,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <climits>
 #include <optional>
 #include <functional>
 
@@ -91,22 +90,18 @@ public:
     // the file.
     QMap<QString, qint64> sequences()
     {
-        QMap<QString, qint64> result;
-        if (!isPlainTable(QStringLiteral("sqlite_sequence")))
-            return result;
-        const schema::TableColumns tables = schema::tablesOfVersion(version_);
-        SqliteStatement seq(db(), QStringLiteral("SELECT name, seq FROM main.sqlite_sequence"));
-        while (seq.step()) {
-            const QString table = seq.text(0).toLower();
-            if (!tables.contains(table))
-                continue;
-            const schema::HeldInteger counter = schema::heldInteger(seq.value(1));
-            if (const QString why = schema::unheldReason(dbengine::sqliteCounterColumn(table), counter); !why.isEmpty())
-                failDamaged(file_, why);
-            result[table] = std::max(result.value(table), counter.value.toLongLong());
-        }
-        if (seq.failed())
+        const std::optional<QMap<QString, dbengine::SqliteCounter>> counters = dbengine::sqliteCounters(db());
+        if (!counters)
             failRead();
+        const schema::TableColumns tables = schema::tablesOfVersion(version_);
+        QMap<QString, qint64> result;
+        for (auto counter = counters->cbegin(); counter != counters->cend(); ++counter) {
+            if (!tables.contains(counter.key()))
+                continue;
+            if (!counter->unheld.isEmpty())
+                failDamaged(file_, counter->unheld);
+            result.insert(counter.key(), counter->value);
+        }
         return result;
     }
 
@@ -344,8 +339,8 @@ QVariant bindHeldInteger(SqliteStatement& insert, int parameter, const SqliteSta
 
 // The rows of table's columns, those of integerColumns checked before they are inserted, in one
 // pass: a key the database gives out (key, when the table has one) must be one it could have
-// given out.
-void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStringList& columns,
+// given out. The highest such key, 0 when none.
+qint64 copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStringList& columns,
                const QSet<QString>& integerColumns, const std::optional<schema::IdKey>& key, const QString& backupFile)
 {
     QStringList names;
@@ -358,6 +353,7 @@ void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStr
                                    .arg(quotedIdentifier(table), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
     if (insert.failed())
         failInsert(to, table, backupFile);
+    qint64 highestKey = 0;
     from.forEachRow(table, columns, [&](const SqliteStatement& row) {
         for (int i = 0; i < int(columns.size()); ++i) {
             if (!integerColumns.contains(columns.at(i))) {
@@ -365,9 +361,11 @@ void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStr
                 continue;
             }
             const QVariant held = bindHeldInteger(insert, i + 1, row, i, table + QLatin1Char('.') + columns.at(i), backupFile);
-            if (key && key->column == columns.at(i) && !held.isNull())
+            if (key && key->column == columns.at(i) && !held.isNull()) {
                 if (const QString why = schema::keyNeverGivenOutReason(*key, held.toLongLong()); !why.isEmpty())
                     failDamaged(backupFile, why);
+                highestKey = std::max(highestKey, held.toLongLong());
+            }
         }
         insert.step();
         const bool inserted = insert.result() == SQLITE_DONE;
@@ -376,54 +374,45 @@ void copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStr
             failInsert(to, table, backupFile);
         busy::pulse();
     });
+    return highestKey;
 }
 
 // The version's tables whose rows come from the backup, parents first; the marker table is the new
-// file's own.
-void copyRows(BackupReader& from, sqlite3* to, const QString& backupFile)
+// file's own. The highest key of each table whose ids the database gives out.
+QMap<QString, qint64> copyRows(BackupReader& from, sqlite3* to, const QString& backupFile)
 {
     const schema::TableColumns tables = schema::tablesOfVersion(from.version());
     const schema::TableColumns integerColumns = schema::integerColumnsOfVersion(from.version());
     QMap<QString, schema::IdKey> keys;
     for (const schema::IdKey& key : schema::idKeysOfVersion(from.version()))
         keys.insert(key.table, key);
+    QMap<QString, qint64> highestKeys;
     for (const QString& table : schema::rowTablesInLoadOrder(from.version())) {
         QStringList columns = tables.value(table).values();
         columns.sort();
         const auto key = keys.constFind(table);
-        copyTable(from, to, table, columns, integerColumns.value(table),
-                  key == keys.cend() ? std::nullopt : std::optional<schema::IdKey>(*key), backupFile);
+        highestKeys.insert(table, copyTable(from, to, table, columns, integerColumns.value(table),
+                                            key == keys.cend() ? std::nullopt : std::optional<schema::IdKey>(*key), backupFile));
     }
+    return highestKeys;
 }
 
-// The program holds ids in an int: each counter of the backup, with the table's highest id (the
-// rows' values were held to the rule as they came in), must leave room for the next id
-// (counterProgramCannotHold); the last id each table's counter has to count as given out.
-QMap<QString, qint64> requireIdsThatFit(const QSqlDatabase& db, int version, const QMap<QString, qint64>& sequences,
-                                        const QString& scratchFile, const QString& backupFile)
+// Each counter of keys on the scratch file goes on after the backup's own (own) and the table's
+// highest id as it stands (the upgrade steps may have rebuilt a table, or given out ids); one the
+// program cannot continue refuses the backup.
+void continueScratchCounters(sqlite3* scratch, const schema::IdKeys& keys, const QMap<QString, qint64>& own,
+                             const QString& scratchFile, const QString& backupFile)
 {
-    sqlite3* scratch = dbengine::sqliteHandle(db);
-    QMap<QString, qint64> lastIds;
-    for (const schema::IdKey& key : schema::idKeysOfVersion(version)) {
-        const std::optional<qint64> highest = dbengine::highestId(scratch, key, LLONG_MAX);
+    const std::optional<QString> refusal = dbengine::continueCounters(scratch, keys, [&](const schema::IdKey& key) {
+        const std::optional<qint64> highest = dbengine::highestId(scratch, key);
         if (!highest)
             failPrepare(scratch, scratchFile);
-        const qint64 own = sequences.value(key.table);
-        if (const QString why = schema::counterProgramCannotHold(dbengine::sqliteCounterColumn(key.table), key.table, own, *highest);
-            !why.isEmpty())
-            failDamaged(backupFile, why);
-        lastIds.insert(key.table, dbengine::lastIdAfterRowsCameIn(own, *highest, 0));
-    }
-    return lastIds;
-}
-
-// Each counter of the current schema follows lastIds at the earliest (the upgrade steps may have
-// rebuilt a table, or given out ids).
-void continueCounters(sqlite3* db, const QMap<QString, qint64>& lastIds, const QString& file)
-{
-    for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion()))
-        if (!dbengine::handOutAfter(db, key.table, lastIds.value(key.table)))
-            failPrepare(db, file);
+        return dbengine::RowsCameIn{own.value(key.table), *highest, 0, dbengine::sqliteCounterColumn(key.table)};
+    });
+    if (!refusal)
+        failPrepare(scratch, scratchFile);
+    if (!refusal->isEmpty())
+        failDamaged(backupFile, *refusal);
 }
 
 // A file whose counters cannot be read is refused, or ids could step back.
@@ -431,19 +420,6 @@ void continueCounters(sqlite3* db, const QMap<QString, qint64>& lastIds, const Q
 {
     fail(QStringLiteral("Čítače záznamů v souboru %1 nelze přečíst: %2")
              .arg(file, dbengine::sqliteErrorText(db)));
-}
-
-// What the live file's counters have given out (dbengine::lastIdGivenOut).
-QMap<QString, qint64> givenOutByLive(sqlite3* db, const QString& file)
-{
-    QMap<QString, qint64> givenOut;
-    for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
-        const std::optional<qint64> lastId = dbengine::lastIdGivenOut(db, key);
-        if (!lastId)
-            failSequences(db, file);
-        givenOut.insert(key.table, *lastId);
-    }
-    return givenOut;
 }
 
 void checkRestored(sqlite3* db, const QString& file)
@@ -475,15 +451,23 @@ void buildFromCopy(const BackupCopy& copy, const QString& scratchFile)
     execOrFail(handle, "PRAGMA foreign_keys=OFF", scratchFile);
     if (!db.transaction())
         fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(scratchFile, dbengine::errorText(db.lastError())));
+    QMap<QString, qint64> highestKeys;
     schema::runAndCommit(db, [&] {
         schema::createSchemaOfVersion(db, backup.version());
-        copyRows(backup, handle, backupFile);
+        highestKeys = copyRows(backup, handle, backupFile);
     });
     // The copy may hold parts of two versions of the file; it is one whole version only when
     // the file reads the same again, with the same identity, once the rows are loaded.
     reachBackupReadStep(BackupReadStep::Loaded);
     copy.requireUnchanged();
-    const QMap<QString, qint64> lastIds = requireIdsThatFit(db, backup.version(), backup.sequences(), scratchFile, backupFile);
+    // The program holds ids in an int: each counter of the backup, with the table's highest id,
+    // must leave room for the next id.
+    const QMap<QString, qint64> own = backup.sequences();
+    if (const QString why = dbengine::counterRefusal(schema::idKeysOfVersion(backup.version()), [&](const schema::IdKey& key) {
+            return dbengine::RowsCameIn{own.value(key.table), highestKeys.value(key.table), 0, dbengine::sqliteCounterColumn(key.table)};
+        });
+        !why.isEmpty())
+        failDamaged(backupFile, why);
     if (const QSqlError prepared = dbengine::prepareSqliteConnection(db); prepared.isValid())
         fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(scratchFile, dbengine::errorText(prepared)));
     try {
@@ -491,7 +475,7 @@ void buildFromCopy(const BackupCopy& copy, const QString& scratchFile)
     } catch (const RuntimeError& e) {
         fail(QStringLiteral("Obnovenou databázi se nepodařilo převést na verzi programu: %1").arg(e.description()));
     }
-    continueCounters(handle, lastIds, scratchFile);
+    continueScratchCounters(handle, schema::idKeysOfVersion(schema::schemaVersion()), own, scratchFile, backupFile);
     checkRestored(handle, backupFile);
     execOrFail(handle, "PRAGMA journal_mode=DELETE", scratchFile);
 }
@@ -511,7 +495,15 @@ void setScratchHook(std::function<void(sqlite3*)> hook) { scratchHook = std::mov
 void keepSequencesAbove(sqlite3* live, const QString& restoredFile)
 {
     const SqliteHandle db = openSqlite(restoredFile, SQLITE_OPEN_READWRITE);
-    continueCounters(db.get(), givenOutByLive(live, QString::fromUtf8(sqlite3_db_filename(live, "main"))), restoredFile);
+    const schema::IdKeys keys = schema::idKeysOfVersion(schema::schemaVersion());
+    const std::optional<QMap<QString, qint64>> givenOut = dbengine::givenOutByTables(live, keys);
+    if (!givenOut)
+        failSequences(live, QString::fromUtf8(sqlite3_db_filename(live, "main")));
+    const std::optional<QString> continued = dbengine::continueCounters(db.get(), keys, [&](const schema::IdKey& key) {
+        return dbengine::RowsCameIn{0, 0, givenOut->value(key.table), dbengine::sqliteCounterColumn(key.table)};
+    });
+    if (!continued)
+        failPrepare(db.get(), restoredFile);
 }
 
 void SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }

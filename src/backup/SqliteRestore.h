@@ -28,7 +28,7 @@ void verifySqliteBackup(const QString& file);
 // a copy of backupFile (BackupCopy), all within one backup read deadline; a backupFile that is
 // no longer what was copied, after the load or when the backup is refused, is refused as changed.
 // Each counter goes on after the backup's own and the table's highest id
-// (dbengine::lastIdAfterRowsCameIn). Values the program cannot hold (heldInteger, checked as
+// (dbengine::continueCounters). Values the program cannot hold (heldInteger, checked as
 // they are read; valuesProgramCannotHold) and counters it cannot continue
 // (counterProgramCannotHold) refuse the backup as damaged.
 void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile);
@@ -37,11 +37,8 @@ void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy,
 void setScratchHook(std::function<void(sqlite3*)> hook);
 
 // Raises the counters of restoredFile to at least what those of the live file gave out
-// (dbengine::lastIdGivenOut): photo files are named by row id, so no id given out before the
-// restore is given out again. A live counter at dbengine::kLastProgramId counts as it is (the
-// table then has no free id left); one beyond the last id the program gives out counts as the
-// highest id of its table up to kLastProgramId. Live counters that cannot be read refuse the
-// restore.
+// (dbengine::givenOutByTables): photo files are named by row id, so no id given out before the
+// restore is given out again. Live counters that cannot be read refuse the restore.
 void keepSequencesAbove(sqlite3* live, const QString& restoredFile);
 
 // A connection that holds the live file alone (exclusive locking mode) until it is destroyed.

@@ -14,7 +14,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <limits>
 
 namespace kalmiset {
 
@@ -82,27 +81,21 @@ void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& 
     }
 }
 
-// Why the program cannot continue one of the source's counters (counterProgramCannotHold), empty
+// What came in with a table's rows: the source's own counter and the highest id where the rows
+// are read (the source before the copy, the target after it), with what the target had given out.
+dbengine::RowsCameIn rowsCameIn(const QSqlDatabase& source, const QSqlDatabase& rows, const schema::IdKey& key,
+                                 const QMap<QString, qint64>& targetGivenOut = {})
+{
+    return {dbengine::lastIdHandedOut(source, key, kSource), dbengine::highestId(rows, key, kSource), targetGivenOut.value(key.table),
+            dbengine::counterColumn(source, key, kSource)};
+}
+
+// Why the program cannot continue one of the source's counters (dbengine::counterRefusal), empty
 // when it can: the target's server would refuse it in its own words, after rows were written.
 QString unfitSourceCounter(const QSqlDatabase& source)
 {
-    for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
-        const QString why = schema::counterProgramCannotHold(
-            dbengine::counterColumn(source, key, kSource), key.table, dbengine::lastIdHandedOut(source, key, kSource),
-            dbengine::highestId(source, key, std::numeric_limits<qint64>::max(), kSource));
-        if (!why.isEmpty())
-            return why;
-    }
-    return {};
-}
-
-// What the target's counters had given out before its rows are replaced (dbengine::lastIdGivenOut).
-QMap<QString, qint64> givenOutByTarget(const QSqlDatabase& target)
-{
-    QMap<QString, qint64> givenOut;
-    for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion()))
-        givenOut.insert(key.table, dbengine::lastIdGivenOut(target, key, kSource));
-    return givenOut;
+    return dbengine::counterRefusal(schema::idKeysOfVersion(schema::schemaVersion()),
+                                    [&](const schema::IdKey& key) { return rowsCameIn(source, source, key); });
 }
 
 // Each counter of the target goes on after the source's own, the highest copied id and what the
@@ -110,12 +103,11 @@ QMap<QString, qint64> givenOutByTarget(const QSqlDatabase& target)
 // left theirs.
 void continueIdsAfterCopied(const QSqlDatabase& source, const QSqlDatabase& target, const QMap<QString, qint64>& targetGivenOut)
 {
-    for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
-        const qint64 lastId = dbengine::lastIdAfterRowsCameIn(
-            dbengine::lastIdHandedOut(source, key, kSource),
-            dbengine::highestId(target, key, std::numeric_limits<qint64>::max(), kSource), targetGivenOut.value(key.table));
-        dbengine::handOutAfter(target, key, lastId, kSource);
-    }
+    const QString why = dbengine::continueCounters(
+        target, schema::idKeysOfVersion(schema::schemaVersion()),
+        [&](const schema::IdKey& key) { return rowsCameIn(source, target, key, targetGivenOut); }, kSource);
+    if (!why.isEmpty())
+        throw AttachRefused(QStringLiteral("Zdrojová databáze je poškozená: %1").arg(why));
 }
 
 // After a failed copy, the server's counters as they were before it; a failure here leaves the
@@ -168,7 +160,8 @@ void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target, TargetSchema
             schema::createSchemaInTransaction(target);
         else
             countersBefore = dbengine::counterStates(target, schema::idKeysOfVersion(schema::schemaVersion()), kSource);
-        const QMap<QString, qint64> targetGivenOut = givenOutByTarget(target);
+        const QMap<QString, qint64> targetGivenOut =
+            dbengine::givenOutByTables(target, schema::idKeysOfVersion(schema::schemaVersion()), kSource);
         for (auto it = tables.crbegin(); it != tables.crend(); ++it)
             run(target, QStringLiteral("DELETE FROM ") + quotedIdentifier(*it));
         const schema::TableKeys keys = schema::keyColumnsOfVersion(schema::schemaVersion());

@@ -268,7 +268,8 @@ TEST(ServerRestoreRights, AnUnreadableSequenceRefusesTheRestore)
     target.settings.userName = role;
 
     const QString failure = restoreFailure(target, backups.path());
-    EXPECT_TRUE(failure.startsWith(QStringLiteral("Sekvenci %1 nelze přečíst: ").arg(sequence))) << failure.toStdString();
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Čítače záznamů nelze přečíst: "))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(sequence.section(u'.', -1))) << failure.toStdString();
     EXPECT_EQ(scalarOf(t.db(), QStringLiteral("SELECT count(*) FROM provozovatel")).toInt(), 2);
     EXPECT_TRUE(QDir(backups.path()).entryList({QStringLiteral("revize_pred_obnovou_*")}, QDir::Files).isEmpty());
 }

@@ -191,18 +191,33 @@ TEST_F(SqliteRestore, IdsAndSequencesDoNotStepBack)
     EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT max(id) FROM revize_archiv")).toInt(), kArchiveSequence + 101);
 }
 
-// A counter kept in two rows, 60 and a text '3' (which SQLite sorts above every number), counts
-// as its highest row, in the backup and in the live file alike: the next operator is 61.
-class TwoCounterRows : public SqliteRestore, public ::testing::WithParamInterface<bool> {};
+// A counter kept in two rows counts as its highest row, in the backup and in the live file alike,
+// whatever the second row holds or however it writes the table's name: the next operator is 61.
+struct TwoCounterRowsCase {
+    const char* name;
+    bool inBackup;
+    const char* rows;   // the values of the two rows of sqlite_sequence
+};
+void PrintTo(const TwoCounterRowsCase& c, std::ostream* os) { *os << c.name; }
+
+const TwoCounterRowsCase kTwoCounterRows[] = {
+    // SQLite sorts the text above every number.
+    {"text_in_the_backup", true, "('provozovatel', 60), ('provozovatel', '3')"},
+    {"text_in_the_live_file", false, "('provozovatel', 60), ('provozovatel', '3')"},
+    {"name_in_capitals_in_the_backup", true, "('PROVOZOVATEL', 60), ('provozovatel', 3)"},
+    {"name_in_capitals_in_the_live_file", false, "('PROVOZOVATEL', 60), ('provozovatel', 3)"},
+};
+
+class TwoCounterRows : public SqliteRestore, public ::testing::WithParamInterface<TwoCounterRowsCase> {};
 
 TEST_P(TwoCounterRows, CountAsTheirHighest)
 {
-    const bool inBackup = GetParam();
+    const TwoCounterRowsCase& c = GetParam();
     const QStringList twoRows{QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'provozovatel'"),
-                              QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('provozovatel', 60), ('provozovatel', '3')")};
+                              QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES %1").arg(QLatin1String(c.rows))};
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
-    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup(inBackup ? twoRows : QStringList()));
-    if (!inBackup)
+    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup(c.inBackup ? twoRows : QStringList()));
+    if (!c.inBackup)
         for (const QString& statement : twoRows)
             run(live.db(), statement);
 
@@ -212,8 +227,8 @@ TEST_P(TwoCounterRows, CountAsTheirHighest)
     EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT max(id) FROM provozovatel")).toInt(), 61);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, TwoCounterRows, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "InTheBackup" : "InTheLiveFile"); });
+INSTANTIATE_TEST_SUITE_P(Files, TwoCounterRows, ::testing::ValuesIn(kTwoCounterRows),
+                         [](const ::testing::TestParamInfo<TwoCounterRowsCase>& info) { return std::string(info.param.name); });
 
 // A table of ours that the file gives as something else than a plain table refuses the file.
 struct ImpostorCase {

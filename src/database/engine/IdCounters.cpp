@@ -20,6 +20,8 @@ namespace dbengine {
 
 namespace {
 
+using schema::kLastProgramId;
+
 // Aborts the insert that gives table an id beyond the program's, with the program's message.
 QString guardOf(const QString& table)
 {
@@ -29,44 +31,32 @@ QString guardOf(const QString& table)
              quotedText(noFreeIdMessage(table)));
 }
 
-// The highest whole number up to a limit among a column's values (within an int or beyond it;
-// a value that is no whole number counts as none), 0 when none is above 0; and whether the column
-// had at most one row, stored as an integer.
-struct HighestValue {
-    qint64 value = 0;
-    bool oneInteger = true;
-};
-
-// The first column of the one row statement gives.
-std::optional<qint64> single(SqliteStatement&& statement)
+// A value of a counter or a key as the program reads it: the whole number it holds, within an
+// int or beyond it; none for a null or a value that is no whole number.
+std::optional<qint64> wholeNumberOf(const schema::HeldInteger& held)
 {
-    return statement.step() ? std::optional<qint64>(statement.value(0).toLongLong()) : std::nullopt;
-}
-
-// What the first column of every row statement gives holds, each value read by schema::heldInteger.
-std::optional<HighestValue> highestUpTo(SqliteStatement&& statement, qint64 atMost)
-{
-    HighestValue highest;
-    int rows = 0;
-    while (statement.step()) {
-        ++rows;
-        const QVariant value = statement.value(0);
-        highest.oneInteger = highest.oneInteger && rows == 1 && value.typeId() == QMetaType::LongLong;
-        const schema::HeldInteger held = schema::heldInteger(value);
-        if (held.fault != schema::HeldInteger::kNotWhole && !held.value.isNull() && held.value.toLongLong() <= atMost)
-            highest.value = std::max(highest.value, held.value.toLongLong());
-    }
-    if (statement.failed())
+    if (held.fault == schema::HeldInteger::kNotWhole || held.value.isNull())
         return std::nullopt;
-    return highest;
+    return held.value.toLongLong();
 }
 
 // Whether statement ran to its end.
-bool run(SqliteStatement&& statement)
+bool ranToItsEnd(SqliteStatement& statement)
 {
     statement.step();
     return statement.result() == SQLITE_DONE;
 }
+
+bool hasCounters(sqlite3* db, bool* readable)
+{
+    SqliteStatement kept(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND name = 'sqlite_sequence'"));
+    *readable = kept.step();
+    return *readable && kept.integer(0) > 0;
+}
+
+// Where a counter already stands that the program goes on after lastId: one further on stays,
+// unless it is beyond the last id the program gives out.
+bool needsHandingOutAfter(qint64 counter, qint64 lastId) { return counter < lastId || counter > kLastProgramId; }
 
 // What a live counter has given out, the highest id read only when the counter is beyond the program's.
 template <typename HighestUpToLast>
@@ -77,20 +67,18 @@ std::optional<qint64> givenOutByLive(std::optional<qint64> counter, HighestUpToL
     return highestUpToLast();
 }
 
-bool needsHandingOutAfter(qint64 counter, qint64 lastId) { return counter < lastId || counter > kLastProgramId; }
-
-// Table's counter: every row sqlite_sequence holds for it. A file without a table whose ids the
-// database gives out has no sqlite_sequence.
-std::optional<HighestValue> counterOf(sqlite3* db, const QString& table)
+// The highest id of key's table up to atMost, each read by schema::heldInteger.
+std::optional<qint64> highestIdUpTo(sqlite3* db, const schema::IdKey& key, qint64 atMost)
 {
-    const std::optional<qint64> counters =
-        single(SqliteStatement(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE name = 'sqlite_sequence'")));
-    if (counters.value_or(1) == 0)
-        return HighestValue{};
-    SqliteStatement seq(db, QStringLiteral("SELECT seq FROM main.sqlite_sequence WHERE name = ?1"));
-    seq.bind(1, table);
-    return highestUpTo(std::move(seq), std::numeric_limits<qint64>::max());
+    SqliteStatement ids(db, QStringLiteral("SELECT %1 FROM main.%2").arg(quotedIdentifier(key.column), quotedIdentifier(key.table)));
+    qint64 highest = 0;
+    while (ids.step())
+        if (const std::optional<qint64> id = wholeNumberOf(schema::heldInteger(ids.value(0))); id && *id <= atMost)
+            highest = std::max(highest, *id);
+    return ids.failed() ? std::nullopt : std::optional<qint64>(highest);
 }
+
+qint64 highestIdUpTo(const QSqlDatabase& db, const schema::IdKey& key, qint64 atMost, const QString& source);
 
 // A raw-handle reading on a Qt connection: its refusal as the driver would report it.
 template <typename Result>
@@ -102,6 +90,55 @@ Result orRaise(const std::optional<Result>& result, const QSqlDatabase& db, cons
     throw SqlFailure(QSqlError(QStringLiteral("Unable to execute statement"), handle ? sqliteErrorText(handle) : QString(),
                                QSqlError::StatementError, QString::number(handle ? sqlite3_extended_errcode(handle) : SQLITE_MISUSE)),
                      db, source);
+}
+
+// Where each of keys' counters goes on: after the rows' own counter, their highest id and what
+// the live data had given out; or why the program cannot continue one of them.
+struct NextIds {
+    QMap<QString, qint64> lastIds;
+    QString refusal;
+};
+
+NextIds nextIdsOf(const schema::IdKeys& keys, const RowsCameInOf& cameIn)
+{
+    NextIds next;
+    for (const schema::IdKey& key : keys) {
+        const RowsCameIn in = cameIn(key);
+        next.refusal = schema::counterProgramCannotHold(in.ownCounterColumn, key.table, in.ownCounter, in.highestId);
+        if (!next.refusal.isEmpty())
+            return next;
+        next.lastIds.insert(key.table, std::max({in.ownCounter, in.highestId, in.liveGivenOut}));
+    }
+    return next;
+}
+
+// The server's counter of key goes on after lastId.
+void handOutAfter(const QSqlDatabase& db, const schema::IdKey& key, qint64 lastId, const QString& source)
+{
+    const QString sequence = identitySequence(db, key, source);
+    if (sequence.isEmpty() || !needsHandingOutAfter(lastIdHandedOut(db, key, source), lastId))
+        return;
+    // A sequence starts at 1: when nothing was given out, 1 comes next.
+    runPrepared(db, QStringLiteral("SELECT setval(CAST(? AS regclass), CAST(? AS bigint), ?)"),
+                {sequence, std::max<qint64>(lastId, 1), lastId >= 1}, source);
+}
+
+// The file's counter of table goes on after lastId; false when the file refused it.
+bool handOutAfter(sqlite3* db, const QString& table, const SqliteCounter& counter, qint64 lastId)
+{
+    const qint64 next = needsHandingOutAfter(counter.value, lastId) ? lastId : counter.value;
+    if (next == counter.value && counter.oneInteger)
+        return true;
+    for (const QString& name : counter.names) {
+        SqliteStatement remove(db, QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ?1"));
+        remove.bind(1, name);
+        if (!ranToItsEnd(remove))
+            return false;
+    }
+    SqliteStatement insert(db, QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?1, ?2)"));
+    insert.bind(1, table);
+    insert.bind(2, next);
+    return ranToItsEnd(insert);
 }
 
 }  // namespace
@@ -124,9 +161,59 @@ QSqlError refuseIdsBeyondTheProgram(const QSqlDatabase& db)
     return {};
 }
 
-qint64 lastIdAfterRowsCameIn(qint64 ownCounter, qint64 highestId, qint64 liveGivenOut)
+QString counterRefusal(const schema::IdKeys& keys, const RowsCameInOf& cameIn) { return nextIdsOf(keys, cameIn).refusal; }
+
+QString continueCounters(const QSqlDatabase& db, const schema::IdKeys& keys, const RowsCameInOf& cameIn, const QString& source)
 {
-    return std::max({ownCounter, highestId, liveGivenOut});
+    if (!isPostgres(db))
+        return orRaise(continueCounters(sqliteHandle(db), keys, cameIn), db, source);
+    const NextIds next = nextIdsOf(keys, cameIn);
+    if (!next.refusal.isEmpty())
+        return next.refusal;
+    for (const schema::IdKey& key : keys)
+        handOutAfter(db, key, next.lastIds.value(key.table), source);
+    return {};
+}
+
+std::optional<QString> continueCounters(sqlite3* db, const schema::IdKeys& keys, const RowsCameInOf& cameIn)
+{
+    const NextIds next = nextIdsOf(keys, cameIn);
+    if (!next.refusal.isEmpty())
+        return next.refusal;
+    const std::optional<QMap<QString, SqliteCounter>> counters = sqliteCounters(db);
+    if (!counters)
+        return std::nullopt;
+    for (const schema::IdKey& key : keys)
+        if (!handOutAfter(db, key.table, counters->value(key.table), next.lastIds.value(key.table)))
+            return std::nullopt;
+    return QString();
+}
+
+QMap<QString, qint64> givenOutByTables(const QSqlDatabase& db, const schema::IdKeys& keys, const QString& source)
+{
+    if (!isPostgres(db))
+        return orRaise(givenOutByTables(sqliteHandle(db), keys), db, source);
+    QMap<QString, qint64> givenOut;
+    for (const schema::IdKey& key : keys)
+        givenOut.insert(key.table, *givenOutByLive(std::optional<qint64>(lastIdHandedOut(db, key, source)),
+                                                   [&] { return std::optional<qint64>(highestIdUpTo(db, key, kLastProgramId, source)); }));
+    return givenOut;
+}
+
+std::optional<QMap<QString, qint64>> givenOutByTables(sqlite3* db, const schema::IdKeys& keys)
+{
+    const std::optional<QMap<QString, SqliteCounter>> counters = sqliteCounters(db);
+    if (!counters)
+        return std::nullopt;
+    QMap<QString, qint64> givenOut;
+    for (const schema::IdKey& key : keys) {
+        const std::optional<qint64> lastId =
+            givenOutByLive(std::optional<qint64>(counters->value(key.table).value), [&] { return highestIdUpTo(db, key, kLastProgramId); });
+        if (!lastId)
+            return std::nullopt;
+        givenOut.insert(key.table, *lastId);
+    }
+    return givenOut;
 }
 
 QString sqliteCounterColumn(const QString& table) { return QStringLiteral("sqlite_sequence.seq (%1)").arg(table); }
@@ -151,7 +238,7 @@ QString counterColumn(const QSqlDatabase& db, const schema::IdKey& key, const QS
 qint64 lastIdHandedOut(const QSqlDatabase& db, const schema::IdKey& key, const QString& source)
 {
     if (!isPostgres(db))
-        return orRaise(lastIdHandedOut(sqliteHandle(db), key.table), db, source);
+        return sqliteCounters(db, source).value(key.table).value;
     const QString sequence = identitySequence(db, key, source);
     if (sequence.isEmpty())
         return 0;
@@ -160,37 +247,55 @@ qint64 lastIdHandedOut(const QSqlDatabase& db, const schema::IdKey& key, const Q
     return last.next() ? last.value(0).toLongLong() : 0;
 }
 
-qint64 highestId(const QSqlDatabase& db, const schema::IdKey& key, qint64 atMost, const QString& source)
+namespace {
+
+qint64 highestIdUpTo(const QSqlDatabase& db, const schema::IdKey& key, qint64 atMost, const QString& source)
 {
     if (!isPostgres(db))
-        return orRaise(highestId(sqliteHandle(db), key, atMost), db, source);
+        return orRaise(highestIdUpTo(sqliteHandle(db), key, atMost), db, source);
     QSqlQuery highest = runPrepared(db, QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2 WHERE %1 <= CAST(? AS bigint)")
                                             .arg(quotedIdentifier(key.column), quotedIdentifier(key.table)),
                                     {atMost}, source);
     return highest.next() ? highest.value(0).toLongLong() : 0;
 }
 
-qint64 lastIdGivenOut(const QSqlDatabase& db, const schema::IdKey& key, const QString& source)
+}  // namespace
+
+qint64 highestId(const QSqlDatabase& db, const schema::IdKey& key, const QString& source)
 {
-    if (!isPostgres(db))
-        return orRaise(lastIdGivenOut(sqliteHandle(db), key), db, source);
-    return *givenOutByLive(lastIdHandedOut(db, key, source), [&] { return highestId(db, key, kLastProgramId, source); });
+    return highestIdUpTo(db, key, std::numeric_limits<qint64>::max(), source);
 }
 
-void handOutAfter(const QSqlDatabase& db, const schema::IdKey& key, qint64 lastId, const QString& source)
+std::optional<QMap<QString, SqliteCounter>> sqliteCounters(sqlite3* db)
 {
-    if (!isPostgres(db)) {
-        if (!handOutAfter(sqliteHandle(db), key.table, lastId))
-            orRaise<bool>(std::nullopt, db, source);
-        return;
+    bool readable = false;
+    QMap<QString, SqliteCounter> counters;
+    if (!hasCounters(db, &readable))
+        return readable ? std::optional(counters) : std::nullopt;
+    SqliteStatement rows(db, QStringLiteral("SELECT name, seq FROM main.sqlite_sequence"));
+    QMap<QString, int> rowsOf;
+    while (rows.step()) {
+        const QString table = rows.text(0).toLower();
+        const QVariant stored = rows.value(1);
+        const schema::HeldInteger held = schema::heldInteger(stored);
+        SqliteCounter& counter = counters[table];
+        if (!counter.names.contains(rows.text(0)))
+            counter.names << rows.text(0);
+        if (counter.unheld.isEmpty())
+            counter.unheld = schema::unheldReason(sqliteCounterColumn(table), held);
+        if (const std::optional<qint64> value = wholeNumberOf(held))
+            counter.value = std::max(counter.value, *value);
+        counter.oneInteger = ++rowsOf[table] == 1 && stored.typeId() == QMetaType::LongLong;
     }
-    const QString sequence = identitySequence(db, key, source);
-    if (sequence.isEmpty() || !needsHandingOutAfter(lastIdHandedOut(db, key, source), lastId))
-        return;
-    // A sequence starts at 1: when nothing was given out, 1 comes next.
-    runPrepared(db, QStringLiteral("SELECT setval(CAST(? AS regclass), CAST(? AS bigint), ?)"),
-                {sequence, std::max<qint64>(lastId, 1), lastId >= 1}, source);
+    return rows.failed() ? std::nullopt : std::optional(counters);
 }
+
+QMap<QString, SqliteCounter> sqliteCounters(const QSqlDatabase& db, const QString& source)
+{
+    return orRaise(sqliteCounters(sqliteHandle(db)), db, source);
+}
+
+std::optional<qint64> highestId(sqlite3* db, const schema::IdKey& key) { return highestIdUpTo(db, key, std::numeric_limits<qint64>::max()); }
 
 CounterStates counterStates(const QSqlDatabase& db, const schema::IdKeys& keys, const QString& source)
 {
@@ -213,45 +318,6 @@ void putBack(const QSqlDatabase& db, const CounterStates& states, const QString&
     for (const CounterState& state : states)
         runPrepared(db, QStringLiteral("SELECT setval(CAST(? AS regclass), CAST(? AS bigint), ?)"),
                     {state.sequence, state.lastValue, state.called}, source);
-}
-
-std::optional<qint64> lastIdHandedOut(sqlite3* db, const QString& table)
-{
-    const std::optional<HighestValue> counter = counterOf(db, table);
-    return counter ? std::optional<qint64>(counter->value) : std::nullopt;
-}
-
-std::optional<qint64> highestId(sqlite3* db, const schema::IdKey& key, qint64 atMost)
-{
-    const std::optional<HighestValue> highest = highestUpTo(
-        SqliteStatement(db, QStringLiteral("SELECT %1 FROM main.%2").arg(quotedIdentifier(key.column), quotedIdentifier(key.table))),
-        atMost);
-    return highest ? std::optional<qint64>(highest->value) : std::nullopt;
-}
-
-std::optional<qint64> lastIdGivenOut(sqlite3* db, const schema::IdKey& key)
-{
-    return givenOutByLive(lastIdHandedOut(db, key.table), [&] { return highestId(db, key, kLastProgramId); });
-}
-
-bool handOutAfter(sqlite3* db, const QString& table, qint64 lastId)
-{
-    const std::optional<HighestValue> counter = counterOf(db, table);
-    if (!counter)
-        return false;
-    // SQLite itself goes on after the first of the table's rows it finds: the counter is left as one
-    // row of an integer.
-    const qint64 next = needsHandingOutAfter(counter->value, lastId) ? lastId : counter->value;
-    if (next == counter->value && counter->oneInteger)
-        return true;
-    SqliteStatement remove(db, QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ?1"));
-    remove.bind(1, table);
-    if (!run(std::move(remove)))
-        return false;
-    SqliteStatement insert(db, QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?1, ?2)"));
-    insert.bind(1, table);
-    insert.bind(2, next);
-    return run(std::move(insert));
 }
 
 }  // namespace dbengine

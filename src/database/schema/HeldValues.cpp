@@ -12,7 +12,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <climits>
+#include <limits>
 #include <cmath>
 #include <optional>
 
@@ -28,10 +28,10 @@ bool isBlank(QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
 HeldInteger taken(qint64 value) { return {HeldInteger::kHeld, QVariant(qlonglong(value))}; }
 
-bool holdsInt(qint64 value) { return value >= INT_MIN && value <= INT_MAX; }
+bool holdsInt(qint64 value) { return value >= std::numeric_limits<int>::min() && value <= kLastProgramId; }
 
 // Ten times an int's reach: where a number beyond an int is cut.
-constexpr qint64 kBeyondAnyInt = qint64(INT_MAX) * 10;
+constexpr qint64 kBeyondAnyInt = kLastProgramId * 10;
 
 HeldInteger wholeNumber(qint64 value)
 {
@@ -146,18 +146,10 @@ QString unfitValues(const QSqlDatabase& db, const QString& table, const QSet<QSt
 // Why a counter that tables keep in sqlite_sequence cannot be held; empty when all can.
 QString unfitCounters(const QSqlDatabase& db, const QStringList& tables)
 {
-    QSqlQuery kept = dbengine::runPrepared(
-        db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND name = 'sqlite_sequence'"), {}, kSource);
-    if (!kept.next() || kept.value(0).toInt() == 0)
-        return {};
-    dbengine::SqliteStatement counter(db, QStringLiteral("SELECT name, seq FROM main.sqlite_sequence"), kSource);
-    while (counter.step()) {
-        const QString table = counter.value(0).toString().toLower();
-        if (!tables.contains(table))
-            continue;
-        if (const QString why = unheldReason(dbengine::sqliteCounterColumn(table), heldInteger(counter.value(1))); !why.isEmpty())
-            return why;
-    }
+    const QMap<QString, dbengine::SqliteCounter> counters = dbengine::sqliteCounters(db, kSource);
+    for (auto counter = counters.cbegin(); counter != counters.cend(); ++counter)
+        if (tables.contains(counter.key()) && !counter->unheld.isEmpty())
+            return counter->unheld;
     return {};
 }
 
@@ -255,9 +247,9 @@ QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& table
 
 QString counterProgramCannotHold(const QString& column, const QString& table, qint64 ownCounter, qint64 highestId)
 {
-    if (ownCounter < INT_MIN || ownCounter > INT_MAX)
+    if (!holdsInt(ownCounter))
         return beyondIntReason(column);
-    if (std::max(ownCounter, highestId) > kHighestId)
+    if (std::max(ownCounter, highestId) >= kLastProgramId)
         return QStringLiteral("tabulka %1 nemá volné číslo pro další záznam").arg(table);
     return {};
 }

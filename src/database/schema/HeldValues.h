@@ -6,16 +6,16 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <climits>
+#include <limits>
 
 // Values of a database of our schema that the program cannot hold, on either engine: a restore
 // checks a backup's rows with it, the set-up tool the rows it moves, the import the question file.
 namespace schema {
 
-// The program holds ids in int: the highest id a backup's or a transfer's source table may hold
-// or have given out, which leaves room for the table's next id (counterProgramCannotHold). The
-// live data's counters are not held to it.
-inline constexpr qint64 kHighestId = INT_MAX - 1;
+// The program holds ids in int: the last id it gives out. A backup's or a transfer's source table
+// may hold or have given out ids only below it, which leaves room for the table's next id
+// (counterProgramCannotHold); the live data's counters are not held to that.
+inline constexpr qint64 kLastProgramId = std::numeric_limits<int>::max();
 
 // What a column the program holds in an int (one declared INTEGER, or a table's counter) makes
 // of a stored value.
@@ -53,7 +53,8 @@ QString beyondIntReason(const QString& column);
 
 // Why the program cannot continue table's counter after rows that came in with their own counter
 // at ownCounter (column names it) and their highest id at highestId, empty when it can: the
-// counter holds a number beyond an int, or one of them leaves no room for the next id (kHighestId).
+// counter holds a number beyond an int, or one of them leaves no room for the next id (one at
+// kLastProgramId or beyond).
 QString counterProgramCannotHold(const QString& column, const QString& table, qint64 ownCounter, qint64 highestId);
 
 }  // namespace schema
