@@ -135,7 +135,7 @@ StoredProtocol storeProtocol(const ProtocolDraft& draft)
             {stored.number, draft.issueDate, draft.objednavka.left(50), draft.pracPrikaz, draft.konto, draft.total,
              draft.provozovatel, draft.stredisko, draft.osobaZodp});
         stored.id = header && !header->rows.isEmpty() ? header->rows.first().value(0).toInt() : 0;
-        context.execute(kItemRows, {stored.number});
+        context.execute(kItemRows, {stored.number}, QStringLiteral("zjistovaci_protokol_revize"));
     });
     return stored;
 }

@@ -384,10 +384,10 @@ QuestionFile readQuestionFile(const QString& path, const ImportLimits& limits)
     return result;
 }
 
-void run(QSqlDatabase& db, QSqlQuery& q)
+void run(QSqlDatabase& db, QSqlQuery& q, const QString& insertsInto = QString())
 {
     if (!q.exec())
-        throw dbengine::SqlFailure(q, db, kSource);
+        throw dbengine::SqlFailure(q, db, kSource, insertsInto);
 }
 
 void insertRows(QSqlDatabase& db, const QString& table, const QStringList& columns, const QList<QVariantList>& rows)
@@ -395,11 +395,11 @@ void insertRows(QSqlDatabase& db, const QString& table, const QStringList& colum
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                        .arg(table, columns.join(QStringLiteral(", ")), placeholders(int(columns.size())))))
-        throw dbengine::SqlFailure(q, db, kSource);
+        throw dbengine::SqlFailure(q, db, kSource, table);
     for (const QVariantList& row : rows) {
         for (int i = 0; i < row.size(); ++i)
             q.bindValue(i, row.at(i));
-        run(db, q);
+        run(db, q, table);
     }
 }
 

@@ -27,9 +27,11 @@ const QString kCircuitListed = QStringLiteral(
 const QString kCandidates = QStringLiteral(
     "SELECT otazka, odpoved1, odpoved2, odpoved3, spravna, okruh FROM testy_otázky WHERE (? = 1 OR obsluha = 1)%1 "
     "ORDER BY id");
-const QString kEmptyTest = QStringLiteral("DELETE FROM testy_zkoušení");
-const QString kInsertQuestion = QStringLiteral(
-    "INSERT INTO testy_zkoušení (cislo, odpoved1, odpoved2, odpoved3, otazka, spravna, okruh) VALUES (?, ?, ?, ?, ?, ?, ?)");
+const QString kTest = QStringLiteral("testy_zkoušení");
+const QString kEmptyTest = QStringLiteral("DELETE FROM %1").arg(kTest);
+const QString kInsertQuestion =
+    QStringLiteral("INSERT INTO %1 (cislo, odpoved1, odpoved2, odpoved3, otazka, spravna, okruh) VALUES (?, ?, ?, ?, ?, ?, ?)")
+        .arg(kTest);
 
 QString flagColumn(qint32 circuit)
 {
@@ -125,17 +127,17 @@ DrawResult drawTest(QSqlDatabase db, const DrawRequest& request, const RandomSou
 
 void writeTest(QSqlDatabase db, const QList<Question>& test)
 {
-    dbengine::rewriteExclusively(db, QStringLiteral("testy_zkoušení"), kSource, [&] {
+    dbengine::rewriteExclusively(db, kTest, kSource, [&] {
         exec(db, kEmptyTest);
         QSqlQuery q(db);
         if (!q.prepare(kInsertQuestion))
-            throw dbengine::SqlFailure(q, db, kSource);
+            throw dbengine::SqlFailure(q, db, kSource, kTest);
         for (int i = 0; i < test.size(); ++i) {
             const Question& t = test.at(i);
             for (const QVariant& v : {QVariant(i + 1), t.odpoved1, t.odpoved2, t.odpoved3, t.otazka, t.spravna, t.okruh})
                 q.addBindValue(v);
             if (!q.exec())
-                throw dbengine::SqlFailure(q, db, kSource);
+                throw dbengine::SqlFailure(q, db, kSource, kTest);
         }
     });
 }

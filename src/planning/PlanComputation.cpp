@@ -19,6 +19,7 @@ namespace planning {
 namespace {
 
 const QString kSource = QStringLiteral("frmRevizePlan.Tisk_Click()");
+const QString kPlan = QStringLiteral("revize_plan");
 const QString kFirstOperating = QStringLiteral("1. Provozní revize");
 constexpr int kRowsPerInsert = 16;   // 960 values per statement
 
@@ -288,7 +289,7 @@ QString insertStatement(int rows)
         columns << (c == QLatin1String("1tz") ? QStringLiteral("\"1tz\"") : c);
     QStringList marks(columns.size(), QStringLiteral("?"));
     const QString one = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    return QStringLiteral("INSERT INTO revize_plan (") + columns.join(QStringLiteral(", ")) +
+    return QStringLiteral("INSERT INTO %1 (").arg(kPlan) + columns.join(QStringLiteral(", ")) +
            QStringLiteral(") VALUES ") + QStringList(rows, one).join(QStringLiteral(", "));
 }
 
@@ -302,7 +303,7 @@ void insertRows(QSqlDatabase& db, const QList<PlanRow>& rows)
         QSqlQuery& q = count == kRowsPerInsert ? full : rest;
         if (count != kRowsPerInsert || !fullPrepared) {
             if (!q.prepare(insertStatement(count)))
-                throw dbengine::SqlFailure(q, db, kSource);
+                throw dbengine::SqlFailure(q, db, kSource, kPlan);
             fullPrepared = fullPrepared || count == kRowsPerInsert;
         }
         int v = 0;
@@ -315,7 +316,7 @@ void insertRows(QSqlDatabase& db, const QList<PlanRow>& rows)
                 q.bindValue(v++, text.isNull() ? QString(QStringLiteral("")) : text);
         }
         if (!q.exec())
-            throw dbengine::SqlFailure(q, db, kSource);
+            throw dbengine::SqlFailure(q, db, kSource, kPlan);
     }
 }
 
@@ -324,10 +325,10 @@ void insertRows(QSqlDatabase& db, const QList<PlanRow>& rows)
 int rebuildPlan(QSqlDatabase db, const PlanRequest& request)
 {
     int written = 0;
-    dbengine::rewriteExclusively(db, QStringLiteral("Revize_plan"), kSource, [&] {
+    dbengine::rewriteExclusively(db, kPlan, kSource, [&] {
         const QList<PlanRow> rows = computePlan(db, request);
         QSqlQuery empty(db);
-        if (!empty.exec(QStringLiteral("DELETE FROM revize_plan")))
+        if (!empty.exec(QStringLiteral("DELETE FROM %1").arg(kPlan)))
             throw dbengine::SqlFailure(empty, db, kSource);
         insertRows(db, rows);
         written = int(rows.size());

@@ -164,7 +164,7 @@ TEST_P(RestoreAtTheLastId, TheCounterStaysThereAndTheRestoreStillSucceeds)
     EXPECT_EQ(photoCounter(live), kLastId);
     QSqlQuery next(live.db());
     EXPECT_FALSE(next.exec(QStringLiteral("INSERT INTO revize_fotodokumentace (id_revize, popis) VALUES (1, 'další')")));
-    EXPECT_EQ(dbengine::SqlFailure(next, live.db(), QString()).description(),
+    EXPECT_EQ(dbengine::SqlFailure(next, live.db(), QString(), QStringLiteral("revize_fotodokumentace")).description(),
               QStringLiteral("Tabulka revize_fotodokumentace už nemá volné číslo záznamu."));
     EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT count(*) FROM revize_fotodokumentace WHERE id = %1").arg(kLastId)).toInt(), 0);
 }

@@ -104,3 +104,11 @@ void CatalogueTest::loseConnection()
     ASSERT_TRUE(kill.exec() && kill.next()) << kill.lastError().text().toStdString();
     ASSERT_TRUE(kill.value(0).toBool());
 }
+
+QStringList column(data::Recordset& rs, const QString& field)
+{
+    QStringList values;
+    for (int row = 0; row < rs.RecordCount(); ++row)
+        values << rs.valueAt(row, rs.columnIndex(field)).toString();
+    return values;
+}

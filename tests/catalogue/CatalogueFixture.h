@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+// A column's values, row by row, as text.
+QStringList column(data::Recordset& rs, const QString& field);
+
 // A fresh database revize on one engine, with DE1 opened on it through the catalogue's own
 // connection path and a counting program-end hook.
 class CatalogueTest : public ::testing::TestWithParam<schema::Engine> {

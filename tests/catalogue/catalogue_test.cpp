@@ -1,5 +1,6 @@
 #include "support/RaisedError.h"
 #include "CatalogueFixture.h"
+#include "ImportFixture.h"
 
 #include "core/ErrorLog.h"
 #include "core/Module1.h"
@@ -7,9 +8,13 @@
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlTableWriter.h"
 #include "database/procedures/Registry.h"
+#include "library/QuestionImport.h"
+#include "library/TestDraw.h"
+#include "planning/PlanComputation.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/data/RecordsetModel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,14 +24,6 @@
 using namespace catalogue;
 
 namespace {
-
-QStringList column(data::Recordset& rs, const QString& field)
-{
-    QStringList values;
-    for (int row = 0; row < rs.RecordCount(); ++row)
-        values << rs.valueAt(row, rs.columnIndex(field)).toString();
-    return values;
-}
 
 TEST_P(CatalogueTest, SecondOperatorsCentresReplaceTheFirstInBothGrids)
 {
@@ -332,25 +329,53 @@ TEST_P(CatalogueTest, EditableTextCommandWithoutKeyWritesBack)
 
 constexpr qint64 kLastId = 2147483647;
 
-// How the program adds a row that gets its id from the table's counter.
+// How the program adds a row that gets its id from the table's counter; the report has one
+// finding, the folder is the test's own.
 struct NewRowPath {
     const char* name;
     const char* table;
-    std::function<void(qint32 centre, qint32 report)> add;
+    std::function<void(qint32 centre, qint32 report, const QString& folder)> add;
 };
 
 const NewRowPath kNewRowPaths[] = {
     {"catalogue_command", "tns_specifikace",
-     [](qint32 centre, qint32) { DE1().run(QStringLiteral("sqlTNS_specifikace_add_new"), {QString::number(centre)}); }},
+     [](qint32 centre, qint32, const QString&) {
+         DE1().run(QStringLiteral("sqlTNS_specifikace_add_new"), {QString::number(centre)});
+     }},
     {"recordset_write", "revize_fotodokumentace",
-     [](qint32, qint32 report) {
+     [](qint32, qint32 report, const QString&) {
          const auto photos = DE1().run(QStringLiteral("sqlRevize_fotodokumentace"), {report});
          photos->AddNew();
          photos->setField(QStringLiteral("id_revize"), report);
          photos->setField(QStringLiteral("popis"), QStringLiteral("Štítek"));
          photos->Update();
      }},
-    {"stored_procedure", "revize", [](qint32, qint32 report) { DE1().run(QStringLiteral("spRevize_insert_copy"), {report}); }},
+    {"stored_procedure", "revize",
+     [](qint32, qint32 report, const QString&) { DE1().run(QStringLiteral("spRevize_insert_copy"), {report}); }},
+    // The report's findings copied under itself: one new row from the one it has.
+    {"procedure_copying_rows", "revize_stav",
+     [](qint32, qint32 report, const QString&) { DE1().run(QStringLiteral("spRevize_stav_insert_copy"), {report, report}); }},
+    // The bank replaced by a file of one question.
+    {"question_import", "testy_otázky",
+     [](qint32, qint32, const QString& folder) {
+         QFile file(QDir(folder).filePath(QStringLiteral("otazky.mdb")));
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         file.write(importfixture::questionFile(folder, 1));
+         file.close();
+         library::importQuestionBank(DE1().connection(), file.fileName());
+     }},
+    // A test of one question written in place of the last one.
+    {"test_draw", "testy_zkoušení",
+     [](qint32, qint32, const QString&) {
+         library::writeTest(DE1().connection(), {library::Question{QStringLiteral("Otázka"), QStringLiteral("první"),
+                                                                   QStringLiteral("druhá"), QStringLiteral("třetí"),
+                                                                   QStringLiteral("a"), 1}});
+     }},
+    // The centre's annual plan: one row for its one space.
+    {"plan", "revize_plan",
+     [](qint32 centre, qint32, const QString&) {
+         planning::rebuildPlan(DE1().connection(), {planning::PlanMode::CentreAnnual, centre, 0, 2026, 0});
+     }},
 };
 
 // No row gets an id beyond the last one the program holds: SQLite would store the next report as
@@ -361,9 +386,10 @@ TEST_P(CatalogueTest, NoRowGetsAnIdBeyondTheLastOneTheProgramHolds)
     const qint32 centre = addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Kotelna"));
     const qint32 report = addInspection(addSpace(addVessel(centre, QStringLiteral("TNS")), QStringLiteral("Prostor")),
                                         QStringLiteral("R1"));
+    add(QStringLiteral("revize_stav"), {{"id_revize", report}, {"cislo", 1}, {"stav", QStringLiteral("koroze")}});
     for (const NewRowPath& path : kNewRowPaths) {
         SCOPED_TRACE(path.name);
-        const QString table = QString::fromLatin1(path.table);
+        const QString table = QString::fromUtf8(path.table);
         const QString sequence = engine() == schema::Engine::PostgreSQL
                                      ? valueOf(QStringLiteral("SELECT pg_get_serial_sequence(?, 'id')"), {table}).toString()
                                      : QString();
@@ -380,12 +406,12 @@ TEST_P(CatalogueTest, NoRowGetsAnIdBeyondTheLastOneTheProgramHolds)
             ASSERT_TRUE(QSqlQuery(db()).exec(statement)) << statement.toStdString();
         ASSERT_EQ(counter(), kLastId - 1);
 
-        ASSERT_EQ(raisedNumber([&] { path.add(centre, report); }), 0);
+        ASSERT_EQ(raisedNumber([&] { path.add(centre, report, folder.path()); }), 0);
         EXPECT_EQ(valueOf(QStringLiteral("SELECT max(id) FROM %1").arg(table)).toLongLong(), kLastId);
         const qint64 rows = valueOf(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
         for (int attempt = 0; attempt < 2; ++attempt) {
             QString description;
-            EXPECT_NE(raisedNumber([&] { path.add(centre, report); }, &description), 0);
+            EXPECT_NE(raisedNumber([&] { path.add(centre, report, folder.path()); }, &description), 0);
             EXPECT_EQ(description, QStringLiteral("Tabulka %1 už nemá volné číslo záznamu.").arg(table));
         }
         EXPECT_EQ(valueOf(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong(), rows);
@@ -425,7 +451,7 @@ protected:
             dbengine::SqlTableWriter(DE1().connection(), table, QString::fromLatin1(path.key)).insertRow(row);
         } else {
             dbengine::runPrepared(DE1().connection(), QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column),
-                                  {QStringLiteral("Nový")}, QStringLiteral("test"));
+                                  {QStringLiteral("Nový")}, QStringLiteral("test"), table);
         }
     }
 };
@@ -458,7 +484,7 @@ struct RefusalCase {
     const char* name;
     const char* driver;
     QSqlError error;
-    const char* statement;
+    QString insertsInto;
     QString told;
 };
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -468,49 +494,56 @@ QSqlError serverError(const QString& text, const QString& state)
     return QSqlError(QStringLiteral("QPSQL: Unable to create query"), text, QSqlError::StatementError, state);
 }
 
-QSqlError guardError(const QString& text)
+QSqlError embeddedError(const QString& text, const QString& code)
 {
-    return QSqlError(QStringLiteral("Unable to fetch row"), text, QSqlError::StatementError, QStringLiteral("1811"));
+    return QSqlError(QStringLiteral("Unable to fetch row"), text, QSqlError::StatementError, code);
 }
+
+QSqlError guardError(const QString& text) { return embeddedError(text, QStringLiteral("1811")); }
 
 const RefusalCase kRefusals[] = {
     // Read from the server's English words, the name would be empty under a server that speaks German.
     {"server_in_german", "QPSQL",
      serverError(QStringLiteral("FEHLER:  nextval: Maximalwert von Sequenz »revize_id_seq« erreicht (2147483647)"),
                  QStringLiteral("2200H")),
-     "INSERT INTO revize (cislo) VALUES (?) RETURNING id", QStringLiteral("Tabulka revize už nemá volné číslo záznamu.")},
-    {"server_of_a_quoted_table", "QPSQL",
+     QStringLiteral("revize"), QStringLiteral("Tabulka revize už nemá volné číslo záznamu.")},
+    {"server_of_an_accented_table", "QPSQL",
      serverError(QStringLiteral("ERROR:  nextval: reached maximum value of sequence \"testy_otázky_id_seq\" (2147483647)"),
                  QStringLiteral("2200H")),
-     "  insert into \"testy_otázky\" (otazka) values (?)", QStringLiteral("Tabulka testy_otázky už nemá volné číslo záznamu.")},
+     QStringLiteral("testy_otázky"), QStringLiteral("Tabulka testy_otázky už nemá volné číslo záznamu.")},
     {"server_of_a_law", "QPSQL",
      serverError(QStringLiteral("ERROR:  nextval: reached maximum value of sequence \"zakony_id_zakon_seq\" (2147483647)"),
                  QStringLiteral("2200H")),
-     "INSERT INTO zakony (nadpis) SELECT nadpis FROM zakony", QStringLiteral("Tabulka zakony už nemá volné číslo záznamu.")},
-    {"server_without_a_statement", "QPSQL",
+     QStringLiteral("zakony"), QStringLiteral("Tabulka zakony už nemá volné číslo záznamu.")},
+    {"server_without_a_table", "QPSQL",
      serverError(QStringLiteral("ERROR:  nextval: reached maximum value of sequence \"x_seq\" (2147483647)"),
                  QStringLiteral("2200H")),
-     "", QStringLiteral("QPSQL: Unable to create query: ERROR:  nextval: reached maximum value of sequence \"x_seq\" (2147483647)")},
+     QString(), QStringLiteral("QPSQL: Unable to create query: ERROR:  nextval: reached maximum value of sequence \"x_seq\" (2147483647)")},
     {"another_server_refusal", "QPSQL",
      serverError(QStringLiteral("ERROR:  value too long for type character varying(5)"), QStringLiteral("22001")),
-     "INSERT INTO revize (cislo) VALUES (?)",
+     QStringLiteral("revize"),
      QStringLiteral("QPSQL: Unable to create query: ERROR:  value too long for type character varying(5)")},
     {"guard", "QSQLITE", guardError(QStringLiteral("Tabulka revize už nemá volné číslo záznamu.")),
-     "INSERT INTO revize (cislo) VALUES (?)", QStringLiteral("Tabulka revize už nemá volné číslo záznamu.")},
-    {"guard_without_a_statement", "QSQLITE", guardError(QStringLiteral("Tabulka revize už nemá volné číslo záznamu.")), "",
+     QStringLiteral("revize"), QStringLiteral("Tabulka revize už nemá volné číslo záznamu.")},
+    {"guard_of_an_accented_table", "QSQLITE", guardError(QStringLiteral("Tabulka testy_otázky už nemá volné číslo záznamu.")),
+     QStringLiteral("testy_otázky"), QStringLiteral("Tabulka testy_otázky už nemá volné číslo záznamu.")},
+    {"guard_without_a_table", "QSQLITE", guardError(QStringLiteral("Tabulka revize už nemá volné číslo záznamu.")), QString(),
      QStringLiteral("Tabulka revize už nemá volné číslo záznamu.")},
+    // A table turns no other refusal into one for want of a free id.
+    {"another_embedded_refusal", "QSQLITE",
+     embeddedError(QStringLiteral("UNIQUE constraint failed: revize.cislo"), QStringLiteral("2067")),
+     QStringLiteral("revize"), QStringLiteral("Unable to fetch row: UNIQUE constraint failed: revize.cislo")},
 };
 
 class NoFreeIdRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
-TEST_P(NoFreeIdRefusal, IsToldUnderTheTableOfTheStatement)
+TEST_P(NoFreeIdRefusal, IsToldUnderTheTableTheInsertNames)
 {
     const RefusalCase& c = GetParam();
     const QString name = QStringLiteral("refusal_") + QString::fromLatin1(c.name);
     {
         const QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(c.driver), name);
-        EXPECT_EQ(dbengine::SqlFailure(c.error, db, QStringLiteral("test"), QString::fromUtf8(c.statement)).description(),
-                  c.told);
+        EXPECT_EQ(dbengine::SqlFailure(c.error, db, QStringLiteral("test"), c.insertsInto).description(), c.told);
     }
     QSqlDatabase::removeDatabase(name);
 }

@@ -1,7 +1,9 @@
 #include "core/catalogue/Catalogue.h"
 #include "core/catalogue/CommandTable.h"
 #include "database/procedures/Registry.h"
+#include "database/schema/Schema.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -175,6 +177,26 @@ TEST_P(DeclaredCommand, EditableProcedureNamesTheTableItWrites)
     ASSERT_NE(c, nullptr);
     if (c->kind == K::Procedure && c->isEditable() && !c->isShape()) {
         EXPECT_FALSE(c->editTable.isEmpty()) << "an editable recordset without a table cannot write back";
+    }
+}
+
+// An insert into a table whose ids the database gives out names that table: a refusal for want
+// of a free id is told under it, never under the server's sequence.
+TEST_P(DeclaredCommand, InsertNamesTheTableItAddsTo)
+{
+    const CommandDecl* c = findCommand(QString::fromUtf8(GetParam().name));
+    ASSERT_NE(c, nullptr);
+    static const QRegularExpression kInsert(QStringLiteral("^\\s*INSERT\\s+INTO\\s+(\\w+)"),
+                                            QRegularExpression::CaseInsensitiveOption
+                                                | QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch insert = kInsert.match(c->runs);
+    if (c->kind != K::Sql || !insert.hasMatch())
+        return;
+    const QString table = insert.captured(1).toLower();
+    for (const schema::IdKey& key : schema::idKeysOfVersion(schema::schemaVersion())) {
+        if (key.table == table) {
+            EXPECT_EQ(c->editTable, table);
+        }
     }
 }
 

@@ -280,7 +280,7 @@ struct DataEnvironment::Impl {
             if (c.returnsRows)
                 return toData(procedures::selectRows(db, text, values + extra, c.name));
             QSqlQuery q(db);
-            procedures::runStatement(q, db, text, values + extra, c.name);
+            procedures::runStatement(q, db, text, values + extra, c.name, c.editTable);
             return {};
         }
         case CommandKind::Table:

@@ -23,7 +23,7 @@ struct CommandDecl {
     bool returnsRows;
     RecordsetMode mode;
     QString usedBy;                    // subsystems that run or bind it ("none" when nothing does)
-    QString editTable;                 // editable procedure commands: the table their rows are written to
+    QString editTable;                 // the table an editable command writes to, or an insert adds rows to
     QString editKey = QStringLiteral("id");
 
     bool isShape() const;

@@ -29,16 +29,17 @@ bool bindsAsNull(const QVariant& v)
     }
 }
 
-QSqlQuery runPrepared(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source)
+QSqlQuery runPrepared(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source,
+                      const QString& insertsInto)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw SqlFailure(q, db, source);
+        throw SqlFailure(q, db, source, insertsInto);
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw SqlFailure(q, db, source);
+        throw SqlFailure(q, db, source, insertsInto);
     return q;
 }
 

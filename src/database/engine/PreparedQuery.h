@@ -11,8 +11,10 @@ namespace dbengine {
 // a text, bytes, date or time.
 bool bindsAsNull(const QVariant& value);
 
-// Prepares sql, binds values in order and runs it forward-only; a refusal throws SqlFailure with source.
-QSqlQuery runPrepared(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source);
+// Prepares sql, binds values in order and runs it forward-only; a refusal throws SqlFailure with
+// source, told under insertsInto when sql adds rows to that table.
+QSqlQuery runPrepared(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source,
+                      const QString& insertsInto = QString());
 
 // Runs a statement without values unprepared (the server prepares no LOCK, TRUNCATE or
 // definition); a refusal throws SqlFailure with source.

@@ -48,21 +48,11 @@ bool isIntegrityViolation(const QSqlError& error, const QString& driverName)
     return isSqliteConstraint(error) && !isNoFreeIdRefusal(error, driverName);
 }
 
-// The table an INSERT statement writes into; empty for any other statement.
-QString tableInsertedInto(const QString& statement)
-{
-    static const QRegularExpression kInsert(
-        QStringLiteral("^\\s*INSERT\\s+INTO\\s+(?:\\w+\\.)?(?:\"((?:[^\"]|\"\")+)\"|(\\w+))"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    const QRegularExpressionMatch m = kInsert.match(statement);
-    return m.hasCaptured(1) ? m.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")) : m.captured(2);
-}
-
-QString describe(const QSqlError& error, const QString& driverName, const QString& statement)
+QString describe(const QSqlError& error, const QString& driverName, const QString& insertsInto)
 {
     if (isNoFreeIdRefusal(error, driverName)) {
-        if (const QString table = tableInsertedInto(statement); !table.isEmpty())
-            return noFreeIdMessage(table);
+        if (!insertsInto.isEmpty())
+            return noFreeIdMessage(insertsInto);
         // The embedded file's guard names its table itself.
         if (!isPostgres(driverName))
             return messagetext::shortenedOutsideText(error.databaseText());
@@ -83,13 +73,13 @@ int numberOf(const QSqlError& error, const QString& driverName)
 
 }  // namespace
 
-SqlFailure::SqlFailure(const QSqlError& error, const QSqlDatabase& db, const QString& source, const QString& statement)
-    : RuntimeError(numberOf(error, db.driverName()), describe(error, db.driverName(), statement), source), error_(error)
+SqlFailure::SqlFailure(const QSqlError& error, const QSqlDatabase& db, const QString& source, const QString& insertsInto)
+    : RuntimeError(numberOf(error, db.driverName()), describe(error, db.driverName(), insertsInto), source), error_(error)
 {
 }
 
-SqlFailure::SqlFailure(const QSqlQuery& query, const QSqlDatabase& db, const QString& source)
-    : SqlFailure(query.lastError(), db, source, query.lastQuery())
+SqlFailure::SqlFailure(const QSqlQuery& query, const QSqlDatabase& db, const QString& source, const QString& insertsInto)
+    : SqlFailure(query.lastError(), db, source, insertsInto)
 {
 }
 

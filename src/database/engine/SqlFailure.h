@@ -18,14 +18,15 @@ constexpr int databaseInUse = -2147217871;        // another program holds the e
 }  // namespace errors
 
 // A failure the database driver reported, with the driver's error kept for the loss check.
-// statement is the one that failed: an insert refused for want of a free id is told under the
-// table it inserts into ("Tabulka … už nemá volné číslo záznamu.").
+// insertsInto is the table the failed statement adds rows to, empty for any other statement: an
+// insert refused for want of a free id is told under it ("Tabulka … už nemá volné číslo záznamu.").
 class SqlFailure : public RuntimeError {
 public:
     SqlFailure(const QSqlError& error, const QSqlDatabase& db, const QString& source,
-               const QString& statement = QString());
+               const QString& insertsInto = QString());
     // The failure of the last statement query ran.
-    SqlFailure(const QSqlQuery& query, const QSqlDatabase& db, const QString& source);
+    SqlFailure(const QSqlQuery& query, const QSqlDatabase& db, const QString& source,
+               const QString& insertsInto = QString());
     const QSqlError& sqlError() const { return error_; }
 
 private:

@@ -78,8 +78,8 @@ QVariant columnValue(sqlite3_stmt* stmt, int column)
     }
 }
 
-SqliteStatement::SqliteStatement(const QSqlDatabase& db, const QString& sql, QString source)
-    : db_(db), handle_(sqliteHandle(db)), source_(std::move(source)), raises_(true)
+SqliteStatement::SqliteStatement(const QSqlDatabase& db, const QString& sql, QString source, QString insertsInto)
+    : db_(db), handle_(sqliteHandle(db)), source_(std::move(source)), insertsInto_(std::move(insertsInto)), raises_(true)
 {
     prepare(sql);
 }
@@ -203,9 +203,8 @@ void SqliteStatement::fail(const char* driverText, QSqlError::ErrorType type, in
         return;
     }
     const QString message = handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QString();
-    const QString statement = stmt_ ? QString::fromUtf8(sqlite3_sql(stmt_)) : QString();
     throw SqlFailure(QSqlError(QString::fromLatin1(driverText), message, type, QString::number(code)), db_, source_,
-                     statement);
+                     insertsInto_);
 }
 
 }  // namespace dbengine

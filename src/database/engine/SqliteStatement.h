@@ -27,8 +27,9 @@ QDate isoDate(QByteArrayView text);
 // and reads them.
 class SqliteStatement {
 public:
-    // On a Qt connection: a failure raises SqlFailure with the error the driver would report.
-    SqliteStatement(const QSqlDatabase& db, const QString& sql, QString source);
+    // On a Qt connection: a failure raises SqlFailure with the error the driver would report,
+    // told under insertsInto when sql adds rows to that table.
+    SqliteStatement(const QSqlDatabase& db, const QString& sql, QString source, QString insertsInto = QString());
     // On a handle without a Qt connection (a backup file a restore reads, the files it writes):
     // nothing raises. A failure stops the statement until reset(), a step then gives no row;
     // failed() and result() tell it, the handle's error says why.
@@ -68,6 +69,7 @@ private:
     sqlite3* handle_;
     sqlite3_stmt* stmt_ = nullptr;
     QString source_;
+    QString insertsInto_;
     bool raises_;
     int result_ = 0;   // SQLITE_OK
 };

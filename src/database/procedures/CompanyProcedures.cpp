@@ -47,7 +47,7 @@ std::optional<Result> copyPriceList(Context& c, const QVariantList& a)
         values << source;
     c.execute(QStringLiteral("INSERT INTO cenik (id_provozovatel, %1) SELECT ?, %1 FROM cenik WHERE %2 ORDER BY id")
                   .arg(kCenikColumns, from),
-              values);
+              values, QStringLiteral("cenik"));
     return std::nullopt;
 }
 

@@ -191,12 +191,14 @@ void registerInvoicingProcedures()
                                                  QStringLiteral("spZjistovaci_protokol_insert"));
                           return c.select(kProtocolInsert, {number, dateArg(a, 1), textArg(a, 2), textArg(a, 3),
                                                             textArg(a, 4), numberArg(a, 5), textArg(a, 6),
-                                                            textArg(a, 7), textArg(a, 8)});
+                                                            textArg(a, 7), textArg(a, 8)},
+                                          QStringLiteral("zjistovaci_protokol"));
                       });
     registerProcedure(QStringLiteral("spZjistovaci_protokol_revize_insert"), Access::Writes,
                       [](Context& c, const QVariantList& a) -> std::optional<Result> {
                           c.execute(kItemInsert, {textArg(a, 0), textArg(a, 1), textArg(a, 2), textArg(a, 3),
-                                                  textArg(a, 4), numberArg(a, 5), textArg(a, 6), textArg(a, 7)});
+                                                  textArg(a, 4), numberArg(a, 5), textArg(a, 6), textArg(a, 7)},
+                                    QStringLiteral("zjistovaci_protokol_revize"));
                           return std::nullopt;
                       });
     registerProcedure(QStringLiteral("sqlZjistovaci_protokol_last_1"), Access::ReadOnly,

@@ -115,7 +115,7 @@ void registerOperatorProcedures()
                       });
 
     registerProcedure(QStringLiteral("sqlCenik_novy"), Access::Writes, [](Context& c, const QVariantList& a) -> std::optional<Result> {
-        c.execute(kCenikNovy, {intArg(a, 0)});
+        c.execute(kCenikNovy, {intArg(a, 0)}, QStringLiteral("cenik"));
         return std::nullopt;
     });
 

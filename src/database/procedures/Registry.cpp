@@ -50,21 +50,21 @@ QHash<QString, Entry>& table()
 
 bool Context::isPostgres() const { return dbengine::isPostgres(db_); }
 
-Result Context::select(const QString& sql, const QVariantList& values)
+Result Context::select(const QString& sql, const QVariantList& values, const QString& insertsInto)
 {
-    return selectRows(db_, sql, values, QStringLiteral("revize"));
+    return selectRows(db_, sql, values, QStringLiteral("revize"), insertsInto);
 }
 
-int Context::execute(const QString& sql, const QVariantList& values)
+int Context::execute(const QString& sql, const QVariantList& values, const QString& insertsInto)
 {
     QSqlQuery q(db_);
-    runStatement(q, db_, sql, values, QStringLiteral("revize"));
+    runStatement(q, db_, sql, values, QStringLiteral("revize"), insertsInto);
     return q.numRowsAffected();
 }
 
-QVariant Context::scalar(const QString& sql, const QVariantList& values)
+QVariant Context::scalar(const QString& sql, const QVariantList& values, const QString& insertsInto)
 {
-    const Result r = select(sql, values);
+    const Result r = select(sql, values, insertsInto);
     return r.rows.isEmpty() || r.rows.first().isEmpty() ? QVariant() : r.rows.first().first();
 }
 

@@ -24,10 +24,12 @@ public:
     QSqlDatabase& db() { return db_; }
     bool isPostgres() const;
 
-    // Runs one statement with bound values; raises dbengine::SqlFailure on failure.
-    Result select(const QString& sql, const QVariantList& values = {});
-    int execute(const QString& sql, const QVariantList& values = {});   // rows affected
-    QVariant scalar(const QString& sql, const QVariantList& values = {});
+    // Runs one statement with bound values; raises dbengine::SqlFailure on failure, told under
+    // insertsInto when sql adds rows to that table.
+    Result select(const QString& sql, const QVariantList& values = {}, const QString& insertsInto = QString());
+    // The number of rows affected.
+    int execute(const QString& sql, const QVariantList& values = {}, const QString& insertsInto = QString());
+    QVariant scalar(const QString& sql, const QVariantList& values = {}, const QString& insertsInto = QString());
 
 private:
     QSqlDatabase db_;

@@ -28,12 +28,6 @@ const QString kPosledni =
 const QString kCopyLinks = QStringLiteral(
     "INSERT INTO revize_prostory (id_revize, id_tns) SELECT ?, id_tns FROM revize_prostory WHERE id_revize = ? ORDER BY id");
 
-QString lineCopy(const char* table, const char* text)
-{
-    return QStringLiteral("INSERT INTO %1 (id_revize, cislo, %2) SELECT ?, cislo, %2 FROM %1 WHERE id_revize = ? ORDER BY id")
-        .arg(QLatin1String(table), QLatin1String(text));
-}
-
 // The slots in the order given; a slot of 0 names no report.
 QString batchSlots()
 {
@@ -78,7 +72,7 @@ std::optional<Result> insertCopy(Context& c, const QVariantList& a)
 {
     const qint32 original = intArg(a, 0);
     const QString number = issueNextNumber(c, NumberSeries::InspectionReport);
-    const QVariant copy = c.scalar(kInsertCopy, {number, original});
+    const QVariant copy = c.scalar(kInsertCopy, {number, original}, QStringLiteral("revize"));
     if (copy.isNull())
         throw RuntimeError(kNoReport, QStringLiteral("Revizní zpráva (id %1) už v databázi není.").arg(original),
                            QStringLiteral("spRevize_insert_copy"));
@@ -86,13 +80,21 @@ std::optional<Result> insertCopy(Context& c, const QVariantList& a)
     return std::nullopt;
 }
 
-// (old, new): the old report's rows under the new one.
-Procedure copyRows(const QString& sql)
+// (old, new): the old report's rows of table under the new one, sql adding them.
+Procedure copyRows(const QString& table, const QString& sql)
 {
-    return [sql](Context& c, const QVariantList& a) -> std::optional<Result> {
-        c.execute(sql, {intArg(a, 1), intArg(a, 0)});
+    return [table, sql](Context& c, const QVariantList& a) -> std::optional<Result> {
+        c.execute(sql, {intArg(a, 1), intArg(a, 0)}, table);
         return std::nullopt;
     };
+}
+
+// The lines of a report: its number in the list and text.
+Procedure copyLines(const QString& table, const QString& text)
+{
+    return copyRows(table, QStringLiteral("INSERT INTO %1 (id_revize, cislo, %2) SELECT ?, cislo, %2 FROM %1 "
+                                          "WHERE id_revize = ? ORDER BY id")
+                               .arg(table, text));
 }
 
 std::optional<Result> batchRows(Context& c, const QVariantList& a)
@@ -112,12 +114,14 @@ void registerReportCommandProcedures()
                       [](Context& c, const QVariantList&) -> std::optional<Result> {
                           return c.select(kPosledni, {lastCopies().value(c.db().connectionName(), 0)});
                       });
-    registerProcedure(QStringLiteral("spRevize_prostory_insert_copy"), Access::Writes, copyRows(kCopyLinks));
-    registerProcedure(QStringLiteral("spRevize_stav_insert_copy"), Access::Writes, copyRows(lineCopy("revize_stav", "stav")));
+    registerProcedure(QStringLiteral("spRevize_prostory_insert_copy"), Access::Writes,
+                      copyRows(QStringLiteral("revize_prostory"), kCopyLinks));
+    registerProcedure(QStringLiteral("spRevize_stav_insert_copy"), Access::Writes,
+                      copyLines(QStringLiteral("revize_stav"), QStringLiteral("stav")));
     registerProcedure(QStringLiteral("spRevize_doporuceni_insert_copy"), Access::Writes,
-                      copyRows(lineCopy("revize_doporuceni", "doporuceni")));
+                      copyLines(QStringLiteral("revize_doporuceni"), QStringLiteral("doporuceni")));
     registerProcedure(QStringLiteral("spRevize_vyjadreni_insert_copy"), Access::Writes,
-                      copyRows(lineCopy("revize_vyjadreni", "vyjadreni")));
+                      copyLines(QStringLiteral("revize_vyjadreni"), QStringLiteral("vyjadreni")));
     registerProcedure(QStringLiteral("sqlRevizeHromadna"), Access::ReadOnly, batchRows);
 }
 

@@ -158,9 +158,10 @@ struct ColumnReader {
 };
 
 // The embedded engine read on its own handle: the values the driver would give, without its copies.
-Result selectSqlite(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source)
+Result selectSqlite(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source,
+                    const QString& insertsInto)
 {
-    dbengine::SqliteStatement statement(db, sql, source);
+    dbengine::SqliteStatement statement(db, sql, source, insertsInto);
     if (statement.parameterCount() != values.size())
         throw dbengine::SqlFailure(QSqlError(QStringLiteral("Parameter count mismatch"), QString(),
                                              QSqlError::StatementError),
@@ -207,25 +208,26 @@ Result readAll(QSqlQuery& query, const QSqlDatabase& db)
     return result;
 }
 
-Result selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source)
+Result selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source,
+                  const QString& insertsInto)
 {
     if (dbengine::sqliteHandle(db))
-        return selectSqlite(db, sql, values, source);
+        return selectSqlite(db, sql, values, source, insertsInto);
     QSqlQuery query(db);
-    runStatement(query, db, sql, values, source);
+    runStatement(query, db, sql, values, source, insertsInto);
     return readAll(query, db);
 }
 
 void runStatement(QSqlQuery& query, const QSqlDatabase& db, const QString& sql, const QVariantList& values,
-                  const QString& source)
+                  const QString& source, const QString& insertsInto)
 {
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw dbengine::SqlFailure(query, db, source);
+        throw dbengine::SqlFailure(query, db, source, insertsInto);
     for (const QVariant& v : values)
         query.addBindValue(boundValue(v));
     if (!query.exec())
-        throw dbengine::SqlFailure(query, db, source);
+        throw dbengine::SqlFailure(query, db, source, insertsInto);
 }
 
 void forgetDateColumns(const QString& connectionName)

@@ -10,13 +10,16 @@ namespace procedures {
 Result readAll(QSqlQuery& query, const QSqlDatabase& db);
 
 // Runs one statement with bound values and reads every row it gives, as readAll does; the
-// embedded engine is read on its own handle. Raises dbengine::SqlFailure.
-Result selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source);
+// embedded engine is read on its own handle. Raises dbengine::SqlFailure, told under insertsInto
+// when sql adds rows to that table.
+Result selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source,
+                  const QString& insertsInto = QString());
 
-// Prepares and runs one statement with bound values; raises dbengine::SqlFailure.
+// Prepares and runs one statement with bound values; raises dbengine::SqlFailure, told under
+// insertsInto when sql adds rows to that table.
 // A QDateTime is bound as its local "yyyy-MM-dd HH:mm:ss" on both engines.
 void runStatement(QSqlQuery& query, const QSqlDatabase& db, const QString& sql, const QVariantList& values,
-                  const QString& source);
+                  const QString& source, const QString& insertsInto = QString());
 
 // Forgets the cached date columns of a connection (after the schema changed).
 void forgetDateColumns(const QString& connectionName);

@@ -122,13 +122,13 @@ void registerVesselProcedures()
         const qint32 centre = intArg(a, 1);
         if (!vesselAndCentreExist(c, vessel, centre))
             return std::nullopt;
-        const QVariant copy = c.scalar(kCopyVessel, {centre, vessel});
+        const QVariant copy = c.scalar(kCopyVessel, {centre, vessel}, QStringLiteral("tns_specifikace"));
         const Result spaces = c.select(kSpacesOf, {vessel});
         for (const QVariantList& row : spaces.rows) {
             const QVariant space = row.value(0);
-            const QVariant newSpace = c.scalar(kCopySpace, {copy, space});
+            const QVariant newSpace = c.scalar(kCopySpace, {copy, space}, QStringLiteral("tns_prostory"));
             for (const PartTable& part : kParts)
-                c.execute(partCopy(part), {newSpace, space});
+                c.execute(partCopy(part), {newSpace, space}, QLatin1String(part.table));
         }
         return std::nullopt;
     });
