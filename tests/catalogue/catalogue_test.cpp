@@ -20,14 +20,6 @@ using namespace catalogue;
 
 namespace {
 
-QStringList column(data::Recordset& rs, const QString& field)
-{
-    QStringList values;
-    for (int row = 0; row < rs.RecordCount(); ++row)
-        values << rs.valueAt(row, rs.columnIndex(field)).toString();
-    return values;
-}
-
 TEST_P(CatalogueTest, SecondOperatorsCentresReplaceTheFirstInBothGrids)
 {
     const qint32 first = addOperator(QStringLiteral("Teplárna"));

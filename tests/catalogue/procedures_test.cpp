@@ -8,14 +8,6 @@ using namespace catalogue;
 
 namespace {
 
-QStringList column(data::Recordset& rs, const QString& field)
-{
-    QStringList values;
-    for (int row = 0; row < rs.RecordCount(); ++row)
-        values << rs.valueAt(row, rs.columnIndex(field)).toString();
-    return values;
-}
-
 // Staff rows by their next training and next medical examination; today is 15.3.2026.
 struct StaffCase {
     const char* surname;

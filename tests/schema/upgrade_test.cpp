@@ -210,11 +210,7 @@ TEST_P(UpgradeOnEngine, ANewerDatabaseIsRefusedAndUnchanged)
     EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion() + 1);
 
     // The program's connection refuses it too, with the same reason.
-    dbengine::ConnectionSettings settings;
-    settings.serverName = engine == Engine::SQLite ? QStringLiteral("(local)") : t.serverName();
-    settings.database = t.databaseName();
-    settings.userName = t.userName();
-    settings.embeddedFile = t.sqliteFile();
+    const dbengine::ConnectionSettings settings = t.connectionSettings();
     try {
         dbengine::openConnection(QStringLiteral("upgrade_test_newer"), settings);
         FAIL() << "the connection opened a newer database";
@@ -229,11 +225,7 @@ TEST_P(UpgradeOnEngine, TheProgramsConnectionUpgradesAnOlderDatabase)
     const Engine engine = GetParam();
     REVIZE_OPEN_TEST_DATABASE(t, engine, true);
     makeVersion1(t.db(), engine, {{4, "Stará firma", "00012"}});
-    dbengine::ConnectionSettings settings;
-    settings.serverName = engine == Engine::SQLite ? QStringLiteral("(local)") : t.serverName();
-    settings.database = t.databaseName();
-    settings.userName = t.userName();
-    settings.embeddedFile = t.sqliteFile();
+    const dbengine::ConnectionSettings settings = t.connectionSettings();
     {
         QSqlDatabase db = dbengine::openConnection(QStringLiteral("upgrade_test_open"), settings);
         EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
@@ -280,11 +272,7 @@ TEST_P(UpgradeOnEngine, WorkstationsStartingAtOnceUpgradeOnce)
     const Engine engine = GetParam();
     REVIZE_OPEN_TEST_DATABASE(t, engine, true);
     makeVersion1(t.db(), engine, {{2, "Souběh", "00005"}});
-    dbengine::ConnectionSettings settings;
-    settings.serverName = engine == Engine::SQLite ? QStringLiteral("(local)") : t.serverName();
-    settings.database = t.databaseName();
-    settings.userName = t.userName();
-    settings.embeddedFile = t.sqliteFile();
+    const dbengine::ConnectionSettings settings = t.connectionSettings();
     t.closeConnections();
 
     constexpr int kWorkstations = 4;
@@ -468,9 +456,7 @@ TEST_P(JournalAfterOpen, TheProgramsConnectionSwitchesToWriteAheadLogging)
         exec(reader, QStringLiteral("BEGIN"));
         ASSERT_TRUE(reading.exec(QStringLiteral("SELECT count(*) FROM texty")) && reading.next());
     }
-    dbengine::ConnectionSettings settings;
-    settings.serverName = QStringLiteral("(local)");
-    settings.embeddedFile = t.sqliteFile();
+    const dbengine::ConnectionSettings settings = t.connectionSettings();
     {
         QSqlDatabase db = dbengine::openConnection(QStringLiteral("upgrade_test_journal"), settings);
         EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
@@ -517,11 +503,7 @@ TEST_P(MarkedDatabase, OpensOnlyUnderAWholeVersion)
 
     const QString name = QStringLiteral("upgrade_test_marked");
     const auto closeOpened = qScopeGuard([&] { dbengine::closeConnection(name); });
-    dbengine::ConnectionSettings settings;
-    settings.serverName = engine == Engine::SQLite ? QStringLiteral("(local)") : t.serverName();
-    settings.database = t.databaseName();
-    settings.userName = t.userName();
-    settings.embeddedFile = t.sqliteFile();
+    const dbengine::ConnectionSettings settings = t.connectionSettings();
     try {
         const QSqlDatabase opened = dbengine::openConnection(name, settings);
         EXPECT_GT(c.version, 0) << "opened";
