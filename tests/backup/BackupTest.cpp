@@ -888,7 +888,7 @@ TEST_P(PostgresEarlierBackup, RestoresWithAllRowsAtTheCurrentVersion)
         FAIL() << e.description().toStdString();
     }
     EXPECT_EQ(schema::storedSchemaVersion(t.db()), schema::schemaVersion());
-    EXPECT_TRUE(schema::missingTablesAndColumns(schema::currentTables(), schema::tablesOf(t.db())).isEmpty());
+    EXPECT_TRUE(schema::missingTablesAndColumns(schema::tablesOfVersion(schema::schemaVersion()), schema::tablesOf(t.db())).isEmpty());
     EXPECT_TRUE(schema::tablesOf(t.db()).contains(QStringLiteral("revizeneprovedene_vypocet")));
     EXPECT_EQ(columnOf(t.db(), QStringLiteral("SELECT id || nazev FROM firma")), QStringList{QStringLiteral("1Kotlárna s.r.o.")});
     EXPECT_TRUE(rowPresent(t.db()));
