@@ -70,7 +70,7 @@ bool rowPresent(QSqlDatabase db)
 // A program folder whose Revize.ini names the test database and a backup folder.
 class BackupFixture : public ::testing::Test {
 protected:
-    void prepare(TestDatabase& t, bool withBackupDir = true)
+    void prepare(TestDatabase& t)
     {
         programfolder::setOverride(program_.path());
         const QString ini = program_.file(QStringLiteral("Revize.ini"));
@@ -83,8 +83,7 @@ protected:
             ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("Database"), t.databaseName());
             ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("UserName"), t.userName());
         }
-        if (withBackupDir)
-            ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("BackupDir"), backups_.path());
+        ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("BackupDir"), backups_.path());
         execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (?, ?)"), {kRowId, kRowText});
     }
     void TearDown() override { programfolder::setOverride(QString()); }
@@ -143,7 +142,6 @@ TEST_P(BackupRestore, RestoreBringsBackDeletedRowToOpenConnection)
 {
     REVIZE_OPEN_TEST_DATABASE(t, GetParam(), true);
     prepare(t);
-    Module1().CestaINI = program_.file(QStringLiteral("Revize.ini"));
     const backup::Target tg = target(t);
     ASSERT_NO_THROW(backup::backupDatabase(tg, backups_.path()));
     ASSERT_TRUE(QFileInfo::exists(backup::backupFilePath(backups_.path())));
@@ -218,7 +216,6 @@ TEST_P(BackupRestore, CancelInTheQuestionChangesNothing)
 {
     REVIZE_OPEN_TEST_DATABASE(t, GetParam(), true);
     prepare(t);
-    Module1().CestaINI = program_.file(QStringLiteral("Revize.ini"));
     backup::backupDatabase(target(t), backups_.path());
     deleteRow(t);
     ScriptedDialogs dialogs;
@@ -382,47 +379,31 @@ TEST_F(BackupFixture, DamagedDatabaseIsRestoredAndKeptInSafetyCopy)
     EXPECT_TRUE(QFileInfo(safety).isFile());
 }
 
+class PostgresRestore : public BackupFixture {};
+
 // A restore on the server would cut the other workstations' data from under them.
-TEST(PostgresRestore, RefusedWhileAnotherSessionIsConnected)
+TEST_F(PostgresRestore, RefusedWhileAnotherSessionIsConnected)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
-    TempFolder program, backups;
-    programfolder::setOverride(program.path());
-    const QString ini = program.file(QStringLiteral("Revize.ini"));
-    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("ServerName"), t.serverName());
-    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("Database"), t.databaseName());
-    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("UserName"), t.userName());
-    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("BackupDir"), backups.path());
-    execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (?, ?)"), {kRowId, kRowText});
-    Module1().CestaINI = ini;
-    backup::Target tg = startup::backupTarget();
-    tg.ownConnectionName = t.connectionName();
-    backup::backupDatabase(tg, backups.path());
-    execOrFail(t.db(), QStringLiteral("DELETE FROM texty WHERE id = ?"), {kRowId});
+    prepare(t);
+    backup::backupDatabase(target(t), backups_.path());
+    deleteRow(t);
     QSqlDatabase other = t.openAnotherConnection();
     ASSERT_TRUE(other.isOpen());
 
     const QStringList said = restoreThroughForm(t);
     EXPECT_EQ(said.value(0), kRestoreFailed) << said.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(rowPresent(t.db()));
-    programfolder::setOverride(QString());
 }
 
 // A background process on the database (here a replication sender) is no user and does not refuse
 // the restore.
-TEST(PostgresRestore, BackgroundSessionsDoNotCount)
+TEST_F(PostgresRestore, BackgroundSessionsDoNotCount)
 {
     REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
-    TempFolder program, backups;
-    programfolder::setOverride(program.path());
-    const QString ini = program.file(QStringLiteral("Revize.ini"));
-    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("ServerName"), t.serverName());
-    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("Database"), t.databaseName());
-    ini::writeValue(ini, QStringLiteral("SQLServer"), QStringLiteral("UserName"), t.userName());
-    Module1().CestaINI = ini;
-    backup::Target tg = startup::backupTarget();
-    tg.ownConnectionName = t.connectionName();
-    backup::backupDatabase(tg, backups.path());
+    prepare(t);
+    const backup::Target tg = target(t);
+    backup::backupDatabase(tg, backups_.path());
 
     const QString name = QStringLiteral("revize_test_walsender");
     {
@@ -439,15 +420,14 @@ TEST(PostgresRestore, BackgroundSessionsDoNotCount)
                                              "WHERE datname = current_database() AND backend_type = 'walsender'")));
         ASSERT_TRUE(seen.next());
         ASSERT_EQ(seen.value(0).toInt(), 1);
-        EXPECT_EQ(restoreFailure(tg, backups.path()), QString());
+        EXPECT_EQ(restoreFailure(tg, backups_.path()), QString());
         QSqlDatabase other = t.openAnotherConnection();
-        EXPECT_EQ(restoreFailure(tg, backups.path()),
+        EXPECT_EQ(restoreFailure(tg, backups_.path()),
                   QStringLiteral("Databázi právě používají jiní uživatelé (1). Obnovu lze provést, "
                                  "až budou všechny ostatní programy Revize ukončeny."));
         sender.close();
     }
     QSqlDatabase::removeDatabase(name);
-    programfolder::setOverride(QString());
 }
 
 // What a revize.dat that must be refused holds.
@@ -586,7 +566,6 @@ TEST_P(RefusedBackupCase, CurrentDataStaysAndUserIsTold)
 {
     REVIZE_OPEN_TEST_DATABASE(t, engine(), true);
     prepare(t);
-    Module1().CestaINI = program_.file(QStringLiteral("Revize.ini"));
     ASSERT_NO_FATAL_FAILURE(writeBad(std::get<1>(GetParam()).kind, t));
     deleteRow(t);
     execOrFail(t.db(), QStringLiteral("INSERT INTO texty (id, text) VALUES (?, ?)"), {kRowId + 1, QStringLiteral("nové")});
@@ -909,7 +888,7 @@ TEST_P(PostgresEarlierBackup, RestoresWithAllRowsAtTheCurrentVersion)
         FAIL() << e.description().toStdString();
     }
     EXPECT_EQ(schema::storedSchemaVersion(t.db()), schema::schemaVersion());
-    EXPECT_TRUE(schema::missingTablesAndColumns(schema::currentTables(), schema::tablesOf(t.db())).isEmpty());
+    EXPECT_TRUE(schema::missingTablesAndColumns(schema::tablesOfVersion(schema::schemaVersion()), schema::tablesOf(t.db())).isEmpty());
     EXPECT_TRUE(schema::tablesOf(t.db()).contains(QStringLiteral("revizeneprovedene_vypocet")));
     EXPECT_EQ(columnOf(t.db(), QStringLiteral("SELECT id || nazev FROM firma")), QStringList{QStringLiteral("1Kotlárna s.r.o.")});
     EXPECT_TRUE(rowPresent(t.db()));

@@ -22,14 +22,7 @@ inline QString restoreFailure(const backup::Target& target, const QString& folde
 inline backup::Target targetOf(const TestDatabase& t)
 {
     backup::Target target;
-    if (t.engine() == schema::Engine::SQLite) {
-        target.settings.serverName = QStringLiteral("(local)");
-        target.settings.embeddedFile = t.sqliteFile();
-    } else {
-        target.settings.serverName = t.serverName();
-        target.settings.database = t.databaseName();
-        target.settings.userName = t.userName();
-    }
+    target.settings = t.connectionSettings();
     target.ownConnectionName = t.connectionName();
     return target;
 }

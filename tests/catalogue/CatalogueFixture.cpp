@@ -12,11 +12,7 @@ void CatalogueTest::SetUp()
     resetModule1();
     appclock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
     database_ = TestDatabase::open(engine(), true);
-    if (!database_) {
-        if (TestDatabase::required(engine()))
-            FAIL() << TestDatabase::lastError().toStdString();
-        GTEST_SKIP() << TestDatabase::lastError().toStdString();
-    }
+    REVIZE_END_TEST_WITHOUT_DATABASE(database_, engine());
     DE1().reset();
     DE1().open(settings());
     catalogue::setProgramEndHook([this] { ++endCalls; });
@@ -34,14 +30,20 @@ void CatalogueTest::TearDown()
 
 dbengine::ConnectionSettings CatalogueTest::settings() const
 {
-    if (engine() == schema::Engine::SQLite)
-        return {QStringLiteral("(local)"), QString(), QString(), database_->sqliteFile()};
-    return {database_->serverName(), database_->databaseName(), database_->userName(), QString()};
+    return database_->connectionSettings();
 }
 
 qint32 CatalogueTest::add(const QString& table, const QVariantMap& values)
 {
     return insertTestRow(db(), table, values);
+}
+
+QStringList CatalogueTest::column(data::Recordset& rs, const QString& field)
+{
+    QStringList values;
+    for (int row = 0; row < rs.RecordCount(); ++row)
+        values << rs.valueAt(row, rs.columnIndex(field)).toString();
+    return values;
 }
 
 QVariant CatalogueTest::valueOf(const QString& sql, const QVariantList& values)

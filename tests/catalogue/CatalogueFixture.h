@@ -26,6 +26,8 @@ protected:
     // Inserts a row over the test's own connection and returns its new id.
     qint32 add(const QString& table, const QVariantMap& values);
     QVariant valueOf(const QString& sql, const QVariantList& values = {});
+    // The values of a recordset's field, row by row, as texts.
+    static QStringList column(data::Recordset& rs, const QString& field);
 
     // Data for the tests: operator, centre, vessel, space, inspection.
     qint32 addOperator(const QString& name);

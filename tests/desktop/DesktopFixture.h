@@ -38,27 +38,14 @@ protected:
         resetModule1();
         appclock::setFixed(QDateTime(QDate(2003, 12, 20), QTime(9, 0)));
         auto opened = TestDatabase::open(engine(), true);
-        if (!opened) {
-            if (TestDatabase::required(engine()))
-                FAIL() << TestDatabase::lastError().toStdString();
-            GTEST_SKIP() << TestDatabase::lastError().toStdString();
-        }
+        REVIZE_END_TEST_WITHOUT_DATABASE(opened, engine());
         tdb_ = std::make_unique<TestDatabase>(std::move(*opened));
         fillRegister(tdb_->db());
         programfolder::setOverride(folder_.path());
         Module1().CestaLog = folder_.path() + QStringLiteral("/velunlog.txt");
         copyPages();
         DE1().reset();
-        dbengine::ConnectionSettings settings;
-        if (engine() == schema::Engine::SQLite) {
-            settings.serverName = QStringLiteral("(local)");
-            settings.embeddedFile = tdb_->sqliteFile();
-        } else {
-            settings.serverName = tdb_->serverName();
-            settings.database = tdb_->databaseName();
-            settings.userName = tdb_->userName();
-        }
-        DE1().open(settings);
+        DE1().open(tdb_->connectionSettings());
         installDesktopDueList();
         countDescriptionLoads();
     }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -48,7 +49,77 @@ protected:
 
     void refresh() { desktop_->Command1(14)->click(); }
 
+    // The desktop over the long register with its due list refreshed, read in blocks.
+    void showLongList()
+    {
+        addLongRegister();
+        makeDesktop();
+        refresh();
+        ASSERT_NE(blocks(), nullptr) << "the grid holds the whole list";
+    }
+
     data::PagedRowsModel* blocks() const { return desktop_->grdSeznam()->pagedRows(); }
+
+    // The rows the due list highlights.
+    QList<int> highlighted() const
+    {
+        QList<int> rows;
+        for (const QModelIndex& index : desktop_->grdSeznam()->view()->selectionModel()->selectedRows())
+            rows << index.row();
+        return rows;
+    }
+
+    // The id of the operator of that name.
+    qint32 operatorNamed(const QString& name) const
+    {
+        return scalarOf(tdb_->db(), QStringLiteral("SELECT id FROM provozovatel WHERE nazev = ?"), {name}).toInt();
+    }
+
+    // The due list of the next thirty days, of one operator or (0) of all.
+    static planning::RebuildRequest dueInAMonth(qint32 operatorId)
+    {
+        planning::RebuildRequest request;
+        request.horizon = appclock::today().addDays(30);
+        request.provozovatel = operatorId;
+        return request;
+    }
+
+    // Paints the rows in view, reading their blocks, and lays the view out anew after the reading
+    // again that the painting queued, as the event loop would.
+    void settle() const
+    {
+        QTableView* view = desktop_->grdSeznam()->view();
+        view->viewport()->grab();
+        QCoreApplication::sendPostedEvents();
+        view->doItemsLayout();
+        view->viewport()->grab();
+    }
+
+    // Clicks a row's second cell, scrolled into the middle of the view first.
+    void clickRow(int row) const
+    {
+        data::DataGrid* grid = desktop_->grdSeznam();
+        grid->view()->scrollTo(blocks()->index(row, 1), QAbstractItemView::PositionAtCenter);
+        grid->view()->viewport()->grab();
+        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, gridpoints::cell(grid, row, 1));
+    }
+
+    // Where the rows in view differ from the list expected (its ids in the order shown); empty
+    // when every row in view shows its id.
+    std::string rowsInViewUnlike(const QList<qint64>& expected) const
+    {
+        QTableView* view = desktop_->grdSeznam()->view();
+        const int top = view->rowAt(0);
+        if (top < 0)
+            return "no row in view";
+        const int bottom = view->rowAt(view->viewport()->height() - 1);
+        for (int row = top; row <= (bottom < 0 ? blocks()->rowCount() - 1 : bottom); ++row) {
+            const qint64 shown = blocks()->value(row, QStringLiteral("id")).toLongLong();
+            if (shown != expected.value(row))
+                return QStringLiteral("row %1 shows %2, not %3").arg(row).arg(shown).arg(expected.value(row)).toStdString();
+        }
+        return {};
+    }
 
     // Through the program's connection, which collates texts as the program does.
     QList<qint64> ids(const QString& sql)
@@ -118,10 +189,7 @@ TEST_P(DesktopDueList, RefreshShowsTheTablesRowsReadInBlocks)
 // Scrolling through the whole list keeps only the blocks on screen and near it.
 TEST_P(DesktopDueList, ScrollingThroughThousandsOfRowsHoldsOnlyAFewBlocks)
 {
-    addLongRegister();
-    makeDesktop();
-    refresh();
-    ASSERT_NE(blocks(), nullptr) << "the grid holds the whole list";
+    ASSERT_NO_FATAL_FAILURE(showLongList());
     const int rows = blocks()->rowCount();
     ASSERT_GT(rows, 3000);
     QList<qint64> expected = ids(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY id"));
@@ -165,10 +233,7 @@ struct OrderCase {
 // empty text and a Null date first; also over ids with gaps, sorted and by id.
 TEST_P(DesktopDueList, HeaderSortReadInBlocksMatchesTheWholeListsOrder)
 {
-    addLongRegister();
-    makeDesktop();
-    refresh();
-    ASSERT_NE(blocks(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(showLongList());
     QSqlQuery q(tdb_->db());
     for (const char* change :
          {"UPDATE revizeneprovedene SET tns_vyr_cislo = NULL WHERE id % 3 = 0",
@@ -261,10 +326,7 @@ bool programHoldsNothingOpen()
 // are shown to see an open read first.
 TEST_P(DesktopDueList, NoReadStaysOpenBetweenBlocks)
 {
-    addLongRegister();
-    makeDesktop();
-    refresh();
-    ASSERT_NE(blocks(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(showLongList());
     QSqlDatabase other = tdb_->openAnotherConnection();
     const bool server = engine() == schema::Engine::PostgreSQL;
     if (!server)
@@ -401,10 +463,7 @@ std::unique_ptr<ReadWork> readWork(const QSqlDatabase& db)
 // revize-bench-desktop.
 TEST_P(DesktopDueList, AJumpReadsOnlyTheRowsItShows)
 {
-    addLongRegister();
-    makeDesktop();
-    refresh();
-    ASSERT_NE(blocks(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(showLongList());
     blocks()->setBlockSize(20);
     const int rows = blocks()->rowCount();
     ASSERT_GT(rows, 3000);
@@ -482,19 +541,10 @@ TEST_P(DesktopDueList, HeaderSortShowsTheHourglass)
 // started.
 TEST_P(DesktopDueList, CtrlEndAndCtrlHomeTakeTheHighlightAlong)
 {
-    addLongRegister();
-    makeDesktop();
-    refresh();
-    ASSERT_NE(blocks(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(showLongList());
     const int last = blocks()->rowCount() - 1;
     QTableView* view = desktop_->grdSeznam()->view();
     view->setFocus();
-    const auto highlighted = [&] {
-        QList<int> rows;
-        for (const QModelIndex& index : view->selectionModel()->selectedRows())
-            rows << index.row();
-        return rows;
-    };
     QTest::keyClick(view, Qt::Key_Down);
     QTest::keyClick(view, Qt::Key_PageDown);
     const int start = view->currentIndex().row();
@@ -516,10 +566,7 @@ TEST_P(DesktopDueList, CtrlEndAndCtrlHomeTakeTheHighlightAlong)
 // last column nor cut the top row in half.
 TEST_P(DesktopDueList, CtrlEndKeepsTheLeftEdgeAndTheTopRowWhole)
 {
-    addLongRegister();
-    makeDesktop();
-    refresh();
-    ASSERT_NE(blocks(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(showLongList());
     QTableView* view = desktop_->grdSeznam()->view();
     ASSERT_GT(view->horizontalScrollBar()->maximum(), 0) << "the columns fit: nothing to scroll sideways";
     view->setFocus();
@@ -545,10 +592,7 @@ TEST_P(DesktopDueList, CtrlEndKeepsTheLeftEdgeAndTheTopRowWhole)
 // and Ctrl+Home to the first.
 TEST_P(DesktopDueList, CtrlEndRightAfterASortGoesToTheLastRow)
 {
-    addLongRegister();
-    makeDesktop();
-    refresh();
-    ASSERT_NE(blocks(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(showLongList());
     QTableView* view = desktop_->grdSeznam()->view();
     view->setFocus();
     for (const int column : {4, 0, 2}) {
@@ -571,10 +615,7 @@ TEST_P(DesktopDueList, CtrlEndRightAfterASortGoesToTheLastRow)
 // its number: the user's next step counts the list again and shows what the table holds.
 TEST_P(DesktopDueList, RowsDeletedInTheMiddleElsewhereShowAtTheNextStep)
 {
-    addLongRegister();
-    makeDesktop();
-    refresh();
-    ASSERT_NE(blocks(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(showLongList());
     QTableView* view = desktop_->grdSeznam()->view();
     view->setFocus();
     view->viewport()->grab();
@@ -597,17 +638,11 @@ TEST_P(DesktopDueList, RowsDeletedInTheMiddleElsewhereShowAtTheNextStep)
 // vertical one, not half under it.
 TEST_P(DesktopDueList, CtrlEndShowsTheLastRowWholeAboveTheScrollBarsThatAppear)
 {
-    addLongRegister();
-    makeDesktop();
-    refresh();
-    ASSERT_NE(blocks(), nullptr);
-    const qint32 teplarna = scalarOf(tdb_->db(), QStringLiteral("SELECT id FROM provozovatel WHERE nazev = 'Teplárna'")).toInt();
+    ASSERT_NO_FATAL_FAILURE(showLongList());
+    const qint32 teplarna = operatorNamed(QStringLiteral("Teplárna"));
     ASSERT_GT(teplarna, 0);
     QSqlDatabase other = tdb_->openAnotherConnection();
-    planning::RebuildRequest request;
-    request.horizon = appclock::today().addDays(30);
-    request.provozovatel = teplarna;
-    ASSERT_EQ(planning::rebuildDueList(other, request), 3);
+    ASSERT_EQ(planning::rebuildDueList(other, dueInAMonth(teplarna)), 3);
     QTableView* view = desktop_->grdSeznam()->view();
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Up);   // the short list read again
@@ -616,8 +651,7 @@ TEST_P(DesktopDueList, CtrlEndShowsTheLastRowWholeAboveTheScrollBarsThatAppear)
     ASSERT_FALSE(view->verticalScrollBar()->isVisible());
     ASSERT_FALSE(view->horizontalScrollBar()->isVisible()) << "the short list does not fit";
 
-    request.provozovatel = 0;
-    ASSERT_GT(planning::rebuildDueList(other, request), 1000);
+    ASSERT_GT(planning::rebuildDueList(other, dueInAMonth(0)), 1000);
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     QApplication::processEvents();
     view->viewport()->grab();
@@ -646,7 +680,7 @@ TEST_P(DesktopDueList, ARebuildElsewhereShowsTheNewRowsInsteadOfBlankOnes)
 {
     addLongRegister();
     makeDesktop();
-    const qint32 operatorC = scalarOf(tdb_->db(), QStringLiteral("SELECT id FROM provozovatel WHERE nazev = 'Provozovatel C'")).toInt();
+    const qint32 operatorC = operatorNamed(QStringLiteral("Provozovatel C"));
     ASSERT_GT(operatorC, 0);
     QSqlDatabase other = tdb_->openAnotherConnection();
     QTableView* view = desktop_->grdSeznam()->view();
@@ -663,23 +697,13 @@ TEST_P(DesktopDueList, ARebuildElsewhereShowsTheNewRowsInsteadOfBlankOnes)
             emit view->horizontalHeader()->sectionClicked(c.sortColumn);
         view->viewport()->grab();
 
-        planning::RebuildRequest request;
-        request.horizon = appclock::today().addDays(30);
-        request.provozovatel = c.oneOperator ? operatorC : 0;
-        ASSERT_GT(planning::rebuildDueList(other, request), 1000);
+        ASSERT_GT(planning::rebuildDueList(other, dueInAMonth(c.oneOperator ? operatorC : 0)), 1000);
         const QList<qint64> expected = ids(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY %1").arg(QLatin1String(c.order)));
 
         bar->setValue(bar->maximum() / 2);
-        view->viewport()->grab();
-        QCoreApplication::sendPostedEvents();   // the reading again, queued while the view drew
-        view->doItemsLayout();                  // as the event loop lays the view out anew
-        view->viewport()->grab();
+        settle();
         EXPECT_EQ(blocks()->rowCount(), expected.size()) << c.name;
-        const int top = view->rowAt(0);
-        const int bottom = view->rowAt(view->viewport()->height() - 1);
-        ASSERT_GE(top, 0) << c.name;
-        for (int row = top; row <= (bottom < 0 ? blocks()->rowCount() - 1 : bottom); ++row)
-            ASSERT_EQ(blocks()->value(row, QStringLiteral("id")).toLongLong(), expected.value(row)) << c.name << ", row " << row;
+        ASSERT_EQ(rowsInViewUnlike(expected), "") << c.name;
     }
 }
 
@@ -695,32 +719,11 @@ struct KeysCase {
 // current row or puts it at the end.
 TEST_P(DesktopDueList, KeysGoOnFromTheCurrentRowAfterARebuildElsewhere)
 {
-    addLongRegister();
-    makeDesktop();
-    refresh();
-    ASSERT_NE(blocks(), nullptr);
-    const qint32 operatorC = scalarOf(tdb_->db(), QStringLiteral("SELECT id FROM provozovatel WHERE nazev = 'Provozovatel C'")).toInt();
+    ASSERT_NO_FATAL_FAILURE(showLongList());
+    const qint32 operatorC = operatorNamed(QStringLiteral("Provozovatel C"));
     ASSERT_GT(operatorC, 0);
     QSqlDatabase other = tdb_->openAnotherConnection();
-    data::DataGrid* grid = desktop_->grdSeznam();
-    QTableView* view = grid->view();
-    const auto settle = [&] {
-        view->viewport()->grab();               // paints the rows in view, reading their blocks
-        QCoreApplication::sendPostedEvents();   // the reading again, queued while the view drew
-        view->doItemsLayout();
-        view->viewport()->grab();
-    };
-    const auto highlighted = [&] {
-        QList<int> rows;
-        for (const QModelIndex& index : view->selectionModel()->selectedRows())
-            rows << index.row();
-        return rows;
-    };
-    const auto clickRow = [&](int row) {
-        view->scrollTo(blocks()->index(row, 1), QAbstractItemView::PositionAtCenter);
-        view->viewport()->grab();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, gridpoints::cell(grid, row, 1));
-    };
+    QTableView* view = desktop_->grdSeznam()->view();
     const KeysCase cases[] = {
         {"a shorter list", true, false},
         {"a longer list", false, false},
@@ -741,10 +744,7 @@ TEST_P(DesktopDueList, KeysGoOnFromTheCurrentRowAfterARebuildElsewhere)
             ASSERT_EQ(view->currentIndex().row(), kMiddle) << list;
         }
         const int before = blocks()->rowCount();
-        planning::RebuildRequest request;
-        request.horizon = appclock::today().addDays(30);
-        request.provozovatel = c.shorter ? operatorC : 0;
-        ASSERT_GT(planning::rebuildDueList(other, request), 1000);
+        ASSERT_GT(planning::rebuildDueList(other, dueInAMonth(c.shorter ? operatorC : 0)), 1000);
         const QList<qint64> expected = ids(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY id"));
         ASSERT_TRUE(c.shorter ? expected.size() < before : expected.size() > before) << list;
         ASSERT_GT(expected.size(), kMiddle + 1) << list;
@@ -877,21 +877,14 @@ TEST_P(DueListRebuiltElsewhere, EachStepShowsTheListAsItIsNow)
     const ElsewhereCase& c = std::get<1>(GetParam());
     if (c.longRegister) {
         addLongRegister();
-        operatorC_ = scalarOf(tdb_->db(), QStringLiteral("SELECT id FROM provozovatel WHERE nazev = 'Provozovatel C'")).toInt();
+        operatorC_ = operatorNamed(QStringLiteral("Provozovatel C"));
         ASSERT_GT(operatorC_, 0);
     }
     makeDesktop();
     refresh();
     ASSERT_NE(blocks(), nullptr);
     QSqlDatabase other = tdb_->openAnotherConnection();
-    data::DataGrid* grid = desktop_->grdSeznam();
-    QTableView* view = grid->view();
-    const auto highlighted = [&] {
-        QList<int> rows;
-        for (const QModelIndex& index : view->selectionModel()->selectedRows())
-            rows << index.row();
-        return rows;
-    };
+    QTableView* view = desktop_->grdSeznam()->view();
     const auto table = [&] {
         return ids(QStringLiteral("SELECT id FROM revizeneprovedene ORDER BY %1").arg(QLatin1String(c.order)));
     };
@@ -902,17 +895,14 @@ TEST_P(DueListRebuiltElsewhere, EachStepShowsTheListAsItIsNow)
     else
         blocks()->setOrder(QString());
     ASSERT_EQ(blocks()->rowCount(), table().size());
-    const auto clickRow = [&](int row) {
-        view->scrollTo(blocks()->index(row, 1), QAbstractItemView::PositionAtCenter);
-        view->viewport()->grab();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, gridpoints::cell(grid, row, 1));
-        ASSERT_EQ(view->currentIndex().row(), row);
-    };
     clickRow(0);
+    ASSERT_EQ(view->currentIndex().row(), 0);
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     view->viewport()->grab();
     ASSERT_EQ(view->currentIndex().row(), blocks()->rowCount() - 1);
-    clickRow(blocks()->rowCount() / 2);
+    const int middle = blocks()->rowCount() / 2;
+    clickRow(middle);
+    ASSERT_EQ(view->currentIndex().row(), middle);
     if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
         main_->grab().save(shots + QStringLiteral("/desktop_due_list_%1_before.png").arg(QLatin1String(c.name)));
 
@@ -932,12 +922,7 @@ TEST_P(DueListRebuiltElsewhere, EachStepShowsTheListAsItIsNow)
         const char* name = stepName(step);
         const char* list = longer ? "a longer list" : "a shorter list";
         ASSERT_EQ(blocks()->rowCount(), expected.size()) << name << " on " << list;
-        const int top = view->rowAt(0);
-        const int bottom = view->rowAt(view->viewport()->height() - 1);
-        ASSERT_GE(top, 0) << name;
-        for (int row = top; row <= (bottom < 0 ? last : bottom); ++row)
-            ASSERT_EQ(blocks()->value(row, QStringLiteral("id")).toLongLong(), expected.value(row))
-                << name << " on " << list << ", row " << row;
+        ASSERT_EQ(rowsInViewUnlike(expected), "") << name << " on " << list;
         const int current = view->currentIndex().row();
         const int place = wasLast ? last : std::min(before, last);
         switch (step) {

@@ -14,18 +14,9 @@ void LibraryTest::SetUp()
     czech::applyRegionalSettings();
     Module1().CestaLog = folder.file(QStringLiteral("velunlog.txt"));
     database_ = TestDatabase::open(GetParam(), true);
-    if (!database_) {
-        if (TestDatabase::required(GetParam()))
-            FAIL() << TestDatabase::lastError().toStdString();
-        GTEST_SKIP() << TestDatabase::lastError().toStdString();
-    }
+    REVIZE_END_TEST_WITHOUT_DATABASE(database_, GetParam());
     DE1().reset();
-    dbengine::ConnectionSettings settings;
-    if (GetParam() == schema::Engine::SQLite)
-        settings = {QStringLiteral("(local)"), QString(), QString(), database_->sqliteFile()};
-    else
-        settings = {database_->serverName(), database_->databaseName(), database_->userName(), QString()};
-    DE1().open(settings);
+    DE1().open(database_->connectionSettings());
     catalogue::setProgramEndHook([] { ADD_FAILURE() << "the program would end"; });
 }
 

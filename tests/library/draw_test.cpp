@@ -1,13 +1,11 @@
 #include "LibraryFixture.h"
 
 #include "library/TestDraw.h"
+#include "support/Workstations.h"
 
 #include <QSqlQuery>
 
-#include <atomic>
-#include <latch>
 #include <set>
-#include <thread>
 
 using library::Audience;
 using library::DrawOutcome;
@@ -209,32 +207,14 @@ TEST_P(DrawTest, AFailedWriteKeepsTheEarlierTest)
 
 TEST_P(DrawTest, TwoWorkstationsDrawingAtOnceLeaveOneWholeTest)
 {
-    const QSqlDatabase original = db();
-    std::latch start(2);
-    std::atomic<int> failures{0};
-    const auto workstation = [&](Audience audience, int n, qint32 circuit, const QString& name) {
-        {
-            QSqlDatabase own = QSqlDatabase::cloneDatabase(original, name);
-            if (!own.open()) {
-                ++failures;
-                return;
-            }
-            start.arrive_and_wait();
-            try {
-                for (int i = 0; i < 10; ++i)
-                    library::drawTest(own, {audience, circuit != 0, circuit, n}, library::clockSeededRandom());
-            } catch (const std::exception&) {
-                ++failures;
-            }
-            own.close();
-        }
-        QSqlDatabase::removeDatabase(name);
+    const auto drawing = [](Audience audience, int n, qint32 circuit) {
+        return [=](QSqlDatabase& own) {
+            for (int i = 0; i < 10; ++i)
+                library::drawTest(own, {audience, circuit != 0, circuit, n}, library::clockSeededRandom());
+        };
     };
-    std::thread a(workstation, Audience::Staff, 4, 0, QStringLiteral("stanice_a"));
-    std::thread b(workstation, Audience::Inspectors, 6, 3, QStringLiteral("stanice_b"));
-    a.join();
-    b.join();
-    EXPECT_EQ(failures.load(), 0);
+    const QStringList failures = runOnWorkstationsAtOnce(db(), {drawing(Audience::Staff, 4, 0), drawing(Audience::Inspectors, 6, 3)});
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
     const QStringList test = testQuestions();
     const bool staff = test == QStringList{"O7", "O8", "O9", "O10"};
     const bool inspectors = test == QStringList{"R1", "R2", "R3", "R4", "R5", "R6"};

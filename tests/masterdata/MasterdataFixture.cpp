@@ -16,16 +16,9 @@ void MasterdataBase::SetUp()
     Module1().CestaLog = folder.file(QStringLiteral("velunlog.txt"));
     appclock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
     database_ = TestDatabase::open(engine(), true);
-    if (!database_) {
-        if (TestDatabase::required(engine()))
-            FAIL() << TestDatabase::lastError().toStdString();
-        GTEST_SKIP() << TestDatabase::lastError().toStdString();
-    }
+    REVIZE_END_TEST_WITHOUT_DATABASE(database_, engine());
     DE1().reset();
-    if (engine() == schema::Engine::SQLite)
-        settings_ = {QStringLiteral("(local)"), QString(), QString(), database_->sqliteFile()};
-    else
-        settings_ = {database_->serverName(), database_->databaseName(), database_->userName(), QString()};
+    settings_ = database_->connectionSettings();
     DE1().open(settings_);
     catalogue::setProgramEndHook([] { ADD_FAILURE() << "the program would end"; });
 }

@@ -5,14 +5,11 @@
 #include "planning/DueListBlocks.h"
 #include "planning/DueListRebuild.h"
 #include "support/TestDatabase.h"
+#include "support/Workstations.h"
 
 #include <QHash>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <latch>
-#include <thread>
 
 using namespace registerfixture;
 using planning::LeapDayRule;
@@ -731,32 +728,9 @@ TEST_P(DueListDb, TwoConnectionsRebuildingAtOnceLeaveOneCompleteList)
     const QStringList listB = [&] { planning::rebuildDueList(db, b); return workTable(db); }();
     ASSERT_NE(listA.size(), listB.size());
 
-    std::latch start(2);
-    std::atomic<int> failures{0};
-    std::string failure;
-    const auto worker = [&](const planning::RebuildRequest& request, const QString& name) {
-        {
-            QSqlDatabase own = QSqlDatabase::cloneDatabase(db, name);
-            if (!own.open()) {
-                ++failures;
-                return;
-            }
-            start.arrive_and_wait();
-            try {
-                planning::rebuildDueList(own, request);
-            } catch (const std::exception& e) {
-                failure = e.what();
-                ++failures;
-            }
-            own.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    };
-    std::thread t1(worker, a, QStringLiteral("stanice_a"));
-    std::thread t2(worker, b, QStringLiteral("stanice_b"));
-    t1.join();
-    t2.join();
-    EXPECT_EQ(failures.load(), 0) << failure;
+    const QStringList failures = runOnWorkstationsAtOnce(db, {[&](QSqlDatabase& own) { planning::rebuildDueList(own, a); },
+                                                              [&](QSqlDatabase& own) { planning::rebuildDueList(own, b); }});
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
     const QStringList finalList = workTable(db);
     EXPECT_TRUE(finalList == listA || finalList == listB) << "rows: " << finalList.size();
 }

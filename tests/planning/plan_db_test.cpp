@@ -3,14 +3,11 @@
 #include "database/procedures/Registry.h"
 #include "planning/PlanComputation.h"
 #include "support/TestDatabase.h"
+#include "support/Workstations.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <latch>
-#include <thread>
 
 using namespace registerfixture;
 using planning::PlanMode;
@@ -312,30 +309,9 @@ TEST_P(PlanDb, TwoConnectionsPlanningAtOnceLeaveOneCompletePlan)
     const QStringList planA = [&] { planning::rebuildPlan(db, a); return planTable(db); }();
     const QStringList planB = [&] { planning::rebuildPlan(db, b); return planTable(db); }();
 
-    std::latch start(2);
-    std::atomic<int> failures{0};
-    const auto worker = [&](const PlanRequest& request, const QString& name) {
-        {
-            QSqlDatabase own = QSqlDatabase::cloneDatabase(db, name);
-            if (!own.open()) {
-                ++failures;
-                return;
-            }
-            start.arrive_and_wait();
-            try {
-                planning::rebuildPlan(own, request);
-            } catch (const std::exception&) {
-                ++failures;
-            }
-            own.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    };
-    std::thread t1(worker, a, QStringLiteral("plan_a"));
-    std::thread t2(worker, b, QStringLiteral("plan_b"));
-    t1.join();
-    t2.join();
-    EXPECT_EQ(failures.load(), 0);
+    const QStringList failures = runOnWorkstationsAtOnce(db, {[&](QSqlDatabase& own) { planning::rebuildPlan(own, a); },
+                                                              [&](QSqlDatabase& own) { planning::rebuildPlan(own, b); }});
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
     const QStringList finalPlan = planTable(db);
     EXPECT_TRUE(finalPlan == planA || finalPlan == planB) << "rows: " << finalPlan.size();
 }

@@ -72,27 +72,41 @@ TEST(IniRead, MissingFileGivesDefault)
               QStringLiteral("d"));
 }
 
-TEST(IniWrite, ReplacesValueKeepingOtherLinesAndComments)
+// A value written into the sample: the file is the sample with one line changed, every other line
+// and comment kept.
+struct WriteCase {
+    const char* name;
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* line;      // the sample's line that changes
+    const char* becomes;   // what stands there afterwards
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+class IniWriteIntoSample : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniWriteIntoSample, ChangesOnlyItsLine)
 {
     TempFolder folder;
     const QString path = folder.file(QStringLiteral("Revize.ini"));
     writeFile(path, kSample);
-    ASSERT_TRUE(ini::writeValue(path, QStringLiteral("sqlserver"), QStringLiteral("backupdir"), QStringLiteral("/zalohy/")));
+    const WriteCase& c = GetParam();
+    ASSERT_TRUE(ini::writeValue(path, QString::fromUtf8(c.section), QString::fromUtf8(c.key), QString::fromUtf8(c.value)));
     QByteArray expected = kSample;
-    expected.replace("BackupDir=\r\n", "backupdir=/zalohy/\r\n");
+    expected.replace(c.line, c.becomes);
     EXPECT_EQ(readFile(path), expected);
 }
 
-TEST(IniWrite, AddsKeyAtEndOfItsSection)
-{
-    TempFolder folder;
-    const QString path = folder.file(QStringLiteral("Revize.ini"));
-    writeFile(path, kSample);
-    ASSERT_TRUE(ini::writeValue(path, QStringLiteral("SQLServer"), QStringLiteral("UserName"), QStringLiteral("technik")));
-    QByteArray expected = kSample;
-    expected.replace("BackupDir=\r\n", "BackupDir=\r\nUserName=technik\r\n");
-    EXPECT_EQ(readFile(path), expected);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniWriteIntoSample,
+    ::testing::Values(
+        WriteCase{"replaces_value_keeping_other_lines_and_comments", "sqlserver", "backupdir", "/zalohy/",
+                  "BackupDir=\r\n", "backupdir=/zalohy/\r\n"},
+        WriteCase{"adds_key_at_end_of_its_section", "SQLServer", "UserName", "technik",
+                  "BackupDir=\r\n", "BackupDir=\r\nUserName=technik\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniWrite, CreatesFileAndSection)
 {

@@ -189,7 +189,7 @@ TEST_P(ReportPrint, NullsPrintAndArchiveAsEmptyTexts)
     EXPECT_EQ(archived(QStringLiteral("lblTNSUmisteni")), QString());
     // Stored as empty texts, not Null.
     QStringList nullTexts;
-    for (const QString& column : schema::currentTables().value(QStringLiteral("revize_archiv")))
+    for (const QString& column : schema::tablesOfVersion(schema::schemaVersion()).value(QStringLiteral("revize_archiv")))
         if (column != QLatin1String("id") && column != QLatin1String("datum_cas_archivace")
             && valueOf(QStringLiteral("SELECT count(*) FROM revize_archiv WHERE %1 IS NULL").arg(column)).toInt() != 0)
             nullTexts << column;

@@ -102,9 +102,7 @@ TEST_P(GuardOnOpen, EveryKeyIsGuardedOrTheOpenIsRefused)
     for (const QString& statement : c.craft)
         ASSERT_TRUE(QSqlQuery(t.db()).exec(statement)) << statement.toStdString();
     t.closeConnections();
-    dbengine::ConnectionSettings settings;
-    settings.serverName = QStringLiteral("(local)");
-    settings.embeddedFile = t.sqliteFile();
+    const dbengine::ConnectionSettings settings = t.connectionSettings();
 
     QSqlDatabase db;
     try {

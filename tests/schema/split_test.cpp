@@ -50,14 +50,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplitStatements, ::testing::ValuesIn(kSplitCases
 TEST(SchemaScript, EveryTokenIsReplacedOnBothEngines)
 {
     for (schema::Engine engine : {schema::Engine::SQLite, schema::Engine::PostgreSQL})
-        for (const QString& statement : schema::schemaStatements(engine))
+        for (const QString& statement : schema::schemaStatementsOfVersion(engine, schema::schemaVersion()))
             EXPECT_FALSE(statement.contains(u'@')) << statement.toStdString();
 }
 
 TEST(SchemaScript, KeysAre32BitOnPostgreSQL)
 {
     // A 16-bit key would refuse ids above 32767.
-    for (const QString& statement : schema::schemaStatements(schema::Engine::PostgreSQL))
+    for (const QString& statement : schema::schemaStatementsOfVersion(schema::Engine::PostgreSQL, schema::schemaVersion()))
         EXPECT_FALSE(statement.contains(QLatin1String("SMALLINT"), Qt::CaseInsensitive)) << statement.toStdString();
 }
 

@@ -5,14 +5,17 @@
 #include "support/CraftedSchema.h"
 #include "support/TestDatabase.h"
 
-#include <QSqlError>
 #include <QScopeGuard>
+#include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -210,11 +213,7 @@ TEST_P(UpgradeOnEngine, ANewerDatabaseIsRefusedAndUnchanged)
     EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion() + 1);
 
     // The program's connection refuses it too, with the same reason.
-    dbengine::ConnectionSettings settings;
-    settings.serverName = engine == Engine::SQLite ? QStringLiteral("(local)") : t.serverName();
-    settings.database = t.databaseName();
-    settings.userName = t.userName();
-    settings.embeddedFile = t.sqliteFile();
+    const dbengine::ConnectionSettings settings = t.connectionSettings();
     try {
         dbengine::openConnection(QStringLiteral("upgrade_test_newer"), settings);
         FAIL() << "the connection opened a newer database";
@@ -229,11 +228,7 @@ TEST_P(UpgradeOnEngine, TheProgramsConnectionUpgradesAnOlderDatabase)
     const Engine engine = GetParam();
     REVIZE_OPEN_TEST_DATABASE(t, engine, true);
     makeVersion1(t.db(), engine, {{4, "Stará firma", "00012"}});
-    dbengine::ConnectionSettings settings;
-    settings.serverName = engine == Engine::SQLite ? QStringLiteral("(local)") : t.serverName();
-    settings.database = t.databaseName();
-    settings.userName = t.userName();
-    settings.embeddedFile = t.sqliteFile();
+    const dbengine::ConnectionSettings settings = t.connectionSettings();
     {
         QSqlDatabase db = dbengine::openConnection(QStringLiteral("upgrade_test_open"), settings);
         EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
@@ -280,11 +275,7 @@ TEST_P(UpgradeOnEngine, WorkstationsStartingAtOnceUpgradeOnce)
     const Engine engine = GetParam();
     REVIZE_OPEN_TEST_DATABASE(t, engine, true);
     makeVersion1(t.db(), engine, {{2, "Souběh", "00005"}});
-    dbengine::ConnectionSettings settings;
-    settings.serverName = engine == Engine::SQLite ? QStringLiteral("(local)") : t.serverName();
-    settings.database = t.databaseName();
-    settings.userName = t.userName();
-    settings.embeddedFile = t.sqliteFile();
+    const dbengine::ConnectionSettings settings = t.connectionSettings();
     t.closeConnections();
 
     constexpr int kWorkstations = 4;
@@ -349,7 +340,7 @@ TEST_P(UpgradeOnEngine, ArchiveNullTextsBecomeEmptyTexts)
     EXPECT_TRUE(schema::upgrade(db));
 
     QStringList nullTexts;
-    for (const QString& column : schema::currentTables().value(QStringLiteral("revize_archiv"))) {
+    for (const QString& column : schema::tablesOfVersion(schema::schemaVersion()).value(QStringLiteral("revize_archiv"))) {
         if (column == QLatin1String("id") || column == QLatin1String("prmidtns") || column == QLatin1String("datum_cas_archivace"))
             continue;
         QSqlQuery query(db);
@@ -368,10 +359,47 @@ TEST_P(UpgradeOnEngine, ArchiveNullTextsBecomeEmptyTexts)
     EXPECT_FALSE(kept.value(3).isNull());
 }
 
+// Tables, views, triggers and indexes of an open SQLite database, each as its type and lower-case
+// name ("table firma", "trigger smaz"); SQLite's own (sqlite_sequence, sqlite_autoindex_...) left out.
+QSet<QString> sqliteObjects(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    EXPECT_TRUE(query.exec(QStringLiteral("SELECT type || ' ' || lower(name) FROM sqlite_master WHERE substr(name, 1, 7) <> 'sqlite_'")))
+        << query.lastError().text().toStdString();
+    QSet<QString> objects;
+    while (query.next())
+        objects.insert(query.value(0).toString());
+    return objects;
+}
+
+// The objects the current schema script creates on an empty SQLite database.
+QSet<QString> currentSqliteObjects()
+{
+    std::optional<TestDatabase> t = TestDatabase::open(Engine::SQLite, false);
+    if (!t) {
+        ADD_FAILURE() << TestDatabase::lastError().toStdString();
+        return {};
+    }
+    QSqlDatabase db = t->db();
+    for (const QString& statement : schema::schemaStatementsOfVersion(Engine::SQLite, schema::schemaVersion()))
+        schema::runStatement(db, statement);
+    return sqliteObjects(db);
+}
+
+// The objects of one set that the other lacks, sorted and joined.
+std::string objectsBeyond(const QSet<QString>& objects, const QSet<QString>& other)
+{
+    QStringList beyond = (objects - other).values();
+    beyond.sort();
+    return beyond.join(QStringLiteral(", ")).toStdString();
+}
+
 // Each earlier version's own script, brought up by the steps, gives the current schema.
 TEST_P(UpgradeOnEngine, EveryEarlierSchemaUpgradesToTheCurrentOne)
 {
     const Engine engine = GetParam();
+    const schema::TableColumns current = schema::tablesOfVersion(schema::schemaVersion());
+    const QSet<QString> currentObjects = engine == Engine::SQLite ? currentSqliteObjects() : QSet<QString>();
     for (int version = 1; version <= schema::schemaVersion(); ++version) {
         SCOPED_TRACE(version);
         REVIZE_OPEN_TEST_DATABASE(t, engine, false);
@@ -383,12 +411,11 @@ TEST_P(UpgradeOnEngine, EveryEarlierSchemaUpgradesToTheCurrentOne)
         EXPECT_EQ(scalarOf(db, QStringLiteral("SELECT COUNT(*) FROM texty")).toInt(), 0) << "no seed rows";
         EXPECT_EQ(schema::upgrade(db), version < schema::schemaVersion());
         EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
-        EXPECT_EQ(schema::missingTablesAndColumns(schema::currentTables(), schema::tablesOf(db)), QStringList());
-        EXPECT_EQ(schema::missingTablesAndColumns(schema::tablesOf(db), schema::currentTables()), QStringList());
+        EXPECT_EQ(schema::missingTablesAndColumns(current, schema::tablesOf(db)), QStringList());
+        EXPECT_EQ(schema::missingTablesAndColumns(schema::tablesOf(db), current), QStringList());
         if (engine == Engine::SQLite) {
-            EXPECT_EQ(schema::extraObjects(schema::currentObjects(), schema::sqliteObjectsOf(db))
-                          + schema::extraObjects(schema::sqliteObjectsOf(db), schema::currentObjects()),
-                      QStringList());
+            EXPECT_EQ(objectsBeyond(sqliteObjects(db), currentObjects), "") << "beyond the current schema";
+            EXPECT_EQ(objectsBeyond(currentObjects, sqliteObjects(db)), "") << "missing";
         }
         EXPECT_FALSE(tryExec(db, QStringLiteral("INSERT INTO firma (id, nazev) VALUES (2, 'Druhá')")));
     }
@@ -400,7 +427,8 @@ TEST(SchemaOfVersion, EarlierVersionsLackTheTablesTheirStepsAdded)
     EXPECT_FALSE(schema::tablesOfVersion(1).contains(QStringLiteral("revizeneprovedene_vypocet")));
     EXPECT_FALSE(schema::tablesOfVersion(3).contains(QStringLiteral("revizeneprovedene_vypocet")));
     EXPECT_TRUE(schema::tablesOfVersion(4).contains(QStringLiteral("revizeneprovedene_vypocet")));
-    EXPECT_EQ(schema::tablesOfVersion(schema::schemaVersion()), schema::currentTables());
+    REVIZE_OPEN_TEST_DATABASE(t, Engine::SQLite, true);
+    EXPECT_EQ(schema::tablesOfVersion(schema::schemaVersion()), schema::tablesOf(t.db())) << "a new database's tables";
     EXPECT_THROW(schema::tablesOfVersion(0), RuntimeError);
     EXPECT_THROW(schema::tablesOfVersion(schema::schemaVersion() + 1), RuntimeError);
 }
@@ -468,9 +496,7 @@ TEST_P(JournalAfterOpen, TheProgramsConnectionSwitchesToWriteAheadLogging)
         exec(reader, QStringLiteral("BEGIN"));
         ASSERT_TRUE(reading.exec(QStringLiteral("SELECT count(*) FROM texty")) && reading.next());
     }
-    dbengine::ConnectionSettings settings;
-    settings.serverName = QStringLiteral("(local)");
-    settings.embeddedFile = t.sqliteFile();
+    const dbengine::ConnectionSettings settings = t.connectionSettings();
     {
         QSqlDatabase db = dbengine::openConnection(QStringLiteral("upgrade_test_journal"), settings);
         EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
@@ -517,11 +543,7 @@ TEST_P(MarkedDatabase, OpensOnlyUnderAWholeVersion)
 
     const QString name = QStringLiteral("upgrade_test_marked");
     const auto closeOpened = qScopeGuard([&] { dbengine::closeConnection(name); });
-    dbengine::ConnectionSettings settings;
-    settings.serverName = engine == Engine::SQLite ? QStringLiteral("(local)") : t.serverName();
-    settings.database = t.databaseName();
-    settings.userName = t.userName();
-    settings.embeddedFile = t.sqliteFile();
+    const dbengine::ConnectionSettings settings = t.connectionSettings();
     try {
         const QSqlDatabase opened = dbengine::openConnection(name, settings);
         EXPECT_GT(c.version, 0) << "opened";

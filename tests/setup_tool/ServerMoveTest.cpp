@@ -60,11 +60,7 @@ protected:
     void SetUp() override
     {
         admin_ = TestDatabase::open(schema::Engine::PostgreSQL, false);
-        if (!admin_) {
-            if (TestDatabase::required(schema::Engine::PostgreSQL))
-                FAIL() << TestDatabase::lastError().toStdString();
-            GTEST_SKIP() << TestDatabase::lastError().toStdString();
-        }
+        REVIZE_END_TEST_WITHOUT_DATABASE(admin_, schema::Engine::PostgreSQL);
         const QString suffix = QString::number(QRandomGenerator::global()->generate(), 16);
         database_ = QStringLiteral("kalmiset_novy_") + suffix;
         role_ = QStringLiteral("kalmiset_bez_prav_") + suffix;
@@ -146,11 +142,42 @@ protected:
         ASSERT_EQ(ini(kInstall, QStringLiteral("DB_Pripojena")), QStringLiteral("1"));
     }
 
+    // The file and a prepared server database, as the source and the target of a transfer in direction.
+    struct TransferEnds {
+        QSqlDatabase file;
+        QSqlDatabase server;
+        QSqlDatabase source;
+        QSqlDatabase target;
+    };
+    TransferEnds transferEnds(kalmiset::TransferDirection direction)
+    {
+        kalmiset::prepareServerDatabase(serverSettings());
+        TransferEnds ends{openFile(), openServer(), {}, {}};
+        const bool toServer = direction == kalmiset::TransferDirection::ToServer;
+        ends.source = toServer ? ends.file : ends.server;
+        ends.target = toServer ? ends.server : ends.file;
+        return ends;
+    }
+
     std::optional<TestDatabase> admin_;
     TempFolder folder_;
     QString database_;
     QString role_;
 };
+
+// Parameters for running a suite in both directions of the transfer, named "ToServer" and "FromServer".
+auto bothDirections()
+{
+    return ::testing::Values(kalmiset::TransferDirection::ToServer, kalmiset::TransferDirection::FromServer);
+}
+std::string directionName(kalmiset::TransferDirection direction)
+{
+    return direction == kalmiset::TransferDirection::ToServer ? "ToServer" : "FromServer";
+}
+std::string directionTestName(const ::testing::TestParamInfo<kalmiset::TransferDirection>& info)
+{
+    return directionName(info.param);
+}
 
 // --- Attach on a server ------------------------------------------------------------------
 
@@ -622,12 +649,7 @@ class TwoCounterRows : public ServerMove, public ::testing::WithParamInterface<k
 // next is 41 either way.
 TEST_P(TwoCounterRows, CountAsTheirHighest)
 {
-    kalmiset::prepareServerDatabase(serverSettings());
-    QSqlDatabase file = openFile();
-    QSqlDatabase server = openServer();
-    const bool toServer = GetParam() == kalmiset::TransferDirection::ToServer;
-    QSqlDatabase source = toServer ? file : server;
-    QSqlDatabase target = toServer ? server : file;
+    auto [file, server, source, target] = transferEnds(GetParam());
     ASSERT_TRUE(QSqlQuery(source).exec(QStringLiteral("INSERT INTO revize (id, cislo) VALUES (1, 'R1')")));
     for (int photo = 1; photo <= 20; ++photo)
         ASSERT_EQ(insertTestRow(source, QStringLiteral("revize_fotodokumentace"), {{QStringLiteral("id_revize"), 1}}), photo);
@@ -640,11 +662,7 @@ TEST_P(TwoCounterRows, CountAsTheirHighest)
     EXPECT_EQ(insertTestRow(target, QStringLiteral("revize_fotodokumentace"), {{QStringLiteral("id_revize"), 1}}), 41);
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, TwoCounterRows,
-                         ::testing::Values(kalmiset::TransferDirection::ToServer, kalmiset::TransferDirection::FromServer),
-                         [](const ::testing::TestParamInfo<kalmiset::TransferDirection>& info) {
-                             return std::string(info.param == kalmiset::TransferDirection::ToServer ? "ToServer" : "FromServer");
-                         });
+INSTANTIATE_TEST_SUITE_P(Directions, TwoCounterRows, bothDirections(), directionTestName);
 
 // --- Into an empty server database ----------------------------------------------------------
 
@@ -723,12 +741,7 @@ class TransferredCounters : public ServerMove, public ::testing::WithParamInterf
 // the source.
 TEST_P(TransferredCounters, FollowEveryIdTheSourceGaveOut)
 {
-    kalmiset::prepareServerDatabase(serverSettings());
-    QSqlDatabase file = openFile();
-    QSqlDatabase server = openServer();
-    const bool toServer = GetParam() == kalmiset::TransferDirection::ToServer;
-    QSqlDatabase source = toServer ? file : server;
-    QSqlDatabase target = toServer ? server : file;
+    auto [file, server, source, target] = transferEnds(GetParam());
     ASSERT_TRUE(QSqlQuery(source).exec(QStringLiteral("INSERT INTO revize (id, cislo) VALUES (1, 'R1')")));
     for (int photo = 1; photo <= 12; ++photo)
         ASSERT_EQ(insertTestRow(source, QStringLiteral("revize_fotodokumentace"),
@@ -744,11 +757,7 @@ TEST_P(TransferredCounters, FollowEveryIdTheSourceGaveOut)
     EXPECT_EQ(insertTestRow(target, QStringLiteral("revize"), {{QStringLiteral("cislo"), QStringLiteral("R2")}}), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, TransferredCounters,
-                         ::testing::Values(kalmiset::TransferDirection::ToServer, kalmiset::TransferDirection::FromServer),
-                         [](const ::testing::TestParamInfo<kalmiset::TransferDirection>& info) {
-                             return std::string(info.param == kalmiset::TransferDirection::ToServer ? "ToServer" : "FromServer");
-                         });
+INSTANTIATE_TEST_SUITE_P(Directions, TransferredCounters, bothDirections(), directionTestName);
 
 struct KeyCounterCase {
     const char* name;
@@ -767,12 +776,7 @@ class TransferredKeyCounters
 TEST_P(TransferredKeyCounters, FollowEveryIdTheSourceGaveOut)
 {
     const auto& [direction, c] = GetParam();
-    kalmiset::prepareServerDatabase(serverSettings());
-    QSqlDatabase file = openFile();
-    QSqlDatabase server = openServer();
-    const bool toServer = direction == kalmiset::TransferDirection::ToServer;
-    QSqlDatabase source = toServer ? file : server;
-    QSqlDatabase target = toServer ? server : file;
+    auto [file, server, source, target] = transferEnds(direction);
     const QString insert = QStringLiteral("INSERT INTO %1 %2 RETURNING %3").arg(QLatin1String(c.table), QLatin1String(c.insert), QLatin1String(c.key));
     qint64 last = 0;
     for (int row = 0; row < 3; ++row)
@@ -788,12 +792,11 @@ TEST_P(TransferredKeyCounters, FollowEveryIdTheSourceGaveOut)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, TransferredKeyCounters,
-    ::testing::Combine(::testing::Values(kalmiset::TransferDirection::ToServer, kalmiset::TransferDirection::FromServer),
+    ::testing::Combine(bothDirections(),
                        ::testing::Values(KeyCounterCase{"laws", "zakony", "id_zakon", "(nadpis) VALUES ('Předpis')"},
                                          KeyCounterCase{"norms", "normy_csn", "id_norma_csn", "(nazev) VALUES ('Norma')"})),
     [](const ::testing::TestParamInfo<std::tuple<kalmiset::TransferDirection, KeyCounterCase>>& info) {
-        return std::string(std::get<0>(info.param) == kalmiset::TransferDirection::ToServer ? "ToServer_" : "FromServer_")
-               + std::get<1>(info.param).name;
+        return directionName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
     });
 
 class TransferredRowOrder : public ServerMove, public ::testing::WithParamInterface<kalmiset::TransferDirection> {};

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QUuid>
@@ -105,20 +106,31 @@ protected:
         return s;
     }
 
+    // The same with the program's own connection to the database Revize.ini names.
+    startup::Services servicesOpeningTheDatabase()
+    {
+        startup::Services s = fakeServices();
+        s.openConnection = [](const dbengine::ConnectionSettings& settings) {
+            dbengine::openConnection(QStringLiteral("startup_test"), settings);
+        };
+        return s;
+    }
+
+    // Starts with the program's own connection: the start ends with one message, which gives reason.
+    void expectTheStartEndsSaying(const QString& reason)
+    {
+        ScriptedDialogs script;
+        script.answer(dialogs::vbOK);
+        EXPECT_EQ(startup::initialize(servicesOpeningTheDatabase()), startup::Outcome::MustEnd);
+        ASSERT_EQ(script.messages().size(), 1) << script.messages().join(QLatin1Char('|')).toStdString();
+        expectFailureMessage(script.messages().first(), reason);
+    }
+
     // Starts against a PostgreSQL server that does not serve us: the start ends with a message.
     void startAgainstServer(const QByteArray& server)
     {
         writeIni("Poprve=0\n", server);
-        ScriptedDialogs script;
-        script.answer(dialogs::vbOK);
-        startup::Services services = fakeServices();
-        services.openConnection = [](const dbengine::ConnectionSettings& s) {
-            dbengine::openConnection(QStringLiteral("startup_test"), s);
-        };
-        EXPECT_EQ(startup::initialize(services), startup::Outcome::MustEnd);
-        EXPECT_EQ(script.messages().size(), 1);
-        if (!script.messages().isEmpty())
-            expectFailureMessage(script.messages().first(), QStringLiteral("serveru"));
+        expectTheStartEndsSaying(QStringLiteral("serveru"));
     }
 
     // Revize.ini naming the test database; embeddedServer is ServerName on the embedded engine.
@@ -253,10 +265,7 @@ TEST_P(StartupFailure, UnusableDataFileEndsProgramAndStaysAsItWas)
     ScriptedDialogs script;
     script.answer(dialogs::vbOK);
     script.answer(dialogs::vbOK);
-    startup::Services services = fakeServices();
-    services.openConnection = [](const dbengine::ConnectionSettings& s) {
-        dbengine::openConnection(QStringLiteral("startup_test"), s);
-    };
+    startup::Services services = servicesOpeningTheDatabase();
     EXPECT_EQ(startup::initialize(services), startup::Outcome::MustEnd);
     ASSERT_EQ(script.messages().size(), GetParam().startStepMessage ? 2 : 1);
     if (GetParam().startStepMessage) {
@@ -459,15 +468,7 @@ TEST_F(StartupFolder, DamagedPagesBehindASoundSchemaEndTheProgram)
         f.seek(f.size() - 4 * 4096);
         f.write(QByteArray(4096, '\xA5'));
     }
-    ScriptedDialogs script;
-    script.answer(dialogs::vbOK);
-    startup::Services services = fakeServices();
-    services.openConnection = [](const dbengine::ConnectionSettings& s) {
-        dbengine::openConnection(QStringLiteral("startup_test"), s);
-    };
-    EXPECT_EQ(startup::initialize(services), startup::Outcome::MustEnd);
-    ASSERT_EQ(script.messages().size(), 1);
-    expectFailureMessage(script.messages().first(), QStringLiteral("poškozená"));
+    expectTheStartEndsSaying(QStringLiteral("poškozená"));
 }
 
 // A server that takes the connection but never answers: without the connect time-out the
@@ -489,7 +490,8 @@ struct ConnectCase {
 
 void PrintTo(const ConnectCase& c, std::ostream* os) { *os << c.name; }
 
-class ConnectedStart : public StartupFolder, public ::testing::WithParamInterface<ConnectCase> {
+// The start with the real catalogue, on a test database whose company's ICO is 27182818.
+class CatalogueStart : public StartupFolder {
 protected:
     void TearDown() override
     {
@@ -497,24 +499,35 @@ protected:
         DE1().close();
         StartupFolder::TearDown();
     }
+
+    static void setCompanyIco(const TestDatabase& database)
+    {
+        QSqlQuery ico(database.db());
+        ASSERT_TRUE(ico.exec(QStringLiteral("UPDATE firma SET ico = '27182818'"))) << ico.lastError().text().toStdString();
+    }
+
+    // The start connects and reads the company without a message (script answers none).
+    void expectConnectedStart(const ScriptedDialogs& script)
+    {
+        startup::Services services = startup::catalogueServices();
+        services.registryPath = folder.file(QStringLiteral("registry.json"));
+        EXPECT_EQ(startup::initialize(services), startup::Outcome::Connected);
+        EXPECT_TRUE(script.asked().isEmpty()) << script.messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Module1().ico_firmy, QStringLiteral("27182818"));
+    }
 };
+
+class ConnectedStart : public CatalogueStart, public ::testing::WithParamInterface<ConnectCase> {};
 
 TEST_P(ConnectedStart, OpensTheDatabaseAndReadsTheCompany)
 {
     const ConnectCase& c = GetParam();
     REVIZE_OPEN_TEST_DATABASE(database, c.engine, true);
-    QSqlQuery ico(database.db());
-    ASSERT_TRUE(ico.prepare(QStringLiteral("UPDATE firma SET ico = ?")));
-    ico.addBindValue(QStringLiteral("27182818"));
-    ASSERT_TRUE(ico.exec());
+    ASSERT_NO_FATAL_FAILURE(setCompanyIco(database));
     writeIniFor(database, QString::fromUtf8(c.embeddedServer));
     ScriptedDialogs script;  // a message of any kind fails the test
-    startup::Services services = startup::catalogueServices();
-    services.registryPath = folder.file(QStringLiteral("registry.json"));
-    EXPECT_EQ(startup::initialize(services), startup::Outcome::Connected);
-    EXPECT_TRUE(script.asked().isEmpty());
+    expectConnectedStart(script);
     EXPECT_TRUE(DE1().isOpen());
-    EXPECT_EQ(Module1().ico_firmy, QStringLiteral("27182818"));
     EXPECT_FALSE(Module1().SQL_Revize_hromadna.isEmpty());
     EXPECT_EQ(Module1().SQL_Revize_hromadna, DE1().commandText(QStringLiteral("Revize_hromadna")));
     EXPECT_FALSE(Module1().oprava_revize);
@@ -544,23 +557,15 @@ struct HolderCase {
 
 void PrintTo(const HolderCase& c, std::ostream* os) { *os << c.name; }
 
-class StartBesideAnotherProgram : public StartupFolder, public ::testing::WithParamInterface<HolderCase> {
-protected:
-    void TearDown() override
-    {
-        DE1().reset();
-        DE1().close();
-        StartupFolder::TearDown();
-    }
-};
+class StartBesideAnotherProgram : public CatalogueStart, public ::testing::WithParamInterface<HolderCase> {};
 
 // The program starts while another program reads the embedded file, and reads while another writes:
 // a procedure that only reads takes no write lock.
 TEST_P(StartBesideAnotherProgram, StartsReadsAndWrites)
 {
     REVIZE_OPEN_TEST_DATABASE(database, schema::Engine::SQLite, true);
+    ASSERT_NO_FATAL_FAILURE(setCompanyIco(database));
     QSqlQuery set(database.db());
-    ASSERT_TRUE(set.exec(QStringLiteral("UPDATE firma SET ico = '27182818'")));
     ASSERT_TRUE(set.exec(QStringLiteral("INSERT INTO cenik (kod, ukon) VALUES ('1', 'Revize')")));
     const qint32 operatorId = insertTestRow(database.db(), QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("P")}});
     writeIniFor(database, QStringLiteral("(local)"));
@@ -572,11 +577,7 @@ TEST_P(StartBesideAnotherProgram, StartsReadsAndWrites)
         held.next();
     }
     ScriptedDialogs script;  // a message of any kind fails the test
-    startup::Services services = startup::catalogueServices();
-    services.registryPath = folder.file(QStringLiteral("registry.json"));
-    EXPECT_EQ(startup::initialize(services), startup::Outcome::Connected);
-    EXPECT_TRUE(script.asked().isEmpty()) << script.messages().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(Module1().ico_firmy, QStringLiteral("27182818"));
+    expectConnectedStart(script);
     if (GetParam().writeAfterStart) {
         EXPECT_NO_THROW(DE1().run(QStringLiteral("sqlCenik_novy"), {operatorId}));
         EXPECT_EQ(scalarOf(database.db(), QStringLiteral("SELECT count(*) FROM cenik WHERE id_provozovatel = ?"), {operatorId}).toInt(), 1);
@@ -639,10 +640,7 @@ TEST_P(LockedByAnotherProgram, SaysTheDatabaseIsInUse)
     EXPECT_TRUE(logFileText().contains(dbengine::fileInUseMessage(file))) << logFileText().toStdString();
 
     // The file is sound.
-    dbengine::ConnectionSettings after;
-    after.serverName = QStringLiteral("(local)");
-    after.embeddedFile = file;
-    EXPECT_NO_THROW(dbengine::openConnection(QStringLiteral("startup_test"), after));
+    EXPECT_NO_THROW(dbengine::openConnection(QStringLiteral("startup_test"), database.connectionSettings()));
     dbengine::closeConnection(QStringLiteral("startup_test"));
 }
 
@@ -701,10 +699,7 @@ TEST_P(ReadOnlyData, EndsTheStartWithItsReason)
         ScriptedDialogs script;
         script.answer(dialogs::vbOK);
         script.answer(dialogs::vbOK);
-        startup::Services services = fakeServices();
-        services.openConnection = [](const dbengine::ConnectionSettings& s) {
-            dbengine::openConnection(QStringLiteral("startup_test"), s);
-        };
+        startup::Services services = servicesOpeningTheDatabase();
         const startup::Outcome outcome = startup::initialize(services);
         if (outcome != startup::Outcome::MustEnd)
             return QStringLiteral("!started");

@@ -212,6 +212,20 @@ QString TestDatabase::userName() const
     return s_->engine == schema::Engine::PostgreSQL ? s_->pg.user : QString();
 }
 
+dbengine::ConnectionSettings TestDatabase::connectionSettings() const
+{
+    dbengine::ConnectionSettings settings;
+    if (engine() == schema::Engine::SQLite) {
+        settings.serverName = QStringLiteral("(local)");
+        settings.embeddedFile = sqliteFile();
+    } else {
+        settings.serverName = serverName();
+        settings.database = databaseName();
+        settings.userName = userName();
+    }
+    return settings;
+}
+
 QSqlDatabase TestDatabase::openAnotherConnection()
 {
     const QString connection = nextName("revize_test");

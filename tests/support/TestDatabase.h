@@ -1,4 +1,5 @@
 #pragma once
+#include "database/engine/Connection.h"
 #include "database/schema/Schema.h"
 
 #include <QSqlDatabase>
@@ -38,6 +39,9 @@ public:
     QString serverName() const;
     QString userName() const;
 
+    // What the program's connection (dbengine::openConnection) opens this database with.
+    dbengine::ConnectionSettings connectionSettings() const;
+
     // A further open connection to the same database (another "workstation"); closed and
     // removed with this object.
     QSqlDatabase openAnotherConnection();
@@ -61,14 +65,19 @@ QVariant scalarOf(const QSqlDatabase& db, const QString& sql, const QVariantList
 // tables with their primary key, the server's identity columns.
 QStringList keysGivenOutBy(const QSqlDatabase& db, schema::Engine engine);
 
-// Opens `var` (a TestDatabase&) or ends the test: FAIL when the engine is required, else SKIP.
-#define REVIZE_OPEN_TEST_DATABASE(var, engine, withSchema)                              \
-    auto var##_holder = TestDatabase::open((engine), (withSchema));                     \
-    if (!var##_holder) {                                                                \
+// Ends the test when `holder` (an std::optional<TestDatabase>) holds none: FAIL when the engine is
+// required, else SKIP.
+#define REVIZE_END_TEST_WITHOUT_DATABASE(holder, engine)                                \
+    if (!(holder)) {                                                                    \
         if (TestDatabase::required(engine))                                             \
             FAIL() << TestDatabase::lastError().toStdString();                          \
         GTEST_SKIP() << TestDatabase::lastError().toStdString();                        \
-    }                                                                                   \
+    }
+
+// Opens `var` (a TestDatabase&) or ends the test: FAIL when the engine is required, else SKIP.
+#define REVIZE_OPEN_TEST_DATABASE(var, engine, withSchema)                              \
+    auto var##_holder = TestDatabase::open((engine), (withSchema));                     \
+    REVIZE_END_TEST_WITHOUT_DATABASE(var##_holder, engine)                              \
     TestDatabase& var = *var##_holder
 
 // Parameters for running a suite on both engines, named "SQLite" and "PostgreSQL":

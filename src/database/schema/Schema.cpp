@@ -181,11 +181,6 @@ Engine engineOf(const QSqlDatabase& db)
     throw RuntimeError(kSchemaError, QStringLiteral("Unsupported database driver: %1").arg(driver), kSource);
 }
 
-QStringList schemaStatements(Engine engine)
-{
-    return schemaStatementsOfVersion(engine, schemaVersion());
-}
-
 QStringList schemaStatementsOfVersion(Engine engine, int version)
 {
     return splitStatements(replaceEngineTokens(readSchemaResource(schemaResourceOfVersion(version)), engine));
@@ -325,15 +320,12 @@ Result readReference(int version, Result (*what)(const QSqlDatabase&))
 
 }  // namespace
 
-TableColumns currentTables()
-{
-    static const TableColumns tables = readReference(schemaVersion(), &tablesOf);
-    return tables;
-}
-
 TableColumns tablesOfVersion(int version)
 {
-    return version == schemaVersion() ? currentTables() : readReference(version, &tablesOf);
+    if (version != schemaVersion())
+        return readReference(version, &tablesOf);
+    static const TableColumns current = readReference(schemaVersion(), &tablesOf);
+    return current;
 }
 
 namespace {
@@ -468,43 +460,6 @@ IdKeys idKeysOfStoredVersion(const QSqlDatabase& db)
 {
     const int version = storedSchemaVersion(db);
     return version >= 1 && version <= schemaVersion() ? idKeysOfVersion(version) : IdKeys();
-}
-
-SchemaObjects currentObjects()
-{
-    static const SchemaObjects objects = readReference(schemaVersion(), &sqliteObjectsOf);
-    return objects;
-}
-
-QString schemaObject(const QString& kind, const QString& name)
-{
-    return kind + QLatin1Char(' ') + name.toLower();
-}
-
-SchemaObjects sqliteObjectsOf(const QSqlDatabase& db)
-{
-    static const QMap<QString, QString> kinds{{QStringLiteral("table"), kObjectTable},
-                                              {QStringLiteral("view"), kObjectView},
-                                              {QStringLiteral("trigger"), kObjectTrigger},
-                                              {QStringLiteral("index"), kObjectIndex}};
-    SchemaObjects objects;
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE substr(name, 1, 7) <> 'sqlite_'")))
-        fail(dbengine::errorText(query.lastError()));
-    while (query.next())
-        objects.insert(schemaObject(kinds.value(query.value(0).toString(), query.value(0).toString()),
-                                    query.value(1).toString()));
-    return objects;
-}
-
-QStringList extraObjects(const SchemaObjects& expected, const SchemaObjects& actual)
-{
-    QStringList extra;
-    for (const QString& object : actual)
-        if (!expected.contains(object))
-            extra << object;
-    extra.sort();
-    return extra;
 }
 
 TableColumns tablesOf(const QSqlDatabase& db)

@@ -73,43 +73,19 @@ std::optional<int> markedVersion(const QVariant& stored);
 // Tables with their columns, names in lower case.
 using TableColumns = QMap<QString, QSet<QString>>;
 
-// The tables and columns of the current schema, as its script creates them.
-TableColumns currentTables();
-
 // The tables and columns an open database holds (views and engine tables left out).
 TableColumns tablesOf(const QSqlDatabase& db);
-
-// Tables, views, triggers and indexes, each as its
-// kind's Czech word and its lower-case name: "tabulka cenik", "trigger smaz". SQLite's own
-// objects (sqlite_sequence, sqlite_autoindex_...) are left out.
-using SchemaObjects = QSet<QString>;
-QString schemaObject(const QString& kind, const QString& name);
-inline const QString kObjectTable = QStringLiteral("tabulka");
-inline const QString kObjectView = QStringLiteral("pohled");
-inline const QString kObjectTrigger = QStringLiteral("trigger");
-inline const QString kObjectIndex = QStringLiteral("index");
-
-// The objects of the current schema, as its script creates them.
-SchemaObjects currentObjects();
-
-// The objects an open SQLite database holds.
-SchemaObjects sqliteObjectsOf(const QSqlDatabase& db);
-
-// What the actual set holds beyond expected, sorted.
-QStringList extraObjects(const SchemaObjects& expected, const SchemaObjects& actual);
 
 // What of expected the actual set lacks: "table" for a missing table, "table.column" for a
 // missing column; sorted, empty when nothing is missing.
 QStringList missingTablesAndColumns(const TableColumns& expected, const TableColumns& actual);
 
-// The schema script for an engine, tokens replaced, split into statements.
-QStringList schemaStatements(Engine engine);
-
-// The same for the schema an earlier version of the program created (1 … schemaVersion()),
-// kept as it was so that a backup of that version is read into its own tables.
+// The schema script that a version of the program created (1 … schemaVersion()) for an engine,
+// tokens replaced, split into statements; an earlier version's kept as it was so that a backup
+// of that version is read into its own tables.
 QStringList schemaStatementsOfVersion(Engine engine, int version);
 
-// The tables and columns of that version's schema.
+// The tables and columns of that version's schema, as its script creates them.
 TableColumns tablesOfVersion(int version);
 
 // The columns of that version's tables that are declared INTEGER: the program holds their
