@@ -805,12 +805,7 @@ class TransferredRowOrder : public ServerMove, public ::testing::WithParamInterf
 // text key written out of order at the source.
 TEST_P(TransferredRowOrder, FollowsTheTablesKey)
 {
-    kalmiset::prepareServerDatabase(serverSettings());
-    QSqlDatabase file = openFile();
-    QSqlDatabase server = openServer();
-    const bool toServer = GetParam() == kalmiset::TransferDirection::ToServer;
-    QSqlDatabase source = toServer ? file : server;
-    QSqlDatabase target = toServer ? server : file;
+    auto [file, server, source, target] = transferEnds(GetParam());
     ASSERT_TRUE(QSqlQuery(source).exec(QStringLiteral("DELETE FROM normy_predcisli")));
     for (const char* key : {"C", "A", "D", "B"})
         ASSERT_TRUE(QSqlQuery(source).exec(QStringLiteral("INSERT INTO normy_predcisli (pre_cislo) VALUES ('%1')").arg(QLatin1String(key))));
@@ -818,18 +813,14 @@ TEST_P(TransferredRowOrder, FollowsTheTablesKey)
     kalmiset::copyDatabase(source, target);
     // The order the target stores them in: a file's rowid, a server's row address.
     QSqlQuery stored(target);
-    ASSERT_TRUE(stored.exec(QStringLiteral("SELECT pre_cislo FROM normy_predcisli ORDER BY %1").arg(toServer ? "ctid" : "rowid")));
+    ASSERT_TRUE(stored.exec(QStringLiteral("SELECT pre_cislo FROM normy_predcisli ORDER BY %1").arg(GetParam() == kalmiset::TransferDirection::ToServer ? "ctid" : "rowid")));
     QStringList keys;
     while (stored.next())
         keys << stored.value(0).toString();
     EXPECT_EQ(keys, (QStringList{"A", "B", "C", "D"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, TransferredRowOrder,
-                         ::testing::Values(kalmiset::TransferDirection::ToServer, kalmiset::TransferDirection::FromServer),
-                         [](const ::testing::TestParamInfo<kalmiset::TransferDirection>& info) {
-                             return std::string(info.param == kalmiset::TransferDirection::ToServer ? "ToServer" : "FromServer");
-                         });
+INSTANTIATE_TEST_SUITE_P(Directions, TransferredRowOrder, bothDirections(), directionTestName);
 
 // --- The command's words -------------------------------------------------------------------
 

@@ -112,6 +112,18 @@ NextIds nextIdsOf(const schema::IdKeys& keys, const RowsCameInOf& cameIn)
     return next;
 }
 
+// The server's identity sequence of key, qualified and quoted as the server names it; empty on
+// SQLite and for a column without one.
+QString identitySequence(const QSqlDatabase& db, const schema::IdKey& key, const QString& source)
+{
+    if (!isPostgres(db))
+        return {};
+    // Nothing for a table the database does not have.
+    QSqlQuery q = runPrepared(db, QStringLiteral("SELECT pg_get_serial_sequence(CAST(to_regclass(?) AS text), ?)"),
+                              {quotedIdentifier(key.table), key.column}, source);
+    return q.next() ? q.value(0).toString() : QString();
+}
+
 // The server's counter of key goes on after lastId.
 void handOutAfter(const QSqlDatabase& db, const schema::IdKey& key, qint64 lastId, const QString& source)
 {
@@ -219,16 +231,6 @@ std::optional<QMap<QString, qint64>> givenOutByTables(sqlite3* db, const schema:
 QString sqliteCounterColumn(const QString& table) { return QStringLiteral("sqlite_sequence.seq (%1)").arg(table); }
 
 QString sequenceCounterColumn(const QString& sequence) { return sequence + QStringLiteral(".last_value"); }
-
-QString identitySequence(const QSqlDatabase& db, const schema::IdKey& key, const QString& source)
-{
-    if (!isPostgres(db))
-        return {};
-    // Nothing for a table the database does not have.
-    QSqlQuery q = runPrepared(db, QStringLiteral("SELECT pg_get_serial_sequence(CAST(to_regclass(?) AS text), ?)"),
-                              {quotedIdentifier(key.table), key.column}, source);
-    return q.next() ? q.value(0).toString() : QString();
-}
 
 QString counterColumn(const QSqlDatabase& db, const schema::IdKey& key, const QString& source)
 {

@@ -74,9 +74,6 @@ QString sequenceCounterColumn(const QString& sequence);
 
 // On a Qt connection; a statement the database refuses raises SqlFailure with source.
 
-// The server's identity sequence of key, qualified and quoted as the server names it; empty on
-// SQLite and for a column without one.
-QString identitySequence(const QSqlDatabase& db, const schema::IdKey& key, const QString& source);
 // sqliteCounterColumn or sequenceCounterColumn of key's counter.
 QString counterColumn(const QSqlDatabase& db, const schema::IdKey& key, const QString& source);
 // The last id key's counter has given out, 0 when none (a sequence not yet called gives out its

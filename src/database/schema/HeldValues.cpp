@@ -33,6 +33,12 @@ bool holdsInt(qint64 value) { return value >= std::numeric_limits<int>::min() &&
 // Ten times an int's reach: where a number beyond an int is cut.
 constexpr qint64 kBeyondAnyInt = kLastProgramId * 10;
 
+// The reason for a column holding a number beyond an int.
+QString beyondIntReason(const QString& column)
+{
+    return QStringLiteral("sloupec %1 obsahuje číslo mimo rozsah programu").arg(column);
+}
+
 HeldInteger wholeNumber(qint64 value)
 {
     return holdsInt(value) ? taken(value)
@@ -192,11 +198,6 @@ QString keyNeverGivenOutReason(const schema::IdKey& key, qint64 id)
     if (id == 0)
         return QStringLiteral("tabulka %1 obsahuje záznam s %2 0, které program používá pro „žádný záznam“").arg(key.table, key.column);
     return QStringLiteral("tabulka %1 obsahuje záznam s %2 %3, program čísluje záznamy od 1").arg(key.table, key.column).arg(id);
-}
-
-QString beyondIntReason(const QString& column)
-{
-    return QStringLiteral("sloupec %1 obsahuje číslo mimo rozsah programu").arg(column);
 }
 
 HeldInteger heldInteger(const QVariant& stored)

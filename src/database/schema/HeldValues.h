@@ -48,9 +48,6 @@ QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& table
 // ids from 1 up, the program's 0 means "none"); empty for an id from 1 up.
 QString keyNeverGivenOutReason(const schema::IdKey& key, qint64 id);
 
-// The reason for a column holding a number beyond an int.
-QString beyondIntReason(const QString& column);
-
 // Why the program cannot continue table's counter after rows that came in with their own counter
 // at ownCounter (column names it) and their highest id at highestId, empty when it can: the
 // counter holds a number beyond an int, or one of them leaves no room for the next id (one at
