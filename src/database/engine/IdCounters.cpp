@@ -78,8 +78,6 @@ std::optional<qint64> highestIdUpTo(sqlite3* db, const schema::IdKey& key, qint6
     return ids.failed() ? std::nullopt : std::optional<qint64>(highest);
 }
 
-qint64 highestIdUpTo(const QSqlDatabase& db, const schema::IdKey& key, qint64 atMost, const QString& source);
-
 // A raw-handle reading on a Qt connection: its refusal as the driver would report it.
 template <typename Result>
 Result orRaise(const std::optional<Result>& result, const QSqlDatabase& db, const QString& source)
@@ -90,6 +88,17 @@ Result orRaise(const std::optional<Result>& result, const QSqlDatabase& db, cons
     throw SqlFailure(QSqlError(QStringLiteral("Unable to execute statement"), handle ? sqliteErrorText(handle) : QString(),
                                QSqlError::StatementError, QString::number(handle ? sqlite3_extended_errcode(handle) : SQLITE_MISUSE)),
                      db, source);
+}
+
+// The same on a Qt connection of either engine.
+qint64 highestIdUpTo(const QSqlDatabase& db, const schema::IdKey& key, qint64 atMost, const QString& source)
+{
+    if (!isPostgres(db))
+        return orRaise(highestIdUpTo(sqliteHandle(db), key, atMost), db, source);
+    QSqlQuery highest = runPrepared(db, QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2 WHERE %1 <= CAST(? AS bigint)")
+                                            .arg(quotedIdentifier(key.column), quotedIdentifier(key.table)),
+                                    {atMost}, source);
+    return highest.next() ? highest.value(0).toLongLong() : 0;
 }
 
 // Where each of keys' counters goes on: after the rows' own counter, their highest id and what
@@ -248,20 +257,6 @@ qint64 lastIdHandedOut(const QSqlDatabase& db, const schema::IdKey& key, const Q
         db, QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END FROM %1").arg(sequence), {}, source);
     return last.next() ? last.value(0).toLongLong() : 0;
 }
-
-namespace {
-
-qint64 highestIdUpTo(const QSqlDatabase& db, const schema::IdKey& key, qint64 atMost, const QString& source)
-{
-    if (!isPostgres(db))
-        return orRaise(highestIdUpTo(sqliteHandle(db), key, atMost), db, source);
-    QSqlQuery highest = runPrepared(db, QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2 WHERE %1 <= CAST(? AS bigint)")
-                                            .arg(quotedIdentifier(key.column), quotedIdentifier(key.table)),
-                                    {atMost}, source);
-    return highest.next() ? highest.value(0).toLongLong() : 0;
-}
-
-}  // namespace
 
 qint64 highestId(const QSqlDatabase& db, const schema::IdKey& key, const QString& source)
 {
