@@ -75,10 +75,7 @@ public:
     // Each row of table's known columns, given as the values of a statement on this file.
     void forEachRow(const QString& table, const QStringList& columns, const std::function<void(const SqliteStatement&)>& row)
     {
-        QStringList names;
-        for (const QString& column : columns)
-            names << quotedIdentifier(column);
-        SqliteStatement select(db(), QStringLiteral("SELECT %1 FROM main.%2").arg(names.join(QStringLiteral(", ")), quotedIdentifier(table)));
+        SqliteStatement select(db(), QStringLiteral("SELECT %1 FROM main.%2").arg(dbengine::quotedIdentifiers(columns), quotedIdentifier(table)));
         while (select.step())
             row(select);
         if (select.failed())
@@ -343,14 +340,11 @@ QVariant bindHeldInteger(SqliteStatement& insert, int parameter, const SqliteSta
 qint64 copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStringList& columns,
                const QSet<QString>& integerColumns, const std::optional<schema::IdKey>& key, const QString& backupFile)
 {
-    QStringList names;
     QStringList values;
-    for (int i = 0; i < columns.size(); ++i) {
-        names << quotedIdentifier(columns.at(i));
+    for (int i = 0; i < columns.size(); ++i)
         values << QStringLiteral("?%1").arg(i + 1);
-    }
     SqliteStatement insert(to, QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
-                                   .arg(quotedIdentifier(table), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+                                   .arg(quotedIdentifier(table), dbengine::quotedIdentifiers(columns), values.join(QStringLiteral(", "))));
     if (insert.failed())
         failInsert(to, table, backupFile);
     qint64 highestKey = 0;
@@ -415,11 +409,12 @@ void continueScratchCounters(sqlite3* scratch, const schema::IdKeys& keys, const
         failDamaged(backupFile, *refusal);
 }
 
-// A file whose counters cannot be read is refused, or ids could step back.
+// A file whose counters cannot be read is refused, or ids could step back; the machine's refusal
+// is told as such.
 [[noreturn]] void failSequences(sqlite3* db, const QString& file)
 {
-    fail(QStringLiteral("Čítače záznamů v souboru %1 nelze přečíst: %2")
-             .arg(file, dbengine::sqliteErrorText(db)));
+    failSqlite(sqlite3_extended_errcode(db),
+               QStringLiteral("Čítače záznamů v souboru %1 nelze přečíst: %2").arg(file, dbengine::sqliteErrorText(db)));
 }
 
 void checkRestored(sqlite3* db, const QString& file)

@@ -50,10 +50,7 @@ QString selectList(const QSqlRecord& columns, bool fromServer)
 // The ORDER BY of a table's rows by its key.
 QString keyOrder(const QStringList& key)
 {
-    QStringList columns;
-    for (const QString& column : key)
-        columns << quotedIdentifier(column);
-    return key.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + columns.join(QStringLiteral(", "));
+    return key.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + dbengine::quotedIdentifiers(key);
 }
 
 // The table's rows in its key's order, so that the target holds them as the source does.
@@ -64,12 +61,12 @@ void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& 
         throw RuntimeError(schema::kSchemaError, QStringLiteral("Zdrojová databáze nemá tabulku %1.").arg(table), kSource);
     QStringList names;
     for (int i = 0; i < columns.count(); ++i)
-        names << quotedIdentifier(columns.fieldName(i));
+        names << columns.fieldName(i);
     QSqlQuery read = run(source, QStringLiteral("SELECT ") + selectList(columns, dbengine::isPostgres(source))
                                      + QStringLiteral(" FROM ") + quotedIdentifier(table) + keyOrder(key));
     QSqlQuery write(target);
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(quotedIdentifier(table), names.join(QStringLiteral(", ")),
+                               .arg(quotedIdentifier(table), dbengine::quotedIdentifiers(names),
                                     QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     if (!write.prepare(insert))
         throw dbengine::SqlFailure(write.lastError(), target, kSource);

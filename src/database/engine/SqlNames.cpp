@@ -13,6 +13,14 @@ QString quotedWith(QChar quote, const QString& text)
 
 QString quotedIdentifier(const QString& name) { return quotedWith(u'"', name); }
 
+QString quotedIdentifiers(const QStringList& names)
+{
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << quotedIdentifier(name);
+    return quoted.join(QStringLiteral(", "));
+}
+
 QString quotedText(const QString& text) { return quotedWith(u'\'', text); }
 
 }  // namespace dbengine

@@ -136,10 +136,7 @@ QString unfitValues(const QSqlDatabase& db, const QString& table, const QSet<QSt
     const QStringList columns = columnsToRead(db, table, integerColumns);
     if (columns.isEmpty())
         return {};
-    QStringList names;
-    for (const QString& column : columns)
-        names << quotedIdentifier(column);
-    Rows row(db, QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), qualified(db, table)));
+    Rows row(db, QStringLiteral("SELECT %1 FROM %2").arg(dbengine::quotedIdentifiers(columns), qualified(db, table)));
     while (row.next()) {
         for (int i = 0; i < columns.size(); ++i)
             if (const QString why = unheldReason(table + QLatin1Char('.') + columns.at(i), heldInteger(row.value(i)));
