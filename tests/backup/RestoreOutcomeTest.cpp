@@ -17,6 +17,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -667,6 +670,69 @@ TEST_F(RestoreOutcome, TheWindowIsPaintedAndInputMadeMeanwhileIsDropped)
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(dialogs.messages().value(1).startsWith(QStringLiteral("Obnova dat proběhla úspěšně."))) << dialogs.messages().value(1).toStdString();
 }
+
+struct WaitTextCase {
+    const char* name;
+    const char* subfolder;   // of the backup folder, where the backup lies
+};
+void PrintTo(const WaitTextCase& c, std::ostream* os) { *os << c.name; }
+
+class WaitText : public RestoreOutcome, public ::testing::WithParamInterface<WaitTextCase> {};
+
+// The wait for a backup still being written was told on the label's one line, cut mid-word:
+// "Záloha …/revize.dat se právě zapi".
+TEST_P(WaitText, IsShownWholeBetweenTheFolderBoxAndTheButtons)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    configure(live);
+    const QString folder = backups_.path() + QLatin1String(GetParam().subfolder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(ini::writeValue(Module1().CestaINI, QStringLiteral("SQLServer"), QStringLiteral("BackupDir"), folder));
+    ASSERT_NO_THROW(backup::backupDatabase(targetOf(live), folder));
+    QFile written(backup::backupFilePath(folder));
+    ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(written.setFileTime(QDateTime::currentDateTimeUtc().addSecs(3600), QFileDevice::FileModificationTime));
+    written.close();
+    const backup::BackupReadLimits before = backup::backupReadLimits();
+    backup::BackupReadLimits limits = before;
+    limits.settleMs = 10;
+    backup::setBackupReadLimits(limits);
+
+    ScriptedDialogs dialogs;
+    frmZaloha form;
+    form.setOwnConnectionName(live.connectionName());
+    form.show();
+    QString shown;
+    QRect place;
+    int needed = 0;
+    qint64 clock = 0;
+    // The wait reads the clock while it shows the text; the clock steps, so the wait ends at once.
+    backup::setBackupReadClock([&] {
+        if (shown.isEmpty() && form.lblZprava->text().startsWith(QStringLiteral("Záloha "))) {
+            shown = form.lblZprava->text();
+            place = form.lblZprava->geometry();
+            needed = form.lblZprava->heightForWidth(place.width());
+        }
+        return clock += 5;
+    });
+    dialogs.answer(dialogs::vbOK);
+    dialogs.answer(dialogs::vbOK);
+    form.cmdRestore->click();
+    backup::setBackupReadClock({});
+    backup::setBackupReadLimits(before);
+
+    EXPECT_EQ(shown, QStringLiteral("Záloha %1 se právě zapisuje, obnova začne, až zápis skončí...").arg(backup::backupFilePath(folder)));
+    EXPECT_TRUE(form.lblZprava->wordWrap());
+    EXPECT_GE(place.height(), needed);
+    EXPECT_GE(place.top(), form.txtArchiv->geometry().bottom());
+    EXPECT_LT(place.bottom(), form.cmdRestore->geometry().top());
+    EXPECT_TRUE(dialogs.messages().value(1).startsWith(QStringLiteral("Obnova dat proběhla úspěšně."))) << dialogs.messages().value(1).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, WaitText,
+                         ::testing::Values(WaitTextCase{"short_folder", ""},
+                                           WaitTextCase{"long_folder", "/Dokumenty/Zalohy_databaze/revize/rok_2024/prosinec"}),
+                         [](const ::testing::TestParamInfo<WaitTextCase>& info) { return std::string(info.param.name); });
 
 // ---- refused backups
 
