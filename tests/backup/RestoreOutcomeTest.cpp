@@ -461,19 +461,38 @@ INSTANTIATE_TEST_SUITE_P(Tables, KeysNeverGivenOut, ::testing::Combine(bothEngin
 // A dump whose counter of a table bears a name of its own (the dump's definition of the identity
 // names it) still brings the ids that counter gave out: dropped, the next operator got an id that
 // the backup's data had given out already.
-TEST_F(RestoreOutcome, AServerCounterOfAnyNameIsTaken)
+struct CounterName {
+    const char* name;
+    const char* quoted;   // as SQL names it
+};
+void PrintTo(const CounterName& c, std::ostream* os) { *os << c.name; }
+
+const CounterName kCounterNames[] = {
+    {"own_name", "citac_provozovatelu"},
+    // pg_restore's list writes the name bare, its owner after it: the counter was dropped.
+    {"name_with_a_blank", "\"cislo revizi\""},
+    {"name_with_blanks_and_accents", "\"Číslování Revizí\""},
+};
+
+class ServerCounterNames : public RestoreOutcome, public ::testing::WithParamInterface<CounterName> {};
+
+TEST_P(ServerCounterNames, AServerCounterOfAnyNameIsTaken)
 {
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::PostgreSQL, true);
     configure(live);
+    const QString counter = QString::fromUtf8(GetParam().quoted);
     ASSERT_NO_FATAL_FAILURE(writeBackup(
         schema::Engine::PostgreSQL,
         {QStringLiteral("INSERT INTO provozovatel (id, nazev) SELECT g, 'Provozovatel ' || g FROM generate_series(1, 20) AS g"),
-         QStringLiteral("ALTER SEQUENCE provozovatel_id_seq RENAME TO citac_provozovatelu"),
-         QStringLiteral("SELECT setval('citac_provozovatelu', 25)")}));
+         QStringLiteral("ALTER SEQUENCE provozovatel_id_seq RENAME TO %1").arg(counter),
+         QStringLiteral("SELECT setval('%1', 25)").arg(counter)}));
 
     EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()).toStdString(), "");
     EXPECT_EQ(insertTestRow(live.db(), QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("Nový")}}), 26);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, ServerCounterNames, ::testing::ValuesIn(kCounterNames),
+                         [](const ::testing::TestParamInfo<CounterName>& info) { return std::string(info.param.name); });
 
 // ---- what the user is told
 
