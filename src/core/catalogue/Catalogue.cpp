@@ -94,7 +94,7 @@ QVariant bindValue(const QVariant& value, const ParameterDecl& p, const QString&
 
 data::RecordsetData toData(procedures::Result r) { return {std::move(r.columns), std::move(r.rows), {}}; }
 
-// Writes an editable recordset's rows; a failure is checked for a lost connection first.
+// Writes an editable recordset's rows and reads one back; a failure is checked for a lost connection first.
 class GuardedWriter : public data::RecordsetWriter {
 public:
     GuardedWriter(std::shared_ptr<data::RecordsetWriter> inner, std::function<void()> checkLoss,
@@ -104,14 +104,24 @@ public:
     QVariantMap insertRow(const data::RowWrite& row) override { return guarded([&] { return inner_->insertRow(row); }); }
     void updateRow(const data::RowWrite& row) override { guarded([&] { inner_->updateRow(row); }); }
     void deleteRow(const data::RowWrite& row) override { guarded([&] { inner_->deleteRow(row); }); }
+    std::optional<QVariantMap> storedRow(const data::RowWrite& row) override
+    {
+        return checked([&] { return inner_->storedRow(row); });
+    }
 
 private:
     template <typename F>
     std::invoke_result_t<F> guarded(F write)
     {
         written_();
+        return checked(write);
+    }
+
+    template <typename F>
+    std::invoke_result_t<F> checked(F work)
+    {
         try {
-            return write();
+            return work();
         } catch (const RuntimeError&) {
             checkLoss_();
             throw;
