@@ -245,6 +245,18 @@ QSqlDatabase TestDatabase::openAnotherConnection()
     return db;
 }
 
+QSqlDatabase TestDatabase::openConnectionThatNeverWaits()
+{
+    QSqlDatabase db = openAnotherConnection();
+    // The server's least wait is a millisecond; none would mean waiting for ever.
+    const QString noWait = s_->engine == schema::Engine::SQLite ? QStringLiteral("PRAGMA busy_timeout = 0")
+                                                                : QStringLiteral("SET lock_timeout = 1");
+    QSqlQuery q(db);
+    if (!q.exec(noWait))
+        ADD_FAILURE() << "a connection that never waits: " << q.lastError().text().toStdString();
+    return db;
+}
+
 void TestDatabase::closeConnections()
 {
     for (const QString& name : s_->connections) {

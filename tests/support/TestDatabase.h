@@ -45,6 +45,10 @@ public:
     // A further open connection to the same database (another "workstation"); closed and
     // removed with this object.
     QSqlDatabase openAnotherConnection();
+    // Another workstation whose statements are refused as soon as they meet a lock that another
+    // connection holds, instead of waiting for it: what it tries while a transaction of this
+    // test holds the lock is told at once.
+    QSqlDatabase openConnectionThatNeverWaits();
 
     // Closes every connection of this object (the database itself stays until destruction).
     void closeConnections();
