@@ -31,18 +31,23 @@ std::shared_ptr<data::Recordset> memberRow(qint32 member)
 
 Previews printDecree(qint32 centreId)
 {
-    Zavri_recordset(kTNSOsobyZodp);
-    Zavri_recordset(kStrediskoId);
-    const auto centre = DE1().run(kStrediskoId, {centreId});
-    const auto vessels = DE1().run(kTNSOsobyZodp, {centreId});
-    if (!data::hasCurrentRow(centre))
-        throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Není zadáno žádné středisko."),
-                           QStringLiteral("masterdata"));
     // Annex 2 prints once over the company row, which is created when missing.
     procedures::Context company(DE1().connection());
     procedures::ensureCompanyRow(company);
-    Zavri_recordset(QStringLiteral("Firma"));
-    const auto firma = DE1().run(QStringLiteral("Firma"));
+    std::shared_ptr<data::Recordset> centre, vessels, firma;
+    // The centre, its vessels and the company at one moment, whatever another workstation
+    // writes meanwhile.
+    DE1().readAtOneMoment([&] {
+        Zavri_recordset(kTNSOsobyZodp);
+        Zavri_recordset(kStrediskoId);
+        centre = DE1().run(kStrediskoId, {centreId});
+        vessels = DE1().run(kTNSOsobyZodp, {centreId});
+        Zavri_recordset(QStringLiteral("Firma"));
+        firma = DE1().run(QStringLiteral("Firma"));
+    });
+    if (!data::hasCurrentRow(centre))
+        throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Není zadáno žádné středisko."),
+                           QStringLiteral("masterdata"));
 
     report::DataReport decree = rptJmen_dekret_osoby_zodp1();
     report::DataReport annex1 = rptJmen_dekret_osoby_zodp2();

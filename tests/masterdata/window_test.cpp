@@ -242,6 +242,33 @@ TEST_P(OperatorsWindow, DecreeOpensThreePreviewsWithTheDecreeInFront)
     EXPECT_TRUE(previews[2]->isVisible());
 }
 
+// Another workstation names another responsible person between the reads of the centre and of
+// its vessels: the decree named one person and its annex 1 another.
+TEST_P(OperatorsWindow, DecreeAndItsAnnexesAreOfOneMoment)
+{
+    const qint32 centre = addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"));
+    addVessel(centre, QStringLiteral("Nádoba 1"));
+    frmProvozovatele_new* w = openWindow(4);
+    QSqlDatabase other = database().openAnotherConnection();
+    DE1().setCommandHook([&](const QString& command) {
+        if (command == QStringLiteral("sqlTNS_specifikace_podle_osoby_zodp"))
+            executeOn(other, QStringLiteral("UPDATE strediska SET jmeno = ?, prijmeni = ? WHERE id = ?"),
+                      {QStringLiteral("Petr"), QStringLiteral("Malý"), centre});
+    });
+    w->btnJmendekret()->click();
+    DE1().setCommandHook({});
+    const auto previews = w->lastPreviews();
+    ASSERT_EQ(previews.size(), 3) << errorLog().toStdString();
+    for (int i : {1, 2}) {
+        const QString pdf = folder.file(QStringLiteral("decree%1.pdf").arg(i));
+        report::writePdf(previews[i]->pages(), pdf);
+        const QString text = reporttest::pdfText(pdf).simplified();
+        EXPECT_TRUE(text.contains(QStringLiteral("Jana Nováková"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Malý"))) << text.toStdString();
+    }
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT prijmeni FROM strediska WHERE id = ?"), {centre}).toString(), QStringLiteral("Malý"));
+}
+
 // A centre without vessels gets its decree all the same.
 TEST_P(OperatorsWindow, CentreWithoutVesselsStillGetsItsDecree)
 {

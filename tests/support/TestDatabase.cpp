@@ -301,6 +301,15 @@ QVariant scalarOf(const QSqlDatabase& db, const QString& sql, const QVariantList
     return q.next() ? q.value(0) : QVariant();
 }
 
+void executeOn(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+}
+
 QStringList keysGivenOutBy(const QSqlDatabase& db, schema::Engine engine)
 {
     QStringList keys;

@@ -65,6 +65,10 @@ qint32 insertTestRow(const QSqlDatabase& db, const QString& table, const QVarian
 // The first value of a query with bound values; null when it returns no row.
 QVariant scalarOf(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
+// Runs a statement with bound values on db, committed at once (another workstation's write);
+// a refusal fails the test.
+void executeOn(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
 // The keys the database of engine gives out, each "table.column", sorted: SQLite's AUTOINCREMENT
 // tables with their primary key, the server's identity columns.
 QStringList keysGivenOutBy(const QSqlDatabase& db, schema::Engine engine);
