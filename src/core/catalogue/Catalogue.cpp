@@ -1,6 +1,7 @@
 #include "Catalogue.h"
 
 #include "core/ErrorLog.h"
+#include "database/engine/JoinedTransaction.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlTableWriter.h"
 #include "database/engine/TempRows.h"
@@ -149,6 +150,7 @@ struct DataEnvironment::Impl {
     bool lost = false;
     QHash<QString, CommandState> states;   // by lower-case command name
     std::optional<QSet<QString>> writtenInTransaction;   // commands written inside inTransaction
+    std::function<void(const QString&)> commandHook;      // tests only
 
     CommandState& state(const CommandDecl& c) { return states[c.name.toLower()]; }
 
@@ -176,7 +178,7 @@ struct DataEnvironment::Impl {
             return;
         const bool suspect = error ? dbengine::looksLikeConnectionError(*error, db) : true;
         // A failed transaction answers nothing until rolled back; inTransaction probes after that.
-        if (procedures::inTransactionScope(db))
+        if (dbengine::inJoinedTransaction(db))
             return;
         if (suspect && !dbengine::connectionAnswers(db))
             raiseLost(command);
@@ -304,6 +306,8 @@ struct DataEnvironment::Impl {
     data::RecordsetData execute(const CommandDecl& c, const QVariantList& binds)
     {
         checkUsable(c.name);
+        if (commandHook)
+            commandHook(c.name);
         try {
             return fetch(c, binds);
         } catch (const dbengine::SqlFailure& e) {
@@ -549,6 +553,12 @@ void DataEnvironment::reset()
             s.recordset->Close();
         }
     d->states.clear();
+    d->commandHook = nullptr;
+}
+
+void DataEnvironment::setCommandHook(std::function<void(const QString& command)> hook)
+{
+    d->commandHook = std::move(hook);
 }
 
 DataEnvironment& DE1()
