@@ -756,8 +756,9 @@ TEST_P(BeatsWhileRestoring, DropInputMadeMeanwhileAndRepaint)
     QCoreApplication::processEvents();
     qApp->removeEventFilter(&counter);
 
-    EXPECT_EQ(markArrivedBeforeTheCheckEnded, c.beatsAfterTheInput);
-    EXPECT_EQ(paintsBeforeTheCheckEnded > 0, c.beatsAfterTheInput) << paintsBeforeTheCheckEnded << " paints";
+    const char* beats = c.beatsAfterTheInput ? "no beat took the input while the work went on" : "a beat came after the input";
+    EXPECT_EQ(markArrivedBeforeTheCheckEnded, c.beatsAfterTheInput) << beats;
+    EXPECT_EQ(paintsBeforeTheCheckEnded > 0, c.beatsAfterTheInput) << beats << ": " << paintsBeforeTheCheckEnded << " paints";
     EXPECT_TRUE(mark.arrived);
     EXPECT_EQ(cancelled, 0) << "the click made during the restore was taken";
     EXPECT_TRUE(dialogs.messages().value(1).startsWith(QStringLiteral("Obnova dat proběhla úspěšně."))) << dialogs.messages().value(1).toStdString();

@@ -19,7 +19,7 @@ namespace {
 
 using dbengine::StorageFaultKind;
 
-// Neither exists: a folder that cannot be written is told as one.
+// None of them exists: a refusal to write here is told as the folder's.
 const QString kFolder = QStringLiteral("/neexistuje/revize");
 const QString kFile = QStringLiteral("/neexistuje/revize/.obnova.tmp");
 const QString kBackupFile = QStringLiteral("/zalohy/revize.dat");
