@@ -6,6 +6,7 @@
 #include "backup/BackupCopy.h"
 #include "backup/BackupEngine.h"
 #include "core/catalogue/Catalogue.h"
+#include "platform/BusyPulse.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -752,6 +754,109 @@ INSTANTIATE_TEST_SUITE_P(Folders, WaitText,
                          ::testing::Values(WaitTextCase{"short_folder", ""},
                                            WaitTextCase{"long_folder", "/Dokumenty/Zalohy_databaze/revize/rok_2024/prosinec"}),
                          [](const ::testing::TestParamInfo<WaitTextCase>& info) { return std::string(info.param.name); });
+
+// A click on button as the window system delivers it: posted, taken when events are processed.
+void postClick(QWidget* button)
+{
+    const QPointF at = QRectF(button->rect()).center();
+    const QPointF global = button->mapToGlobal(at);
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, {}));
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, {}));
+}
+
+// Posted after the input: arrived, it shows that the events before it were taken.
+class PostedMark : public QObject {
+public:
+    bool arrived = false;
+
+protected:
+    void customEvent(QEvent*) override { arrived = true; }
+};
+
+// When the input comes: while beats go on, or after the last beat, the work going on without another.
+struct BeatCase {
+    const char* name;
+    int intervalMs;       // the least time between two beats
+    bool beatsAfterTheInput;
+};
+void PrintTo(const BeatCase& c, std::ostream* os) { *os << c.name; }
+
+const BeatCase kBeatCases[] = {
+    {"during_the_work", 0, true},                                           // every pulse beats
+    {"after_the_last_beat", std::numeric_limits<int>::max(), false},        // the first pulse alone
+};
+
+class BeatsWhileRestoring : public RestoreOutcome, public ::testing::WithParamInterface<BeatCase> {
+protected:
+    void TearDown() override
+    {
+        busy::setPulseIntervalMs(busy::kPulseIntervalMs);
+        backup::setBackupReadHook({});
+        RestoreOutcome::TearDown();
+    }
+};
+
+// A click made while the restore runs never reaches the window: the next beat, which repaints the
+// window while the work goes on, drops it, and the end of the work drops one that came after the
+// last beat. The end of the work alone, painting and dropping all at once, left the window
+// unpainted meanwhile; input since the last beat, delivered after it, pressed whatever button was
+// there then. Once the work ended, a click is taken.
+TEST_P(BeatsWhileRestoring, DropInputMadeMeanwhileAndRepaint)
+{
+    const BeatCase& c = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    configure(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(schema::Engine::SQLite,
+                                        {QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000) "
+                                                        "INSERT INTO texty (id, text) SELECT 3000000 + x, hex(randomblob(200)) FROM n")}));
+    ScriptedDialogs dialogs;
+    frmZaloha form;
+    form.setOwnConnectionName(live.connectionName());
+    form.show();
+    int cancelled = 0;
+    QObject::connect(form.Command3, &QPushButton::clicked, [&] { ++cancelled; });
+    PaintsWhileRestoring counter;
+    qApp->installEventFilter(&counter);
+    PostedMark mark;
+    bool markArrivedBeforeTheCheckEnded = false;
+    int paintsBeforeTheCheckEnded = 0;
+    busy::setPulseIntervalMs(c.intervalMs);
+    backup::setBackupReadHook([&](backup::BackupReadStep step) {
+        if (step == backup::BackupReadStep::FirstPartRead) {
+            counter.restoring = true;
+            postClick(form.Command3);
+            QCoreApplication::postEvent(&mark, new QEvent(QEvent::User));
+            form.update();
+        } else if (step == backup::BackupReadStep::Checked) {
+            markArrivedBeforeTheCheckEnded = mark.arrived;
+            paintsBeforeTheCheckEnded = counter.paints;
+        }
+    });
+    dialogs.answer(dialogs::vbOK);
+    dialogs.answer(dialogs::vbOK);
+
+    form.cmdRestore->click();
+    counter.restoring = false;
+    backup::setBackupReadHook({});
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&counter);
+
+    const char* beats = c.beatsAfterTheInput ? "no beat took the input while the work went on" : "a beat came after the input";
+    EXPECT_EQ(markArrivedBeforeTheCheckEnded, c.beatsAfterTheInput) << beats;
+    EXPECT_EQ(paintsBeforeTheCheckEnded > 0, c.beatsAfterTheInput) << beats << ": " << paintsBeforeTheCheckEnded << " paints";
+    EXPECT_TRUE(mark.arrived);
+    EXPECT_EQ(cancelled, 0) << "the click made during the restore was taken";
+    EXPECT_TRUE(dialogs.messages().value(1).startsWith(QStringLiteral("Obnova dat proběhla úspěšně."))) << dialogs.messages().value(1).toStdString();
+    ASSERT_TRUE(form.isVisible());
+
+    postClick(form.Command3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cancelled, 1) << "a click after the restore was dropped";
+    EXPECT_FALSE(form.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BeatsWhileRestoring, ::testing::ValuesIn(kBeatCases),
+                         [](const ::testing::TestParamInfo<BeatCase>& info) { return std::string(info.param.name); });
 
 // ---- refused backups
 

@@ -39,9 +39,10 @@ const QString kSource = QStringLiteral("schema");
 // embedded file refused it, a StorageFault when the machine did.
 [[noreturn]] void failQuery(const QSqlDatabase& db, const QSqlError& error, const QString& description)
 {
-    const bool busy = engineOf(db) == Engine::SQLite && dbengine::isSqliteBusyCode(error.nativeErrorCode().toInt());
-    if (const std::optional<dbengine::StorageFaultKind> fault = dbengine::storageFaultOf(error))
-        throw dbengine::StorageFault(kSchemaError, *fault, description, kSource, engineOf(db) == Engine::PostgreSQL);
+    const bool onServer = engineOf(db) == Engine::PostgreSQL;
+    const bool busy = !onServer && dbengine::isSqliteBusyCode(error.nativeErrorCode().toInt());
+    if (const std::optional<dbengine::StorageFaultKind> fault = dbengine::storageFaultOf(error, onServer))
+        throw dbengine::StorageFault(kSchemaError, *fault, description, kSource, onServer);
     throw RuntimeError(busy ? kSchemaBusy : kSchemaError, description, kSource);
 }
 
