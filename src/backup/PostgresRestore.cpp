@@ -10,8 +10,10 @@
 #include "database/engine/SqlNames.h"
 #include "database/engine/StorageFault.h"
 #include "database/schema/HeldValues.h"
+#include "database/schema/OutsideChecks.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
+#include "database/schema/ValueRules.h"
 #include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 
@@ -78,11 +80,10 @@ void streamDumpedRows(const DumpedBackup& backup, const QByteArray& entries, con
     reader.finish();
 }
 
-// The version the marker row names (schema::markedVersion of its text): the row with id 1 and our
-// application.
+// The version the marker table's rows name (schema::markedVersion, of the first two rows).
 class MarkerSink : public DumpedRowsSink {
 public:
-    int version() const { return version_; }
+    int version() const { return schema::markedVersion(rows_).value_or(0); }
 
     void begin(const QString&, const QStringList& columns) override
     {
@@ -93,13 +94,14 @@ public:
     }
     void rows(QByteArrayView lines) override
     {
-        if (id_ < 0 || application_ < 0 || versionColumn_ < 0)
-            return;
         for (const QByteArray& line : lines.chopped(1).toByteArray().split('\n')) {
+            if (rows_.size() == 2)
+                return;
             const QList<QByteArrayView> fields = pgdump::rowFields(line);
-            if (version_ == 0 && fields.size() == columns_ && fields.at(id_) == "1"
-                && fields.at(application_) == schema::kApplicationName)
-                version_ = schema::markedVersion(dbengine::copyTextValue(fields.at(versionColumn_))).value_or(0);
+            const auto field = [&](qsizetype i) {
+                return i >= 0 && fields.size() == columns_ ? schema::storedCopyField(fields.at(i)) : schema::StoredValue();
+            };
+            rows_ << schema::MarkerRow{field(id_), field(application_), field(versionColumn_)};
         }
     }
     void end(qint64) override {}
@@ -109,7 +111,7 @@ private:
     qsizetype id_ = -1;
     qsizetype application_ = -1;
     qsizetype versionColumn_ = -1;
-    int version_ = 0;
+    QList<schema::MarkerRow> rows_;
 };
 
 // The version the dump's marker names; 0 when the dump carries no marker of ours.
@@ -121,18 +123,17 @@ int dumpedSchemaVersionOf(const DumpedBackup& backup, const QMultiMap<QString, Q
 }
 
 // Each block's columns, count and digest, nothing of its rows kept; each counter the dump sets.
-// Every value of the version's INTEGER columns is held to the program's rule (heldInteger), every
-// key of a table whose ids the database gives out must be one the database could have given out,
-// and the highest of those keys is kept for the counters: the dump is refused before anything of
-// the live data is touched.
+// Every value is read by its column's rule (schema::RowRules), every key of a table whose ids the
+// database gives out must be one the database could have given out, and the highest of those keys
+// is kept for the counters: the dump is refused before anything of the live data is touched.
 class CheckSink : public DumpedRowsSink {
 public:
     CheckSink(DumpedBackup& backup, DumpCheck check)
-        : file_(backup.file), tables_(backup.tables), counters_(backup.counters)
+        : file_(backup.file), tables_(backup.tables), counters_(backup.counters), version_(backup.version)
     {
         if (check != DumpCheck::Values)
             return;
-        integerColumns_ = schema::integerColumnsOfVersion(backup.version);
+        rules_ = schema::columnRulesOfVersion(backup.version);
         for (const schema::IdKey& key : schema::idKeysOfVersion(backup.version))
             keys_.insert(key.table, key);
     }
@@ -142,21 +143,20 @@ public:
         current_ = &tables_.insert(table, DumpedTable{columns, 0, {}}).value();
         digest_.reset();
         table_ = table;
-        checked_.clear();
-        const QSet<QString> integers = integerColumns_.value(table);
-        const auto key = keys_.constFind(table);
+        position_ = 0;
+        rowRules_.reset();
         keyField_ = -1;
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            if (integers.contains(columns.at(i)))
-                checked_ << CheckedField{i, table + u'.' + columns.at(i)};
-            if (key != keys_.cend() && key->column == columns.at(i))
-                keyField_ = i;
-        }
+        if (rules_.isEmpty())
+            return;
+        rowRules_.emplace(rules_, version_, table, columns);
+        stored_.resize(columns.size());
+        if (const auto key = keys_.constFind(table); key != keys_.cend())
+            keyField_ = columns.indexOf(key->column);
     }
     void rows(QByteArrayView lines) override
     {
         digest_.addData(lines);
-        if (checked_.isEmpty() && keyField_ < 0)
+        if (!rowRules_)
             return;
         for (qsizetype start = 0; start < lines.size();) {
             const qsizetype end = lines.indexOf('\n', start);
@@ -175,36 +175,34 @@ public:
     qint64 highestKey(const QString& table) const { return highest_.value(table); }
 
 private:
-    struct CheckedField {
-        qsizetype index;
-        QString column;   // "table.column"
-    };
-
     void checkRow(QByteArrayView line)
     {
         const QList<QByteArrayView> fields = pgdump::rowFields(line);
-        for (const CheckedField& checked : std::as_const(checked_)) {
-            const schema::HeldInteger held = schema::heldInteger(dbengine::copyTextValue(fields.value(checked.index)));
-            if (const QString why = schema::unheldReason(checked.column, held); !why.isEmpty())
+        for (qsizetype i = 0; i < stored_.size(); ++i)
+            stored_[i] = schema::storedCopyField(fields.value(i));
+        if (const QString why = rowRules_->hold(stored_, ++position_, held_); !why.isEmpty())
+            failDamaged(file_, why);
+        if (keyField_ >= 0 && !held_.at(keyField_).isNull()) {
+            const qint64 id = held_.at(keyField_).toLongLong();
+            if (const QString why = schema::keyNeverGivenOutReason(keys_.value(table_), id); !why.isEmpty())
                 failDamaged(file_, why);
-            if (checked.index == keyField_ && !held.value.isNull()) {
-                const qint64 id = held.value.toLongLong();
-                if (const QString why = schema::keyNeverGivenOutReason(keys_.value(table_), id); !why.isEmpty())
-                    failDamaged(file_, why);
-                highest_[table_] = std::max(highest_.value(table_), id);
-            }
+            highest_[table_] = std::max(highest_.value(table_), id);
         }
     }
 
     QString file_;
     QMap<QString, DumpedTable>& tables_;
     QMap<QString, qint64>& counters_;
-    schema::TableColumns integerColumns_;   // none when only the form is checked
+    int version_ = 0;
+    schema::TableRules rules_;   // none when only the form is checked
     QMap<QString, schema::IdKey> keys_;
     DumpedTable* current_ = nullptr;
     QCryptographicHash digest_{kBackupDigest};
     QString table_;
-    QList<CheckedField> checked_;
+    std::optional<schema::RowRules> rowRules_;
+    QList<schema::StoredValue> stored_;
+    QVariantList held_;
+    qint64 position_ = 0;
     qsizetype keyField_ = -1;
     QMap<QString, qint64> highest_;
 };
@@ -265,37 +263,6 @@ struct ServerRefusal {
     QString constraint;
 };
 
-BrokenRule ruleOfState(const QString& state)
-{
-    if (state == u"23505")
-        return BrokenRule::Unique;
-    if (state == u"23502")
-        return BrokenRule::NotNull;
-    if (state == u"23514")
-        return BrokenRule::Check;
-    if (state == u"23503")
-        return BrokenRule::Reference;
-    return BrokenRule::Other;
-}
-
-// The column a constraint of the program's schema concerns, as the server names constraints made
-// without a name: "<table>_pkey" (the table's key), "<table>_<column>_key", "…_fkey", "…_check".
-QStringList constraintColumns(const QString& table, const QString& constraint, int version)
-{
-    if (constraint == table + QStringLiteral("_pkey")) {
-        for (const schema::IdKey& key : schema::idKeysOfVersion(version))
-            if (key.table == table)
-                return {key.column};
-        return {};
-    }
-    const QString prefix = table + u'_';
-    for (const QLatin1String suffix : {QLatin1String("_fkey"), QLatin1String("_key"), QLatin1String("_check")}) {
-        if (constraint.startsWith(prefix) && constraint.endsWith(suffix) && constraint.size() > prefix.size() + suffix.size())
-            return {constraint.mid(prefix.size(), constraint.size() - prefix.size() - suffix.size())};
-    }
-    return {};
-}
-
 // The server's refusal of rows: the machine's (a full disk) is told as such; a value it cannot
 // take (class 22) or a broken rule (class 23) is the backup's damage, in the program's words with
 // the server's kept for the log; anything else the load's failure.
@@ -303,16 +270,9 @@ QStringList constraintColumns(const QString& table, const QString& constraint, i
 {
     if (const std::optional<dbengine::StorageFaultKind> fault = dbengine::serverStorageFault(refusal.state))
         throw dbengine::StorageFault(kFailed, *fault, refusal.error, kEngineSource, true);
-    if (refusal.state.startsWith(QLatin1String("23"))) {
-        const BrokenRule rule = ruleOfState(refusal.state);
-        const QStringList columns = !refusal.column.isEmpty() ? QStringList{refusal.column}
-                                                              : constraintColumns(table, refusal.constraint, backup.version);
-        failDamaged(backup.file, brokenRuleReason(rule, table, columns, rule == BrokenRule::Check ? refusal.constraint : QString()),
-                    refusal.error);
-    }
-    if (refusal.state.startsWith(QLatin1String("22")))
-        failDamaged(backup.file, brokenRuleReason(BrokenRule::Other, table, refusal.column.isEmpty() ? QStringList() : QStringList{refusal.column}),
-                    refusal.error);
+    if (const QString why = schema::serverRefusalReason(refusal.state, table, refusal.column, refusal.constraint, backup.version);
+        !why.isEmpty())
+        failDamaged(backup.file, why, refusal.error);
     failCopy(table, refusal.error);
 }
 

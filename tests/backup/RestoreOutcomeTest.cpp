@@ -247,14 +247,15 @@ struct HoldingColumn {
     const char* column;   // table.column
     const char* insert;
     const char* row;      // the condition that finds the row
+    const char* key;      // how a refusal names the row
 };
 void PrintTo(const HoldingColumn& c, std::ostream* os) { *os << c.column; }
 
 const HoldingColumn kHoldingColumns[] = {
-    {"revize.provedl", "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', %1)", "id = 5"},
-    {"zavady.pridat", "INSERT INTO zavady (id, text, pridat) VALUES (900005, 'Vada', %1)", "id = 900005"},
-    {"cenik.cena_procenta", "INSERT INTO cenik (id, kod, cena_procenta) VALUES (5, 'K', %1)", "id = 5"},
-    {"revize_archiv.prmidtns", "INSERT INTO revize_archiv (id, prmidtns) VALUES (5, %1)", "id = 5"},
+    {"revize.provedl", "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', %1)", "id = 5", "id 5"},
+    {"zavady.id_skupiny", "INSERT INTO zavady (id, text, id_skupiny) VALUES (900005, 'Vada', %1)", "id = 900005", "id 900005"},
+    {"cenik.cena_procenta", "INSERT INTO cenik (id, kod, cena_procenta) VALUES (5, 'K', %1)", "id = 5", "id 5"},
+    {"revize_archiv.prmidtns", "INSERT INTO revize_archiv (id, prmidtns) VALUES (5, %1)", "id = 5", "id 5"},
 };
 
 // The backup's column as the schema declares it (INTEGER, whose affinity makes '2' and 2.0 the
@@ -287,8 +288,8 @@ TEST_P(ValuesAnIntegerCannotHold, RefuseTheBackupNamingTheColumnOrRestoreTheWhol
                   QStringLiteral("integer 2"));
         return;
     }
-    EXPECT_EQ(failure.toStdString(), QStringLiteral("Záloha %1 je poškozená: sloupec %2 obsahuje %3")
-                                         .arg(backupFile(), name, QString::fromUtf8(value.reason))
+    EXPECT_EQ(failure.toStdString(), QStringLiteral("Záloha %1 je poškozená: sloupec %2 obsahuje %3 (záznam s %4)")
+                                         .arg(backupFile(), name, QString::fromUtf8(value.reason), QString::fromUtf8(column.key))
                                          .toStdString());
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
     EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
@@ -318,7 +319,9 @@ TEST_P(KeysAnIntegerCannotHold, RefuseTheBackupNamingTheKey)
         craftedschema::kReportsWithoutKey + QStringList{QStringLiteral("INSERT INTO revize (id, cislo) VALUES (%1, 'R')").arg(QString::fromUtf8(value.value))}));
 
     EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()).toStdString(),
-              QStringLiteral("Záloha %1 je poškozená: sloupec revize.id obsahuje %2").arg(backupFile(), QString::fromUtf8(value.reason)).toStdString());
+              QStringLiteral("Záloha %1 je poškozená: sloupec revize.id obsahuje %2 (záznam č. 1)")
+                  .arg(backupFile(), QString::fromUtf8(value.reason))
+                  .toStdString());
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
     EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
 }
@@ -457,6 +460,111 @@ TEST_P(KeysNeverGivenOut, RefuseTheBackupNamingTheTable)
 
 INSTANTIATE_TEST_SUITE_P(Tables, KeysNeverGivenOut, ::testing::Combine(bothEngines(), ::testing::ValuesIn(kKeyCases)),
                          [](const ::testing::TestParamInfo<std::tuple<schema::Engine, KeyCase>>& info) {
+                             return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
+// ---- values of the other types of column
+
+// A backup's row holding a value its column's type cannot hold, crafted on each engine where one
+// can hold it (on the server its column's type changed first).
+struct TypeCase {
+    const char* name;
+    QStringList onSqlite;   // empty: not on SQLite
+    QStringList onServer;   // empty: not on the server
+    const char* reason;     // after "je poškozená: "; nullptr: restored
+};
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name; }
+
+QStringList retyped(const char* column, const char* type, const QString& row)
+{
+    const QString name = QString::fromUtf8(column);
+    return {QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING NULL")
+                .arg(name.section(u'.', 0, 0), name.section(u'.', 1), QString::fromUtf8(type)),
+            row};
+}
+
+const QString kSpaceDated = QStringLiteral("INSERT INTO tns_prostory (id, id_tns, tns_nazev, datum_provozni, perioda_provoz) "
+                                           "VALUES (7, 7, 'Plášť', %1, 1)");
+const QString kReportDated = QStringLiteral("INSERT INTO revize (id, cislo, dne) VALUES (5, 'R5', %1)");
+const QString kLogged = QStringLiteral("INSERT INTO velunlog (id, nazev_chyby, datum_chyby) VALUES (5, 'chyba', %1)");
+const QString kPriced = QStringLiteral("INSERT INTO cenik (id, kod, cena) VALUES (5, 'K', %1)");
+const QString kOperatorNamed = QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (9, %1)");
+const char kNotDate[] = "sloupec revize.dne obsahuje hodnotu, která není datum (záznam s id 5)";
+
+const TypeCase kTypeCases[] = {
+    // Restored, the space dropped out of the due list without a word.
+    {"space_date_day_first", kParents + QStringList{kSpaceDated.arg(QStringLiteral("'05.01.2023'"))},
+     kParents + retyped("tns_prostory.datum_provozni", "text", kSpaceDated.arg(QStringLiteral("'05.01.2023'"))),
+     "sloupec tns_prostory.datum_provozni obsahuje hodnotu, která není datum (záznam s id 7)"},
+    {"report_date_february_30", {kReportDated.arg(QStringLiteral("'2024-02-30'"))},
+     retyped("revize.dne", "text", kReportDated.arg(QStringLiteral("'2024-02-30'"))), kNotDate},
+    {"report_date_as_a_number", {kReportDated.arg(20240305)}, retyped("revize.dne", "integer", kReportDated.arg(20240305)), kNotDate},
+    {"report_date_as_a_blob", {kReportDated.arg(QStringLiteral("X'323032342D30332D3035'"))},
+     retyped("revize.dne", "bytea", kReportDated.arg(QStringLiteral("'2024-03-05'::bytea"))), kNotDate},
+    {"report_date_before_christ", {}, {kReportDated.arg(QStringLiteral("'0044-03-15 BC'"))}, kNotDate},
+    {"log_moment_at_24", {kLogged.arg(QStringLiteral("'2024-03-05 24:00:00'"))},
+     retyped("velunlog.datum_chyby", "text", kLogged.arg(QStringLiteral("'2024-03-05 24:00:00'"))),
+     "sloupec velunlog.datum_chyby obsahuje hodnotu, která není datum a čas (záznam s id 5)"},
+    {"log_moment_as_the_driver_writes_it", {kLogged.arg(QStringLiteral("'2024-03-05T14:07:09.000'"))}, {}, nullptr},
+    {"price_with_a_decimal_comma", {kPriced.arg(QStringLiteral("'1,5'"))}, retyped("cenik.cena", "text", kPriced.arg(QStringLiteral("'1,5'"))),
+     "sloupec cenik.cena obsahuje hodnotu, která není číslo (záznam s id 5)"},
+    {"price_infinite", {kPriced.arg(QStringLiteral("9e999"))}, {kPriced.arg(QStringLiteral("'Infinity'"))},
+     "sloupec cenik.cena obsahuje hodnotu, která není číslo (záznam s id 5)"},
+    {"price_not_a_number", {}, {kPriced.arg(QStringLiteral("'NaN'"))}, "sloupec cenik.cena obsahuje hodnotu, která není číslo (záznam s id 5)"},
+    // A dump keeps a blob as the text of its digits, which is a text.
+    {"operator_name_blob", {kOperatorNamed.arg(QStringLiteral("X'00FF'"))}, {},
+     "sloupec provozovatel.nazev obsahuje hodnotu, která není text (záznam s id 9)"},
+    {"operator_name_of_broken_utf8", {kOperatorNamed.arg(QStringLiteral("CAST(X'C328' AS TEXT)"))}, {},
+     "sloupec provozovatel.nazev obsahuje hodnotu, která není text (záznam s id 9)"},
+    // Restored, the register ticked the vessel out of service and the due list left it in.
+    {"vessel_flag_two", kParents + QStringList{QStringLiteral("UPDATE tns_specifikace SET vyrazena = 2 WHERE id = 7")},
+     kParents + QStringList{QStringLiteral("UPDATE tns_specifikace SET vyrazena = 2 WHERE id = 7")},
+     "sloupec tns_specifikace.vyrazena obsahuje hodnotu, která není 0 ani 1 (záznam s id 7)"},
+    {"company_name_missing", craftedschema::withoutRules(QStringLiteral("firma")) + QStringList{QStringLiteral("UPDATE firma SET nazev = NULL")},
+     {QStringLiteral("ALTER TABLE firma ALTER COLUMN nazev DROP NOT NULL"), QStringLiteral("UPDATE firma SET nazev = NULL")},
+     "tabulka firma obsahuje záznam bez hodnoty ve sloupci nazev (záznam s id 1)"},
+};
+
+// Every case on each engine that can hold it.
+std::vector<std::tuple<schema::Engine, TypeCase>> typeCases()
+{
+    std::vector<std::tuple<schema::Engine, TypeCase>> cases;
+    for (const TypeCase& c : kTypeCases)
+        if (!c.onSqlite.isEmpty())
+            cases.emplace_back(schema::Engine::SQLite, c);
+    for (const TypeCase& c : kTypeCases)
+        if (!c.onServer.isEmpty())
+            cases.emplace_back(schema::Engine::PostgreSQL, c);
+    return cases;
+}
+
+class ValuesOfTheirTypeOnly : public RestoreOutcome, public ::testing::WithParamInterface<std::tuple<schema::Engine, TypeCase>> {};
+
+// A value its column's type cannot hold refuses the backup naming the table, the column and the
+// row, and the live data stay: a date is never read day first or month first.
+TEST_P(ValuesOfTheirTypeOnly, RefuseTheBackupNamingTableColumnAndRow)
+{
+    const auto& [engine, c] = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(live, engine, true);
+    configure(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(engine, engine == schema::Engine::SQLite ? c.onSqlite : c.onServer));
+
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    if (!c.reason) {
+        EXPECT_EQ(failure.toStdString(), "");
+        EXPECT_EQ(textOf(live.db(), kBackupId), kBackupText);
+        return;
+    }
+    // The server's restore names its database first.
+    EXPECT_TRUE(failure.endsWith(QStringLiteral("Záloha %1 je poškozená: %2").arg(backupFile(), QString::fromUtf8(c.reason))))
+        << failure.toStdString();
+    EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+    EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
+    EXPECT_EQ(safetyCopiesBeside(live), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ValuesOfTheirTypeOnly, ::testing::ValuesIn(typeCases()),
+                         [](const ::testing::TestParamInfo<std::tuple<schema::Engine, TypeCase>>& info) {
                              return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
@@ -629,7 +737,8 @@ TEST_F(RestoreOutcome, RefusedValueIsNotRepeatedWhole)
     const QStringList said = restoreThroughForm(live);
     ASSERT_GE(said.size(), 2) << said.join(QLatin1Char('|')).left(2000).toStdString();
     EXPECT_EQ(said.at(0), kRestoreFailed);
-    EXPECT_EQ(said.mid(1), QStringList{QStringLiteral("Záloha %1 je poškozená: sloupec revize.provedl obsahuje číslo mimo rozsah programu")
+    EXPECT_EQ(said.mid(1), QStringList{QStringLiteral("Záloha %1 je poškozená: sloupec revize.provedl obsahuje číslo mimo rozsah "
+                                                      "programu (záznam s id 1)")
                                            .arg(backupFile())})
         << said.join(QLatin1Char('|')).left(2000).toStdString();
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
@@ -927,12 +1036,12 @@ struct BrokenRuleCase {
     schema::Engine engine;
     QStringList craft;
     const char* reason;        // after "Záloha <file> je poškozená: "
-    const char* engineWords;   // part of what the error log keeps
+    const char* engineWords;   // part of what the error log keeps; empty: told before an engine read the rows
 };
 void PrintTo(const BrokenRuleCase& c, std::ostream* os) { *os << engineName(c.engine) << "_" << c.name; }
 
 const QString kKindName = QStringLiteral("Provozní revize");
-const char kNoName[] = "tabulka revize_druh obsahuje záznam bez hodnoty ve sloupci nazev";
+const char kNoName[] = "tabulka revize_druh obsahuje záznam bez hodnoty ve sloupci nazev (záznam s id_revize_druh 99)";
 const char kTwoNames[] = "tabulka revize_druh obsahuje více záznamů se stejnou hodnotou ve sloupci nazev";
 
 const BrokenRuleCase kBrokenRuleCases[] = {
@@ -940,7 +1049,7 @@ const BrokenRuleCase kBrokenRuleCases[] = {
      {QStringLiteral("PRAGMA writable_schema=ON"),
       QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'NOT NULL UNIQUE', 'UNIQUE') WHERE name = 'revize_druh'"),
       QStringLiteral("PRAGMA writable_schema=RESET"), QStringLiteral("INSERT INTO revize_druh (id_revize_druh, nazev) VALUES (99, NULL)")},
-     kNoName, "NOT NULL constraint failed: revize_druh.nazev"},
+     kNoName, ""},
     {"two_of_a_name", schema::Engine::SQLite,
      {QStringLiteral("PRAGMA writable_schema=ON"),
       QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'NOT NULL UNIQUE', 'NOT NULL') WHERE name = 'revize_druh'"),
@@ -951,7 +1060,7 @@ const BrokenRuleCase kBrokenRuleCases[] = {
     {"no_value", schema::Engine::PostgreSQL,
      {QStringLiteral("ALTER TABLE revize_druh ALTER COLUMN nazev DROP NOT NULL"),
       QStringLiteral("INSERT INTO revize_druh (id_revize_druh, nazev) VALUES (99, NULL)")},
-     kNoName, "\"nazev\""},
+     kNoName, ""},
     {"two_of_a_name", schema::Engine::PostgreSQL,
      {QStringLiteral("ALTER TABLE revize_druh DROP CONSTRAINT revize_druh_nazev_key"),
       QStringLiteral("INSERT INTO revize_druh (id_revize_druh, nazev) VALUES (99, '%1')").arg(kKindName)},
@@ -982,9 +1091,11 @@ TEST_P(BrokenRules, AreToldInTheProgramsWordsAndTheEnginesGoToTheLog)
         EXPECT_EQ(said.mid(2), QStringList{QStringLiteral("Původní data jsou uložena v souboru %1")
                                                .arg(QDir(backups_.path()).filePath(safetyCopies.value(0)))});
     }
-    QFile log(Module1().CestaLog);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QString::fromUtf8(c.engineWords)));
+    if (*c.engineWords) {
+        QFile log(Module1().CestaLog);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QString::fromUtf8(c.engineWords)));
+    }
     Module1().CestaLog.clear();
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
     EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
@@ -1025,7 +1136,9 @@ TEST_P(ServerValues, AreRefusedBeforeTheSafetyCopy)
         return;
     }
     EXPECT_EQ(failure.toStdString(),
-              QStringLiteral("Záloha %1 je poškozená: sloupec revize.provedl obsahuje %2").arg(backupFile(), QString::fromUtf8(c.reason)).toStdString());
+              QStringLiteral("Záloha %1 je poškozená: sloupec revize.provedl obsahuje %2 (záznam s id 5)")
+                  .arg(backupFile(), QString::fromUtf8(c.reason))
+                  .toStdString());
     EXPECT_EQ(safetyCopiesBeside(live), QStringList());
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
 }
