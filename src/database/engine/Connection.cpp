@@ -19,7 +19,6 @@
 #include <QUrl>
 #include <sqlite3.h>
 
-#include <unistd.h>
 
 namespace dbengine {
 
@@ -40,17 +39,6 @@ bool programLockQuery(QSqlDatabase& db, const QString& sql)
 {
     closeConnection(connectionName);
     throw RuntimeError(number, why, kSource);
-}
-
-// Every save needs the file, and the journal beside it needs the folder; asked of the file
-// system, without taking the database's write lock.
-QString whyNotWritable(const QFileInfo& file)
-{
-    if (::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) != 0)
-        return QStringLiteral("Do souboru databáze %1 nelze zapisovat.").arg(file.absoluteFilePath());
-    if (::access(QFile::encodeName(file.absolutePath()).constData(), W_OK) != 0)
-        return QStringLiteral("Do složky databáze %1 nelze zapisovat.").arg(file.absolutePath());
-    return {};
 }
 
 // Nothing of the file is read but through the connection (see SqliteFile.h).
@@ -103,7 +91,7 @@ QSqlDatabase openEmbedded(const QString& name, const ConnectionSettings& s)
     // SQLite would take a file of no bytes for an empty database.
     if (info.size() == 0)
         failOpen(name, notDatabaseMessage(path));
-    const QString notWritable = whyNotWritable(info);
+    const QString notWritable = dataFileNotWritableReason(path);
     if (!notWritable.isEmpty())
         failOpen(name, notWritable);
 
