@@ -196,7 +196,7 @@ void backupSqlite(const Target& target, const QString& folder)
         requireSqliteFile(live, dbengine::notDatabaseMessage(live));
         {
             const LiveFileCheck check(live);
-            requireRestorableLive(check.db(), live);
+            requireRestorableLive(check.db(), messagetext::shortenedOutsideText(live));
         }
         tellStorageFaults(folder, {}, [&] {
             writeThroughScratch(backupFilePath(folder), QLatin1String(kBackupFileName),

@@ -19,7 +19,6 @@
 #include <QUrl>
 #include <sqlite3.h>
 
-
 namespace dbengine {
 
 namespace {
