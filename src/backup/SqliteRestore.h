@@ -28,9 +28,9 @@ void verifySqliteBackup(const QString& file);
 // a copy of backupFile (BackupCopy), all within one backup read deadline; a backupFile that is
 // no longer what was copied, after the load or when the backup is refused, is refused as changed.
 // Each counter goes on after the backup's own and the table's highest id
-// (dbengine::continueCounters). Values the program cannot hold (heldInteger, checked as
-// they are read; valuesProgramCannotHold) and counters it cannot continue
-// (counterProgramCannotHold) refuse the backup as damaged.
+// (dbengine::continueCounters). Values the program cannot hold (each read by its column's rule as
+// it is read, schema::RowRules), rules of the schema the rows break and counters it cannot
+// continue (counterProgramCannotHold) refuse the backup as damaged.
 void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile);
 
 // Tests: runs on the scratch file's connection once it is open, before the rows come in.

@@ -8,8 +8,9 @@
 
 #include <limits>
 
-// Values of a database of our schema that the program cannot hold, on either engine: a restore
-// checks a backup's rows with it, the set-up tool the rows it moves, the import the question file.
+// Integers of a database of our schema that the program cannot hold, on either engine: a restore
+// checks a backup's rows with it, the set-up tool the rows it moves, the import the question file
+// (the rules of the other types: ValueRules).
 namespace schema {
 
 // The program holds ids in int: the last id it gives out. A backup's or a transfer's source table
@@ -36,13 +37,10 @@ HeldInteger heldInteger(const QVariant& stored);
 // Why column ("table.column") cannot hold what held says; empty when it can.
 QString unheldReason(const QString& column, const HeldInteger& held);
 
-// Why the program cannot hold the rows of tables in db, empty when it can. On both engines the
-// columns the version's schema declares INTEGER hold values by heldInteger (on the server those of
-// another type than integer or smallint: these hold a whole number within an int by their type),
-// on the embedded engine also the tables' counters; and no table whose ids the database gives
-// out (schema::idKeysOfStoredVersion) holds a key below 1, which the program never gives out,
-// each key read by heldInteger. Raises RuntimeError when db cannot be read.
-QString valuesProgramCannotHold(const QSqlDatabase& db, const QStringList& tables);
+// Why the program cannot hold a counter the embedded file on db keeps for one of tables in
+// sqlite_sequence (each read by heldInteger), empty when it can, and on the server. Raises
+// RuntimeError when db cannot be read.
+QString countersProgramCannotHold(const QSqlDatabase& db, const QStringList& tables);
 
 // Why a key id of a table whose ids the database gives out cannot stand (the database gives out
 // ids from 1 up, the program's 0 means "none"); empty for an id from 1 up.

@@ -62,7 +62,7 @@ bool useWriteAheadLog(QSqlDatabase& db);
 bool tryWriteAheadLog(QSqlDatabase& db);
 
 // True when the database carries our schema marker (any version): on SQLite our application_id,
-// on both engines the row of schema_info with our application and a version (markedVersion). A
+// on both engines the one row of schema_info with our application and a version (markedVersion). A
 // marker that cannot be read (another program's lock, a refused statement) raises SqlFailure;
 // it is never taken for none.
 bool hasOurSchema(const QSqlDatabase& db);
@@ -70,11 +70,6 @@ bool hasOurSchema(const QSqlDatabase& db);
 // Version written by createSchema(); the version a database carries, 0 when it carries none.
 int schemaVersion();
 int storedSchemaVersion(const QSqlDatabase& db);
-
-// The version a marker's stored value (as the SQLite driver reads it) names by the one rule for an
-// integer column (heldInteger): a whole number from 1 within an int; nullopt for anything else,
-// which is no marker of ours.
-std::optional<int> markedVersion(const QVariant& stored);
 
 // Tables with their columns, names in lower case.
 using TableColumns = QMap<QString, QSet<QString>>;
@@ -86,6 +81,9 @@ TableColumns tablesOf(const QSqlDatabase& db);
 // missing column; sorted, empty when nothing is missing.
 QStringList missingTablesAndColumns(const TableColumns& expected, const TableColumns& actual);
 
+// What the actual set holds beyond expected, in the same form; sorted, empty when nothing more.
+QStringList extraTablesAndColumns(const TableColumns& expected, const TableColumns& actual);
+
 // The schema script that a version of the program created (1 … schemaVersion()) for an engine,
 // tokens replaced, split into statements; an earlier version's kept as it was so that a backup
 // of that version is read into its own tables.
@@ -93,10 +91,6 @@ QStringList schemaStatementsOfVersion(Engine engine, int version);
 
 // The tables and columns of that version's schema, as its script creates them.
 TableColumns tablesOfVersion(int version);
-
-// The columns of that version's tables that are declared INTEGER: the program holds their
-// values in an int.
-TableColumns integerColumnsOfVersion(int version);
 
 // That version's tables, each after every table it references: the order in which rows can
 // be copied in with every reference checked at once.
