@@ -6,6 +6,7 @@
 #include "masterdata/frmPruvodce_provozovatel.h"
 #include "masterdata/frmStredisko_edit.h"
 #include "core/forms/frmZaloha.h"
+#include "database/schema/WriteGuard.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -457,6 +458,41 @@ std::string refusalTestName(const ::testing::TestParamInfo<std::tuple<schema::En
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, RefusedWrites, ::testing::Combine(bothEngines(), ::testing::ValuesIn(refusalCases())),
                          refusalTestName);
+
+class UpgradedMeanwhile : public OperatorsWindowOn<MasterdataTest> {
+protected:
+    ScriptedDialogs dialogs;
+};
+
+// A program that opened the database before a newer program upgraded it saved its changes into a
+// schema it did not know.
+TEST_P(UpgradedMeanwhile, ASaveIsToldWhyAndTheDialogKeepsTheTypedValues)
+{
+    addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"));
+    openWindow();
+    execute(QStringLiteral("UPDATE schema_info SET version = version + 1"));
+    bool stayedOpen = false;
+    QString shownAfterFailure;
+    dialogs.answerExec([&](QDialog* d) {
+        auto* dialog = static_cast<editdialog::EditDialog*>(d);
+        dialog->setVisible(true);
+        dialog->setBoxText(QStringLiteral("nazev"), QStringLiteral("Mlékárna"));
+        dialog->Command1_Click(0);
+        stayedOpen = dialog->isVisible();
+        shownAfterFailure = dialog->boxText(QStringLiteral("nazev"));
+        dialog->Command1_Click(1);
+        return 1;
+    });
+    dialogs.answer(int(dialogs::vbOK));
+    main->mnuProvozovatel_opravit_Click();
+
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(shownAfterFailure, QStringLiteral("Mlékárna"));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Uložení se nezdařilo.\n") + schema::newerSchemaWriteMessage()});
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT nazev FROM provozovatel")).toString(), QStringLiteral("Teplárna"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, UpgradedMeanwhile, bothEngines(), engineTestName);
 
 }  // namespace
 

@@ -5,11 +5,13 @@
 #include "SqliteFile.h"
 #include "SqliteStatement.h"
 #include "database/schema/Upgrade.h"
+#include "database/schema/WriteGuard.h"
 #include "platform/MessageText.h"
 
 #include "platform/data/RecordExpression.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -134,6 +136,13 @@ void useWorkstationTimeZone(QSqlDatabase& db)
                 .arg(qAbs(east) % 3600 / 60, 2, 10, QLatin1Char('0')));
 }
 
+// A value of libpq's connection string, quoted.
+QString connectionValue(QString value)
+{
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+
 QSqlDatabase openServer(const QString& name, const ConnectionSettings& s)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -152,10 +161,13 @@ QSqlDatabase openServer(const QString& name, const ConnectionSettings& s)
     if (!s.userName.trimmed().isEmpty())
         db.setUserName(s.userName.trimmed());
     // A cancelled statement is an ordinary failure (57014), not a lost connection. No schema
-    // of another name (one named as the user) may hide our tables.
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c statement_timeout=%2s -c search_path=public'")
+    // of another name (one named as the user) may hide our tables. The program's name tells other
+    // workstations who uses the database, unless libpq's environment names another.
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c statement_timeout=%2s -c search_path=public';"
+                                        "fallback_application_name=%3")
                              .arg(kConnectTimeoutSeconds)
-                             .arg(kCommandTimeoutSeconds));
+                             .arg(kCommandTimeoutSeconds)
+                             .arg(connectionValue(QCoreApplication::applicationName())));
     if (!db.open()) {
         const QString why = dbengine::errorText(db.lastError());
         db = QSqlDatabase();
@@ -163,6 +175,8 @@ QSqlDatabase openServer(const QString& name, const ConnectionSettings& s)
                            .arg(messagetext::shortenedOutsideText(s.serverName), why));
     }
     useWorkstationTimeZone(db);
+    if (const QSqlError declared = schema::declareSchemaVersion(db); declared.isValid())
+        failUnprepared(name, db, s, declared);
     if (!takeProgramLock(db)) {
         db = QSqlDatabase();
         failOpen(name, restoreUnderWayMessage(s.database), errors::databaseInUse);
@@ -231,6 +245,8 @@ QSqlError prepareSqliteConnection(QSqlDatabase& db)
             return QSqlError(QStringLiteral("Unable to register the collation"), sqliteErrorText(handle), QSqlError::StatementError,
                              QString::number(rc));
     }
+    if (const QSqlError declared = schema::declareSchemaVersion(db); declared.isValid())
+        return declared;
     return refuseIdsBeyondTheProgram(db);
 }
 
@@ -264,9 +280,11 @@ QSqlDatabase openConnection(const QString& connectionName, const ConnectionSetti
             failUnprepared(connectionName, db, settings, e.sqlError());
         } catch (const RuntimeError& e) {
             db = QSqlDatabase();
-            // Another program reading an older file keeps its upgrade from committing.
+            // Another program reading an older file keeps its upgrade from committing; on the server
+            // the upgrade names the sessions that keep it from starting.
             if (e.number() == schema::kSchemaBusy)
-                failOpen(connectionName, fileInUseMessage(settings.embeddedFile), errors::databaseInUse);
+                failOpen(connectionName, embedded ? fileInUseMessage(settings.embeddedFile) : e.description(),
+                         errors::databaseInUse);
             failOpen(connectionName, e.description(),
                      e.number() == schema::kNewerSchema ? schema::kNewerSchema : errors::openFailed);
         }
