@@ -3,7 +3,7 @@
 #include "RestoreFailures.h"
 #include "ToolRunner.h"
 #include "database/engine/CopyIn.h"
-#include "database/engine/IdCounters.h"
+#include "database/connection/IdCounters.h"
 #include "database/engine/PostgresHandle.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
@@ -337,7 +337,7 @@ private:
                 failDamaged(file_, why);
             if (checked.index == keyField_ && !held.value.isNull()) {
                 const qint64 id = held.value.toLongLong();
-                if (const QString why = schema::keyNeverGivenOutReason(keys_.value(table_), id); !why.isEmpty())
+                if (const QString why = schema::keyNeverGivenOutReason(table_, keys_.value(table_).column, id); !why.isEmpty())
                     failDamaged(file_, why);
                 highest_[table_] = std::max(highest_.value(table_), id);
             }
@@ -375,7 +375,7 @@ void requireCountersThatFit(const DumpedBackup& backup, const CheckSink& check)
 {
     const QString why = dbengine::counterRefusal(schema::idKeysOfVersion(backup.version), [&](const schema::IdKey& key) {
         return dbengine::RowsCameIn{backup.counters.value(key.table), check.highestKey(key.table), 0,
-                                    dbengine::sequenceCounterColumn(backup.counterNames.value(key.table))};
+                                    schema::sequenceCounterColumn(backup.counterNames.value(key.table))};
     });
     if (!why.isEmpty())
         failDamaged(backup.file, why);

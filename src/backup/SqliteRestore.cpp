@@ -2,8 +2,8 @@
 
 #include "BackupCopy.h"
 #include "RestoreFailures.h"
-#include "database/engine/Connection.h"
-#include "database/engine/IdCounters.h"
+#include "database/connection/Connection.h"
+#include "database/connection/IdCounters.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
 #include "database/engine/SqliteFile.h"
@@ -87,7 +87,7 @@ public:
     // the file.
     QMap<QString, qint64> sequences()
     {
-        const std::optional<QMap<QString, dbengine::SqliteCounter>> counters = dbengine::sqliteCounters(db());
+        const std::optional<QMap<QString, schema::SqliteCounter>> counters = schema::sqliteCounters(db());
         if (!counters)
             failRead();
         const schema::TableColumns tables = schema::tablesOfVersion(version_);
@@ -356,7 +356,7 @@ qint64 copyTable(BackupReader& from, sqlite3* to, const QString& table, const QS
             }
             const QVariant held = bindHeldInteger(insert, i + 1, row, i, table + QLatin1Char('.') + columns.at(i), backupFile);
             if (key && key->column == columns.at(i) && !held.isNull()) {
-                if (const QString why = schema::keyNeverGivenOutReason(*key, held.toLongLong()); !why.isEmpty())
+                if (const QString why = schema::keyNeverGivenOutReason(key->table, key->column, held.toLongLong()); !why.isEmpty())
                     failDamaged(backupFile, why);
                 highestKey = std::max(highestKey, held.toLongLong());
             }
@@ -401,7 +401,7 @@ void continueScratchCounters(sqlite3* scratch, const schema::IdKeys& keys, const
         const std::optional<qint64> highest = dbengine::highestId(scratch, key);
         if (!highest)
             failPrepare(scratch, scratchFile);
-        return dbengine::RowsCameIn{own.value(key.table), *highest, 0, dbengine::sqliteCounterColumn(key.table)};
+        return dbengine::RowsCameIn{own.value(key.table), *highest, 0, schema::sqliteCounterColumn(key.table)};
     });
     if (!refusal)
         failPrepare(scratch, scratchFile);
@@ -459,7 +459,7 @@ void buildFromCopy(const BackupCopy& copy, const QString& scratchFile)
     // must leave room for the next id.
     const QMap<QString, qint64> own = backup.sequences();
     if (const QString why = dbengine::counterRefusal(schema::idKeysOfVersion(backup.version()), [&](const schema::IdKey& key) {
-            return dbengine::RowsCameIn{own.value(key.table), highestKeys.value(key.table), 0, dbengine::sqliteCounterColumn(key.table)};
+            return dbengine::RowsCameIn{own.value(key.table), highestKeys.value(key.table), 0, schema::sqliteCounterColumn(key.table)};
         });
         !why.isEmpty())
         failDamaged(backupFile, why);
@@ -495,7 +495,7 @@ void keepSequencesAbove(sqlite3* live, const QString& restoredFile)
     if (!givenOut)
         failSequences(live, QString::fromUtf8(sqlite3_db_filename(live, "main")));
     const std::optional<QString> continued = dbengine::continueCounters(db.get(), keys, [&](const schema::IdKey& key) {
-        return dbengine::RowsCameIn{0, 0, givenOut->value(key.table), dbengine::sqliteCounterColumn(key.table)};
+        return dbengine::RowsCameIn{0, 0, givenOut->value(key.table), schema::sqliteCounterColumn(key.table)};
     });
     if (!continued)
         failPrepare(db.get(), restoredFile);

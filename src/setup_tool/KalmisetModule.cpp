@@ -14,7 +14,7 @@
 #include "core/Startup.h"
 #include "core/forms/frmPodpora.h"
 #include "core/forms/frmZaloha.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
 #include "database/engine/SqliteStatement.h"

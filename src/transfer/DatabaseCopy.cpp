@@ -1,12 +1,12 @@
 #include "DatabaseCopy.h"
 
 #include "AttachRefused.h"
-#include "database/engine/Connection.h"
-#include "database/engine/IdCounters.h"
+#include "database/connection/Connection.h"
+#include "database/connection/IdCounters.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
-#include "database/schema/HeldValues.h"
+#include "database/schema/HeldRows.h"
 #include "database/schema/Schema.h"
 
 #include <QSqlError>

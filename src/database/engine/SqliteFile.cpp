@@ -1,4 +1,6 @@
 #include "SqliteFile.h"
+
+#include "SqlFailure.h"
 #include "SqliteStatement.h"
 #include "platform/MessageText.h"
 
@@ -15,6 +17,14 @@ namespace dbengine {
 QString sqliteErrorText(sqlite3* db)
 {
     return messagetext::shortenedOutsideText(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+void raiseHandleFailure(const QSqlDatabase& db, const QString& source)
+{
+    sqlite3* handle = sqliteHandle(db);
+    throw SqlFailure(QSqlError(QStringLiteral("Unable to execute statement"), handle ? sqliteErrorText(handle) : QString(),
+                               QSqlError::StatementError, QString::number(handle ? sqlite3_extended_errcode(handle) : SQLITE_MISUSE)),
+                     db, source);
 }
 
 QString fileInUseMessage(const QString& path)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+class QSqlDatabase;
 struct sqlite3;
 
 namespace dbengine {
@@ -20,6 +21,10 @@ SqliteFileState sqliteFileState(const QString& path, int lockWaitMs);
 
 // SQLite's last message on db, shortened for a message or the log.
 QString sqliteErrorText(sqlite3* db);
+
+// The failure of a statement on db's own handle (run as on a bare handle, where nothing raises),
+// raised as the driver would report it: SqlFailure with source.
+[[noreturn]] void raiseHandleFailure(const QSqlDatabase& db, const QString& source);
 
 // What the user is told of a file that another program keeps locked.
 QString fileInUseMessage(const QString& path);

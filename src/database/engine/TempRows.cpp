@@ -1,7 +1,7 @@
 #include "TempRows.h"
 
-#include "Connection.h"
 #include "CopyIn.h"
+#include "Driver.h"
 #include "PostgresHandle.h"
 #include "PreparedQuery.h"
 #include "SqlFailure.h"

@@ -18,7 +18,7 @@
 #include "core/bench/WindowBench.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/faces/MasterdataFaces.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "platform/CzechFormat.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/DataGrid.h"

@@ -1,11 +1,11 @@
 #include "IdCounters.h"
 
-#include "Driver.h"
-#include "PreparedQuery.h"
-#include "SqlFailure.h"
-#include "SqlNames.h"
-#include "SqliteFile.h"
-#include "SqliteStatement.h"
+#include "database/engine/Driver.h"
+#include "database/engine/PreparedQuery.h"
+#include "database/engine/SqlFailure.h"
+#include "database/engine/SqlNames.h"
+#include "database/engine/SqliteFile.h"
+#include "database/engine/SqliteStatement.h"
 #include "database/schema/HeldValues.h"
 
 #include <QSqlQuery>
@@ -22,36 +22,11 @@ namespace {
 
 using schema::kLastProgramId;
 
-// Aborts the insert that gives table an id beyond the program's, with the program's message.
-QString guardOf(const QString& table)
-{
-    return QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER INSERT ON main.%2 WHEN NEW.rowid > %3 "
-                          "BEGIN SELECT RAISE(ABORT, %4); END")
-        .arg(quotedIdentifier(QStringLiteral("revize_id_guard_") + table), quotedIdentifier(table), QString::number(kLastProgramId),
-             quotedText(noFreeIdMessage(table)));
-}
-
-// A value of a counter or a key as the program reads it: the whole number it holds, within an
-// int or beyond it; none for a null or a value that is no whole number.
-std::optional<qint64> wholeNumberOf(const schema::HeldInteger& held)
-{
-    if (held.fault == schema::HeldInteger::kNotWhole || held.value.isNull())
-        return std::nullopt;
-    return held.value.toLongLong();
-}
-
 // Whether statement ran to its end.
 bool ranToItsEnd(SqliteStatement& statement)
 {
     statement.step();
     return statement.result() == SQLITE_DONE;
-}
-
-bool hasCounters(sqlite3* db, bool* readable)
-{
-    SqliteStatement kept(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND name = 'sqlite_sequence'"));
-    *readable = kept.step();
-    return *readable && kept.integer(0) > 0;
 }
 
 // Where a counter already stands that the program goes on after lastId: one further on stays,
@@ -73,7 +48,7 @@ std::optional<qint64> highestIdUpTo(sqlite3* db, const schema::IdKey& key, qint6
     SqliteStatement ids(db, QStringLiteral("SELECT %1 FROM main.%2").arg(quotedIdentifier(key.column), quotedIdentifier(key.table)));
     qint64 highest = 0;
     while (ids.step())
-        if (const std::optional<qint64> id = wholeNumberOf(schema::heldInteger(ids.value(0))); id && *id <= atMost)
+        if (const std::optional<qint64> id = schema::heldWholeNumber(ids.value(0)); id && *id <= atMost)
             highest = std::max(highest, *id);
     return ids.failed() ? std::nullopt : std::optional<qint64>(highest);
 }
@@ -82,12 +57,9 @@ std::optional<qint64> highestIdUpTo(sqlite3* db, const schema::IdKey& key, qint6
 template <typename Result>
 Result orRaise(const std::optional<Result>& result, const QSqlDatabase& db, const QString& source)
 {
-    if (result)
-        return *result;
-    sqlite3* handle = sqliteHandle(db);
-    throw SqlFailure(QSqlError(QStringLiteral("Unable to execute statement"), handle ? sqliteErrorText(handle) : QString(),
-                               QSqlError::StatementError, QString::number(handle ? sqlite3_extended_errcode(handle) : SQLITE_MISUSE)),
-                     db, source);
+    if (!result)
+        raiseHandleFailure(db, source);
+    return *result;
 }
 
 // The same on a Qt connection of either engine.
@@ -145,7 +117,7 @@ void handOutAfter(const QSqlDatabase& db, const schema::IdKey& key, qint64 lastI
 }
 
 // The file's counter of table goes on after lastId; false when the file refused it.
-bool handOutAfter(sqlite3* db, const QString& table, const SqliteCounter& counter, qint64 lastId)
+bool handOutAfter(sqlite3* db, const QString& table, const schema::SqliteCounter& counter, qint64 lastId)
 {
     const qint64 next = needsHandingOutAfter(counter.value, lastId) ? lastId : counter.value;
     if (next == counter.value && counter.oneInteger)
@@ -163,24 +135,6 @@ bool handOutAfter(sqlite3* db, const QString& table, const SqliteCounter& counte
 }
 
 }  // namespace
-
-QSqlError refuseIdsBeyondTheProgram(const QSqlDatabase& db)
-{
-    if (isPostgres(db))
-        return {};
-    schema::IdKeys keys;
-    try {
-        keys = schema::idKeysOfStoredVersion(db);
-    } catch (const SqlFailure& e) {
-        return e.sqlError();
-    }
-    for (const schema::IdKey& key : std::as_const(keys)) {
-        QSqlQuery create(db);
-        if (!create.exec(guardOf(key.table)))
-            return create.lastError();
-    }
-    return {};
-}
 
 QString counterRefusal(const schema::IdKeys& keys, const RowsCameInOf& cameIn) { return nextIdsOf(keys, cameIn).refusal; }
 
@@ -201,7 +155,7 @@ std::optional<QString> continueCounters(sqlite3* db, const schema::IdKeys& keys,
     const NextIds next = nextIdsOf(keys, cameIn);
     if (!next.refusal.isEmpty())
         return next.refusal;
-    const std::optional<QMap<QString, SqliteCounter>> counters = sqliteCounters(db);
+    const std::optional<QMap<QString, schema::SqliteCounter>> counters = schema::sqliteCounters(db);
     if (!counters)
         return std::nullopt;
     for (const schema::IdKey& key : keys)
@@ -223,7 +177,7 @@ QMap<QString, qint64> givenOutByTables(const QSqlDatabase& db, const schema::IdK
 
 std::optional<QMap<QString, qint64>> givenOutByTables(sqlite3* db, const schema::IdKeys& keys)
 {
-    const std::optional<QMap<QString, SqliteCounter>> counters = sqliteCounters(db);
+    const std::optional<QMap<QString, schema::SqliteCounter>> counters = schema::sqliteCounters(db);
     if (!counters)
         return std::nullopt;
     QMap<QString, qint64> givenOut;
@@ -237,19 +191,15 @@ std::optional<QMap<QString, qint64>> givenOutByTables(sqlite3* db, const schema:
     return givenOut;
 }
 
-QString sqliteCounterColumn(const QString& table) { return QStringLiteral("sqlite_sequence.seq (%1)").arg(table); }
-
-QString sequenceCounterColumn(const QString& sequence) { return sequence + QStringLiteral(".last_value"); }
-
 QString counterColumn(const QSqlDatabase& db, const schema::IdKey& key, const QString& source)
 {
-    return isPostgres(db) ? sequenceCounterColumn(identitySequence(db, key, source)) : sqliteCounterColumn(key.table);
+    return isPostgres(db) ? schema::sequenceCounterColumn(identitySequence(db, key, source)) : schema::sqliteCounterColumn(key.table);
 }
 
 qint64 lastIdHandedOut(const QSqlDatabase& db, const schema::IdKey& key, const QString& source)
 {
     if (!isPostgres(db))
-        return sqliteCounters(db, source).value(key.table).value;
+        return orRaise(schema::sqliteCounters(sqliteHandle(db)), db, source).value(key.table).value;
     const QString sequence = identitySequence(db, key, source);
     if (sequence.isEmpty())
         return 0;
@@ -261,35 +211,6 @@ qint64 lastIdHandedOut(const QSqlDatabase& db, const schema::IdKey& key, const Q
 qint64 highestId(const QSqlDatabase& db, const schema::IdKey& key, const QString& source)
 {
     return highestIdUpTo(db, key, std::numeric_limits<qint64>::max(), source);
-}
-
-std::optional<QMap<QString, SqliteCounter>> sqliteCounters(sqlite3* db)
-{
-    bool readable = false;
-    QMap<QString, SqliteCounter> counters;
-    if (!hasCounters(db, &readable))
-        return readable ? std::optional(counters) : std::nullopt;
-    SqliteStatement rows(db, QStringLiteral("SELECT name, seq FROM main.sqlite_sequence"));
-    QMap<QString, int> rowsOf;
-    while (rows.step()) {
-        const QString table = rows.text(0).toLower();
-        const QVariant stored = rows.value(1);
-        const schema::HeldInteger held = schema::heldInteger(stored);
-        SqliteCounter& counter = counters[table];
-        if (!counter.names.contains(rows.text(0)))
-            counter.names << rows.text(0);
-        if (counter.unheld.isEmpty())
-            counter.unheld = schema::unheldReason(sqliteCounterColumn(table), held);
-        if (const std::optional<qint64> value = wholeNumberOf(held))
-            counter.value = std::max(counter.value, *value);
-        counter.oneInteger = ++rowsOf[table] == 1 && stored.typeId() == QMetaType::LongLong;
-    }
-    return rows.failed() ? std::nullopt : std::optional(counters);
-}
-
-QMap<QString, SqliteCounter> sqliteCounters(const QSqlDatabase& db, const QString& source)
-{
-    return orRaise(sqliteCounters(sqliteHandle(db)), db, source);
 }
 
 std::optional<qint64> highestId(sqlite3* db, const schema::IdKey& key) { return highestIdUpTo(db, key, std::numeric_limits<qint64>::max()); }

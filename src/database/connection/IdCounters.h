@@ -4,7 +4,6 @@
 #include <QList>
 #include <QMap>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -20,13 +19,6 @@ struct sqlite3;
 // schema::kLastProgramId.
 namespace dbengine {
 
-// SQLite would hand out ids beyond schema::kLastProgramId: on this connection an insert that gets
-// one in a table whose ids the database gives out (those of the version its marker names) is
-// refused with noFreeIdMessage (SqlFailure) and stores nothing (temporary triggers, no part of the
-// file). The server's sequences end at kLastProgramId by themselves. The error when it failed,
-// a marker that could not be read among them (another program's lock: a busy error).
-[[nodiscard]] QSqlError refuseIdsBeyondTheProgram(const QSqlDatabase& db);
-
 // --- Rows that came in from elsewhere ------------------------------------------------------
 
 // What a table's counter goes on after when its rows came in from elsewhere (a backup, a
@@ -35,7 +27,7 @@ struct RowsCameIn {
     qint64 ownCounter = 0;      // the counter that came with the rows
     qint64 highestId = 0;       // the highest id among the rows
     qint64 liveGivenOut = 0;    // what the live data had given out before (givenOutByTables)
-    QString ownCounterColumn;   // how a refusal names the own counter (sqliteCounterColumn, sequenceCounterColumn)
+    QString ownCounterColumn;   // how a refusal names the own counter (schema::sqliteCounterColumn, schema::sequenceCounterColumn)
 };
 // Where a path's numbers come from, table by table; a reading that fails raises the path's own
 // failure.
@@ -67,39 +59,15 @@ std::optional<QMap<QString, qint64>> givenOutByTables(sqlite3* db, const schema:
 
 // --- The numbers -----------------------------------------------------------------------------
 
-// How a message names the value of a counter: "sqlite_sequence.seq (<table>)", or
-// "<sequence>.last_value" for the server's sequence as pg_dump and the server name it.
-QString sqliteCounterColumn(const QString& table);
-QString sequenceCounterColumn(const QString& sequence);
-
 // On a Qt connection; a statement the database refuses raises SqlFailure with source.
 
-// sqliteCounterColumn or sequenceCounterColumn of key's counter.
+// schema::sqliteCounterColumn or schema::sequenceCounterColumn of key's counter.
 QString counterColumn(const QSqlDatabase& db, const schema::IdKey& key, const QString& source);
 // The last id key's counter has given out, 0 when none (a sequence not yet called gives out its
 // last value next).
 qint64 lastIdHandedOut(const QSqlDatabase& db, const schema::IdKey& key, const QString& source);
 // The highest id of key's table, 0 when it has none.
 qint64 highestId(const QSqlDatabase& db, const schema::IdKey& key, const QString& source);
-
-// A table's counter as an embedded file keeps it in sqlite_sequence: each row that names the
-// table (letter case aside) read by schema::heldInteger, never compared in SQL (SQLite sorts a
-// text above every number). Its value is the highest whole number among them, one beyond an int
-// counted as the number it holds, 0 when none; unheld says why the first row the program cannot
-// hold cannot be held (schema::unheldReason), empty when it can hold them all; oneInteger tells
-// that the counter is one row of an integer, the one row SQLite itself reads; names are the
-// table's names its rows give.
-struct SqliteCounter {
-    qint64 value = 0;
-    QString unheld;
-    bool oneInteger = true;
-    QStringList names;
-};
-// Every table's counter, by the table's name in lower case; none when the file has no
-// sqlite_sequence. On a file's own handle nullopt when the file refused the reading; on a Qt
-// connection SqlFailure with source.
-std::optional<QMap<QString, SqliteCounter>> sqliteCounters(sqlite3* db);
-QMap<QString, SqliteCounter> sqliteCounters(const QSqlDatabase& db, const QString& source);
 
 // The highest id of key's table on a file's own handle, each read by schema::heldInteger (a value
 // that is no whole number counts as none, one beyond an int as the number it holds); nullopt when
