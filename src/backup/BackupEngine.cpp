@@ -582,10 +582,10 @@ QString restorePostgres(const Target& target, const QString& folder)
     if (!db.transaction())
         failRestore(target, dbengine::errorText(db.lastError()));
     QString safety;
-    IdentitiesGivenOut givenOut;
+    dbengine::CountersGivenOut givenOut;
     try {
         lockOutOthers(db, target);
-        givenOut = identitiesGivenOut(db);
+        givenOut = liveCountersGivenOut(db);
         if (beforeSafetyCopy)
             beforeSafetyCopy();
         // Not checked: the current data is kept as it is, a database that a restore is to mend too.
@@ -649,14 +649,15 @@ QString restoreSqlite(const Target& target, const QString& folder)
     if (!QFileInfo(live).isFile())
         fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(messagetext::shortenedOutsideText(live)));
     ScratchFile restored(QFileInfo(live).absolutePath(), QLatin1String(kRestoreScratchStem));
+    dbengine::OwnCounters counters;
     {
         const ScratchFile backupCopy(QFileInfo(live).absolutePath(), QLatin1String(kRestoreScratchStem));
-        buildRestoredDatabase(backupFilePath(folder), backupCopy.path(), restored.path());
+        counters = buildRestoredDatabase(backupFilePath(folder), backupCopy.path(), restored.path());
     }
 
     OwnConnectionPause pause(target.ownConnectionName);
     ExclusiveSqliteFile liveFile(live);
-    keepSequencesAbove(liveFile.handle(), restored.path());
+    continueRestoredCounters(liveFile.handle(), restored.path(), counters, backupFilePath(folder));
     if (beforeSafetyCopy)
         beforeSafetyCopy();
     // The current data is kept as it is: a damaged database is what a restore is for.

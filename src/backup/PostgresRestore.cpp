@@ -3,7 +3,7 @@
 #include "RestoreFailures.h"
 #include "ToolRunner.h"
 #include "database/engine/CopyIn.h"
-#include "database/connection/IdCounters.h"
+#include "database/connection/Counters.h"
 #include "database/engine/PostgresHandle.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
@@ -373,12 +373,11 @@ private:
 // cannot continue refuses the dump before the restore touches anything.
 void requireCountersThatFit(const DumpedBackup& backup, const CheckSink& check)
 {
-    const QString why = dbengine::counterRefusal(schema::idKeysOfVersion(backup.version), [&](const schema::IdKey& key) {
-        return dbengine::RowsCameIn{backup.counters.value(key.table), check.highestKey(key.table), 0,
-                                    schema::sequenceCounterColumn(backup.counterNames.value(key.table))};
-    });
-    if (!why.isEmpty())
-        failDamaged(backup.file, why);
+    for (const schema::IdKey& key : schema::idKeysOfVersion(backup.version))
+        if (const QString why = schema::counterProgramCannotHold(schema::sequenceCounterColumn(backup.counterNames.value(key.table)),
+                                                                 key.table, backup.counters.value(key.table), check.highestKey(key.table));
+            !why.isEmpty())
+            failDamaged(backup.file, why);
 }
 
 QSet<QString> columnSet(const QStringList& columns) { return QSet<QString>(columns.cbegin(), columns.cend()); }
@@ -592,16 +591,12 @@ void loadDumpedRows(QSqlDatabase& db, PGconn* conn, const DumpedBackup& backup)
 // Each counter of the current schema goes on after the dump's own, the highest restored id and
 // what the live data had given out (dbengine::continueCounters); one the program cannot continue
 // refuses the backup.
-void continueIdentities(QSqlDatabase& db, const DumpedBackup& backup, const IdentitiesGivenOut& givenOut)
+void continueCounters(QSqlDatabase& db, const DumpedBackup& backup, const dbengine::CountersGivenOut& givenOut)
 {
-    const QString why = dbengine::continueCounters(
-        db, schema::idKeysOfVersion(schema::schemaVersion()),
-        [&](const schema::IdKey& key) {
-            return dbengine::RowsCameIn{backup.counters.value(key.table), dbengine::highestId(db, key, kEngineSource),
-                                        givenOut.value(key.table), dbengine::counterColumn(db, key, kEngineSource)};
-        },
-        kEngineSource);
-    if (!why.isEmpty())
+    dbengine::OwnCounters own;
+    for (auto counter = backup.counters.cbegin(); counter != backup.counters.cend(); ++counter)
+        own.insert(counter.key(), {counter.value(), schema::sequenceCounterColumn(backup.counterNames.value(counter.key()))});
+    if (const QString why = dbengine::continueCounters(db, own, givenOut, kEngineSource); !why.isEmpty())
         failDamaged(backup.file, why);
 }
 
@@ -864,16 +859,16 @@ DumpedBackup readDumpedBackup(const QString& path, const QString& file, DumpChec
 
 void verifyPostgresBackup(const QString& file) { readDumpedBackup(file, file, DumpCheck::Form); }
 
-IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db)
+dbengine::CountersGivenOut liveCountersGivenOut(QSqlDatabase& db)
 {
     try {
-        return dbengine::givenOutByTables(db, schema::idKeysOfVersion(schema::schemaVersion()), kEngineSource);
+        return dbengine::countersGivenOut(db, kEngineSource);
     } catch (const dbengine::SqlFailure& e) {
         fail(QStringLiteral("Čítače záznamů nelze přečíst: %1").arg(e.description()));
     }
 }
 
-void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const IdentitiesGivenOut& givenOut)
+void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const dbengine::CountersGivenOut& givenOut)
 {
     PGconn* conn = dbengine::postgresHandle(db);
     if (!conn)
@@ -882,7 +877,7 @@ void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const Ident
     schema::createSchemaOfVersion(db, backup.version);
     loadDumpedRows(db, conn, backup);
     schema::upgradeInTransaction(db);
-    continueIdentities(db, backup, givenOut);
+    continueCounters(db, backup, givenOut);
 }
 
 }  // namespace backup

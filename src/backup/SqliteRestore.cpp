@@ -3,7 +3,7 @@
 #include "BackupCopy.h"
 #include "RestoreFailures.h"
 #include "database/connection/Connection.h"
-#include "database/connection/IdCounters.h"
+#include "database/connection/Counters.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
 #include "database/engine/SqliteFile.h"
@@ -82,24 +82,24 @@ public:
             failRead();
     }
 
-    // The sequences the file kept for the version's tables, each a whole number within an int
+    // The counters the file kept for the version's tables, each a whole number within an int
     // (heldInteger): an id must never step back, and a counter the program cannot hold refuses
     // the file.
-    QMap<QString, qint64> sequences()
+    dbengine::OwnCounters counters()
     {
         const std::optional<QMap<QString, schema::SqliteCounter>> counters = schema::sqliteCounters(db());
         if (!counters)
             failRead();
         const schema::TableColumns tables = schema::tablesOfVersion(version_);
-        QMap<QString, qint64> result;
+        dbengine::OwnCounters own;
         for (auto counter = counters->cbegin(); counter != counters->cend(); ++counter) {
             if (!tables.contains(counter.key()))
                 continue;
             if (!counter->unheld.isEmpty())
                 failDamaged(file_, counter->unheld);
-            result.insert(counter.key(), counter->value);
+            own.insert(counter.key(), {counter->value, schema::sqliteCounterColumn(counter.key())});
         }
-        return result;
+        return own;
     }
 
 private:
@@ -391,27 +391,22 @@ QMap<QString, qint64> copyRows(BackupReader& from, sqlite3* to, const QString& b
     return highestKeys;
 }
 
-// Each counter of keys on the scratch file goes on after the backup's own (own) and the table's
-// highest id as it stands (the upgrade steps may have rebuilt a table, or given out ids); one the
-// program cannot continue refuses the backup.
-void continueScratchCounters(sqlite3* scratch, const schema::IdKeys& keys, const QMap<QString, qint64>& own,
-                             const QString& scratchFile, const QString& backupFile)
+// The program holds ids in an int: each counter of the backup, with its table's highest id, must
+// leave room for the next id.
+void requireCountersThatFit(int version, const dbengine::OwnCounters& own, const QMap<QString, qint64>& highestKeys,
+                            const QString& backupFile)
 {
-    const std::optional<QString> refusal = dbengine::continueCounters(scratch, keys, [&](const schema::IdKey& key) {
-        const std::optional<qint64> highest = dbengine::highestId(scratch, key);
-        if (!highest)
-            failPrepare(scratch, scratchFile);
-        return dbengine::RowsCameIn{own.value(key.table), *highest, 0, schema::sqliteCounterColumn(key.table)};
-    });
-    if (!refusal)
-        failPrepare(scratch, scratchFile);
-    if (!refusal->isEmpty())
-        failDamaged(backupFile, *refusal);
+    for (const schema::IdKey& key : schema::idKeysOfVersion(version)) {
+        const dbengine::OwnCounter counter = own.value(key.table, {0, schema::sqliteCounterColumn(key.table)});
+        if (const QString why = schema::counterProgramCannotHold(counter.column, key.table, counter.lastId, highestKeys.value(key.table));
+            !why.isEmpty())
+            failDamaged(backupFile, why);
+    }
 }
 
 // A file whose counters cannot be read is refused, or ids could step back; the machine's refusal
 // is told as such.
-[[noreturn]] void failSequences(sqlite3* db, const QString& file)
+[[noreturn]] void failCounters(sqlite3* db, const QString& file)
 {
     failSqlite(sqlite3_extended_errcode(db),
                QStringLiteral("Čítače záznamů v souboru %1 nelze přečíst: %2").arg(file, dbengine::sqliteErrorText(db)));
@@ -432,7 +427,7 @@ void checkRestored(sqlite3* db, const QString& file)
         failDamaged(file, messagetext::shortenedOutsideText(integrity.text(0)));
 }
 
-void buildFromCopy(const BackupCopy& copy, const QString& scratchFile)
+dbengine::OwnCounters buildFromCopy(const BackupCopy& copy, const QString& scratchFile)
 {
     const QString& backupFile = copy.file();
     BackupReader backup(copy.copy(), backupFile, backupLoadDeadline(copy.size()));
@@ -455,14 +450,8 @@ void buildFromCopy(const BackupCopy& copy, const QString& scratchFile)
     // the file reads the same again, with the same identity, once the rows are loaded.
     reachBackupReadStep(BackupReadStep::Loaded);
     copy.requireUnchanged();
-    // The program holds ids in an int: each counter of the backup, with the table's highest id,
-    // must leave room for the next id.
-    const QMap<QString, qint64> own = backup.sequences();
-    if (const QString why = dbengine::counterRefusal(schema::idKeysOfVersion(backup.version()), [&](const schema::IdKey& key) {
-            return dbengine::RowsCameIn{own.value(key.table), highestKeys.value(key.table), 0, schema::sqliteCounterColumn(key.table)};
-        });
-        !why.isEmpty())
-        failDamaged(backupFile, why);
+    const dbengine::OwnCounters own = backup.counters();
+    requireCountersThatFit(backup.version(), own, highestKeys, backupFile);
     if (const QSqlError prepared = dbengine::prepareSqliteConnection(db); prepared.isValid())
         fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(scratchFile, dbengine::errorText(prepared)));
     try {
@@ -470,35 +459,35 @@ void buildFromCopy(const BackupCopy& copy, const QString& scratchFile)
     } catch (const RuntimeError& e) {
         fail(QStringLiteral("Obnovenou databázi se nepodařilo převést na verzi programu: %1").arg(e.description()));
     }
-    continueScratchCounters(handle, schema::idKeysOfVersion(schema::schemaVersion()), own, scratchFile, backupFile);
     checkRestored(handle, backupFile);
     execOrFail(handle, "PRAGMA journal_mode=DELETE", scratchFile);
+    return own;
 }
 
 }  // namespace
 
 void verifySqliteBackup(const QString& file) { BackupReader reader(file, file, backupLoadDeadline(QFileInfo(file).size())); }
 
-void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile)
+dbengine::OwnCounters buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile)
 {
     const BackupCopy copy(backupFile, backupCopy);
-    copy.tellChanges([&] { buildFromCopy(copy, scratchFile); });
+    dbengine::OwnCounters own;
+    copy.tellChanges([&] { own = buildFromCopy(copy, scratchFile); });
+    return own;
 }
 
 void setScratchHook(std::function<void(sqlite3*)> hook) { scratchHook = std::move(hook); }
 
-void keepSequencesAbove(sqlite3* live, const QString& restoredFile)
+void continueRestoredCounters(sqlite3* live, const QString& restoredFile, const dbengine::OwnCounters& own, const QString& backupFile)
 {
-    const SqliteHandle db = openSqlite(restoredFile, SQLITE_OPEN_READWRITE);
-    const schema::IdKeys keys = schema::idKeysOfVersion(schema::schemaVersion());
-    const std::optional<QMap<QString, qint64>> givenOut = dbengine::givenOutByTables(live, keys);
-    if (!givenOut)
-        failSequences(live, QString::fromUtf8(sqlite3_db_filename(live, "main")));
-    const std::optional<QString> continued = dbengine::continueCounters(db.get(), keys, [&](const schema::IdKey& key) {
-        return dbengine::RowsCameIn{0, 0, givenOut->value(key.table), schema::sqliteCounterColumn(key.table)};
-    });
-    if (!continued)
-        failPrepare(db.get(), restoredFile);
+    const SqliteHandle restored = openSqlite(restoredFile, SQLITE_OPEN_READWRITE);
+    const dbengine::FileCountersOutcome outcome = dbengine::continueCounters(restored.get(), own, live);
+    if (outcome.refusedBy == live)
+        failCounters(live, QString::fromUtf8(sqlite3_db_filename(live, "main")));
+    if (outcome.refusedBy)
+        failPrepare(restored.get(), restoredFile);
+    if (!outcome.refusal.isEmpty())
+        failDamaged(backupFile, outcome.refusal);
 }
 
 void SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }

@@ -1,4 +1,6 @@
 #pragma once
+#include "database/connection/Counters.h"
+
 #include <QString>
 
 #include <functional>
@@ -27,19 +29,19 @@ void verifySqliteBackup(const QString& file);
 // current schema with the backup's rows. The check and the load read backupCopy (an empty file),
 // a copy of backupFile (BackupCopy), all within one backup read deadline; a backupFile that is
 // no longer what was copied, after the load or when the backup is refused, is refused as changed.
-// Each counter goes on after the backup's own and the table's highest id
-// (dbengine::continueCounters). Values the program cannot hold (heldInteger, checked as
-// they are read; valuesProgramCannotHold) and counters it cannot continue
-// (counterProgramCannotHold) refuse the backup as damaged.
-void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile);
+// Values the program cannot hold (heldInteger, checked as they are read) and counters it cannot
+// continue after the backup's rows (counterProgramCannotHold) refuse the backup as damaged.
+// Returns the backup's own counters, for continueRestoredCounters.
+dbengine::OwnCounters buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile);
 
 // Tests: runs on the scratch file's connection once it is open, before the rows come in.
 void setScratchHook(std::function<void(sqlite3*)> hook);
 
-// Raises the counters of restoredFile to at least what those of the live file gave out
-// (dbengine::givenOutByTables): photo files are named by row id, so no id given out before the
-// restore is given out again. Live counters that cannot be read refuse the restore.
-void keepSequencesAbove(sqlite3* live, const QString& restoredFile);
+// Each counter of restoredFile goes on after the backup's own, the highest restored id and what
+// the live file's counters had given out (dbengine::continueCounters): photo files are named by
+// row id, so no id given out before the restore is given out again. Live counters that cannot be
+// read refuse the restore, and a counter the program cannot continue refuses backupFile as damaged.
+void continueRestoredCounters(sqlite3* live, const QString& restoredFile, const dbengine::OwnCounters& own, const QString& backupFile);
 
 // A connection that holds the live file alone (exclusive locking mode) until it is destroyed.
 // Refused with kDatabaseInUse while any other connection, of this process or another, has the

@@ -2,7 +2,7 @@
 
 #include "AttachRefused.h"
 #include "database/connection/Connection.h"
-#include "database/connection/IdCounters.h"
+#include "database/connection/Counters.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
@@ -78,42 +78,19 @@ void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& 
     }
 }
 
-// What came in with a table's rows: the source's own counter and the highest id where the rows
-// are read (the source before the copy, the target after it), with what the target had given out.
-dbengine::RowsCameIn rowsCameIn(const QSqlDatabase& source, const QSqlDatabase& rows, const schema::IdKey& key,
-                                 const QMap<QString, qint64>& targetGivenOut = {})
+// The source's rows in place of the target's, each table's in its key's order, every row counted.
+void replaceRows(const QSqlDatabase& source, QSqlDatabase& target, const QStringList& tables)
 {
-    return {dbengine::lastIdHandedOut(source, key, kSource), dbengine::highestId(rows, key, kSource), targetGivenOut.value(key.table),
-            dbengine::counterColumn(source, key, kSource)};
-}
-
-// Why the program cannot continue one of the source's counters (dbengine::counterRefusal), empty
-// when it can: the target's server would refuse it in its own words, after rows were written.
-QString unfitSourceCounter(const QSqlDatabase& source)
-{
-    return dbengine::counterRefusal(schema::idKeysOfVersion(schema::schemaVersion()),
-                                    [&](const schema::IdKey& key) { return rowsCameIn(source, source, key); });
-}
-
-// Each counter of the target goes on after the source's own, the highest copied id and what the
-// target had given out: photo files are named by their row's id, and rows deleted at the source
-// left theirs.
-void continueIdsAfterCopied(const QSqlDatabase& source, const QSqlDatabase& target, const QMap<QString, qint64>& targetGivenOut)
-{
-    const QString why = dbengine::continueCounters(
-        target, schema::idKeysOfVersion(schema::schemaVersion()),
-        [&](const schema::IdKey& key) { return rowsCameIn(source, target, key, targetGivenOut); }, kSource);
-    if (!why.isEmpty())
-        throw AttachRefused(QStringLiteral("Zdrojová databáze je poškozená: %1").arg(why));
-}
-
-// After a failed copy, the server's counters as they were before it; a failure here leaves the
-// one that ended the copy to be told.
-void putCountersBack(const QSqlDatabase& target, const dbengine::CounterStates& before)
-{
-    try {
-        dbengine::putBack(target, before, kSource);
-    } catch (const RuntimeError&) {
+    for (auto it = tables.crbegin(); it != tables.crend(); ++it)
+        run(target, QStringLiteral("DELETE FROM ") + quotedIdentifier(*it));
+    const schema::TableKeys keys = schema::keyColumnsOfVersion(schema::schemaVersion());
+    for (const QString& table : tables) {
+        copyTable(source, target, table, keys.value(table));
+        const qint64 expected = rowCount(source, table);
+        const qint64 copied = rowCount(target, table);
+        if (copied != expected)
+            throw RuntimeError(schema::kSchemaError,
+                               QStringLiteral("Tabulka %1: zkopírováno %2 řádků z %3.").arg(table).arg(copied).arg(expected), kSource);
     }
 }
 
@@ -144,42 +121,23 @@ void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target, TargetSchema
     if (!schemaMade && rowCount(target, QStringLiteral("provozovatel")) != 0)
         throw AttachRefused(QStringLiteral("Cílová databáze již obsahuje provozovatele, data do ní nelze převést."));
     const QStringList tables = schema::rowTablesInLoadOrder(schema::schemaVersion());
-    QString why = schema::valuesProgramCannotHold(source, tables);
-    if (why.isEmpty())
-        why = unfitSourceCounter(source);
-    if (!why.isEmpty())
+    if (const QString why = schema::valuesProgramCannotHold(source, tables); !why.isEmpty())
         throw AttachRefused(QStringLiteral("Zdrojová databáze je poškozená: %1").arg(why));
     beginWriting(target);
-    dbengine::CounterStates countersBefore;
-    try {
-        // A schema made in the copy's transaction takes its counters with it when it is rolled back.
-        if (schemaMade)
+    if (schemaMade) {
+        try {
             schema::createSchemaInTransaction(target);
-        else
-            countersBefore = dbengine::counterStates(target, schema::idKeysOfVersion(schema::schemaVersion()), kSource);
-        const QMap<QString, qint64> targetGivenOut =
-            dbengine::givenOutByTables(target, schema::idKeysOfVersion(schema::schemaVersion()), kSource);
-        for (auto it = tables.crbegin(); it != tables.crend(); ++it)
-            run(target, QStringLiteral("DELETE FROM ") + quotedIdentifier(*it));
-        const schema::TableKeys keys = schema::keyColumnsOfVersion(schema::schemaVersion());
-        for (const QString& table : tables) {
-            copyTable(source, target, table, keys.value(table));
-            const qint64 expected = rowCount(source, table);
-            const qint64 copied = rowCount(target, table);
-            if (copied != expected)
-                throw RuntimeError(schema::kSchemaError,
-                                   QStringLiteral("Tabulka %1: zkopírováno %2 řádků z %3.").arg(table).arg(copied).arg(expected),
-                                   kSource);
+        } catch (...) {
+            target.rollback();
+            throw;
         }
-        // The last step before the commit: a server's counters move outside the transaction.
-        continueIdsAfterCopied(source, target, targetGivenOut);
-        if (!target.commit())
-            throw dbengine::SqlFailure(target.lastError(), target, kSource);
-    } catch (...) {
-        target.rollback();
-        putCountersBack(target, countersBefore);
-        throw;
     }
+    // Each counter of the target goes on after the source's own, the highest copied id and what the
+    // target had given out: photo files are named by their row's id, and rows deleted at the source
+    // left theirs.
+    if (const QString why = dbengine::commitCopyWithCounters(source, target, [&] { replaceRows(source, target, tables); }, kSource);
+        !why.isEmpty())
+        throw AttachRefused(QStringLiteral("Zdrojová databáze je poškozená: %1").arg(why));
 }
 
 }  // namespace kalmiset
