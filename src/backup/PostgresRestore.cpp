@@ -492,10 +492,9 @@ public:
         const auto checked = backup_.tables.constFind(table);
         if (checked == backup_.tables.cend() || checked->columns != columns)
             failChangedSinceCheck(backup_.file);
-        QByteArray sql = "COPY public." + dbengine::quotedIdentifier(table).toUtf8() + " (";
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            sql += (i == 0 ? "" : ", ") + dbengine::quotedIdentifier(columns.at(i)).toUtf8();
-        sql += ") FROM STDIN";
+        const QByteArray sql = QStringLiteral("COPY public.%1 (%2) FROM STDIN")
+                                   .arg(dbengine::quotedIdentifier(table), dbengine::quotedIdentifiers(columns))
+                                   .toUtf8();
         if (!copy_.start(sql))
             failCopy(table, copy_.error());
         table_ = table;

@@ -17,7 +17,6 @@
 #include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSqlDatabase>
@@ -109,6 +108,8 @@ private:
             throw RefusedBackup(notBackup());
         handle_ = openSqlite(path_, SQLITE_OPEN_READONLY);
         guard_.emplace(db(), kMaxValueBytes, kMaxColumns, deadline_);
+        if (!guard_->armed())
+            failRead();
         switch (dbengine::sqliteFileState(db())) {
         case dbengine::SqliteFileState::Database:
             return;
@@ -301,9 +302,9 @@ QString constraintReason(int code, const QString& table, const QString& message)
     }
 }
 
-void execOrFail(sqlite3* db, const char* sql, const QString& file)
+void runOrFail(sqlite3* db, const QString& sql, const QString& file)
 {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!SqliteStatement::runScript(db, sql))
         failPrepare(db, file);
 }
 
@@ -340,11 +341,8 @@ QVariant bindHeldInteger(SqliteStatement& insert, int parameter, const SqliteSta
 qint64 copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStringList& columns,
                const QSet<QString>& integerColumns, const std::optional<schema::IdKey>& key, const QString& backupFile)
 {
-    QStringList values;
-    for (int i = 0; i < columns.size(); ++i)
-        values << QStringLiteral("?%1").arg(i + 1);
     SqliteStatement insert(to, QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
-                                   .arg(quotedIdentifier(table), dbengine::quotedIdentifiers(columns), values.join(QStringLiteral(", "))));
+                                   .arg(quotedIdentifier(table), dbengine::quotedIdentifiers(columns), dbengine::placeholders(columns.size())));
     if (insert.failed())
         failInsert(to, table, backupFile);
     qint64 highestKey = 0;
@@ -438,7 +436,7 @@ dbengine::OwnCounters buildFromCopy(const BackupCopy& copy, const QString& scrat
     if (scratchHook)
         scratchHook(handle);
     // References are checked once every row is in: a table may refer to its own later rows.
-    execOrFail(handle, "PRAGMA foreign_keys=OFF", scratchFile);
+    runOrFail(handle, QStringLiteral("PRAGMA foreign_keys=OFF"), scratchFile);
     if (!db.transaction())
         fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(scratchFile, dbengine::errorText(db.lastError())));
     QMap<QString, qint64> highestKeys;
@@ -460,7 +458,7 @@ dbengine::OwnCounters buildFromCopy(const BackupCopy& copy, const QString& scrat
         fail(QStringLiteral("Obnovenou databázi se nepodařilo převést na verzi programu: %1").arg(e.description()));
     }
     checkRestored(handle, backupFile);
-    execOrFail(handle, "PRAGMA journal_mode=DELETE", scratchFile);
+    runOrFail(handle, QStringLiteral("PRAGMA journal_mode=DELETE"), scratchFile);
     return own;
 }
 
@@ -490,31 +488,24 @@ void continueRestoredCounters(sqlite3* live, const QString& restoredFile, const 
         failDamaged(backupFile, outcome.refusal);
 }
 
-void SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-
 SqliteHandle openSqlite(const QString& path, int flags)
 {
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
-    SqliteHandle db(raw);
-    if (rc != SQLITE_OK) {
-        const QString why = QStringLiteral("Soubor %1 nelze otevřít: %2")
-                                .arg(path, raw ? dbengine::sqliteErrorText(raw) : QString::fromUtf8(sqlite3_errstr(rc)));
+    dbengine::OpenedSqlite file = dbengine::openSqlite(path, flags, kLockWaitMs);
+    if (!file.opened()) {
+        const QString why = QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, file.why());
         // A file opened for writing is one of ours, or the live file: the machine may refuse it.
         if (flags & SQLITE_OPEN_READWRITE)
-            failSqlite(raw ? sqlite3_extended_errcode(raw) : rc, why);
+            failSqlite(file.failureCode(), why);
         fail(why);
     }
-    sqlite3_busy_timeout(db.get(), kLockWaitMs);
-    return db;
+    return std::move(file.handle);
 }
 
 ExclusiveSqliteFile::ExclusiveSqliteFile(const QString& path) : db_(openSqlite(path, SQLITE_OPEN_READWRITE))
 {
     // In exclusive mode the first write takes the file's exclusive lock and keeps it until close;
     // a connection that merely has the file open holds a shared lock that refuses it.
-    const int locked = sqlite3_exec(handle(), "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
-    if (locked != SQLITE_OK) {
+    if (!SqliteStatement::runScript(handle(), QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT"))) {
         const bool busy = dbengine::isSqliteBusyCode(sqlite3_extended_errcode(handle()));
         fail(busy ? QString::fromUtf8(kDatabaseInUse)
                   : QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, dbengine::sqliteErrorText(handle())));

@@ -1,10 +1,10 @@
 #pragma once
 #include "database/connection/Counters.h"
+#include "database/engine/SqliteFile.h"
 
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 struct sqlite3;
 
@@ -12,10 +12,7 @@ struct sqlite3;
 // schema the program makes itself; failures raise RuntimeError(backup::kFailed).
 namespace backup {
 
-struct SqliteCloser {
-    void operator()(sqlite3* db) const;
-};
-using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
+using dbengine::SqliteHandle;
 
 // An SQLite file opened with flags, waiting out another connection's lock for a few seconds;
 // a file that does not open is refused naming path.

@@ -66,8 +66,7 @@ void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& 
                                      + QStringLiteral(" FROM ") + quotedIdentifier(table) + keyOrder(key));
     QSqlQuery write(target);
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(quotedIdentifier(table), dbengine::quotedIdentifiers(names),
-                                    QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+                               .arg(quotedIdentifier(table), dbengine::quotedIdentifiers(names), dbengine::placeholders(names.size()));
     if (!write.prepare(insert))
         throw dbengine::SqlFailure(write.lastError(), target, kSource);
     while (read.next()) {

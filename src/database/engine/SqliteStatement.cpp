@@ -88,16 +88,49 @@ SqliteStatement::SqliteStatement(sqlite3* handle, const QString& sql) : handle_(
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
 
+SqliteStatement::SqliteStatement(sqlite3* handle, const char*& from, const char* end) : handle_(handle), raises_(false)
+{
+    prepareFirst(from, end);
+}
+
+bool SqliteStatement::runScript(sqlite3* handle, const QString& script)
+{
+    const QByteArray utf8 = script.toUtf8();
+    const char* from = utf8.constData();
+    const char* end = from + utf8.size();
+    while (from < end) {
+        SqliteStatement statement(handle, from, end);
+        // Blanks and comments after the last statement are none.
+        if (!statement.failed() && !statement.stmt_)
+            continue;
+        while (statement.step()) {
+        }
+        if (statement.failed())
+            return false;
+    }
+    return true;
+}
+
+void SqliteStatement::prepareFirst(const char*& from, const char* end)
+{
+    if (!handle_) {
+        from = end;
+        return fail(kExecuteFailed, QSqlError::ConnectionError, SQLITE_MISUSE);
+    }
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(handle_, from, int(end - from), &stmt_, &tail);
+    from = rc == SQLITE_OK && tail ? tail : end;
+    if (rc != SQLITE_OK)
+        fail(kExecuteFailed, QSqlError::StatementError, rc);
+}
+
 void SqliteStatement::prepare(const QString& sql)
 {
-    if (!handle_)
-        return fail(kExecuteFailed, QSqlError::ConnectionError, SQLITE_MISUSE);
     const QByteArray utf8 = sql.toUtf8();
-    const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(handle_, utf8.constData(), int(utf8.size()), &stmt_, &tail);
-    if (rc != SQLITE_OK)
-        return fail(kExecuteFailed, QSqlError::StatementError, rc);
-    if (tail && !QByteArrayView(tail).trimmed().isEmpty()) {
+    const char* from = utf8.constData();
+    const char* end = from + utf8.size();
+    prepareFirst(from, end);
+    if (!QByteArrayView(from, end - from).trimmed().isEmpty()) {
         sqlite3_finalize(std::exchange(stmt_, nullptr));
         fail("Unable to execute multiple statements at a time", QSqlError::StatementError, SQLITE_MISUSE);
     }

@@ -38,6 +38,10 @@ public:
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
+    // Runs each statement of script on a bare handle in turn, to its last row: false at the first
+    // that fails, the handle's error says why.
+    static bool runScript(sqlite3* handle, const QString& script);
+
     int parameterCount() const;
     void bind(int index, const QVariant& value);        // from 1
     // Bound as a text, never Null; the bytes must stay until the statement has run.
@@ -60,7 +64,10 @@ public:
     QVariant value(int column) const;
 
 private:
+    // The first statement of the UTF-8 text from on a bare handle; from moves past it.
+    SqliteStatement(sqlite3* handle, const char*& from, const char* end);
     void prepare(const QString& sql);
+    void prepareFirst(const char*& from, const char* end);
     void check(int rc, const char* driverText);
     // Raised on a Qt connection; on a bare handle kept in result_.
     void fail(const char* driverText, QSqlError::ErrorType type, int code);
