@@ -1,5 +1,6 @@
 #include "PostgresRestore.h"
 
+#include "DumpGrammar.h"
 #include "RestoreFailures.h"
 #include "ToolRunner.h"
 #include "database/engine/CopyIn.h"
@@ -9,21 +10,22 @@
 #include "database/engine/SqlNames.h"
 #include "database/engine/StorageFault.h"
 #include "database/schema/HeldValues.h"
+#include "database/schema/OutsideChecks.h"
+#include "database/schema/RowRules.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
+#include "database/schema/ValueRules.h"
 #include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
 #include <functional>
-#include <limits>
 #include <optional>
 
 namespace backup {
@@ -44,133 +46,17 @@ constexpr char kDeadlockDetected[] = "40P01";
     failDamaged(file, QStringLiteral("neočekávaný řádek „%1“").arg(QString::fromUtf8(line.left(80))));
 }
 
-bool skipText(const QString& text, qsizetype& at, QStringView expected)
+// A line pg_restore writes around the rows. Rows in another encoding than UTF-8 refuse the dump:
+// its names would not match.
+void checkFrameLine(QByteArrayView line, const QString& file)
 {
-    if (!QStringView(text).mid(at).startsWith(expected))
-        return false;
-    at += expected.size();
-    return true;
-}
-
-bool isBareIdentifierChar(QChar c, bool first)
-{
-    return (c >= u'a' && c <= u'z') || c == u'_' || (!first && c >= u'0' && c <= u'9');
-}
-
-// An identifier as pg_dump writes it, from at on: lower-case letters, digits and "_" bare,
-// anything else in double quotes with a quote doubled. Moves at past it; nullopt when none.
-std::optional<QString> identifierAt(const QString& text, qsizetype& at)
-{
-    if (at < text.size() && text.at(at) == u'"') {
-        QString name;
-        for (qsizetype i = at + 1; i < text.size(); ++i) {
-            if (text.at(i) != u'"') {
-                name += text.at(i);
-            } else if (i + 1 < text.size() && text.at(i + 1) == u'"') {
-                name += u'"';
-                ++i;
-            } else {
-                if (name.isEmpty())
-                    return std::nullopt;
-                at = i + 1;
-                return name;
-            }
-        }
-        return std::nullopt;
-    }
-    qsizetype end = at;
-    while (end < text.size() && isBareIdentifierChar(text.at(end), end == at))
-        ++end;
-    if (end == at)
-        return std::nullopt;
-    const QString name = text.mid(at, end - at);
-    at = end;
-    return name;
-}
-
-struct CopyLine {
-    QString table;
-    QStringList columns;
-};
-
-// A line "COPY public.<table> (<column>, …) FROM stdin;" of one of tables; nullopt for any
-// other line, another table, or a column named twice.
-std::optional<CopyLine> copyLine(const QString& line, const QStringList& tables)
-{
-    qsizetype at = 0;
-    if (!skipText(line, at, u"COPY public."))
-        return std::nullopt;
-    const std::optional<QString> table = identifierAt(line, at);
-    if (!table || !tables.contains(*table) || !skipText(line, at, u" ("))
-        return std::nullopt;
-    CopyLine copy{*table, {}};
-    do {
-        const std::optional<QString> column = identifierAt(line, at);
-        if (!column || copy.columns.contains(*column))
-            return std::nullopt;
-        copy.columns << *column;
-    } while (skipText(line, at, u", "));
-    if (!skipText(line, at, u") FROM stdin;") || at != line.size())
-        return std::nullopt;
-    return copy;
-}
-
-struct SetvalLine {
-    QString sequence;
-    qint64 lastId;   // given out
-};
-
-// A line "SELECT pg_catalog.setval('public.<sequence>', <value>, true|false);" of one of
-// sequences, as pg_restore writes a sequence's counter; nullopt for any other line. A sequence
-// not yet called (false) gives out value next.
-std::optional<SetvalLine> setvalLine(const QString& line, const QMap<QString, QString>& sequences)
-{
-    qsizetype at = 0;
-    if (!skipText(line, at, u"SELECT pg_catalog.setval('public."))
-        return std::nullopt;
-    const std::optional<QString> sequence = identifierAt(line, at);
-    if (!sequence || !sequences.contains(*sequence) || !skipText(line, at, u"', "))
-        return std::nullopt;
-    qsizetype end = at < line.size() && line.at(at) == u'-' ? at + 1 : at;
-    while (end < line.size() && line.at(end) >= u'0' && line.at(end) <= u'9')
-        ++end;
-    bool whole = false;
-    const qint64 value = QStringView(line).mid(at, end - at).toLongLong(&whole);
-    at = end;
-    const bool called = skipText(line, at, u", true);");
-    if (!whole || (!called && !skipText(line, at, u", false);")) || at != line.size()
-        || (!called && value == std::numeric_limits<qint64>::min()))
-        return std::nullopt;
-    return SetvalLine{*sequence, called ? value : value - 1};
-}
-
-// A line pg_restore writes around the rows: a comment, the \restrict pair, a setting of the
-// session. Rows in another encoding than UTF-8 refuse the dump: its names would not match.
-bool isFrameLine(const QByteArray& line, const QString& file)
-{
-    if (line.isEmpty() || line.startsWith("--"))
-        return true;
-    static const QRegularExpression restrictKey(QStringLiteral(R"(^\\(?:un)?restrict [A-Za-z0-9]+$)"));
-    static const QRegularExpression setting(QStringLiteral(R"(^SET ([a-z_]+) = ('[A-Za-z0-9_]*'|[A-Za-z0-9_]+);$)"));
-    static const QSet<QString> settings{
-        QStringLiteral("statement_timeout"),   QStringLiteral("lock_timeout"),
-        QStringLiteral("idle_in_transaction_session_timeout"), QStringLiteral("transaction_timeout"),
-        QStringLiteral("client_encoding"),     QStringLiteral("standard_conforming_strings"),
-        QStringLiteral("check_function_bodies"), QStringLiteral("xmloption"),
-        QStringLiteral("client_min_messages"), QStringLiteral("row_security"),
-        QStringLiteral("default_tablespace"),  QStringLiteral("default_table_access_method"),
-        QStringLiteral("default_with_oids")};
-    const QString text = QString::fromUtf8(line);
-    if (text == u"SELECT pg_catalog.set_config('search_path', '', false);" || restrictKey.match(text).hasMatch())
-        return true;
-    const QRegularExpressionMatch m = setting.match(text);
-    if (!m.hasMatch() || !settings.contains(m.captured(1)))
-        return false;
-    if (m.captured(1) == u"client_encoding" && m.captured(2) != u"'UTF8'")
+    const std::optional<pgdump::FrameLine> frame = pgdump::frameLine(QString::fromUtf8(line));
+    if (!frame)
+        refuseLine(file, line.toByteArray());
+    if (frame->clientEncoding && *frame->clientEncoding != u"'UTF8'")
         throw RefusedBackup(
             QStringLiteral("Záloha %1 je v kódování %2, obnovit lze jen zálohu v kódování UTF8.")
-                .arg(file, messagetext::shortenedOutsideText(m.captured(2))));
-    return true;
+                .arg(file, messagetext::shortenedOutsideText(*frame->clientEncoding)));
 }
 
 [[noreturn]] void failLineTooLong() { failTooLong(QStringLiteral("pg_restore"), "řádek delší"); }
@@ -195,42 +81,10 @@ void streamDumpedRows(const DumpedBackup& backup, const QByteArray& entries, con
     reader.finish();
 }
 
-// The entries of kind ("TABLE", "TABLE DATA", "SEQUENCE SET") of public tables or sequences
-// that a pg_restore --list names, by name: each its line of the list.
-QMultiMap<QString, QByteArray> listedEntries(const QString& listing, const QString& kind)
-{
-    const QRegularExpression entry(QStringLiteral(R"(^\d+; \d+ \d+ %1 public (\S+)(?: .*|)$)").arg(kind),
-                                   QRegularExpression::MultilineOption);
-    QMultiMap<QString, QByteArray> entries;
-    for (auto it = entry.globalMatch(listing); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        entries.insert(m.captured(1), m.captured(0).toUtf8() + '\n');
-    }
-    return entries;
-}
-
-// The entries of tables, in the order of tables.
-QByteArray entriesOf(const QMultiMap<QString, QByteArray>& entries, const QStringList& tables)
-{
-    QByteArray list;
-    for (const QString& table : tables)
-        for (auto it = entries.constFind(table); it != entries.cend() && it.key() == table; ++it)
-            list += it.value();
-    return list;
-}
-
-// Every entry of kind that a pg_restore --list names, in its order.
-QByteArray allEntries(const QString& listing, const QString& kind)
-{
-    const QMultiMap<QString, QByteArray> listed = listedEntries(listing, kind);
-    return entriesOf(listed, listed.uniqueKeys());
-}
-
-// The version the marker row names (schema::markedVersion of its text): the row with id 1 and our
-// application.
+// The version the marker table's rows name (schema::markedVersion, of the first two rows).
 class MarkerSink : public DumpedRowsSink {
 public:
-    int version() const { return version_; }
+    int version() const { return schema::markedVersion(rows_).value_or(0); }
 
     void begin(const QString&, const QStringList& columns) override
     {
@@ -241,13 +95,14 @@ public:
     }
     void rows(QByteArrayView lines) override
     {
-        if (id_ < 0 || application_ < 0 || versionColumn_ < 0)
-            return;
         for (const QByteArray& line : lines.chopped(1).toByteArray().split('\n')) {
-            const QList<QByteArray> fields = line.split('\t');
-            if (version_ == 0 && fields.size() == columns_ && fields.at(id_) == "1"
-                && fields.at(application_) == schema::kApplicationName)
-                version_ = schema::markedVersion(dbengine::copyTextValue(fields.at(versionColumn_))).value_or(0);
+            if (rows_.size() == 2)
+                return;
+            const QList<QByteArrayView> fields = pgdump::rowFields(line);
+            const auto field = [&](qsizetype i) {
+                return i >= 0 && fields.size() == columns_ ? schema::storedCopyField(fields.at(i)) : schema::StoredValue();
+            };
+            rows_ << schema::MarkerRow{field(id_), field(application_), field(versionColumn_)};
         }
     }
     void end(qint64) override {}
@@ -257,30 +112,29 @@ private:
     qsizetype id_ = -1;
     qsizetype application_ = -1;
     qsizetype versionColumn_ = -1;
-    int version_ = 0;
+    QList<schema::MarkerRow> rows_;
 };
 
 // The version the dump's marker names; 0 when the dump carries no marker of ours.
 int dumpedSchemaVersionOf(const DumpedBackup& backup, const QMultiMap<QString, QByteArray>& entries)
 {
     MarkerSink marker;
-    streamDumpedRows(backup, entriesOf(entries, {schema::kMarkerTable}), {schema::kMarkerTable}, marker);
+    streamDumpedRows(backup, pgdump::entriesOf(entries, {schema::kMarkerTable}), {schema::kMarkerTable}, marker);
     return marker.version();
 }
 
 // Each block's columns, count and digest, nothing of its rows kept; each counter the dump sets.
-// Every value of the version's INTEGER columns is held to the program's rule (heldInteger), every
-// key of a table whose ids the database gives out must be one the database could have given out,
-// and the highest of those keys is kept for the counters: the dump is refused before anything of
-// the live data is touched.
+// Every value is read by its column's rule (schema::RowRules), every key of a table whose ids the
+// database gives out must be one the database could have given out, and the highest of those keys
+// is kept for the counters: the dump is refused before anything of the live data is touched.
 class CheckSink : public DumpedRowsSink {
 public:
     CheckSink(DumpedBackup& backup, DumpCheck check)
-        : file_(backup.file), tables_(backup.tables), counters_(backup.counters)
+        : file_(backup.file), tables_(backup.tables), counters_(backup.counters), version_(backup.version)
     {
         if (check != DumpCheck::Values)
             return;
-        integerColumns_ = schema::integerColumnsOfVersion(backup.version);
+        rules_ = schema::columnRulesOfVersion(backup.version);
         for (const schema::IdKey& key : schema::idKeysOfVersion(backup.version))
             keys_.insert(key.table, key);
     }
@@ -290,21 +144,20 @@ public:
         current_ = &tables_.insert(table, DumpedTable{columns, 0, {}}).value();
         digest_.reset();
         table_ = table;
-        checked_.clear();
-        const QSet<QString> integers = integerColumns_.value(table);
-        const auto key = keys_.constFind(table);
+        position_ = 0;
+        rowRules_.reset();
         keyField_ = -1;
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            if (integers.contains(columns.at(i)))
-                checked_ << CheckedField{i, table + u'.' + columns.at(i)};
-            if (key != keys_.cend() && key->column == columns.at(i))
-                keyField_ = i;
-        }
+        if (rules_.isEmpty())
+            return;
+        rowRules_.emplace(rules_, version_, table, columns);
+        stored_.resize(columns.size());
+        if (const auto key = keys_.constFind(table); key != keys_.cend())
+            keyField_ = columns.indexOf(key->column);
     }
     void rows(QByteArrayView lines) override
     {
         digest_.addData(lines);
-        if (checked_.isEmpty() && keyField_ < 0)
+        if (!rowRules_)
             return;
         for (qsizetype start = 0; start < lines.size();) {
             const qsizetype end = lines.indexOf('\n', start);
@@ -323,48 +176,34 @@ public:
     qint64 highestKey(const QString& table) const { return highest_.value(table); }
 
 private:
-    struct CheckedField {
-        qsizetype index;
-        QString column;   // "table.column"
-    };
-
     void checkRow(QByteArrayView line)
     {
-        const QList<QByteArrayView> fields = splitFields(line);
-        for (const CheckedField& checked : std::as_const(checked_)) {
-            const schema::HeldInteger held = schema::heldInteger(dbengine::copyTextValue(fields.value(checked.index)));
-            if (const QString why = schema::unheldReason(checked.column, held); !why.isEmpty())
+        const QList<QByteArrayView> fields = pgdump::rowFields(line);
+        for (qsizetype i = 0; i < stored_.size(); ++i)
+            stored_[i] = schema::storedCopyField(fields.value(i));
+        if (const QString why = rowRules_->hold(stored_, ++position_, held_); !why.isEmpty())
+            failDamaged(file_, why);
+        if (keyField_ >= 0 && !held_.at(keyField_).isNull()) {
+            const qint64 id = held_.at(keyField_).toLongLong();
+            if (const QString why = schema::keyNeverGivenOutReason(table_, keys_.value(table_).column, id); !why.isEmpty())
                 failDamaged(file_, why);
-            if (checked.index == keyField_ && !held.value.isNull()) {
-                const qint64 id = held.value.toLongLong();
-                if (const QString why = schema::keyNeverGivenOutReason(table_, keys_.value(table_).column, id); !why.isEmpty())
-                    failDamaged(file_, why);
-                highest_[table_] = std::max(highest_.value(table_), id);
-            }
-        }
-    }
-
-    static QList<QByteArrayView> splitFields(QByteArrayView line)
-    {
-        QList<QByteArrayView> fields;
-        for (qsizetype start = 0;;) {
-            const qsizetype tab = line.indexOf('\t', start);
-            fields << line.sliced(start, (tab < 0 ? line.size() : tab) - start);
-            if (tab < 0)
-                return fields;
-            start = tab + 1;
+            highest_[table_] = std::max(highest_.value(table_), id);
         }
     }
 
     QString file_;
     QMap<QString, DumpedTable>& tables_;
     QMap<QString, qint64>& counters_;
-    schema::TableColumns integerColumns_;   // none when only the form is checked
+    int version_ = 0;
+    schema::TableRules rules_;   // none when only the form is checked
     QMap<QString, schema::IdKey> keys_;
     DumpedTable* current_ = nullptr;
     QCryptographicHash digest_{kBackupDigest};
     QString table_;
-    QList<CheckedField> checked_;
+    std::optional<schema::RowRules> rowRules_;
+    QList<schema::StoredValue> stored_;
+    QVariantList held_;
+    qint64 position_ = 0;
     qsizetype keyField_ = -1;
     QMap<QString, qint64> highest_;
 };
@@ -424,37 +263,6 @@ struct ServerRefusal {
     QString constraint;
 };
 
-BrokenRule ruleOfState(const QString& state)
-{
-    if (state == u"23505")
-        return BrokenRule::Unique;
-    if (state == u"23502")
-        return BrokenRule::NotNull;
-    if (state == u"23514")
-        return BrokenRule::Check;
-    if (state == u"23503")
-        return BrokenRule::Reference;
-    return BrokenRule::Other;
-}
-
-// The column a constraint of the program's schema concerns, as the server names constraints made
-// without a name: "<table>_pkey" (the table's key), "<table>_<column>_key", "…_fkey", "…_check".
-QStringList constraintColumns(const QString& table, const QString& constraint, int version)
-{
-    if (constraint == table + QStringLiteral("_pkey")) {
-        for (const schema::IdKey& key : schema::idKeysOfVersion(version))
-            if (key.table == table)
-                return {key.column};
-        return {};
-    }
-    const QString prefix = table + u'_';
-    for (const QLatin1String suffix : {QLatin1String("_fkey"), QLatin1String("_key"), QLatin1String("_check")}) {
-        if (constraint.startsWith(prefix) && constraint.endsWith(suffix) && constraint.size() > prefix.size() + suffix.size())
-            return {constraint.mid(prefix.size(), constraint.size() - prefix.size() - suffix.size())};
-    }
-    return {};
-}
-
 // The server's refusal of rows: the machine's (a full disk) is told as such; a value it cannot
 // take (class 22) or a broken rule (class 23) is the backup's damage, in the program's words with
 // the server's kept for the log; anything else the load's failure.
@@ -462,16 +270,9 @@ QStringList constraintColumns(const QString& table, const QString& constraint, i
 {
     if (const std::optional<dbengine::StorageFaultKind> fault = dbengine::serverStorageFault(refusal.state))
         throw dbengine::StorageFault(kFailed, *fault, refusal.error, kEngineSource, true);
-    if (refusal.state.startsWith(QLatin1String("23"))) {
-        const BrokenRule rule = ruleOfState(refusal.state);
-        const QStringList columns = !refusal.column.isEmpty() ? QStringList{refusal.column}
-                                                              : constraintColumns(table, refusal.constraint, backup.version);
-        failDamaged(backup.file, brokenRuleReason(rule, table, columns, rule == BrokenRule::Check ? refusal.constraint : QString()),
-                    refusal.error);
-    }
-    if (refusal.state.startsWith(QLatin1String("22")))
-        failDamaged(backup.file, brokenRuleReason(BrokenRule::Other, table, refusal.column.isEmpty() ? QStringList() : QStringList{refusal.column}),
-                    refusal.error);
+    if (const QString why = schema::serverRefusalReason(refusal.state, table, refusal.column, refusal.constraint, backup.version);
+        !why.isEmpty())
+        failDamaged(backup.file, why, refusal.error);
     failCopy(table, refusal.error);
 }
 
@@ -599,58 +400,13 @@ void continueCounters(QSqlDatabase& db, const DumpedBackup& backup, const dbengi
         failDamaged(backup.file, why);
 }
 
-// The sequence a line of a sequence's definition gives to a table's column, as pg_restore writes
-// an identity column ("ALTER TABLE public.<table> ALTER COLUMN <column> ADD GENERATED … AS
-// IDENTITY (" with "SEQUENCE NAME public.<sequence>" on the next line) or a sequence's owner
-// ("ALTER SEQUENCE public.<sequence> OWNED BY public.<table>.<column>;").
-struct SequenceOwner {
-    QString sequence;
-    schema::IdKey key;
-};
-
-std::optional<SequenceOwner> identityLines(const QString& line, const QString& next)
-{
-    qsizetype at = 0;
-    if (!skipText(line, at, u"ALTER TABLE public."))
-        return std::nullopt;
-    const std::optional<QString> table = identifierAt(line, at);
-    if (!table || !skipText(line, at, u" ALTER COLUMN "))
-        return std::nullopt;
-    const std::optional<QString> column = identifierAt(line, at);
-    if (!column || !skipText(line, at, u" ADD GENERATED ") || !line.endsWith(QLatin1String(" AS IDENTITY (")))
-        return std::nullopt;
-    qsizetype nextAt = 0;
-    if (!skipText(next, nextAt, u"    SEQUENCE NAME public."))
-        return std::nullopt;
-    const std::optional<QString> sequence = identifierAt(next, nextAt);
-    if (!sequence || nextAt != next.size())
-        return std::nullopt;
-    return SequenceOwner{*sequence, {*table, *column}};
-}
-
-std::optional<SequenceOwner> ownedByLine(const QString& line)
-{
-    qsizetype at = 0;
-    if (!skipText(line, at, u"ALTER SEQUENCE public."))
-        return std::nullopt;
-    const std::optional<QString> sequence = identifierAt(line, at);
-    if (!sequence || !skipText(line, at, u" OWNED BY public."))
-        return std::nullopt;
-    const std::optional<QString> table = identifierAt(line, at);
-    if (!table || !skipText(line, at, u"."))
-        return std::nullopt;
-    const std::optional<QString> column = identifierAt(line, at);
-    if (!column || !skipText(line, at, u";") || at != line.size())
-        return std::nullopt;
-    return SequenceOwner{*sequence, {*table, *column}};
-}
-
 // The sequences that count the ids of the version's keys, by the dump's own definitions of its
 // sequences, each with its table; read through pg_restore, never run. A key whose sequence the
 // dump does not define has no counter of the dump's own.
 QMap<QString, QString> dumpedCounters(const DumpedBackup& backup, const QString& listing)
 {
-    const QByteArray definitions = allEntries(listing, QStringLiteral("SEQUENCE")) + allEntries(listing, QStringLiteral("SEQUENCE OWNED BY"));
+    const QByteArray definitions = pgdump::allEntries(listing, QStringLiteral("SEQUENCE"))
+                                   + pgdump::allEntries(listing, QStringLiteral("SEQUENCE OWNED BY"));
     QMap<QString, QString> sequences;
     if (definitions.isEmpty())
         return sequences;
@@ -662,17 +418,12 @@ QMap<QString, QString> dumpedCounters(const DumpedBackup& backup, const QString&
                                  backup.archive.get());
     if (r.exitCode != 0)
         failDamaged(backup.file, toolFailure(QStringLiteral("pg_restore"), r));
-    const QStringList lines = QString::fromUtf8(r.output).split(u'\n');
     QSet<QString> keys;
     for (const schema::IdKey& key : schema::idKeysOfVersion(backup.version))
         keys.insert(key.table + u'.' + key.column);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        std::optional<SequenceOwner> owner = identityLines(lines.at(i), lines.value(i + 1));
-        if (!owner)
-            owner = ownedByLine(lines.at(i));
-        if (owner && keys.contains(owner->key.table + u'.' + owner->key.column))
-            sequences.insert(owner->sequence, owner->key.table);
-    }
+    for (const pgdump::SequenceOwner& owner : pgdump::sequenceOwners(QString::fromUtf8(r.output)))
+        if (keys.contains(owner.table + u'.' + owner.column))
+            sequences.insert(owner.sequence, owner.table);
     return sequences;
 }
 
@@ -752,16 +503,15 @@ void DumpedRowsReader::readLines(QByteArrayView lines)
         const QByteArrayView line = lines.sliced(start, end - start);
         if (table_.isEmpty()) {
             readFrameLine(line);
-        } else if (line == "\\.") {
+        } else if (const pgdump::BlockLine kind = pgdump::blockLine(line); kind == pgdump::BlockLine::End) {
             flushRows(rows, line.data());
             rows = nullptr;
             sink_.end(count_);
             table_.clear();
         } else {
-            // The server would end the row at a carriage return, or the data at "\.".
-            if (line.contains('\r'))
+            if (kind == pgdump::BlockLine::CarriageReturn)
                 refuseRows(file_, table_, QStringLiteral("řádek dat se znakem CR"));
-            if (line.startsWith("\\."))
+            if (kind == pgdump::BlockLine::EndMarkerStart)
                 refuseRows(file_, table_, QStringLiteral("řádek dat začíná „\\.“"));
             ++count_;
             if (!rows)
@@ -775,20 +525,19 @@ void DumpedRowsReader::readLines(QByteArrayView lines)
 void DumpedRowsReader::readFrameLine(QByteArrayView line)
 {
     if (line.startsWith("SELECT pg_catalog.setval(")) {
-        const std::optional<SetvalLine> setval = setvalLine(QString::fromUtf8(line), sequences_);
-        if (!setval || countersRead_.contains(setval->sequence))
+        const std::optional<pgdump::SetvalLine> setval = pgdump::setvalLine(QString::fromUtf8(line));
+        if (!setval || !sequences_.contains(setval->sequence) || countersRead_.contains(setval->sequence))
             refuseLine(file_, line.toByteArray());
         countersRead_.insert(setval->sequence);
         sink_.counter(sequences_.value(setval->sequence), setval->lastId);
         return;
     }
     if (!line.startsWith("COPY ")) {
-        if (!isFrameLine(line.toByteArray(), file_))
-            refuseLine(file_, line.toByteArray());
+        checkFrameLine(line, file_);
         return;
     }
-    std::optional<CopyLine> copy = copyLine(QString::fromUtf8(line), tables_);
-    if (!copy)
+    const std::optional<pgdump::CopyLine> copy = pgdump::copyLine(QString::fromUtf8(line));
+    if (!copy || !tables_.contains(copy->table))
         refuseLine(file_, line.toByteArray());
     if (read_.contains(copy->table))
         refuseRows(file_, copy->table, QStringLiteral("více bloků dat"));
@@ -815,13 +564,13 @@ DumpedBackup readDumpedBackup(const QString& path, const QString& file, DumpChec
     if (list.exitCode != 0)
         failDamaged(file, toolFailure(QStringLiteral("pg_restore"), list));
     const QString listing = QString::fromUtf8(list.output);
-    const QMultiMap<QString, QByteArray> entries = listedEntries(listing, QStringLiteral("TABLE DATA"));
+    const QMultiMap<QString, QByteArray> entries = pgdump::listedEntries(listing, QStringLiteral("TABLE DATA"));
     backup.version = dumpedSchemaVersionOf(backup, entries);
     QStringList missing;
     QStringList extra;
     if (backup.version > 0 && backup.version <= schema::schemaVersion()) {
         const schema::TableColumns expected = schema::tablesOfVersion(backup.version);
-        const QMultiMap<QString, QByteArray> listed = listedEntries(listing, QStringLiteral("TABLE"));
+        const QMultiMap<QString, QByteArray> listed = pgdump::listedEntries(listing, QStringLiteral("TABLE"));
         QStringList present;
         for (const QString& table : schema::tableLoadOrder(backup.version))
             if (listed.contains(table))
@@ -834,8 +583,9 @@ DumpedBackup readDumpedBackup(const QString& path, const QString& file, DumpChec
             backup.counterNames.insert(it.value(), it.key());
         CheckSink check(backup, checked);
         streamDumpedRows(backup,
-                         entriesOf(entries, present)
-                             + entriesOf(listedEntries(listing, QStringLiteral("SEQUENCE SET")), sequences.keys()),
+                         pgdump::entriesOf(entries, present)
+                             + pgdump::entriesOf(pgdump::listedEntries(listing, QStringLiteral("SEQUENCE SET"), sequences.keys()),
+                                                 sequences.keys()),
                          present, check, sequences);
         schema::TableColumns found;
         for (const QString& table : std::as_const(present)) {
@@ -850,7 +600,7 @@ DumpedBackup readDumpedBackup(const QString& path, const QString& file, DumpChec
         if (missing.isEmpty() && extra.isEmpty() && checked == DumpCheck::Values)
             requireCountersThatFit(backup, check);
         present.removeOne(schema::kMarkerTable);   // the new schema carries its own
-        backup.dataEntries = entriesOf(entries, present);
+        backup.dataEntries = pgdump::entriesOf(entries, present);
     }
     checkSchemaOf(file, backup.version > 0, backup.version, missing, extra);
     return backup;

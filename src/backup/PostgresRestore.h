@@ -109,8 +109,8 @@ enum class DumpCheck { Form, Values };
 // Reads path (file, or a copy of it) as a dump of our schema, streaming its rows and keeping none
 // of them: a marker of a version this program knows, every table and column of that version and
 // no table or column beyond them, rows as the reader takes them, and the counters of that
-// version's identity columns; with DumpCheck::Values every value of an INTEGER column as the
-// program holds it (heldInteger), every key one the database could have given out, and every
+// version's identity columns; with DumpCheck::Values every value by its column's rule
+// (schema::RowRules), every key one the database could have given out, and every
 // counter one the program can continue. Nothing of the dump is executed. Anything else is refused
 // naming file, with checkSchemaOf's messages or as damaged or no backup (RefusedBackup), or
 // RuntimeError(kFailed) when the tools fail to run.
@@ -130,8 +130,8 @@ dbengine::CountersGivenOut liveCountersGivenOut(QSqlDatabase& db);
 // the server's COPY, each table's count as the server took it checked against the reader's and
 // the check's, its rows against the check's digest, the references among the tables made again
 // over the rows, the upgrade steps, each counter continued after the dump's own, the highest
-// restored id and givenOut, so that no id is handed out again. Values the program cannot hold
-// (valuesProgramCannotHold) and counters it cannot continue (counterProgramCannotHold) refuse
+// restored id and givenOut, so that no id is handed out again. Rules of the schema the rows break
+// (schema::serverRefusalReason) and counters it cannot continue (counterProgramCannotHold) refuse
 // the backup. Other schemas stay as they are. On a failure (RuntimeError) the caller rolls the
 // transaction back.
 void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const dbengine::CountersGivenOut& givenOut);

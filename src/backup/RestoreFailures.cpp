@@ -1,7 +1,6 @@
 #include "RestoreFailures.h"
 
 #include "database/schema/Schema.h"
-#include "platform/MessageText.h"
 
 #include <QFile>
 
@@ -23,36 +22,6 @@ DamagedBackup::DamagedBackup(const QString& file, const QString& why, QString en
 void failDamaged(const QString& file, const QString& why, const QString& engineText)
 {
     throw DamagedBackup(file, why, engineText);
-}
-
-QString brokenRuleReason(BrokenRule rule, const QString& table, const QStringList& columns, const QString& detail)
-{
-    const QString named = columns.join(QStringLiteral(", "));
-    const QString inColumns = columns.size() > 1 ? QStringLiteral("ve sloupcích %1").arg(named)
-                                                 : QStringLiteral("ve sloupci %1").arg(named);
-    QString why;
-    switch (rule) {
-    case BrokenRule::Unique:
-        why = QStringLiteral("tabulka %1 obsahuje více záznamů se stejnou hodnotou").arg(table);
-        break;
-    case BrokenRule::NotNull:
-        why = QStringLiteral("tabulka %1 obsahuje záznam bez hodnoty").arg(table);
-        break;
-    case BrokenRule::Check:
-        why = QStringLiteral("tabulka %1 obsahuje hodnotu, kterou program nepřipouští").arg(table);
-        break;
-    case BrokenRule::Reference:
-        why = QStringLiteral("řádky tabulky %1 odkazují na chybějící záznamy").arg(table);
-        break;
-    case BrokenRule::Other:
-        why = QStringLiteral("tabulka %1 obsahuje záznam, který program nepřipouští").arg(table);
-        break;
-    }
-    if (!columns.isEmpty())
-        why += u' ' + inColumns;
-    if (!detail.isEmpty())
-        why += QStringLiteral(" (%1)").arg(messagetext::shortenedOutsideText(detail));
-    return why;
 }
 
 namespace {
@@ -124,12 +93,8 @@ void checkSchemaOf(const QString& file, bool ours, int version, const QStringLis
         throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze programu Revize.").arg(file));
     if (version > schema::schemaVersion())
         throw RefusedBackup(QStringLiteral("Záloha %1 pochází z novější verze programu.").arg(file));
-    if (!missing.isEmpty())
-        throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze programu Revize, chybí: %2")
-                                .arg(file, messagetext::firstFewAndMore(missing)));
-    if (!extra.isEmpty())
-        throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze programu Revize, navíc: %2")
-                                .arg(file, messagetext::firstFewAndMore(extra)));
+    if (const QString mismatch = schema::schemaMismatchReason(missing, extra); !mismatch.isEmpty())
+        throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze programu Revize, %2").arg(file, mismatch));
 }
 
 void failChangedSinceCheck(const QString& file) { fail(QStringLiteral("Záloha %1 se od kontroly změnila.").arg(file)); }

@@ -1,5 +1,6 @@
 #pragma once
 #include "database/engine/StorageFault.h"
+#include "database/schema/OutsideChecks.h"
 #include "platform/RuntimeError.h"
 
 #include <QCryptographicHash>
@@ -37,12 +38,9 @@ private:
 
 [[noreturn]] void failDamaged(const QString& file, const QString& why, const QString& engineText = {});   // DamagedBackup
 
-// A rule of the program's schema that rows of a backup break.
-enum class BrokenRule { Unique, NotNull, Check, Reference, Other };
-
-// Why the rows of table break rule, naming the columns it concerns where they are known; detail
-// (the rule itself, from the program's schema) is added when given.
-QString brokenRuleReason(BrokenRule rule, const QString& table, const QStringList& columns, const QString& detail = {});
+// A rule of the program's schema that rows of a backup break, told as every outside database's.
+using schema::BrokenRule;
+using schema::brokenRuleReason;
 
 // A write of the program's own files that the machine refused: a refusal with kFailed that says
 // what failed with the folder (or the server), never a fault of the backup. A restore names
@@ -70,7 +68,8 @@ auto tellStorageFaults(const QString& folder, const QString& backupFile, Work wo
 [[noreturn]] void failSqlite(int code, const QString& message);
 
 // Refuses a backup file that is not ours, comes from a newer version, lacks tables or columns
-// ("table", "table.column") of its own version, or holds columns beyond them (extra), with RefusedBackup.
+// ("table", "table.column") of its own version, or holds tables or columns beyond them (extra), with
+// RefusedBackup (schemaMismatchReason).
 void checkSchemaOf(const QString& file, bool ours, int version, const QStringList& missing, const QStringList& extra);
 
 // A restore compares what its check read of a backup with what its load read by this digest.

@@ -10,11 +10,13 @@
 #include "database/engine/SqliteStatement.h"
 #include "database/engine/UntrustedSqlite.h"
 #include "database/schema/HeldValues.h"
+#include "database/schema/OutsideChecks.h"
+#include "database/schema/RowRules.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
+#include "database/schema/ValueRules.h"
 #include "database/engine/StorageFault.h"
 #include "platform/BusyPulse.h"
-#include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 
 #include <QFileInfo>
@@ -59,11 +61,12 @@ public:
     {
         open();
         checkIntegrity();
-        readObjects();
+        readTables();
         version_ = readVersion();
         const bool known = version_ > 0 && version_ <= schema::schemaVersion();
-        checkSchemaOf(file_, version_ > 0, version_, known ? missingTablesAndColumns() : QStringList(),
-                      known ? extraTablesAndColumns() : QStringList());
+        const schema::TableColumns expected = known ? schema::tablesOfVersion(version_) : schema::TableColumns();
+        checkSchemaOf(file_, version_ > 0, version_, schema::missingTablesAndColumns(expected, tables_),
+                      known ? schema::extraTablesAndColumns(expected, tables_) : QStringList());
     }
     BackupReader(const BackupReader&) = delete;
     BackupReader& operator=(const BackupReader&) = delete;
@@ -124,27 +127,22 @@ private:
 
     void checkIntegrity()
     {
-        SqliteStatement check(db(), QStringLiteral("PRAGMA integrity_check"));
-        if (!check.step())
+        const std::optional<QString> fault = schema::sqliteIntegrityFault(db());
+        if (!fault)
             failRead();
-        if (check.text(0) != QLatin1String("ok"))
-            failDamaged(file_, messagetext::shortenedOutsideText(check.text(0)));
+        if (!fault->isEmpty())
+            failDamaged(file_, *fault);
     }
 
-    void readObjects()
+    void readTables()
     {
-        SqliteStatement objects(db(), QStringLiteral("SELECT type, name, sql FROM main.sqlite_schema WHERE type = 'table'"));
-        while (objects.step()) {
-            if (!objects.text(2).trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
-                plainTables_ << objects.text(1).toLower();
-        }
-        if (objects.failed())
+        std::optional<schema::TableColumns> tables = schema::sqlitePlainTables(db());
+        if (!tables)
             failRead();
+        tables_ = std::move(*tables);
     }
 
-    bool isPlainTable(const QString& table) const { return plainTables_.contains(table); }
-
-    // The marker as the program reads it: application_id and the one row of the marker table, its
+    // The marker as the program reads it: application_id and the rows of the marker table, its
     // version by schema::markedVersion; 0 when the file carries none. One that cannot be read
     // refuses the file.
     int readVersion()
@@ -152,71 +150,15 @@ private:
         SqliteStatement applicationId(db(), QStringLiteral("PRAGMA application_id"));
         if (!applicationId.step())
             failRead();
-        if (applicationId.integer(0) != schema::kSqliteApplicationId || !isPlainTable(schema::kMarkerTable))
+        if (applicationId.integer(0) != schema::kSqliteApplicationId || !tables_.contains(schema::kMarkerTable))
             return 0;
-        SqliteStatement marker(db(), QStringLiteral("SELECT application, version FROM main.%1 WHERE id = 1").arg(schema::kMarkerTable));
-        if (!marker.step()) {
-            if (marker.failed())
-                failRead();
-            return 0;
-        }
-        if (marker.text(0) != QLatin1String(schema::kApplicationName))
-            return 0;
-        return schema::markedVersion(marker.value(1)).value_or(0);
-    }
-
-    // What of the version's tables is not a plain table, and the columns a table lacks;
-    // generated columns do not count, and what is more is never read.
-    QStringList missingTablesAndColumns()
-    {
-        QStringList missing;
-        const schema::TableColumns expected = schema::tablesOfVersion(version_);
-        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-            if (!isPlainTable(it.key())) {
-                missing << it.key();
-                continue;
-            }
-            const QSet<QString> present = storedColumns(it.key());
-            QStringList columns = it.value().values();
-            columns.sort();
-            for (const QString& column : std::as_const(columns))
-                if (!present.contains(column))
-                    missing << it.key() + QLatin1Char('.') + column;
-        }
-        return missing;
-    }
-
-    // The plain tables beyond the version's and the columns its tables hold beyond theirs (SQLite's
-    // own tables aside): a file of our program holds none.
-    QStringList extraTablesAndColumns()
-    {
-        QStringList extra;
-        const schema::TableColumns expected = schema::tablesOfVersion(version_);
-        for (const QString& table : std::as_const(plainTables_)) {
-            if (table.startsWith(QLatin1String("sqlite_")))
-                continue;
-            if (!expected.contains(table)) {
-                extra << table;
-                continue;
-            }
-            for (const QString& column : storedColumns(table))
-                if (!expected.value(table).contains(column))
-                    extra << table + QLatin1Char('.') + column;
-        }
-        extra.sort();
-        return extra;
-    }
-
-    QSet<QString> storedColumns(const QString& table)
-    {
-        QSet<QString> columns;
-        SqliteStatement info(db(), QStringLiteral("SELECT name FROM pragma_table_xinfo(%1, 'main') WHERE hidden = 0")
-                                      .arg(dbengine::quotedText(table)));
-        while (info.step())
-            columns.insert(info.text(0).toLower());
-        if (info.failed())
+        SqliteStatement marker(db(), QStringLiteral("SELECT id, application, version FROM main.%1 LIMIT 2").arg(schema::kMarkerTable));
+        QList<schema::MarkerRow> rows;
+        while (marker.step())
+            rows << schema::MarkerRow{schema::storedValue(marker, 0), schema::storedValue(marker, 1), schema::storedValue(marker, 2)};
+        if (marker.failed())
             failRead();
-        return columns;
+        return schema::markedVersion(rows).value_or(0);
     }
 
     // What the file holds is damage; the machine failing to read or to hold it is not.
@@ -238,7 +180,7 @@ private:
     QDeadlineTimer deadline_;
     SqliteHandle handle_;
     std::optional<dbengine::UntrustedFileGuard> guard_;   // let go before the handle closes
-    QSet<QString> plainTables_;
+    schema::TableColumns tables_;   // the file's plain tables
     int version_ = 0;
 };
 
@@ -277,31 +219,6 @@ private:
     failSqlite(sqlite3_extended_errcode(db), QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, dbengine::sqliteErrorText(db)));
 }
 
-// The rule an insert broke, from its extended code and SQLite's message on the program's own
-// schema ("UNIQUE constraint failed: revize.id, revize.x", "CHECK constraint failed: id = 1").
-QString constraintReason(int code, const QString& table, const QString& message)
-{
-    const QString named = message.section(QStringLiteral(": "), 1);
-    QStringList columns;
-    for (const QString& item : named.split(QStringLiteral(", "), Qt::SkipEmptyParts))
-        if (item.startsWith(table + QLatin1Char('.')))
-            columns << item.mid(table.size() + 1);
-    switch (code) {
-    case SQLITE_CONSTRAINT_UNIQUE:
-    case SQLITE_CONSTRAINT_PRIMARYKEY:
-    case SQLITE_CONSTRAINT_ROWID:
-        return brokenRuleReason(BrokenRule::Unique, table, columns);
-    case SQLITE_CONSTRAINT_NOTNULL:
-        return brokenRuleReason(BrokenRule::NotNull, table, columns);
-    case SQLITE_CONSTRAINT_CHECK:
-        return brokenRuleReason(BrokenRule::Check, table, {}, named);
-    case SQLITE_CONSTRAINT_FOREIGNKEY:
-        return brokenRuleReason(BrokenRule::Reference, table, {});
-    default:
-        return brokenRuleReason(BrokenRule::Other, table, columns);
-    }
-}
-
 void runOrFail(sqlite3* db, const QString& sql, const QString& file)
 {
     if (!SqliteStatement::runScript(db, sql))
@@ -315,49 +232,38 @@ void runOrFail(sqlite3* db, const QString& sql, const QString& file)
 {
     const int code = sqlite3_extended_errcode(scratch);
     const QString engineText = dbengine::sqliteErrorText(scratch);
-    if ((code & 0xff) == SQLITE_CONSTRAINT)
-        failDamaged(backupFile, constraintReason(code, table, QString::fromUtf8(sqlite3_errmsg(scratch))), engineText);
-    if ((code & 0xff) == SQLITE_TOOBIG || (code & 0xff) == SQLITE_MISMATCH || (code & 0xff) == SQLITE_RANGE)
-        failDamaged(backupFile, brokenRuleReason(BrokenRule::Other, table, {}), engineText);
+    if (const QString why = schema::sqliteConstraintReason(code, table, QString::fromUtf8(sqlite3_errmsg(scratch))); !why.isEmpty())
+        failDamaged(backupFile, why, engineText);
     failSqlite(code, QStringLiteral("Řádky tabulky %1 nelze načíst: %2").arg(table, engineText));
 }
 
-// Binds to parameter the value of the row's column that an INTEGER column holds, as the whole
-// number it stands for, and returns it (null for a null); a value the program cannot hold
-// refuses the backup naming column.
-QVariant bindHeldInteger(SqliteStatement& insert, int parameter, const SqliteStatement& row, int column, const QString& name,
-                         const QString& backupFile)
-{
-    const schema::HeldInteger held = schema::heldInteger(row.value(column));
-    if (const QString why = schema::unheldReason(name, held); !why.isEmpty())
-        failDamaged(backupFile, why);
-    insert.bind(parameter, held.value);
-    return held.value;
-}
-
-// The rows of table's columns, those of integerColumns checked before they are inserted, in one
-// pass: a key the database gives out (key, when the table has one) must be one it could have
-// given out. The highest such key, 0 when none.
+// The rows of table's columns, each value read by its column's rule (schema::RowRules) and bound
+// as the program stores it, in one pass: a key the database gives out (key, when the table has
+// one) must be one it could have given out. The highest such key, 0 when none.
 qint64 copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStringList& columns,
-               const QSet<QString>& integerColumns, const std::optional<schema::IdKey>& key, const QString& backupFile)
+                 const schema::RowRules& rules, const std::optional<schema::IdKey>& key, const QString& backupFile)
 {
     SqliteStatement insert(to, QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
                                    .arg(quotedIdentifier(table), dbengine::quotedIdentifiers(columns), dbengine::placeholders(columns.size())));
     if (insert.failed())
         failInsert(to, table, backupFile);
+    const qsizetype keyColumn = key ? columns.indexOf(key->column) : -1;
     qint64 highestKey = 0;
+    qint64 position = 0;
+    QList<schema::StoredValue> stored(columns.size());
+    QVariantList held;
     from.forEachRow(table, columns, [&](const SqliteStatement& row) {
-        for (int i = 0; i < int(columns.size()); ++i) {
-            if (!integerColumns.contains(columns.at(i))) {
-                insert.bindColumn(i + 1, row, i);
-                continue;
-            }
-            const QVariant held = bindHeldInteger(insert, i + 1, row, i, table + QLatin1Char('.') + columns.at(i), backupFile);
-            if (key && key->column == columns.at(i) && !held.isNull()) {
-                if (const QString why = schema::keyNeverGivenOutReason(key->table, key->column, held.toLongLong()); !why.isEmpty())
-                    failDamaged(backupFile, why);
-                highestKey = std::max(highestKey, held.toLongLong());
-            }
+        for (int i = 0; i < int(columns.size()); ++i)
+            stored[i] = schema::storedValue(row, i);
+        if (const QString why = rules.hold(stored, ++position, held); !why.isEmpty())
+            failDamaged(backupFile, why);
+        for (int i = 0; i < int(columns.size()); ++i)
+            insert.bind(i + 1, held.at(i));
+        if (keyColumn >= 0 && !held.at(keyColumn).isNull()) {
+            const qint64 id = held.at(keyColumn).toLongLong();
+            if (const QString why = schema::keyNeverGivenOutReason(key->table, key->column, id); !why.isEmpty())
+                failDamaged(backupFile, why);
+            highestKey = std::max(highestKey, id);
         }
         insert.step();
         const bool inserted = insert.result() == SQLITE_DONE;
@@ -374,7 +280,7 @@ qint64 copyTable(BackupReader& from, sqlite3* to, const QString& table, const QS
 QMap<QString, qint64> copyRows(BackupReader& from, sqlite3* to, const QString& backupFile)
 {
     const schema::TableColumns tables = schema::tablesOfVersion(from.version());
-    const schema::TableColumns integerColumns = schema::integerColumnsOfVersion(from.version());
+    const schema::TableRules rules = schema::columnRulesOfVersion(from.version());
     QMap<QString, schema::IdKey> keys;
     for (const schema::IdKey& key : schema::idKeysOfVersion(from.version()))
         keys.insert(key.table, key);
@@ -383,7 +289,7 @@ QMap<QString, qint64> copyRows(BackupReader& from, sqlite3* to, const QString& b
         QStringList columns = tables.value(table).values();
         columns.sort();
         const auto key = keys.constFind(table);
-        highestKeys.insert(table, copyTable(from, to, table, columns, integerColumns.value(table),
+        highestKeys.insert(table, copyTable(from, to, table, columns, schema::RowRules(rules, from.version(), table, columns),
                                             key == keys.cend() ? std::nullopt : std::optional<schema::IdKey>(*key), backupFile));
     }
     return highestKeys;
@@ -412,17 +318,16 @@ void requireCountersThatFit(int version, const dbengine::OwnCounters& own, const
 
 void checkRestored(sqlite3* db, const QString& file)
 {
-    SqliteStatement references(db, QStringLiteral("SELECT c.\"table\", k.\"from\" FROM pragma_foreign_key_check AS c "
-                                                  "JOIN pragma_foreign_key_list(c.\"table\") AS k ON k.id = c.fkid"));
-    if (references.step())
-        failDamaged(file, brokenRuleReason(BrokenRule::Reference, references.text(0), {references.text(1)}));
-    if (references.failed())
+    const auto failCheck = [db] {
         failSqlite(sqlite3_extended_errcode(db), QStringLiteral("Obnovenou databázi nelze zkontrolovat: %1").arg(dbengine::sqliteErrorText(db)));
-    SqliteStatement integrity(db, QStringLiteral("PRAGMA integrity_check"));
-    if (!integrity.step())
-        failSqlite(sqlite3_extended_errcode(db), QStringLiteral("Obnovenou databázi nelze zkontrolovat: %1").arg(dbengine::sqliteErrorText(db)));
-    if (integrity.text(0) != QLatin1String("ok"))
-        failDamaged(file, messagetext::shortenedOutsideText(integrity.text(0)));
+    };
+    for (const auto& check : {schema::sqliteReferenceFault, schema::sqliteIntegrityFault}) {
+        const std::optional<QString> fault = check(db);
+        if (!fault)
+            failCheck();
+        if (!fault->isEmpty())
+            failDamaged(file, *fault);
+    }
 }
 
 dbengine::OwnCounters buildFromCopy(const BackupCopy& copy, const QString& scratchFile)

@@ -13,6 +13,7 @@
 #include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/RecordsetRows.h"
+#include "platform/data/RefusedWrite.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -473,8 +474,8 @@ QString failureMessage(EditMode mode, int number, const QString& reason)
     if (mode == EditMode::Delete && number == data::errors::integrityViolation)
         return QStringLiteral("Záznam nelze smazat, jsou na něj navázány další záznamy.");
     if (number == data::errors::rowConflict)
-        return QStringLiteral("Záznam mezitím změnil jiný uživatel. Zobrazuji uložené hodnoty.");
-    return QStringLiteral("Uložení se nezdařilo.\n") + reason;
+        return data::changedMeanwhileMessage();
+    return data::saveFailedMessage(reason);
 }
 
 void runEditCommand(const QString& identity, EditDialog& dialog, EditMode mode, const QString& caption,

@@ -146,29 +146,57 @@ std::shared_ptr<report::TableData> protocolData(qint32 protocolId)
     return report::snapshotOf(DE1().run(kReport, {protocolId}).get());
 }
 
+namespace {
+
+// What a protocol's layouts print: its rows and the company's IČO.
+struct ProtocolPrint {
+    std::shared_ptr<report::TableData> rows;
+    QString ico;
+};
+
+// Both read at one moment, whatever another workstation writes meanwhile.
+ProtocolPrint readProtocol(qint32 protocolId)
+{
+    ProtocolPrint read;
+    DE1().readAtOneMoment([&] {
+        Zavri_recordset(kFirma);
+        const auto firma = DE1().run(kFirma);
+        if (data::isOpenWithRows(firma)) {
+            firma->MoveFirst();
+            read.ico = firma->field(QStringLiteral("ico")).toString();
+        }
+        Zavri_recordset(kFirma);
+        read.rows = protocolData(protocolId);
+    });
+    return read;
+}
+
+void fill(report::DataReport& layout, const ProtocolPrint& read)
+{
+    layout.control(QStringLiteral("firma"), QStringLiteral("lblIco")).setCaption(QStringLiteral("IČO: ") + read.ico);
+    layout.setData(read.rows);
+}
+
+}  // namespace
+
 void fillProtocol(report::DataReport& layout, qint32 protocolId)
 {
-    Zavri_recordset(kFirma);
-    const auto firma = DE1().run(kFirma);
-    QString ico;
-    if (data::isOpenWithRows(firma)) {
-        firma->MoveFirst();
-        ico = firma->field(QStringLiteral("ico")).toString();
-    }
-    Zavri_recordset(kFirma);
-    layout.control(QStringLiteral("firma"), QStringLiteral("lblIco")).setCaption(QStringLiteral("IČO: ") + ico);
-    layout.setData(protocolData(protocolId));
+    fill(layout, readProtocol(protocolId));
 }
 
 QList<report::ReportPreview*> showProtocols(qint32 protocolId, bool findings, bool handover)
 {
     QList<report::ReportPreview*> shown;
+    if (!findings && !handover)
+        return shown;
+    // One read for both: the two protocols are of one moment.
+    const ProtocolPrint read = readProtocol(protocolId);
     for (auto [wanted, make] : {std::pair{findings, &rptZjistovaci_protokol_report},
                                 std::pair{handover, &rptZjistovaci_protokol_report_predavaci}}) {
         if (!wanted)
             continue;
         report::DataReport layout = make();
-        fillProtocol(layout, protocolId);
+        fill(layout, read);
         shown << layout.Show();
     }
     return shown;

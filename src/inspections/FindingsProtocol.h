@@ -59,10 +59,12 @@ QString itemText(const QVariant& value);
 // run for the id).
 std::shared_ptr<report::TableData> protocolData(qint32 protocolId);
 
-// Fills a protocol layout for the stored protocol: its rows and lblIco from the company record.
+// Fills a protocol layout for the stored protocol: its rows and lblIco from the company record,
+// read at one moment.
 void fillProtocol(report::DataReport& layout, qint32 protocolId);
 
-// Shows the findings protocol and/or the handover protocol as previews, findings first.
+// Shows the findings protocol and/or the handover protocol as previews, findings first, both
+// filled from one read.
 QList<report::ReportPreview*> showProtocols(qint32 protocolId, bool findings, bool handover);
 
 // The names of the operators of the reports, in first appearance; more than one refuses a protocol.

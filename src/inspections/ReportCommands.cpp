@@ -103,14 +103,20 @@ void printBatchDefects(const QList<qint64>& selectedIds)
     QVariantList slotValues;
     for (int slot = 0; slot < kBatchLimit; ++slot)
         slotValues << ids.value(slot, 0);
-    Zavri_recordset(kHromadna);
-    const auto rows = report::snapshotOf(DE1().run(kHromadna, slotValues).get());
+    std::shared_ptr<report::TableData> rows;
+    QString ico;
+    // The reports and the company that heads them at one moment.
+    DE1().readAtOneMoment([&] {
+        Zavri_recordset(kHromadna);
+        rows = report::snapshotOf(DE1().run(kHromadna, slotValues).get());
+        ico = reports::companyIco();
+    });
     if (rows->rowCount() == 0)
         throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Žádná z vybraných revizních zpráv už v databázi není."),
                            kSource);
     report::DataReport r = rptRevizeHromadna();
     const QString header = QStringLiteral("ReportHeader");
-    r.control(header, QStringLiteral("lblICO")).setCaption(QStringLiteral("IČO: ") + reports::companyIco());
+    r.control(header, QStringLiteral("lblICO")).setCaption(QStringLiteral("IČO: ") + ico);
     r.control(header, QStringLiteral("lblFirma")).setCaption(firstRowText(*rows, "firma_nazev"));
     r.control(header, QStringLiteral("lblAdresa")).setCaption(firstRowText(*rows, "firma_adresa_komplet"));
     r.control(header, QStringLiteral("lblDIC")).setCaption(firstRowText(*rows, "firma_dic_komplet"));

@@ -707,6 +707,11 @@ void frmRevizeTNS_form_edit::Command1_Click(int index)
 // The message of a refused save; the editor stays open.
 bool frmRevizeTNS_form_edit::save(bool forPrint)
 {
+    // A line or caption still being typed is stored first; when that is refused the user sees the
+    // stored rows in the editor before anything else is saved.
+    for (data::DataGrid* grid : lists_ + QList<data::DataGrid*>{photos_})
+        if (!grid->storeTypedCell())
+            return false;
     inspections::InspectionEntry e;
     e.id = reportId_;
     e.addMode = mode_ == Mode::Add;

@@ -8,6 +8,7 @@
 #include "database/engine/SqliteStatement.h"
 #include "database/engine/UntrustedSqlite.h"
 #include "database/schema/HeldValues.h"
+#include "database/schema/ValueRules.h"
 #include "platform/BlankText.h"
 #include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
@@ -24,7 +25,7 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStringDecoder>
+#include <QStringConverter>
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
@@ -190,20 +191,19 @@ QStringConverter::Encoding textEncoding(const QSqlDatabase& file, const ImportLi
     return QStringConverter::Utf8;
 }
 
-// A text column's value from its storage class and stored bytes: null, a text, or the bytes
-// themselves for a blob or bytes that are no text, which the checks never take for a text.
-// A NUL makes no text either: windows and reports would cut the text there.
+// A text column's value from its storage class and stored bytes by the rule for a text: null, a
+// text, or the bytes themselves for anything that is no text (a blob, a number, bytes not sound in
+// the file's encoding, a text holding a NUL), which the checks never take for a text.
 QVariant textValue(const QString& storage, const QByteArray& bytes, QStringConverter::Encoding encoding)
 {
-    if (storage == QLatin1String("null"))
-        return QVariant();
-    if (storage != QLatin1String("blob")) {
-        QStringDecoder decode(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-        QString text = decode(bytes);
-        if (!decode.hasError() && !text.contains(QChar(0)))
-            return text;
+    schema::StoredValue stored;
+    if (storage != QLatin1String("null")) {
+        stored.storage = storage == QLatin1String("text") ? schema::StoredValue::Storage::Text : schema::StoredValue::Storage::Blob;
+        stored.bytes = bytes;
+        stored.encoding = encoding;
     }
-    return bytes;
+    const schema::HeldValue text = schema::heldValue(schema::ValueType::Text, stored);
+    return text.fault == schema::HeldValue::kHeld ? text.value : QVariant(bytes);
 }
 
 // Reads a table's columns row by row, handing each row on before the next is read; the
@@ -258,6 +258,15 @@ std::optional<qint64> wholeIn(const QVariant& v, qint64 low, qint64 high)
     return n;
 }
 
+// A truth value of the file (0 or 1) by the rule for the schema's flags; nullopt for anything else.
+std::optional<qint64> flagOf(const QVariant& v)
+{
+    const schema::HeldValue flag = schema::heldValue(schema::ValueType::Flag, schema::storedDriverValue(v));
+    if (flag.fault != schema::HeldValue::kHeld || flag.value.isNull())
+        return std::nullopt;
+    return flag.value.toLongLong();
+}
+
 bool isText(const QVariant& v)
 {
     return v.typeId() == QMetaType::QString;
@@ -277,7 +286,7 @@ void checkCircuit(QVariantList& c, QSet<qint64>& ids)
     ids.insert(*id);
     c[0] = *id;
     for (int i : {2, 3}) {
-        const std::optional<qint64> flag = wholeIn(c.at(i), 0, 1);
+        const std::optional<qint64> flag = flagOf(c.at(i));
         if (!flag)
             refuse(QStringLiteral("Okruh %1 nemá platné určení.").arg(*id));
         c[i] = *flag;
@@ -306,7 +315,7 @@ void checkQuestion(QVariantList& q, int position, const QSet<qint64>& ids)
         q[5] = *circuit;
     }
     for (int i = 6; i < q.size(); ++i) {
-        const std::optional<qint64> flag = wholeIn(q.at(i), 0, 1);
+        const std::optional<qint64> flag = flagOf(q.at(i));
         if (!flag)
             refuse(which + QStringLiteral(" má neplatný příznak %1.").arg(questionColumns().at(i)));
         q[i] = *flag;

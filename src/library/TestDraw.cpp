@@ -105,7 +105,8 @@ QList<Question> candidateQuestions(QSqlDatabase db, Audience audience, qint32 ci
     return rows;
 }
 
-DrawResult drawTest(QSqlDatabase db, const DrawRequest& request, const RandomSource& random)
+DrawResult drawTest(QSqlDatabase db, const DrawRequest& request, const RandomSource& random,
+                    const std::function<void()>& readBack)
 {
     if (request.circuitChosen && !isListedCircuit(db, request.audience, request.circuit))
         return {DrawOutcome::UnknownCircuit, 0};
@@ -121,11 +122,11 @@ DrawResult drawTest(QSqlDatabase db, const DrawRequest& request, const RandomSou
     QList<Question> test;
     for (int number : numbers)
         test << candidates.at(number - 1);
-    writeTest(db, test);
+    writeTest(db, test, readBack);
     return {DrawOutcome::Drawn, count};
 }
 
-void writeTest(QSqlDatabase db, const QList<Question>& test)
+void writeTest(QSqlDatabase db, const QList<Question>& test, const std::function<void()>& readBack)
 {
     dbengine::rewriteExclusively(db, kTest, kSource, [&] {
         exec(db, kEmptyTest);
@@ -139,6 +140,8 @@ void writeTest(QSqlDatabase db, const QList<Question>& test)
             if (!q.exec())
                 throw dbengine::SqlFailure(q, db, kSource, kTest);
         }
+        if (readBack)
+            readBack();
     });
 }
 

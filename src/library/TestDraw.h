@@ -56,12 +56,15 @@ QList<Question> candidateQuestions(QSqlDatabase db, Audience audience, qint32 ci
 bool isListedCircuit(QSqlDatabase db, Audience audience, qint32 circuit);
 
 // Draws n candidates and writes them as the one current test, numbered 1..n in the order of
-// their candidate numbers. Stops without writing when the circuit is not listed or there are
-// too few candidates. Database failures raise; the earlier test then stays.
-DrawResult drawTest(QSqlDatabase db, const DrawRequest& request, const RandomSource& random);
+// their candidate numbers; readBack runs as writeTest says. Stops without writing when the
+// circuit is not listed or there are too few candidates. Database failures raise; the earlier
+// test then stays.
+DrawResult drawTest(QSqlDatabase db, const DrawRequest& request, const RandomSource& random,
+                    const std::function<void()>& readBack = {});
 
-// Replaces the current test in one transaction that holds Testy_zkoušení exclusively.
-void writeTest(QSqlDatabase db, const QList<Question>& test);
+// Replaces the current test in one transaction that holds Testy_zkoušení exclusively; readBack
+// runs last in it, so that what it reads is this test, before another workstation can draw.
+void writeTest(QSqlDatabase db, const QList<Question>& test, const std::function<void()>& readBack = {});
 
 // Scoring: a row is correct when both letters are present and equal without regard to case.
 bool isCorrectAnswer(const QVariant& spravna, const QVariant& vybrana);

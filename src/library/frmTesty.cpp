@@ -40,12 +40,11 @@ library::RandomSource& randomSource()
     return random;
 }
 
-// A report of the test, over the work table read afresh.
-void showRefreshed(report::DataReport r)
+// A report of the test this workstation drew, as the draw read it back: the work table may
+// hold another workstation's test by now.
+void showDrawn(report::DataReport r)
 {
-    Zavri_recordset(kTest);
-    const auto rows = report::snapshotOf(DE1().run(kTest).get());
-    r.setData(rows);
+    r.setData(report::snapshotOf(DE1().recordset(kTest).get()));
     r.Show();
 }
 
@@ -167,7 +166,11 @@ void frmTesty::draw()
     request.circuit = cmbOkruhy_->MatchedWithList() ? cmbOkruhy_->BoundText() : 0;
 
     const library::RandomSource random = randomSource() ? randomSource() : library::clockSeededRandom();
-    const library::DrawResult result = library::drawTest(DE1().connection(), request, random);
+    // The test read back in the draw's transaction, before another workstation can draw.
+    const library::DrawResult result = library::drawTest(DE1().connection(), request, random, [] {
+        Zavri_recordset(kTest);
+        DE1().run(kTest);
+    });
     switch (result.outcome) {
     case DrawOutcome::UnknownCircuit:
         return;
@@ -182,8 +185,6 @@ void frmTesty::draw()
     case DrawOutcome::Drawn:
         break;
     }
-    Zavri_recordset(kTest);
-    DE1().run(kTest);
     for (QPushButton* b : {command2_, command3_, command4_})
         b->setEnabled(true);
 }
@@ -191,13 +192,13 @@ void frmTesty::draw()
 void frmTesty::Command2_Click()
 {
     logEscaped(QStringLiteral("frmTesty.Command2_Click()"), [this] {
-        showRefreshed(option1_->isChecked() ? library::rptTestyOtazky_revizaci() : library::rptTestyOtazky_obsluhy());
+        showDrawn(option1_->isChecked() ? library::rptTestyOtazky_revizaci() : library::rptTestyOtazky_obsluhy());
     });
 }
 
 void frmTesty::Command3_Click()
 {
-    logEscaped(QStringLiteral("frmTesty.Command3_Click()"), [] { showRefreshed(library::rptTestyOdpovedi()); });
+    logEscaped(QStringLiteral("frmTesty.Command3_Click()"), [] { showDrawn(library::rptTestyOdpovedi()); });
 }
 
 void frmTesty::Command4_Click()

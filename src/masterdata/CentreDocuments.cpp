@@ -6,6 +6,7 @@
 #include "StaffRecordReports.h"
 #include "core/catalogue/Catalogue.h"
 #include "database/procedures/NumberSeries.h"
+#include "database/procedures/OperatorProcedures.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/RecordsetRows.h"
@@ -30,18 +31,23 @@ std::shared_ptr<data::Recordset> memberRow(qint32 member)
 
 Previews printDecree(qint32 centreId)
 {
-    Zavri_recordset(kTNSOsobyZodp);
-    Zavri_recordset(kStrediskoId);
-    const auto centre = DE1().run(kStrediskoId, {centreId});
-    const auto vessels = DE1().run(kTNSOsobyZodp, {centreId});
-    if (!data::hasCurrentRow(centre))
-        throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Není zadáno žádné středisko."),
-                           QStringLiteral("masterdata"));
     // Annex 2 prints once over the company row, which is created when missing.
     procedures::Context company(DE1().connection());
     procedures::ensureCompanyRow(company);
-    Zavri_recordset(QStringLiteral("Firma"));
-    const auto firma = DE1().run(QStringLiteral("Firma"));
+    std::shared_ptr<data::Recordset> centre, vessels, firma;
+    // The centre, its vessels and the company at one moment, whatever another workstation
+    // writes meanwhile.
+    DE1().readAtOneMoment([&] {
+        Zavri_recordset(kTNSOsobyZodp);
+        Zavri_recordset(kStrediskoId);
+        centre = DE1().run(kStrediskoId, {centreId});
+        vessels = DE1().run(kTNSOsobyZodp, {centreId});
+        Zavri_recordset(QStringLiteral("Firma"));
+        firma = DE1().run(QStringLiteral("Firma"));
+    });
+    if (!data::hasCurrentRow(centre))
+        throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Není zadáno žádné středisko."),
+                           QStringLiteral("masterdata"));
 
     report::DataReport decree = rptJmen_dekret_osoby_zodp1();
     report::DataReport annex1 = rptJmen_dekret_osoby_zodp2();
@@ -70,8 +76,13 @@ Previews printDecree(qint32 centreId)
 
 Previews printTrainingRecord(qint32 member)
 {
-    DE1().run(kProtokolUpdate, {member});
-    const auto row = memberRow(member);
+    std::shared_ptr<data::Recordset> row;
+    // The number issued and the record that prints it, before another workstation can issue
+    // the member the next one.
+    DE1().inTransaction([&](procedures::Context&) {
+        DE1().run(kProtokolUpdate, {member});
+        row = memberRow(member);
+    });
     report::DataReport record = rptObsluhytns();
     record.setData(report::snapshotOf(row.get()));
     return {record.Show()};
@@ -79,11 +90,18 @@ Previews printTrainingRecord(qint32 member)
 
 Previews printReexaminationRecord(qint32 member)
 {
-    auto row = memberRow(member);
-    const QString previousNumber = staffdates::boxText(row->field(QStringLiteral("protokol")));
-    const QString previousDate = staffdates::boxText(row->field(QStringLiteral("posl_skoleni")));
-    DE1().run(kProtokolUpdate, {member});
-    row = memberRow(member);
+    std::shared_ptr<data::Recordset> row;
+    QString previousNumber, previousDate;
+    // The member held first: the previous record, the number issued after it and the record
+    // that prints it are of one moment, whatever another workstation issues meanwhile.
+    DE1().inTransaction([&](procedures::Context& context) {
+        procedures::lockStaffMember(context, member);
+        row = memberRow(member);
+        previousNumber = staffdates::boxText(row->field(QStringLiteral("protokol")));
+        previousDate = staffdates::boxText(row->field(QStringLiteral("posl_skoleni")));
+        DE1().run(kProtokolUpdate, {member});
+        row = memberRow(member);
+    });
     report::DataReport record = rptObsluhytns_prezkouseni();
     record.control(QStringLiteral("Detail"), QStringLiteral("Label26"))
         .setCaption(QStringLiteral("Datum předcházejího přezkoušeni: ") + previousDate);

@@ -229,7 +229,8 @@ QFrame* frmFirma::makeSeriesFrame(QWidget* parent, const QString& caption, int p
     return frame;
 }
 
-// Three headed grids edited in place; a typed last line adds a row, Delete removes one.
+// Three headed grids edited in place; a typed last line adds a row, Delete removes one. The grids
+// tell a refused write themselves.
 void frmFirma::makeTextPage(QFrame* page)
 {
     auto* layout = new QVBoxLayout(page);
@@ -240,7 +241,6 @@ void frmFirma::makeTextPage(QFrame* page)
         grid->setAllowUpdate(true);
         grid->setAllowAddNew(true);
         grid->setAllowDelete(true);
-        connect(grid, &data::DataGrid::Error, this, [this](int, const QString& description) { showGridError(description); });
         return grid;
     };
     grdZavady_ = headed(QStringLiteral("Zjištěný stav"), QStringLiteral("grdZavady"));
@@ -259,11 +259,6 @@ void frmFirma::makeTextPage(QFrame* page)
     grdZavady_->setColumns({hiddenKey, group, text});
     grdDoporuceni_->setColumns({key, text});
     grdVyjadreni_->setColumns({key, text});
-}
-
-void frmFirma::showGridError(const QString& description)
-{
-    dialogs::MsgBox(description, dialogs::vbExclamation, windowTitle());
 }
 
 void frmFirma::Form_Load()

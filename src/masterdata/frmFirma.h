@@ -59,7 +59,6 @@ private:
     void makeTextPage(QFrame* page);
     void refill();
     void onSubWindowActivated(QMdiSubWindow* sub);
-    void showGridError(const QString& description);
 
     frmMain* main_ = nullptr;
     QList<QLineEdit*> boxes_;

@@ -322,7 +322,7 @@ void insertRows(QSqlDatabase& db, const QList<PlanRow>& rows)
 
 }  // namespace
 
-int rebuildPlan(QSqlDatabase db, const PlanRequest& request)
+int rebuildPlan(QSqlDatabase db, const PlanRequest& request, const std::function<void()>& readBack)
 {
     int written = 0;
     dbengine::rewriteExclusively(db, kPlan, kSource, [&] {
@@ -332,6 +332,8 @@ int rebuildPlan(QSqlDatabase db, const PlanRequest& request)
             throw dbengine::SqlFailure(empty, db, kSource);
         insertRows(db, rows);
         written = int(rows.size());
+        if (readBack)
+            readBack();
     });
     return written;
 }

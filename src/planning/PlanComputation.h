@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
+#include <functional>
+
 // The inspection plan of a centre or an inspector, computed from the register and the
 // inspections done, and the shared work table Revize_plan rebuilt from it.
 namespace planning {
@@ -38,7 +40,9 @@ QList<PlanRow> computePlan(QSqlDatabase db, const PlanRequest& request);
 QList<PlanRow> computePlanThroughProcedures(QSqlDatabase db, const PlanRequest& request);
 
 // Empties Revize_plan and writes the plan in one transaction holding the table alone;
-// returns the number of rows. On a failure nothing changes and the failure is raised.
-int rebuildPlan(QSqlDatabase db, const PlanRequest& request);
+// returns the number of rows. readBack runs last in that transaction, so that what it reads
+// is this plan and what the plan was computed from, before another workstation can write the
+// table again. On a failure nothing changes and the failure is raised.
+int rebuildPlan(QSqlDatabase db, const PlanRequest& request, const std::function<void()>& readBack = {});
 
 }  // namespace planning

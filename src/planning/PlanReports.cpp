@@ -462,10 +462,19 @@ void fitToValues(DataReport& r, const report::ReportData& rows, const QString& f
 
 QList<report::ReportPreview*> printPlan(const PlanRequest& request, const QString& inspector)
 {
-    rebuildPlan(DE1().connection(), request);
     const QString table = QStringLiteral("Revize_plan");
-    Zavri_recordset(table);
-    const std::shared_ptr<report::TableData> rows = report::snapshotOf(DE1().run(table).get());
+    const bool byCentre = request.mode == PlanMode::CentreAnnual || request.mode == PlanMode::CentreLongTerm ||
+                          request.mode == PlanMode::CentreOverview;
+    std::shared_ptr<report::TableData> rows;
+    QVariantMap names;
+    // The rows this workstation computed and the names that head them, read before another
+    // workstation can write the table again.
+    rebuildPlan(DE1().connection(), request, [&] {
+        Zavri_recordset(table);
+        rows = report::snapshotOf(DE1().run(table).get());
+        if (byCentre)
+            names = operatorAndCentre(request.stredisko, 0);
+    });
     const QString year = QString::number(request.firstYear);
     const auto show = [&](DataReport& r) {
         fitToValues(r, *rows, QStringLiteral("porcis"));
@@ -476,7 +485,7 @@ QList<report::ReportPreview*> printPlan(const PlanRequest& request, const QStrin
     case PlanMode::CentreAnnual: {
         DataReport r = rptRevizePlanR();
         setCaption(r, kReportHeader, QStringLiteral("lblRok1"), year);
-        setOperatorAndCentre(r, operatorAndCentre(request.stredisko, 0));
+        setOperatorAndCentre(r, names);
         return {show(r)};
     }
     case PlanMode::CentreLongTerm: {
@@ -484,7 +493,6 @@ QList<report::ReportPreview*> printPlan(const PlanRequest& request, const QStrin
         DataReport second = rptRevizePlan2();
         setYears(first, 1, 6, request.firstYear);
         setYears(second, 7, 5, request.firstYear);
-        const QVariantMap names = operatorAndCentre(request.stredisko, 0);
         setOperatorAndCentre(first, names);
         setOperatorAndCentre(second, names);
         report::ReportPreview* one = show(first);
@@ -492,7 +500,7 @@ QList<report::ReportPreview*> printPlan(const PlanRequest& request, const QStrin
     }
     case PlanMode::CentreOverview: {
         DataReport r = rptRevizePlanPrehled();
-        setOperatorAndCentre(r, operatorAndCentre(request.stredisko, 0));
+        setOperatorAndCentre(r, names);
         return {show(r)};
     }
     case PlanMode::InspectorAnnual: {

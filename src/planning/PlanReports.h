@@ -31,7 +31,9 @@ void setOperatorAndCentre(report::DataReport& report, const QVariantMap& names);
 void fitToValues(report::DataReport& report, const report::ReportData& rows, const QString& field);
 
 // Rebuilds Revize_plan for the request and opens the printout of its mode with its header
-// filled (two previews for the long-term plan). inspector is the name the window shows.
+// filled (two previews for the long-term plan): the rows written and the operator and centre
+// that head them are read in the rebuild's transaction, at one moment, before another
+// workstation can write the table. inspector is the name the window shows.
 QList<report::ReportPreview*> printPlan(const PlanRequest& request, const QString& inspector);
 
 }  // namespace planning

@@ -12,6 +12,7 @@ struct Keeper {
     std::function<void()> keep;
     QElapsedTimer sinceLast;
     bool running = false;
+    int intervalMs = kPulseIntervalMs;
 };
 
 Keeper& keeper()
@@ -25,7 +26,7 @@ Keeper& keeper()
 void pulse()
 {
     Keeper& k = keeper();
-    if (!k.keep || k.running || (k.sinceLast.isValid() && k.sinceLast.elapsed() < kPulseIntervalMs))
+    if (!k.keep || k.running || (k.sinceLast.isValid() && k.sinceLast.elapsed() < k.intervalMs))
         return;
     k.running = true;   // the keeper may run work that beats again
     k.sinceLast.start();
@@ -37,6 +38,8 @@ void pulse()
     }
     k.running = false;
 }
+
+void setPulseIntervalMs(int ms) { keeper().intervalMs = ms; }
 
 BusyKeeper::BusyKeeper(std::function<void()> keep) : previous_(std::exchange(keeper().keep, std::move(keep)))
 {

@@ -5,11 +5,13 @@
 // started it can keep the windows painted meanwhile.
 namespace busy {
 
-// Runs the keeper of the innermost BusyKeeper, at most once every kPulseIntervalMs; nothing
+// Runs the keeper of the innermost BusyKeeper, at most once every pulse interval; nothing
 // without one.
 void pulse();
 
 inline constexpr int kPulseIntervalMs = 50;
+// Tests: the least time between two beats (0: every pulse beats); kPulseIntervalMs brings back the program's.
+void setPulseIntervalMs(int ms);
 
 // Installs keep as what pulse() runs while it lives.
 class BusyKeeper {

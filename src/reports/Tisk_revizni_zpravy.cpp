@@ -53,18 +53,25 @@ bool Tisk_revizni_zpravy(qint32 ID_revize)
     runHandled(
         kIdentity,
         [&] {
-            const auto rows = rowsOf(kZprava, {ID_revize});
+            std::shared_ptr<report::TableData> rows, doporuceni, stav, vyjadreni, prislusenstvi;
+            QString ico;
+            // The report, its lists, its space's accessories and the company at one moment.
+            DE1().readAtOneMoment([&] {
+                rows = rowsOf(kZprava, {ID_revize});
+                if (rows->rowCount() == 0)
+                    return;
+                doporuceni = rowsOf(kDoporuceni, {ID_revize});
+                stav = rowsOf(kStav, {ID_revize});
+                vyjadreni = rowsOf(kVyjadreni, {ID_revize});
+                prislusenstvi = rowsOf(kPrislusenstvi, {rows->value(0, QStringLiteral("id_tns")).toInt()});
+                ico = companyIco();
+            });
             if (rows->rowCount() == 0) {
                 refusal = QStringLiteral("revize nemá žádná data pro zprávu.");
                 return;
             }
-            const auto doporuceni = rowsOf(kDoporuceni, {ID_revize});
-            const auto stav = rowsOf(kStav, {ID_revize});
-            const auto vyjadreni = rowsOf(kVyjadreni, {ID_revize});
-            const qint32 space = rows->value(0, QStringLiteral("id_tns")).toInt();
-            const auto prislusenstvi = rowsOf(kPrislusenstvi, {space});
-            const ReportRecord z = gatherReport(*rows, {stav.get(), doporuceni.get(), vyjadreni.get(), prislusenstvi.get()},
-                                                companyIco());
+            const ReportRecord z =
+                gatherReport(*rows, {stav.get(), doporuceni.get(), vyjadreni.get(), prislusenstvi.get()}, ico);
             const auto report = filledReport(z, Module1().nazev_provozovatele, LayoutChoice::CustomerByOperator);
             if (!report) {
                 refusal = QStringLiteral("neznámý druh revize \"%1\".").arg(messagetext::shortenedOutsideText(z[DruhRevize]));

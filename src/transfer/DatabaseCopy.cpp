@@ -3,17 +3,27 @@
 #include "AttachRefused.h"
 #include "database/connection/Connection.h"
 #include "database/connection/Counters.h"
+#include "database/engine/CopyIn.h"
+#include "database/engine/PostgresHandle.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
-#include "database/schema/HeldRows.h"
+#include "database/engine/SqliteFile.h"
+#include "database/engine/SqliteStatement.h"
+#include "database/engine/StorageFault.h"
+#include "database/schema/HeldValues.h"
+#include "database/schema/OutsideChecks.h"
+#include "database/schema/RowRules.h"
 #include "database/schema/Schema.h"
+#include "database/schema/ValueRules.h"
 
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <memory>
+#include <optional>
 
 namespace kalmiset {
 
@@ -34,15 +44,20 @@ qint64 rowCount(const QSqlDatabase& db, const QString& table)
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
-// Column list for reading: dates and moments of a server as their ISO text, as the file keeps them.
-QString selectList(const QSqlRecord& columns, bool fromServer)
+[[noreturn]] void refuseSource(const QString& why)
 {
+    throw AttachRefused(QStringLiteral("Zdrojová databáze je poškozená: %1").arg(why));
+}
+
+// Column list for reading: dates and moments of a server as their ISO text, as the file keeps them.
+QString selectList(const QSqlDatabase& source, const QString& table, const QStringList& columns)
+{
+    const QSqlRecord record = dbengine::isPostgres(source) ? source.record(table) : QSqlRecord();
     QStringList items;
-    for (int i = 0; i < columns.count(); ++i) {
-        const QSqlField f = columns.field(i);
-        const int type = f.metaType().id();
+    for (const QString& column : columns) {
+        const int type = record.field(column).metaType().id();
         const bool moment = type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QTime;
-        items << (fromServer && moment ? quotedIdentifier(f.name()) + QStringLiteral("::text") : quotedIdentifier(f.name()));
+        items << (moment ? quotedIdentifier(column) + QStringLiteral("::text") : quotedIdentifier(column));
     }
     return items.join(QStringLiteral(", "));
 }
@@ -53,28 +68,217 @@ QString keyOrder(const QStringList& key)
     return key.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + dbengine::quotedIdentifiers(key);
 }
 
-// The table's rows in its key's order, so that the target holds them as the source does.
-void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& table, const QStringList& key)
-{
-    const QSqlRecord columns = source.record(table);
-    if (columns.isEmpty())
-        throw RuntimeError(schema::kSchemaError, QStringLiteral("Zdrojová databáze nemá tabulku %1.").arg(table), kSource);
-    QStringList names;
-    for (int i = 0; i < columns.count(); ++i)
-        names << columns.fieldName(i);
-    QSqlQuery read = run(source, QStringLiteral("SELECT ") + selectList(columns, dbengine::isPostgres(source))
-                                     + QStringLiteral(" FROM ") + quotedIdentifier(table) + keyOrder(key));
-    QSqlQuery write(target);
-    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(quotedIdentifier(table), dbengine::quotedIdentifiers(names), dbengine::placeholders(names.size()));
-    if (!write.prepare(insert))
-        throw dbengine::SqlFailure(write.lastError(), target, kSource);
-    while (read.next()) {
-        for (int i = 0; i < names.size(); ++i)
-            write.bindValue(i, read.value(i));
-        if (!write.exec())
-            throw dbengine::SqlFailure(write.lastError(), target, kSource);
+// A table's rows of the source in its key's order, each value as the source stores it: the
+// embedded file's read on its own handle, with its storage class and a text's bytes.
+class SourceRows {
+public:
+    SourceRows(const QSqlDatabase& source, const QString& table, const QStringList& columns, const QStringList& key)
+        : db_(source), values_(columns.size())
+    {
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM %2%3").arg(selectList(source, table, columns), quotedIdentifier(table), keyOrder(key));
+        if (dbengine::isPostgres(source))
+            query_.emplace(run(source, sql));
+        else
+            statement_.emplace(source, sql, kSource);
     }
+    bool next()
+    {
+        if (statement_) {
+            if (!statement_->step())
+                return false;
+            for (int i = 0; i < int(values_.size()); ++i)
+                values_[i] = schema::storedValue(*statement_, i);
+            return true;
+        }
+        if (!query_->next()) {
+            if (query_->lastError().isValid())
+                throw dbengine::SqlFailure(query_->lastError(), db_, kSource);
+            return false;
+        }
+        for (int i = 0; i < int(values_.size()); ++i)
+            values_[i] = schema::storedDriverValue(query_->value(i));
+        return true;
+    }
+    const QList<schema::StoredValue>& values() const { return values_; }
+
+private:
+    QSqlDatabase db_;
+    std::optional<dbengine::SqliteStatement> statement_;
+    std::optional<QSqlQuery> query_;
+    QList<schema::StoredValue> values_;
+};
+
+// Writes rows of a table into the target; a rule of the schema they break refuses the source in
+// the words a restore uses.
+class TargetRows {
+public:
+    virtual ~TargetRows() = default;
+    virtual void add(const QVariantList& values) = 0;
+    virtual void finish() = 0;
+};
+
+// The server takes the rows through the copy protocol, which names the rule they break.
+class ServerRows : public TargetRows {
+public:
+    ServerRows(const QSqlDatabase& target, const QString& table, const QStringList& columns)
+        : copy_(dbengine::postgresHandle(target)), table_(table)
+    {
+        const QString copy = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(quotedIdentifier(table), dbengine::quotedIdentifiers(columns));
+        if (!copy_.start(copy.toUtf8()))
+            failWrite(copy_.error());
+    }
+    void add(const QVariantList& values) override
+    {
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QVariant& value = values.at(i);
+            const char separator = i + 1 < values.size() ? '\t' : '\n';
+            if (value.isNull())
+                copy_.nullField(separator);
+            else if (value.typeId() == QMetaType::Double)
+                copy_.field(QByteArray::number(value.toDouble(), 'g', 17), separator);
+            else
+                copy_.field(value.toString().toUtf8(), separator);
+        }
+    }
+    void finish() override
+    {
+        const dbengine::CopyIn::End copied = copy_.end();
+        if (copied.error.isNull())
+            return;
+        if (const std::optional<dbengine::StorageFaultKind> fault = dbengine::serverStorageFault(copied.state))
+            throw dbengine::StorageFault(dbengine::errors::statementFailed, *fault, copied.error, kSource, true);
+        if (const QString why =
+                schema::serverRefusalReason(copied.state, table_, copied.column, copied.constraint, schema::schemaVersion());
+            !why.isEmpty())
+            refuseSource(why);
+        failWrite(copied.error);
+    }
+
+private:
+    [[noreturn]] void failWrite(const QString& error) const
+    {
+        throw RuntimeError(dbengine::errors::statementFailed, QStringLiteral("Řádky tabulky %1 nelze zapsat: %2").arg(table_, error),
+                           kSource);
+    }
+
+    dbengine::CopyIn copy_;   // a copy still open when this goes is aborted
+    QString table_;
+};
+
+// The embedded file takes the rows one insert at a time.
+class FileRows : public TargetRows {
+public:
+    FileRows(const QSqlDatabase& target, const QString& table, const QStringList& columns)
+        : insert_(target, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(quotedIdentifier(table), dbengine::quotedIdentifiers(columns),
+                                   dbengine::placeholders(columns.size())),
+                  kSource, table),
+          target_(target),
+          table_(table)
+    {
+    }
+    void add(const QVariantList& values) override
+    {
+        for (int i = 0; i < int(values.size()); ++i)
+            insert_.bind(i + 1, values.at(i));
+        try {
+            insert_.step();
+        } catch (const dbengine::SqlFailure& e) {
+            // The file's guard of the program's ids says so in its own words.
+            const QSqlError& error = e.sqlError();
+            if (dbengine::isNoFreeIdRefusal(error, target_))
+                throw;
+            if (const QString why = schema::sqliteConstraintReason(error.nativeErrorCode().toInt(), table_, error.databaseText());
+                !why.isEmpty())
+                refuseSource(why);
+            throw;
+        }
+        insert_.reset();
+    }
+    void finish() override {}
+
+private:
+    dbengine::SqliteStatement insert_;
+    QSqlDatabase target_;
+    QString table_;
+};
+
+std::unique_ptr<TargetRows> targetRows(const QSqlDatabase& target, const QString& table, const QStringList& columns)
+{
+    if (dbengine::isPostgres(target))
+        return std::make_unique<ServerRows>(target, table, columns);
+    return std::make_unique<FileRows>(target, table, columns);
+}
+
+// The table's rows in its key's order, so that the target holds them as the source does: each
+// value read by its column's rule, each key of a table whose ids the database gives out one it
+// could have given out, as a restore reads a backup's rows.
+void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& table, const schema::TableRules& rules)
+{
+    const int version = schema::schemaVersion();
+    QStringList columns = schema::tablesOfVersion(version).value(table).values();
+    columns.sort();
+    const schema::RowRules rowRules(rules, version, table, columns);
+    std::optional<schema::IdKey> key;
+    for (const schema::IdKey& idKey : schema::idKeysOfVersion(version))
+        if (idKey.table == table)
+            key = idKey;
+    const qsizetype keyColumn = key ? columns.indexOf(key->column) : -1;
+    SourceRows read(source, table, columns, schema::keyColumnsOfVersion(version).value(table));
+    const std::unique_ptr<TargetRows> write = targetRows(target, table, columns);
+    qint64 position = 0;
+    QVariantList held;
+    while (read.next()) {
+        if (const QString why = rowRules.hold(read.values(), ++position, held); !why.isEmpty())
+            refuseSource(why);
+        if (keyColumn >= 0 && !held.at(keyColumn).isNull())
+            if (const QString why = schema::keyNeverGivenOutReason(key->table, key->column, held.at(keyColumn).toLongLong()); !why.isEmpty())
+                refuseSource(why);
+        write->add(held);
+    }
+    write->finish();
+    const qint64 copied = rowCount(target, table);
+    if (copied != position)
+        throw RuntimeError(schema::kSchemaError,
+                           QStringLiteral("Tabulka %1: zkopírováno %2 řádků z %3.").arg(table).arg(copied).arg(position), kSource);
+}
+
+// The source as a restore checks a backup before its rows: an embedded file SQLite finds sound,
+// the tables and columns of the version and no more, counters the program can hold.
+void checkSource(const QSqlDatabase& source, const QStringList& tables)
+{
+    if (sqlite3* handle = dbengine::sqliteHandle(source)) {
+        const std::optional<QString> fault = schema::sqliteIntegrityFault(handle);
+        if (!fault)
+            throw RuntimeError(dbengine::errors::statementFailed,
+                               QStringLiteral("Zdrojovou databázi nelze zkontrolovat: %1").arg(dbengine::sqliteErrorText(handle)), kSource);
+        if (!fault->isEmpty())
+            refuseSource(*fault);
+    }
+    const schema::TableColumns expected = schema::tablesOfVersion(schema::schemaVersion());
+    const schema::TableColumns actual = schema::outsideTablesOf(source);
+    if (const QString mismatch = schema::schemaMismatchReason(schema::missingTablesAndColumns(expected, actual),
+                                                              schema::extraTablesAndColumns(expected, actual));
+        !mismatch.isEmpty())
+        throw AttachRefused(QStringLiteral("Zdrojová databáze není databází programu Revize, %1").arg(mismatch));
+    if (const QString why = schema::countersProgramCannotHold(source, tables); !why.isEmpty())
+        refuseSource(why);
+}
+
+// Before the commit, every reference of an embedded target leads to a row: its references wait for
+// the end of the copy, and one that leads nowhere is told as a restore tells it.
+void checkReferences(const QSqlDatabase& target)
+{
+    sqlite3* handle = dbengine::sqliteHandle(target);
+    if (!handle)
+        return;
+    const std::optional<QString> fault = schema::sqliteReferenceFault(handle);
+    if (!fault)
+        throw RuntimeError(dbengine::errors::statementFailed,
+                           QStringLiteral("Převedená data nelze zkontrolovat: %1").arg(dbengine::sqliteErrorText(handle)), kSource);
+    if (!fault->isEmpty())
+        refuseSource(*fault);
 }
 
 // The source's rows in place of the target's, each table's in its key's order, every row counted.
@@ -82,15 +286,13 @@ void replaceRows(const QSqlDatabase& source, QSqlDatabase& target, const QString
 {
     for (auto it = tables.crbegin(); it != tables.crend(); ++it)
         run(target, QStringLiteral("DELETE FROM ") + quotedIdentifier(*it));
-    const schema::TableKeys keys = schema::keyColumnsOfVersion(schema::schemaVersion());
-    for (const QString& table : tables) {
-        copyTable(source, target, table, keys.value(table));
-        const qint64 expected = rowCount(source, table);
-        const qint64 copied = rowCount(target, table);
-        if (copied != expected)
-            throw RuntimeError(schema::kSchemaError,
-                               QStringLiteral("Tabulka %1: zkopírováno %2 řádků z %3.").arg(table).arg(copied).arg(expected), kSource);
-    }
+    // References are checked once every row is in, as a restore checks them.
+    if (!dbengine::isPostgres(target))
+        run(target, QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+    const schema::TableRules rules = schema::columnRulesOfVersion(schema::schemaVersion());
+    for (const QString& table : tables)
+        copyTable(source, target, table, rules);
+    checkReferences(target);
 }
 
 void beginWriting(QSqlDatabase& db)
@@ -120,8 +322,7 @@ void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target, TargetSchema
     if (!schemaMade && rowCount(target, QStringLiteral("provozovatel")) != 0)
         throw AttachRefused(QStringLiteral("Cílová databáze již obsahuje provozovatele, data do ní nelze převést."));
     const QStringList tables = schema::rowTablesInLoadOrder(schema::schemaVersion());
-    if (const QString why = schema::valuesProgramCannotHold(source, tables); !why.isEmpty())
-        throw AttachRefused(QStringLiteral("Zdrojová databáze je poškozená: %1").arg(why));
+    checkSource(source, tables);
     beginWriting(target);
     if (schemaMade) {
         try {

@@ -9,13 +9,16 @@ namespace kalmiset {
 enum class TargetSchema { Present, MadeWithTheRows };
 
 // Copies every row of source into target, which holds our schema of the same version and no
-// operators, after source's rows are checked as a restore checks a backup's (values the program
-// cannot hold refuse the copy before target is touched): in one transaction on target its rows
-// are replaced table by table, every id kept, and the row counts of each table compared; then,
-// just before the commit, each id counter is continued after the copied ids and after the ids the
-// source's counter had given out (never lowered). Raises RuntimeError with the reason
-// (AttachRefused for a target or source the copy refuses) and leaves target unchanged on any
-// failure, a server's counters put back when the commit fails.
+// operators. The source is checked as a restore checks a backup, in the same words: before target
+// is touched, an embedded file's soundness, the tables and columns of the version and no more, and
+// counters the program can continue; as the rows are copied, each value by its column's rule
+// (schema::RowRules), each key one the database could have given out, and the rules of the schema
+// the rows break. In one transaction on target its rows are replaced table by table, every id
+// kept, and the row counts of each table compared; then, just before the commit, each id counter
+// is continued after the copied ids and after the ids the source's counter had given out (never
+// lowered). Raises RuntimeError with the reason (AttachRefused for a target or source the copy
+// refuses) and leaves target unchanged on any failure, a server's counters put back when the
+// commit fails.
 void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target, TargetSchema targetSchema = TargetSchema::Present);
 
 }  // namespace kalmiset

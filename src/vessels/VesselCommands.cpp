@@ -59,12 +59,16 @@ void mnuTNS_seznam_tisk_Click()
     runHandled(QStringLiteral("frmMain.mnuTNS_seznam_tisk_Click()"), [] {
         const QString list = QStringLiteral("sqlTNS_specifikace_podle_osoby_zodp");
         const QString centreRecord = QStringLiteral("sqlStredisko_vyber_id");
-        // The header and the rows of one centre, whatever another window left in the centre record.
+        // The header and the rows of one centre, whatever another window left in the centre record,
+        // read at one moment, whatever another workstation writes meanwhile.
         const qint32 centre = Module1().aktualni_stredisko;
-        Zavri_recordset(list);
-        const auto vessels = DE1().run(list, {centre});
-        Zavri_recordset(centreRecord);
-        const auto header = DE1().run(centreRecord, {centre});
+        std::shared_ptr<data::Recordset> vessels, header;
+        DE1().readAtOneMoment([&] {
+            Zavri_recordset(list);
+            vessels = DE1().run(list, {centre});
+            Zavri_recordset(centreRecord);
+            header = DE1().run(centreRecord, {centre});
+        });
         if (!header || !header->isOpen() || header->Eof() || header->Bof())
             throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Středisko neexistuje."),
                                QStringLiteral("frmMain"));

@@ -427,9 +427,13 @@ void frmTNS_pruvodce::Command2_Click()
             throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Není vybrána žádná TNS."),
                                QStringLiteral("frmTNS_pruvodce"));
         const qint32 vessel = vessels->field(QStringLiteral("id")).toInt();
-        Zavri_recordset(kPriprava);
-        const auto overview = DE1().run(kPriprava, {vessel});
-        const auto centre = readCentre(centreId_);
+        std::shared_ptr<data::Recordset> overview, centre;
+        // The overview with its lists and the centre that heads it, at one moment.
+        DE1().readAtOneMoment([&] {
+            Zavri_recordset(kPriprava);
+            overview = DE1().run(kPriprava, {vessel});
+            centre = readCentre(centreId_);
+        });
         if (!hasCurrentRow(centre))
             throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Středisko neexistuje."),
                                QStringLiteral("frmTNS_pruvodce"));

@@ -928,7 +928,8 @@ TEST_P(MarkedBackup, RestoresOnlyUnderAWholeVersion)
         ASSERT_NO_THROW(schema::createSchemaOfVersion(db, 2));
         execOrFail(db, QStringLiteral("INSERT INTO texty (id, text) VALUES (?, ?)"), {kRowId, kRowText});
         ASSERT_TRUE(db.commit());
-        ASSERT_NO_FATAL_FAILURE(craftedschema::markVersion(db, QString::fromUtf8(c.value), QString::fromUtf8(c.serverType)));
+        ASSERT_NO_FATAL_FAILURE(craftedschema::markVersion(db, QString::fromUtf8(c.value), QString::fromUtf8(c.serverType),
+                                                       QString::fromUtf8(c.secondRow)));
         source.closeConnections();
         ASSERT_NO_FATAL_FAILURE(writeBackupOf(source, backup::backupFilePath(backups_.path())));
     }

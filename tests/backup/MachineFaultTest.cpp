@@ -1,6 +1,7 @@
 // What the machine does to a backup and a restore: a disk without room, a folder that cannot be
 // written, a slow or a stalled read, a backup file still being written, a file system whose times
 // do not move. None of it is told as a fault of the backup, and the data stay as they were.
+#include "FailingReads.h"
 #include "RestoreOutcome.h"
 #include "SmallDisk.h"
 #include "backup/BackupCopy.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -369,5 +372,115 @@ TEST_P(DiskRefusal, IsToldWithTheFolderNeverAsDamage)
 
 INSTANTIATE_TEST_SUITE_P(Disks, DiskRefusal, ::testing::ValuesIn(kDiskCases),
                          [](const ::testing::TestParamInfo<DiskCase>& info) { return std::string(info.param.name); });
+
+// ---- after the safety copy, and the restore's own copy
+
+class EmbeddedMachineFault : public MachineFaultBase {
+protected:
+    void TearDown() override
+    {
+        backup::setBeforeSafetyCopyHook({});
+        MachineFaultBase::TearDown();
+    }
+};
+
+// What the files on the file system of folder take.
+qint64 bytesUsedIn(const QString& folder)
+{
+    struct statvfs disk;
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return -1;
+    return qint64(disk.f_blocks - disk.f_bfree) * qint64(disk.f_frsize);
+}
+
+// The text of the row id in the SQLite file, opened on its own.
+QString textIn(const QString& file, int id)
+{
+    sqlite3* db = nullptr;
+    QString text;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT text FROM texty WHERE id = ?1", -1, &select, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int(select, 1, id);
+            if (sqlite3_step(select) == SQLITE_ROW)
+                text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+        }
+        sqlite3_finalize(select);
+    }
+    sqlite3_close_v2(db);
+    return text;
+}
+
+// The backup's rows that do not fit the data file's disk once the safety copy is written: told as
+// the disk's want of room, naming the safety copy as every failure after it does, and the data
+// stay. Not named, the user is never told where the data before the restore are kept.
+TEST_F(EmbeddedMachineFault, RowsWithoutRoomAfterTheSafetyCopyNameTheCopy)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    addLiveRow(live);
+    run(live.db(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));   // the live row in the file itself
+    const QByteArray liveBytes = bytesOf(live.sqliteFile());
+    live.closeConnections();
+    ASSERT_NO_FATAL_FAILURE(writeBackup(schema::Engine::SQLite, backups_.path(), 3000));
+    const qint64 backupSize = QFileInfo(backupFile()).size();
+    constexpr qint64 kRoomToSpare = 1024 * 1024;   // for the safety copy's journals, far less than the rows
+    ASSERT_GT(backupSize, liveBytes.size() + 2 * kRoomToSpare);
+    SmallDisk disk(liveBytes.size() + 4 * backupSize + 4 * kRoomToSpare);
+    REVIZE_REQUIRE_SMALL_DISK(disk)
+    backup::Target target = targetOf(live);
+    target.ownConnectionName.clear();
+    target.settings.embeddedFile = QDir(disk.path()).filePath(QStringLiteral("revize.sdf"));
+    ASSERT_TRUE(writeFile(target.settings.embeddedFile, liveBytes));
+    // The restored file is built: the disk keeps room for the safety copy, not for the rows.
+    bool shrunk = false;
+    backup::setBeforeSafetyCopyHook([&] { shrunk = disk.resize(bytesUsedIn(disk.path()) + liveBytes.size() + kRoomToSpare); });
+
+    QString safetyCopy;
+    QString failure;
+    try {
+        backup::restoreDatabase(target, backups_.path());
+    } catch (const backup::FailedWithSafetyCopy& e) {
+        safetyCopy = e.safetyCopy();
+        failure = e.description();
+    } catch (const RuntimeError& e) {
+        failure = QStringLiteral("no safety copy named: ") + e.description();
+    }
+
+    ASSERT_TRUE(shrunk) << disk.why().toStdString();
+    EXPECT_EQ(failure.toStdString(),
+              QStringLiteral("Na disku se složkou %1 není dost místa. Záloha %2 tím není dotčena, obnovu z ní lze zopakovat.")
+                  .arg(disk.path(), backupFile())
+                  .toStdString());
+    ASSERT_TRUE(disk.resize(liveBytes.size() + 4 * backupSize + 4 * kRoomToSpare)) << disk.why().toStdString();
+    EXPECT_EQ(QFileInfo(safetyCopy).absolutePath(), disk.path());
+    EXPECT_EQ(textIn(safetyCopy, kLiveId), kLiveText);
+    EXPECT_EQ(textIn(target.settings.embeddedFile, kLiveId), kLiveText);
+    EXPECT_EQ(textIn(target.settings.embeddedFile, kBackupId), QString());
+}
+
+// A read of the restore's own copy of the backup that the disk refuses is the machine's fault, and
+// the backup is untouched: told as damage, the user throws a sound backup away.
+TEST_F(EmbeddedMachineFault, AReadOfTheCopyThatTheDiskRefusesIsNoDamage)
+{
+    FailingReads reads;   // outlives every connection opened through it
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    addLiveRow(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(schema::Engine::SQLite, backups_.path(), 200));
+    // Checked whole, the copy is then read for its rows.
+    backup::setBackupReadHook([&](backup::BackupReadStep step) {
+        if (step == backup::BackupReadStep::Checked)
+            reads.setFailing(true);
+    });
+
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    reads.setFailing(false);
+
+    EXPECT_GT(reads.refused(), 0);
+    EXPECT_EQ(failure.toStdString(),
+              QStringLiteral("Při zápisu do složky %1 došlo k chybě disku. Záloha %2 tím není dotčena, obnovu z ní lze zopakovat.")
+                  .arg(QFileInfo(live.sqliteFile()).absolutePath(), backupFile())
+                  .toStdString());
+    expectLiveDataStay(live);
+}
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "backup/BackupCopy.h"
 #include "backup/BackupEngine.h"
 #include "core/catalogue/Catalogue.h"
+#include "platform/BusyPulse.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
@@ -17,6 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -25,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -242,14 +247,15 @@ struct HoldingColumn {
     const char* column;   // table.column
     const char* insert;
     const char* row;      // the condition that finds the row
+    const char* key;      // how a refusal names the row
 };
 void PrintTo(const HoldingColumn& c, std::ostream* os) { *os << c.column; }
 
 const HoldingColumn kHoldingColumns[] = {
-    {"revize.provedl", "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', %1)", "id = 5"},
-    {"zavady.pridat", "INSERT INTO zavady (id, text, pridat) VALUES (900005, 'Vada', %1)", "id = 900005"},
-    {"cenik.cena_procenta", "INSERT INTO cenik (id, kod, cena_procenta) VALUES (5, 'K', %1)", "id = 5"},
-    {"revize_archiv.prmidtns", "INSERT INTO revize_archiv (id, prmidtns) VALUES (5, %1)", "id = 5"},
+    {"revize.provedl", "INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', %1)", "id = 5", "id 5"},
+    {"zavady.id_skupiny", "INSERT INTO zavady (id, text, id_skupiny) VALUES (900005, 'Vada', %1)", "id = 900005", "id 900005"},
+    {"cenik.cena_procenta", "INSERT INTO cenik (id, kod, cena_procenta) VALUES (5, 'K', %1)", "id = 5", "id 5"},
+    {"revize_archiv.prmidtns", "INSERT INTO revize_archiv (id, prmidtns) VALUES (5, %1)", "id = 5", "id 5"},
 };
 
 // The backup's column as the schema declares it (INTEGER, whose affinity makes '2' and 2.0 the
@@ -282,8 +288,8 @@ TEST_P(ValuesAnIntegerCannotHold, RefuseTheBackupNamingTheColumnOrRestoreTheWhol
                   QStringLiteral("integer 2"));
         return;
     }
-    EXPECT_EQ(failure.toStdString(), QStringLiteral("Záloha %1 je poškozená: sloupec %2 obsahuje %3")
-                                         .arg(backupFile(), name, QString::fromUtf8(value.reason))
+    EXPECT_EQ(failure.toStdString(), QStringLiteral("Záloha %1 je poškozená: sloupec %2 obsahuje %3 (záznam s %4)")
+                                         .arg(backupFile(), name, QString::fromUtf8(value.reason), QString::fromUtf8(column.key))
                                          .toStdString());
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
     EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
@@ -313,7 +319,9 @@ TEST_P(KeysAnIntegerCannotHold, RefuseTheBackupNamingTheKey)
         craftedschema::kReportsWithoutKey + QStringList{QStringLiteral("INSERT INTO revize (id, cislo) VALUES (%1, 'R')").arg(QString::fromUtf8(value.value))}));
 
     EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()).toStdString(),
-              QStringLiteral("Záloha %1 je poškozená: sloupec revize.id obsahuje %2").arg(backupFile(), QString::fromUtf8(value.reason)).toStdString());
+              QStringLiteral("Záloha %1 je poškozená: sloupec revize.id obsahuje %2 (záznam č. 1)")
+                  .arg(backupFile(), QString::fromUtf8(value.reason))
+                  .toStdString());
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
     EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
 }
@@ -455,22 +463,146 @@ INSTANTIATE_TEST_SUITE_P(Tables, KeysNeverGivenOut, ::testing::Combine(bothEngin
                              return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
+// ---- values of the other types of column
+
+// A backup's row holding a value its column's type cannot hold, crafted on each engine where one
+// can hold it (on the server its column's type changed first).
+struct TypeCase {
+    const char* name;
+    QStringList onSqlite;   // empty: not on SQLite
+    QStringList onServer;   // empty: not on the server
+    const char* reason;     // after "je poškozená: "; nullptr: restored
+};
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name; }
+
+QStringList retyped(const char* column, const char* type, const QString& row)
+{
+    const QString name = QString::fromUtf8(column);
+    return {QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING NULL")
+                .arg(name.section(u'.', 0, 0), name.section(u'.', 1), QString::fromUtf8(type)),
+            row};
+}
+
+const QString kSpaceDated = QStringLiteral("INSERT INTO tns_prostory (id, id_tns, tns_nazev, datum_provozni, perioda_provoz) "
+                                           "VALUES (7, 7, 'Plášť', %1, 1)");
+const QString kReportDated = QStringLiteral("INSERT INTO revize (id, cislo, dne) VALUES (5, 'R5', %1)");
+const QString kLogged = QStringLiteral("INSERT INTO velunlog (id, nazev_chyby, datum_chyby) VALUES (5, 'chyba', %1)");
+const QString kPriced = QStringLiteral("INSERT INTO cenik (id, kod, cena) VALUES (5, 'K', %1)");
+const QString kOperatorNamed = QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (9, %1)");
+const char kNotDate[] = "sloupec revize.dne obsahuje hodnotu, která není datum (záznam s id 5)";
+
+const TypeCase kTypeCases[] = {
+    // Restored, the space dropped out of the due list without a word.
+    {"space_date_day_first", kParents + QStringList{kSpaceDated.arg(QStringLiteral("'05.01.2023'"))},
+     kParents + retyped("tns_prostory.datum_provozni", "text", kSpaceDated.arg(QStringLiteral("'05.01.2023'"))),
+     "sloupec tns_prostory.datum_provozni obsahuje hodnotu, která není datum (záznam s id 7)"},
+    {"report_date_february_30", {kReportDated.arg(QStringLiteral("'2024-02-30'"))},
+     retyped("revize.dne", "text", kReportDated.arg(QStringLiteral("'2024-02-30'"))), kNotDate},
+    {"report_date_as_a_number", {kReportDated.arg(20240305)}, retyped("revize.dne", "integer", kReportDated.arg(20240305)), kNotDate},
+    {"report_date_as_a_blob", {kReportDated.arg(QStringLiteral("X'323032342D30332D3035'"))},
+     retyped("revize.dne", "bytea", kReportDated.arg(QStringLiteral("'2024-03-05'::bytea"))), kNotDate},
+    {"report_date_before_christ", {}, {kReportDated.arg(QStringLiteral("'0044-03-15 BC'"))}, kNotDate},
+    {"log_moment_at_24", {kLogged.arg(QStringLiteral("'2024-03-05 24:00:00'"))},
+     retyped("velunlog.datum_chyby", "text", kLogged.arg(QStringLiteral("'2024-03-05 24:00:00'"))),
+     "sloupec velunlog.datum_chyby obsahuje hodnotu, která není datum a čas (záznam s id 5)"},
+    {"log_moment_as_the_driver_writes_it", {kLogged.arg(QStringLiteral("'2024-03-05T14:07:09.000'"))}, {}, nullptr},
+    {"price_with_a_decimal_comma", {kPriced.arg(QStringLiteral("'1,5'"))}, retyped("cenik.cena", "text", kPriced.arg(QStringLiteral("'1,5'"))),
+     "sloupec cenik.cena obsahuje hodnotu, která není číslo (záznam s id 5)"},
+    {"price_infinite", {kPriced.arg(QStringLiteral("9e999"))}, {kPriced.arg(QStringLiteral("'Infinity'"))},
+     "sloupec cenik.cena obsahuje hodnotu, která není číslo (záznam s id 5)"},
+    {"price_not_a_number", {}, {kPriced.arg(QStringLiteral("'NaN'"))}, "sloupec cenik.cena obsahuje hodnotu, která není číslo (záznam s id 5)"},
+    // A dump keeps a blob as the text of its digits, which is a text.
+    {"operator_name_blob", {kOperatorNamed.arg(QStringLiteral("X'00FF'"))}, {},
+     "sloupec provozovatel.nazev obsahuje hodnotu, která není text (záznam s id 9)"},
+    {"operator_name_of_broken_utf8", {kOperatorNamed.arg(QStringLiteral("CAST(X'C328' AS TEXT)"))}, {},
+     "sloupec provozovatel.nazev obsahuje hodnotu, která není text (záznam s id 9)"},
+    // Restored, the register ticked the vessel out of service and the due list left it in.
+    {"vessel_flag_two", kParents + QStringList{QStringLiteral("UPDATE tns_specifikace SET vyrazena = 2 WHERE id = 7")},
+     kParents + QStringList{QStringLiteral("UPDATE tns_specifikace SET vyrazena = 2 WHERE id = 7")},
+     "sloupec tns_specifikace.vyrazena obsahuje hodnotu, která není 0 ani 1 (záznam s id 7)"},
+    {"company_name_missing", craftedschema::withoutRules(QStringLiteral("firma")) + QStringList{QStringLiteral("UPDATE firma SET nazev = NULL")},
+     {QStringLiteral("ALTER TABLE firma ALTER COLUMN nazev DROP NOT NULL"), QStringLiteral("UPDATE firma SET nazev = NULL")},
+     "tabulka firma obsahuje záznam bez hodnoty ve sloupci nazev (záznam s id 1)"},
+};
+
+// Every case on each engine that can hold it.
+std::vector<std::tuple<schema::Engine, TypeCase>> typeCases()
+{
+    std::vector<std::tuple<schema::Engine, TypeCase>> cases;
+    for (const TypeCase& c : kTypeCases)
+        if (!c.onSqlite.isEmpty())
+            cases.emplace_back(schema::Engine::SQLite, c);
+    for (const TypeCase& c : kTypeCases)
+        if (!c.onServer.isEmpty())
+            cases.emplace_back(schema::Engine::PostgreSQL, c);
+    return cases;
+}
+
+class ValuesOfTheirTypeOnly : public RestoreOutcome, public ::testing::WithParamInterface<std::tuple<schema::Engine, TypeCase>> {};
+
+// A value its column's type cannot hold refuses the backup naming the table, the column and the
+// row, and the live data stay: a date is never read day first or month first.
+TEST_P(ValuesOfTheirTypeOnly, RefuseTheBackupNamingTableColumnAndRow)
+{
+    const auto& [engine, c] = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(live, engine, true);
+    configure(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(engine, engine == schema::Engine::SQLite ? c.onSqlite : c.onServer));
+
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    if (!c.reason) {
+        EXPECT_EQ(failure.toStdString(), "");
+        EXPECT_EQ(textOf(live.db(), kBackupId), kBackupText);
+        return;
+    }
+    // The server's restore names its database first.
+    EXPECT_TRUE(failure.endsWith(QStringLiteral("Záloha %1 je poškozená: %2").arg(backupFile(), QString::fromUtf8(c.reason))))
+        << failure.toStdString();
+    EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+    EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
+    EXPECT_EQ(safetyCopiesBeside(live), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ValuesOfTheirTypeOnly, ::testing::ValuesIn(typeCases()),
+                         [](const ::testing::TestParamInfo<std::tuple<schema::Engine, TypeCase>>& info) {
+                             return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
 // A dump whose counter of a table bears a name of its own (the dump's definition of the identity
 // names it) still brings the ids that counter gave out: dropped, the next operator got an id that
 // the backup's data had given out already.
-TEST_F(RestoreOutcome, AServerCounterOfAnyNameIsTaken)
+struct CounterName {
+    const char* name;
+    const char* quoted;   // as SQL names it
+};
+void PrintTo(const CounterName& c, std::ostream* os) { *os << c.name; }
+
+const CounterName kCounterNames[] = {
+    {"own_name", "citac_provozovatelu"},
+    // pg_restore's list writes the name bare, its owner after it: the counter was dropped.
+    {"name_with_a_blank", "\"cislo revizi\""},
+    {"name_with_blanks_and_accents", "\"Číslování Revizí\""},
+};
+
+class ServerCounterNames : public RestoreOutcome, public ::testing::WithParamInterface<CounterName> {};
+
+TEST_P(ServerCounterNames, AServerCounterOfAnyNameIsTaken)
 {
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::PostgreSQL, true);
     configure(live);
+    const QString counter = QString::fromUtf8(GetParam().quoted);
     ASSERT_NO_FATAL_FAILURE(writeBackup(
         schema::Engine::PostgreSQL,
         {QStringLiteral("INSERT INTO provozovatel (id, nazev) SELECT g, 'Provozovatel ' || g FROM generate_series(1, 20) AS g"),
-         QStringLiteral("ALTER SEQUENCE provozovatel_id_seq RENAME TO citac_provozovatelu"),
-         QStringLiteral("SELECT setval('citac_provozovatelu', 25)")}));
+         QStringLiteral("ALTER SEQUENCE provozovatel_id_seq RENAME TO %1").arg(counter),
+         QStringLiteral("SELECT setval('%1', 25)").arg(counter)}));
 
     EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()).toStdString(), "");
     EXPECT_EQ(insertTestRow(live.db(), QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("Nový")}}), 26);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, ServerCounterNames, ::testing::ValuesIn(kCounterNames),
+                         [](const ::testing::TestParamInfo<CounterName>& info) { return std::string(info.param.name); });
 
 // ---- what the user is told
 
@@ -605,7 +737,8 @@ TEST_F(RestoreOutcome, RefusedValueIsNotRepeatedWhole)
     const QStringList said = restoreThroughForm(live);
     ASSERT_GE(said.size(), 2) << said.join(QLatin1Char('|')).left(2000).toStdString();
     EXPECT_EQ(said.at(0), kRestoreFailed);
-    EXPECT_EQ(said.mid(1), QStringList{QStringLiteral("Záloha %1 je poškozená: sloupec revize.provedl obsahuje číslo mimo rozsah programu")
+    EXPECT_EQ(said.mid(1), QStringList{QStringLiteral("Záloha %1 je poškozená: sloupec revize.provedl obsahuje číslo mimo rozsah "
+                                                      "programu (záznam s id 1)")
                                            .arg(backupFile())})
         << said.join(QLatin1Char('|')).left(2000).toStdString();
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
@@ -667,6 +800,172 @@ TEST_F(RestoreOutcome, TheWindowIsPaintedAndInputMadeMeanwhileIsDropped)
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(dialogs.messages().value(1).startsWith(QStringLiteral("Obnova dat proběhla úspěšně."))) << dialogs.messages().value(1).toStdString();
 }
+
+struct WaitTextCase {
+    const char* name;
+    const char* subfolder;   // of the backup folder, where the backup lies
+};
+void PrintTo(const WaitTextCase& c, std::ostream* os) { *os << c.name; }
+
+class WaitText : public RestoreOutcome, public ::testing::WithParamInterface<WaitTextCase> {};
+
+// The wait for a backup still being written was told on the label's one line, cut mid-word:
+// "Záloha …/revize.dat se právě zapi".
+TEST_P(WaitText, IsShownWholeBetweenTheFolderBoxAndTheButtons)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    configure(live);
+    const QString folder = backups_.path() + QLatin1String(GetParam().subfolder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(ini::writeValue(Module1().CestaINI, QStringLiteral("SQLServer"), QStringLiteral("BackupDir"), folder));
+    ASSERT_NO_THROW(backup::backupDatabase(targetOf(live), folder));
+    QFile written(backup::backupFilePath(folder));
+    ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(written.setFileTime(QDateTime::currentDateTimeUtc().addSecs(3600), QFileDevice::FileModificationTime));
+    written.close();
+    const backup::BackupReadLimits before = backup::backupReadLimits();
+    backup::BackupReadLimits limits = before;
+    limits.settleMs = 10;
+    backup::setBackupReadLimits(limits);
+
+    ScriptedDialogs dialogs;
+    frmZaloha form;
+    form.setOwnConnectionName(live.connectionName());
+    form.show();
+    QString shown;
+    QRect place;
+    int needed = 0;
+    qint64 clock = 0;
+    // The wait reads the clock while it shows the text; the clock steps, so the wait ends at once.
+    backup::setBackupReadClock([&] {
+        if (shown.isEmpty() && form.lblZprava->text().startsWith(QStringLiteral("Záloha "))) {
+            shown = form.lblZprava->text();
+            place = form.lblZprava->geometry();
+            needed = form.lblZprava->heightForWidth(place.width());
+        }
+        return clock += 5;
+    });
+    dialogs.answer(dialogs::vbOK);
+    dialogs.answer(dialogs::vbOK);
+    form.cmdRestore->click();
+    backup::setBackupReadClock({});
+    backup::setBackupReadLimits(before);
+
+    EXPECT_EQ(shown, QStringLiteral("Záloha %1 se právě zapisuje, obnova začne, až zápis skončí...").arg(backup::backupFilePath(folder)));
+    EXPECT_TRUE(form.lblZprava->wordWrap());
+    EXPECT_GE(place.height(), needed);
+    EXPECT_GE(place.top(), form.txtArchiv->geometry().bottom());
+    EXPECT_LT(place.bottom(), form.cmdRestore->geometry().top());
+    EXPECT_TRUE(dialogs.messages().value(1).startsWith(QStringLiteral("Obnova dat proběhla úspěšně."))) << dialogs.messages().value(1).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, WaitText,
+                         ::testing::Values(WaitTextCase{"short_folder", ""},
+                                           WaitTextCase{"long_folder", "/Dokumenty/Zalohy_databaze/revize/rok_2024/prosinec"}),
+                         [](const ::testing::TestParamInfo<WaitTextCase>& info) { return std::string(info.param.name); });
+
+// A click on button as the window system delivers it: posted, taken when events are processed.
+void postClick(QWidget* button)
+{
+    const QPointF at = QRectF(button->rect()).center();
+    const QPointF global = button->mapToGlobal(at);
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, {}));
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, {}));
+}
+
+// Posted after the input: arrived, it shows that the events before it were taken.
+class PostedMark : public QObject {
+public:
+    bool arrived = false;
+
+protected:
+    void customEvent(QEvent*) override { arrived = true; }
+};
+
+// When the input comes: while beats go on, or after the last beat, the work going on without another.
+struct BeatCase {
+    const char* name;
+    int intervalMs;       // the least time between two beats
+    bool beatsAfterTheInput;
+};
+void PrintTo(const BeatCase& c, std::ostream* os) { *os << c.name; }
+
+const BeatCase kBeatCases[] = {
+    {"during_the_work", 0, true},                                           // every pulse beats
+    {"after_the_last_beat", std::numeric_limits<int>::max(), false},        // the first pulse alone
+};
+
+class BeatsWhileRestoring : public RestoreOutcome, public ::testing::WithParamInterface<BeatCase> {
+protected:
+    void TearDown() override
+    {
+        busy::setPulseIntervalMs(busy::kPulseIntervalMs);
+        backup::setBackupReadHook({});
+        RestoreOutcome::TearDown();
+    }
+};
+
+// A click made while the restore runs never reaches the window: the next beat, which repaints the
+// window while the work goes on, drops it, and the end of the work drops one that came after the
+// last beat. The end of the work alone, painting and dropping all at once, left the window
+// unpainted meanwhile; input since the last beat, delivered after it, pressed whatever button was
+// there then. Once the work ended, a click is taken.
+TEST_P(BeatsWhileRestoring, DropInputMadeMeanwhileAndRepaint)
+{
+    const BeatCase& c = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    configure(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(schema::Engine::SQLite,
+                                        {QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000) "
+                                                        "INSERT INTO texty (id, text) SELECT 3000000 + x, hex(randomblob(200)) FROM n")}));
+    ScriptedDialogs dialogs;
+    frmZaloha form;
+    form.setOwnConnectionName(live.connectionName());
+    form.show();
+    int cancelled = 0;
+    QObject::connect(form.Command3, &QPushButton::clicked, [&] { ++cancelled; });
+    PaintsWhileRestoring counter;
+    qApp->installEventFilter(&counter);
+    PostedMark mark;
+    bool markArrivedBeforeTheCheckEnded = false;
+    int paintsBeforeTheCheckEnded = 0;
+    busy::setPulseIntervalMs(c.intervalMs);
+    backup::setBackupReadHook([&](backup::BackupReadStep step) {
+        if (step == backup::BackupReadStep::FirstPartRead) {
+            counter.restoring = true;
+            postClick(form.Command3);
+            QCoreApplication::postEvent(&mark, new QEvent(QEvent::User));
+            form.update();
+        } else if (step == backup::BackupReadStep::Checked) {
+            markArrivedBeforeTheCheckEnded = mark.arrived;
+            paintsBeforeTheCheckEnded = counter.paints;
+        }
+    });
+    dialogs.answer(dialogs::vbOK);
+    dialogs.answer(dialogs::vbOK);
+
+    form.cmdRestore->click();
+    counter.restoring = false;
+    backup::setBackupReadHook({});
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&counter);
+
+    const char* beats = c.beatsAfterTheInput ? "no beat took the input while the work went on" : "a beat came after the input";
+    EXPECT_EQ(markArrivedBeforeTheCheckEnded, c.beatsAfterTheInput) << beats;
+    EXPECT_EQ(paintsBeforeTheCheckEnded > 0, c.beatsAfterTheInput) << beats << ": " << paintsBeforeTheCheckEnded << " paints";
+    EXPECT_TRUE(mark.arrived);
+    EXPECT_EQ(cancelled, 0) << "the click made during the restore was taken";
+    EXPECT_TRUE(dialogs.messages().value(1).startsWith(QStringLiteral("Obnova dat proběhla úspěšně."))) << dialogs.messages().value(1).toStdString();
+    ASSERT_TRUE(form.isVisible());
+
+    postClick(form.Command3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cancelled, 1) << "a click after the restore was dropped";
+    EXPECT_FALSE(form.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BeatsWhileRestoring, ::testing::ValuesIn(kBeatCases),
+                         [](const ::testing::TestParamInfo<BeatCase>& info) { return std::string(info.param.name); });
 
 // ---- refused backups
 
@@ -737,12 +1036,12 @@ struct BrokenRuleCase {
     schema::Engine engine;
     QStringList craft;
     const char* reason;        // after "Záloha <file> je poškozená: "
-    const char* engineWords;   // part of what the error log keeps
+    const char* engineWords;   // part of what the error log keeps; empty: told before an engine read the rows
 };
 void PrintTo(const BrokenRuleCase& c, std::ostream* os) { *os << engineName(c.engine) << "_" << c.name; }
 
 const QString kKindName = QStringLiteral("Provozní revize");
-const char kNoName[] = "tabulka revize_druh obsahuje záznam bez hodnoty ve sloupci nazev";
+const char kNoName[] = "tabulka revize_druh obsahuje záznam bez hodnoty ve sloupci nazev (záznam s id_revize_druh 99)";
 const char kTwoNames[] = "tabulka revize_druh obsahuje více záznamů se stejnou hodnotou ve sloupci nazev";
 
 const BrokenRuleCase kBrokenRuleCases[] = {
@@ -750,7 +1049,7 @@ const BrokenRuleCase kBrokenRuleCases[] = {
      {QStringLiteral("PRAGMA writable_schema=ON"),
       QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'NOT NULL UNIQUE', 'UNIQUE') WHERE name = 'revize_druh'"),
       QStringLiteral("PRAGMA writable_schema=RESET"), QStringLiteral("INSERT INTO revize_druh (id_revize_druh, nazev) VALUES (99, NULL)")},
-     kNoName, "NOT NULL constraint failed: revize_druh.nazev"},
+     kNoName, ""},
     {"two_of_a_name", schema::Engine::SQLite,
      {QStringLiteral("PRAGMA writable_schema=ON"),
       QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'NOT NULL UNIQUE', 'NOT NULL') WHERE name = 'revize_druh'"),
@@ -761,7 +1060,7 @@ const BrokenRuleCase kBrokenRuleCases[] = {
     {"no_value", schema::Engine::PostgreSQL,
      {QStringLiteral("ALTER TABLE revize_druh ALTER COLUMN nazev DROP NOT NULL"),
       QStringLiteral("INSERT INTO revize_druh (id_revize_druh, nazev) VALUES (99, NULL)")},
-     kNoName, "\"nazev\""},
+     kNoName, ""},
     {"two_of_a_name", schema::Engine::PostgreSQL,
      {QStringLiteral("ALTER TABLE revize_druh DROP CONSTRAINT revize_druh_nazev_key"),
       QStringLiteral("INSERT INTO revize_druh (id_revize_druh, nazev) VALUES (99, '%1')").arg(kKindName)},
@@ -792,9 +1091,11 @@ TEST_P(BrokenRules, AreToldInTheProgramsWordsAndTheEnginesGoToTheLog)
         EXPECT_EQ(said.mid(2), QStringList{QStringLiteral("Původní data jsou uložena v souboru %1")
                                                .arg(QDir(backups_.path()).filePath(safetyCopies.value(0)))});
     }
-    QFile log(Module1().CestaLog);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QString::fromUtf8(c.engineWords)));
+    if (*c.engineWords) {
+        QFile log(Module1().CestaLog);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QString::fromUtf8(c.engineWords)));
+    }
     Module1().CestaLog.clear();
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
     EXPECT_TRUE(textOf(live.db(), kBackupId).isEmpty());
@@ -835,7 +1136,9 @@ TEST_P(ServerValues, AreRefusedBeforeTheSafetyCopy)
         return;
     }
     EXPECT_EQ(failure.toStdString(),
-              QStringLiteral("Záloha %1 je poškozená: sloupec revize.provedl obsahuje %2").arg(backupFile(), QString::fromUtf8(c.reason)).toStdString());
+              QStringLiteral("Záloha %1 je poškozená: sloupec revize.provedl obsahuje %2 (záznam s id 5)")
+                  .arg(backupFile(), QString::fromUtf8(c.reason))
+                  .toStdString());
     EXPECT_EQ(safetyCopiesBeside(live), QStringList());
     EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
 }

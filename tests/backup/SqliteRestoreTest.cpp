@@ -206,6 +206,9 @@ const TwoCounterRowsCase kTwoCounterRows[] = {
     {"text_in_the_live_file", false, "('provozovatel', 60), ('provozovatel', '3')"},
     {"name_in_capitals_in_the_backup", true, "('PROVOZOVATEL', 60), ('provozovatel', 3)"},
     {"name_in_capitals_in_the_live_file", false, "('PROVOZOVATEL', 60), ('provozovatel', 3)"},
+    // The lower row first: the first row read alone counts 3.
+    {"lower_first_in_the_backup", true, "('provozovatel', 3), ('provozovatel', 60)"},
+    {"lower_first_in_the_live_file", false, "('provozovatel', 3), ('provozovatel', 60)"},
 };
 
 class TwoCounterRows : public SqliteRestore, public ::testing::WithParamInterface<TwoCounterRowsCase> {};
@@ -650,6 +653,27 @@ TEST_F(SqliteRestore, ABackupThatTakesTooLongIsRefused)
     backup::setBackupReadLimits(limits);
     EXPECT_EQ(failure, QStringLiteral("Čtení zálohy %1 trvalo příliš dlouho, obnovu nelze provést.").arg(backupFile()));
     EXPECT_TRUE(scalarOf(live.db(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).isNull());
+}
+
+// The load's time grows with the file: with no time of its own, the time by its size lets a
+// backup of megabytes through. Without the part by size, a large backup is refused on a slow machine.
+TEST_F(SqliteRestore, TheTimeByTheFilesSizeLetsALargeBackupThrough)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    ASSERT_NO_FATAL_FAILURE(writeGenuineBackup({QStringLiteral(
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 20000) "
+        "INSERT INTO texty (id, text) SELECT 3000000 + x, hex(randomblob(100)) FROM n")}));
+    ASSERT_GT(QFileInfo(backupFile()).size(), 2 * 1024 * 1024);
+    const backup::BackupReadLimits limits = backup::backupReadLimits();
+    backup::BackupReadLimits bySizeAlone = limits;
+    bySizeAlone.loadMs = 0;
+    bySizeAlone.loadMsPerMegabyte = 60 * 60 * 1000;
+    backup::setBackupReadLimits(bySizeAlone);
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    backup::setBackupReadLimits(limits);
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT text FROM texty WHERE id = %1").arg(kTextId)).toString(), kText);
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT count(*) FROM texty WHERE id > 3000000")).toInt(), 20000);
 }
 
 }  // namespace

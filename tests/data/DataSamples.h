@@ -82,16 +82,24 @@ public:
         refuseIfAsked();
         deletes.append(row);
     }
+    std::optional<QVariantMap> storedRow(const data::RowWrite& row) override
+    {
+        reads.append(row);
+        return stored;
+    }
 
-    QList<data::RowWrite> inserts, updates, deletes;
+    QList<data::RowWrite> inserts, updates, deletes, reads;
     int nextId = 1000;
     bool refuse = false;
+    int refusal = data::errors::rowConflict;   // the number a refusal raises
+    // What a row read again holds now, by column; nullopt: it is gone.
+    std::optional<QVariantMap> stored = QVariantMap();
 
 private:
     void refuseIfAsked() const
     {
         if (refuse)
-            throw RuntimeError(data::errors::rowConflict, "changed by someone else");
+            throw RuntimeError(refusal, refusal == data::errors::rowConflict ? "changed by someone else" : "refused");
     }
 };
 

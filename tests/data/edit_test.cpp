@@ -95,6 +95,49 @@ INSTANTIATE_TEST_SUITE_P(Writes, RecordsetRefused,
                          testing::Values(RefusedCase{"edit", false}, RefusedCase{"add", true}),
                          [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
+// A row read again drops what was typed into it and shows what the database holds; a row gone
+// leaves the view and stays current until a move, as a deleted one.
+struct ResyncCase {
+    const char* name;
+    std::optional<QVariantMap> stored;
+    friend void PrintTo(const ResyncCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RecordsetResync : public RecordsetEdit, public testing::WithParamInterface<ResyncCase> {};
+
+TEST_P(RecordsetResync, ShowsTheStoredRowOrLetsTheRowGo)
+{
+    rs.MoveNext();
+    rs.setField("nazev", "draft");
+    writer->stored = GetParam().stored;
+    QSignalSpy changed(&rs, &Recordset::rowValuesChanged);
+    QSignalSpy resets(&rs, &Recordset::rowsReset);
+    const bool kept = rs.Resync();
+    EXPECT_EQ(kept, GetParam().stored.has_value());
+    ASSERT_EQ(writer->reads.size(), 1);
+    EXPECT_EQ(writer->reads[0].currentValue("id").toInt(), 2);
+    EXPECT_EQ(writer->reads[0].currentValue("nazev").toString(), "row 2");   // as last read, not the draft
+    EXPECT_EQ(rs.editMode(), Recordset::EditNone);
+    EXPECT_TRUE(writer->updates.isEmpty());
+    if (kept) {
+        EXPECT_EQ(rs.RecordCount(), 3);
+        EXPECT_EQ(rs.field("nazev").toString(), "theirs");
+        EXPECT_GE(changed.count(), 1);
+    } else {
+        EXPECT_EQ(rs.RecordCount(), 2);
+        EXPECT_EQ(rs.AbsolutePosition(), Recordset::PositionUnknown);
+        EXPECT_EQ(resets.count(), 1);
+        rs.MoveNext();
+        EXPECT_EQ(rs.field("id").toInt(), 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, RecordsetResync,
+    testing::Values(ResyncCase{"changed_meanwhile", QVariantMap{{"ID", 2}, {"Nazev", "theirs"}, {"elsewhere", 1}}},
+                    ResyncCase{"deleted_meanwhile", std::nullopt}),
+    [](const testing::TestParamInfo<ResyncCase>& info) { return std::string(info.param.name); });
+
 TEST_F(RecordsetEdit, AddNewInsertsAndTakesTheNewKey)
 {
     rs.MoveFirst();

@@ -1,4 +1,6 @@
 #include "support/RaisedError.h"
+#include "support/GridPoints.h"
+#include "support/ScriptedDialogs.h"
 #include "DataSamples.h"
 
 #include "platform/widgets/DataCombo.h"
@@ -380,11 +382,95 @@ TEST_F(Grids, EditableGridStoresEachEditAndReportsARefusal)
     ASSERT_EQ(writer->updates.size(), 1);
     EXPECT_EQ(writer->updates[0].currentValue("nazev").toString(), "opraveno");
     writer->refuse = true;
+    ScriptedDialogs dialogs;
+    dialogs.answer(int(dialogs::vbOK));
     EXPECT_FALSE(grid.model()->setData(grid.model()->index(2, 1), "znovu"));
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.first().first().toInt(), data::errors::rowConflict);
+    EXPECT_EQ(dialogs.messages(), QStringList{data::changedMeanwhileMessage()});
     EXPECT_EQ(grid.model()->index(2, 1).data().toString(), "row 3");
 }
+
+// A refused write of a typed cell, told by the grid itself under its form's title once the cell
+// shows the row as stored: the typed text stayed in the cell (or the row someone else deleted
+// stayed in the list) and nothing was said.
+struct GridRefusalCase {
+    const char* name;
+    int refusal;                         // what the writer raises for the write
+    std::optional<QVariantMap> stored;   // the row as read again
+    bool worded;                         // the window words a row changed meanwhile itself
+    const char* told;
+    QStringList shown;                   // the texts afterwards
+    int currentId;                       // the current row afterwards
+    friend void PrintTo(const GridRefusalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class GridRefusal : public Grids, public testing::WithParamInterface<GridRefusalCase> {};
+
+TEST_P(GridRefusal, IsToldAndTheCellShowsTheStoredRow)
+{
+    const GridRefusalCase& c = GetParam();
+    auto rs = source.run("sqlZavady_nastaveni", samples::numbered(3));
+    auto writer = std::make_shared<samples::RecordingWriter>();
+    writer->refuse = true;
+    writer->refusal = c.refusal;
+    writer->stored = c.stored;
+    rs->setWriter(writer);
+    QWidget form;
+    form.setWindowTitle(QStringLiteral("Formulář"));
+    DataGrid grid(&form);
+    bind(grid, "sqlZavady_nastaveni");
+    grid.setAllowUpdate(true);
+    if (c.worded)
+        grid.setRefusalWording([](const data::RefusedWrite& r) {
+            const bool changed = r.kind == data::RefusedWrite::Kind::ChangedMeanwhile;
+            return changed ? QStringLiteral("Řádek mezitím změnil jiný uživatel.") : QString();
+        });
+    form.show();
+    QSignalSpy errors(&grid, &DataGrid::Error);
+    ScriptedDialogs dialogs;
+    dialogs.answer(int(dialogs::vbOK));
+
+    const QModelIndex cell = grid.model()->index(1, 1);
+    grid.view()->setCurrentIndex(cell);
+    grid.view()->edit(cell);
+    auto* box = qobject_cast<QLineEdit*>(grid.view()->indexWidget(cell));
+    ASSERT_NE(box, nullptr);
+    box->setText(QStringLiteral("abc"));
+    EXPECT_FALSE(grid.storeTypedCell());
+
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked()[0].text, QString::fromUtf8(c.told));
+    EXPECT_EQ(dialogs.asked()[0].title, QStringLiteral("Formulář"));
+    EXPECT_EQ(dialogs.asked()[0].style, int(dialogs::vbExclamation));
+    EXPECT_EQ(shownColumn(grid, 1), c.shown);
+    EXPECT_EQ(rs->field("id").toInt(), c.currentId);
+    EXPECT_EQ(grid.view()->currentIndex().row(), rs->currentViewRow());
+    EXPECT_EQ(gridpoints::openCellBoxes(&grid), 0) << "no box holds the refused text";
+    EXPECT_TRUE(writer->updates.isEmpty());
+    EXPECT_EQ(rs->editMode(), Recordset::EditNone);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().first().toInt(), c.refusal);
+    EXPECT_TRUE(grid.storeTypedCell()) << "nothing is left to store";
+}
+
+const QVariantMap kTheirs{{"id", 2}, {"nazev", "theirs"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, GridRefusal,
+    testing::Values(
+        GridRefusalCase{"changed_meanwhile", data::errors::rowConflict, kTheirs, false,
+                        "Záznam mezitím změnil jiný uživatel. Zobrazuji uložené hodnoty.",
+                        {"row 1", "theirs", "row 3"}, 2},
+        GridRefusalCase{"deleted_meanwhile", data::errors::rowConflict, std::nullopt, false,
+                        "Záznam mezitím smazal jiný uživatel.", {"row 1", "row 3"}, 3},
+        GridRefusalCase{"refused_statement", data::errors::commandFailed, kTheirs, false,
+                        "Uložení se nezdařilo.\nrefused", {"row 1", "row 2", "row 3"}, 2},
+        GridRefusalCase{"worded_by_the_window", data::errors::rowConflict, kTheirs, true,
+                        "Řádek mezitím změnil jiný uživatel.", {"row 1", "theirs", "row 3"}, 2},
+        GridRefusalCase{"other_words_left_to_the_program", data::errors::rowConflict, std::nullopt, true,
+                        "Záznam mezitím smazal jiný uživatel.", {"row 1", "row 3"}, 3}),
+    [](const testing::TestParamInfo<GridRefusalCase>& info) { return std::string(info.param.name); });
 
 // Frequent texts: a group number, the text and a tick kept elsewhere.
 data::RecordsetData groupedTexts()
@@ -440,8 +526,13 @@ TEST_F(NewRowLine, AnEmptyValueInTheLastLineAddsNothing)
 TEST_F(NewRowLine, ARefusedAddLeavesNoRowAndIsReported)
 {
     writer->refuse = true;
+    writer->refusal = data::errors::integrityViolation;
     QSignalSpy errors(&grid, &DataGrid::Error);
+    ScriptedDialogs dialogs;
+    dialogs.answer(int(dialogs::vbOK));
     EXPECT_FALSE(grid.model()->setData(grid.model()->index(2, 2), "Odmítnuto"));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Uložení se nezdařilo.\nrefused")});
+    EXPECT_TRUE(writer->reads.isEmpty()) << "an added row has nothing stored to read again";
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(rs->RecordCount(), 2);
     EXPECT_EQ(grid.model()->rowCount(), 3);
@@ -451,10 +542,14 @@ TEST_F(NewRowLine, KeyColumnIsReadOnlyAndGroupTakesWholeNumbersOnly)
 {
     EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable);
     QSignalSpy errors(&grid, &DataGrid::Error);
+    ScriptedDialogs dialogs;
+    dialogs.answer(int(dialogs::vbOK));
+    dialogs.answer(int(dialogs::vbOK));
     EXPECT_FALSE(grid.model()->setData(grid.model()->index(0, 1), "abc"));
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.first().at(1).toString(), "Skupina musí být celé číslo.");
     EXPECT_FALSE(grid.model()->setData(grid.model()->index(0, 1), "1,5"));
+    EXPECT_EQ(dialogs.messages(), QStringList(2, QStringLiteral("Skupina musí být celé číslo.")));
     EXPECT_TRUE(writer->updates.isEmpty());
     ASSERT_TRUE(grid.model()->setData(grid.model()->index(0, 1), " 7 "));
     ASSERT_EQ(writer->updates.size(), 1);

@@ -218,6 +218,33 @@ TEST_F(SqliteTable, AfterAConflictTheCallerCanReReadAndWrite)
     EXPECT_EQ(scalar(theirs, kSelectValue, {1}).toString(), "Svoboda");
 }
 
+// After a conflict the row read again is the one stored (a column the table lacks keeps what was
+// read), or it is gone from the rows.
+TEST_F(SqliteTable, ARowReadAgainAfterAConflictIsTheStoredOneOrGone)
+{
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "changed");
+        exec(mine, "DELETE FROM strediska");
+        exec(mine, kSeed);
+        auto rs = load(mine);
+        exec(theirs, deleted ? "DELETE FROM strediska WHERE id = 1"
+                             : "UPDATE strediska SET prijmeni = 'Dvořák', pocet = 9 WHERE id = 1");
+        rs->setField("prijmeni", "Svoboda");
+        EXPECT_EQ(raisedNumber([&] { rs->Update(); }), data::errors::rowConflict);
+        EXPECT_EQ(rs->Resync(), !deleted);
+        if (deleted) {
+            EXPECT_EQ(rs->RecordCount(), 2);
+            continue;
+        }
+        EXPECT_EQ(rs->field("prijmeni").toString(), "Dvořák");
+        EXPECT_EQ(rs->field("pocet").toInt(), 9);
+        EXPECT_EQ(rs->field("popis").toString(), "Sklad/Novák");
+        rs->setField("prijmeni", "Svoboda");
+        rs->Update();   // written over what is now shown
+        EXPECT_EQ(scalar(theirs, kSelectValue, {1}).toString(), "Svoboda");
+    }
+}
+
 // A broken rule is told apart from any other refusal, so that the user can be told why.
 TEST_F(SqliteTable, RefusedStatementIsARuleOrACommandError)
 {

@@ -633,6 +633,51 @@ TEST_P(DesktopDueList, RowsDeletedInTheMiddleElsewhereShowAtTheNextStep)
     EXPECT_EQ(idsShown(), expected);
 }
 
+// Another workstation writes the list anew with as many rows and the same ids, the operators'
+// names changed: only the list's number tells the change, and the user's next step shows the new
+// rows. Told by the number of rows alone, the blocks held go on showing the old names.
+TEST_P(DesktopDueList, AListWrittenAnewWithAsManyRowsShowsAtTheNextStep)
+{
+    ASSERT_NO_FATAL_FAILURE(showLongList());
+    QTableView* view = desktop_->grdSeznam()->view();
+    QSqlDatabase other = tdb_->openAnotherConnection();
+    const int rows = planning::rebuildDueList(other, dueInAMonth(0));
+    ASSERT_GT(rows, 1000);
+    clickRow(3);   // the list read again
+    ASSERT_EQ(blocks()->rowCount(), rows);
+    const auto namesInViewUnlikeTable = [&]() -> std::string {
+        QStringList table;
+        QSqlQuery q(other);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT provozovatel_nazev FROM revizeneprovedene ORDER BY id")));
+        while (q.next())
+            table << q.value(0).toString();
+        const int top = view->rowAt(0);
+        const int bottom = view->rowAt(view->viewport()->height() - 1);
+        if (top < 0 || bottom < top)
+            return "no rows in view";
+        for (int row = top; row <= bottom; ++row) {
+            const QString shown = blocks()->value(row, QStringLiteral("provozovatel_nazev")).toString();
+            if (shown != table.value(row))
+                return QStringLiteral("row %1 shows %2, not %3").arg(row).arg(shown, table.value(row)).toStdString();
+        }
+        return {};
+    };
+
+    const char* const steps[] = {"Down", "a click"};
+    for (const char* step : steps) {
+        QSqlQuery rename(other);
+        ASSERT_TRUE(rename.exec(QStringLiteral("UPDATE provozovatel SET nazev = nazev || ' (%1)'").arg(QLatin1String(step))));
+        ASSERT_EQ(planning::rebuildDueList(other, dueInAMonth(0)), rows);
+        if (step == steps[0])
+            QTest::keyClick(view, Qt::Key_Down);
+        else
+            clickRow(6);
+        view->viewport()->grab();
+        EXPECT_EQ(blocks()->rowCount(), rows) << step;
+        EXPECT_EQ(namesInViewUnlikeTable(), "") << step;
+    }
+}
+
 // Another workstation turns a short list, which the grid shows without scroll bars, into a long
 // one: Ctrl+End shows the last row whole, above the horizontal scroll bar that comes with the
 // vertical one, not half under it.

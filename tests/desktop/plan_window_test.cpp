@@ -3,9 +3,13 @@
 #include "planning/frmRevizePlan.h"
 #include "platform/widgets/DataCombo.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/report/ReportRenderer.h"
+#include "report/ReportTestKit.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -365,6 +369,69 @@ TEST_F(PlanWindow, FailureIsLoggedWithoutAReport)
     window_->txtRMesic2()->setText(QStringLiteral("-1"));
     EXPECT_TRUE(print().isEmpty());
 }
+
+// The plan window over either engine.
+class PlanWindowOnEngine : public PlanWindow, public testing::WithParamInterface<schema::Engine> {
+protected:
+    schema::Engine engine() const override { return GetParam(); }
+};
+
+// Another workstation plans the centre Sklad between this plan's rewrite and its read: the
+// printout was Sklad's vessels under the header of Kotelna.
+TEST_P(PlanWindowOnEngine, PrintsTheCentresOwnPlanWhileAnotherWorkstationPlansAnother)
+{
+    QSqlDatabase db = tdb_->db();
+    const qint32 sklad = addCentre(db, addOperator(db, QStringLiteral("Mlékárna")), QStringLiteral("Sklad"));
+    addSpace(db, addVessel(db, sklad, QStringLiteral("S-9"), QStringLiteral("Zásobník"), QStringLiteral("V9")),
+             QStringLiteral("plášť"),
+             SpaceDates{QDate(2003, 6, 1), 1, nullDate(), nullInt(), nullDate(), nullInt(), nullDate(), nullInt()});
+    planning::PlanRequest theirs;
+    theirs.stredisko = sklad;
+    theirs.firstYear = 2004;
+    QSqlDatabase other = tdb_->openConnectionThatNeverWaits();
+    QStringList attempts;
+    DE1().setCommandHook([&](const QString& command) {
+        if (command != QLatin1String("Revize_plan"))
+            return;
+        try {
+            planning::rebuildPlan(other, theirs);
+            attempts << QStringLiteral("written");
+        } catch (const RuntimeError& e) {
+            attempts << QStringLiteral("refused: ") + e.description();
+        }
+    });
+    chooseCentre();
+    window_->txtPRok()->setText(QStringLiteral("2004"));
+    const auto shown = print();
+    DE1().setCommandHook({});
+
+    ASSERT_EQ(attempts.size(), 1);
+    EXPECT_TRUE(attempts[0].startsWith(QStringLiteral("refused"))) << attempts[0].toStdString();
+    ASSERT_EQ(shown.size(), 1);
+    const report::PageLayout& pages = shown.first();
+    const QString pdf = folder_.path() + QStringLiteral("/plan.pdf");
+    report::writePdf(pages, pdf);
+    const QString text = reporttest::pdfText(pdf).simplified();
+    for (const char* wanted : {"Teplárna", "Kotelna", "E-1", "E-2"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(wanted))) << wanted << " in " << text.toStdString();
+    for (const char* other : {"Mlékárna", "Sklad", "S-9"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(other))) << other << " in " << text.toStdString();
+    // The other workstation's plan follows once this one is read.
+    EXPECT_EQ(planning::rebuildPlan(other, theirs), 1);
+    EXPECT_EQ(scalarOf(db, QStringLiteral("SELECT porcis FROM revize_plan")).toString(), QStringLiteral("S-9"));
+
+    if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty()) {
+        QImage first(1123, 794, QImage::Format_RGB32);   // A4 landscape at 15 twips a pixel
+        first.fill(Qt::white);
+        QPainter painter(&first);
+        painter.scale(1.0 / 15, 1.0 / 15);
+        report::paintPage(painter, pages.pages.first());
+        painter.end();
+        first.save(shots + QStringLiteral("/plan_printout_%1.png").arg(QString::fromStdString(engineName(GetParam()))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PlanWindowOnEngine, bothEngines(), engineTestName);
 
 TEST_F(PlanWindow, DesktopButtonOpensItAtDesignSizeAndStornoOrEscCloseIt)
 {

@@ -401,6 +401,30 @@ TEST_P(BatchDefects, AGroupPerReportInTheGivenOrderWithPageNumbers)
     EXPECT_EQ(column(qint32(ids.at(20)), QStringLiteral("vytistena")).toInt(), 0);
 }
 
+// Another workstation changes the company between the read of the reports and that of its IČO:
+// the header joined the company's name and address of one moment with the IČO of another.
+TEST_P(BatchDefects, TheReportsAndTheCompanyThatHeadsThemAreOfOneMoment)
+{
+    const QList<qint64> ids = batchReports(2);
+    QSqlDatabase other = database().openAnotherConnection();
+    DE1().setCommandHook([&](const QString& command) {
+        if (command == QStringLiteral("sqlFirma"))
+            executeOn(other, QStringLiteral("UPDATE firma SET ico = ?, adresa = ?"),
+                      {QStringLiteral("87654321"), QStringLiteral("Horní 3")});
+    });
+    ScriptedDialogs dialogs;
+    inspections::printBatchDefects(ids);
+    DE1().setCommandHook({});
+    const QString pdf = pdfOfPreview();
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString first = reporttest::pdfLayoutText(pdf, 1);
+    EXPECT_TRUE(first.contains(QStringLiteral("IČO: 12345678"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Nádražní 12, 602 00 Brno"))) << first.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("87654321"))) << first.toStdString();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT ico FROM firma")).toString(), QStringLiteral("87654321"));
+    EXPECT_EQ(printed().size(), 2);
+}
+
 TEST_P(BatchDefects, ReportsThatAreAllGoneShowNothingAndMarkNothing)
 {
     ScriptedDialogs dialogs;

@@ -7,8 +7,10 @@
 #include "inspections/frmRevizeTNS_form_edit.h"
 #include "platform/widgets/DataCombo.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/TabStrip.h"
 #include "platform/data/Recordset.h"
 #include "platform/report/ReportPreview.h"
+#include "support/GridPoints.h"
 #include "vessels/frmTNS_dialog.h"
 #include "vessels/frmTNS_new.h"
 
@@ -358,6 +360,105 @@ TEST_P(EditorConflictTest, VesselDeletedMeanwhileIsToldAndNothingIsStored)
         e.Command1(1)->click();
         EXPECT_EQ(reports(), 0);
     }
+}
+
+// The editor's lists that store what is typed, each on its tab, with the table it writes.
+struct TypedListCase {
+    const char* grid;
+    data::DataGrid* (Editor::*of)() const;
+    int tab;
+    const char* table;
+    const char* text;   // the typed column
+    int column;         // its place in the grid
+};
+const TypedListCase kTypedLists[] = {
+    {"grdStav", &Editor::grdStav, 1, "revize_stav", "stav", 1},
+    {"grdVyjadreni", &Editor::grdVyjadreni, 2, "revize_vyjadreni", "vyjadreni", 1},
+    {"grdDoporuceni", &Editor::grdDoporuceni, 3, "revize_doporuceni", "doporuceni", 1},
+    {"grdFotodokumentace", &Editor::grdFotodokumentace, 4, "revize_fotodokumentace", "popis", 0},
+};
+
+// A line typed after another workstation changed or deleted it was dropped without a word: the cell
+// showed the old text, and "Uložit" pressed while it was still being typed closed the editor.
+TEST_P(EditorConflictTest, ALineChangedOrDeletedMeanwhileIsToldAndShownAsStored)
+{
+    const QString typed = QStringLiteral("Moje poznamka");
+    int report = 0;
+    for (const TypedListCase& list : kTypedLists)
+        for (const bool deleted : {false, true})
+            for (const bool savedWhileTyping : {false, true}) {
+                SCOPED_TRACE(std::string(list.grid) + (deleted ? " deleted" : " changed") +
+                             (savedWhileTyping ? ", Uložit while typing" : ", a click elsewhere"));
+                const QString table = QString::fromLatin1(list.table);
+                const QString column = QString::fromLatin1(list.text);
+                const qint32 id = addReport(QStringLiteral("RZ%1").arg(++report, 5, 10, QLatin1Char('0')),
+                                            QStringLiteral("Provozní revize"), spaces_);
+                QList<qint32> lines;
+                for (const char* text : {"Alfa", "Beta"}) {
+                    QVariantMap row{{QStringLiteral("id_revize"), id}, {column, QString::fromLatin1(text)}};
+                    if (table != QLatin1String("revize_fotodokumentace"))
+                        row.insert(QStringLiteral("cislo"), int(lines.size()) + 1);
+                    lines << add(table, row);
+                }
+                Module1().aktualni_revize = id;
+                DE1().run(QStringLiteral("sqlRevize_SQL"));   // the report list as it shows the new report
+                ScriptedDialogs dialogs;
+                Editor e(Editor::Mode::Edit);
+                e.Form_Load();
+                e.show();
+                e.TabStrip1()->setSelectedItem(list.tab);
+                data::DataGrid* grid = (e.*list.of)();
+                ASSERT_TRUE(grid->isVisible());
+                // The other workstation gets there first, through its own connection.
+                execute(deleted ? QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table)
+                                : QStringLiteral("UPDATE %1 SET %2 = 'Jejich text' WHERE id = ?").arg(table, column),
+                        {lines[0]});
+                QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, gridpoints::cell(grid, 0, list.column));
+                QTest::keyClicks(grid->view(), typed.left(1));
+                auto* box = grid->view()->viewport()->findChild<QLineEdit*>();
+                ASSERT_NE(box, nullptr) << "typing opens the cell's box";
+                QTest::keyClicks(box, typed.mid(1));
+                dialogs.answer(dialogs::vbOK);
+                if (savedWhileTyping)
+                    e.Command1(0)->click();
+                else   // the box loses the focus to the next line
+                    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {},
+                                      gridpoints::cell(grid, 1, list.column));
+                QCoreApplication::processEvents();
+
+                const QString told = deleted ? QStringLiteral("Záznam mezitím smazal jiný uživatel.")
+                                             : QStringLiteral("Záznam mezitím změnil jiný uživatel. "
+                                                              "Zobrazuji uložené hodnoty.");
+                EXPECT_EQ(dialogs.messages(), QStringList{told});
+                EXPECT_EQ(dialogs.asked().value(0).title, QStringLiteral("Opravit revizní zprávu"));
+                const QStringList stored = deleted ? QStringList{QStringLiteral("Beta")}
+                                                   : QStringList{QStringLiteral("Jejich text"), QStringLiteral("Beta")};
+                QStringList shown;
+                for (int row = 0; row < grid->recordset()->RecordCount(); ++row)
+                    shown << grid->view()->model()->index(row, list.column).data().toString();
+                EXPECT_EQ(shown, stored);
+                EXPECT_EQ(gridpoints::openCellBoxes(grid), 0) << "no box holds the typed text";
+                EXPECT_EQ(count(table, QStringLiteral("%1 = ?").arg(column), {typed}), 0);
+                EXPECT_TRUE(e.isVisible());
+                EXPECT_EQ(e.ending(), Editor::Ending::Closed);
+                if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
+                    e.grab().save(QStringLiteral("%1/editor_refused_%2_%3_%4_%5.png")
+                                      .arg(shots, QString::fromLatin1(list.grid),
+                                           deleted ? QStringLiteral("deleted") : QStringLiteral("changed"),
+                                           savedWhileTyping ? QStringLiteral("saved") : QStringLiteral("clicked"),
+                                           QString::fromStdString(engineName(GetParam()))));
+                // "Uložit" now saves the report as shown, and tells nothing more.
+                e.Command1(0)->click();
+                EXPECT_EQ(dialogs.messages().size(), 1);
+                EXPECT_EQ(e.ending(), Editor::Ending::Saved);
+                EXPECT_EQ(count(table, QStringLiteral("%1 = ?").arg(column), {typed}), 0);
+                EXPECT_EQ(count(table, QStringLiteral("id_revize = ?"), {id}), stored.size());
+                if (!deleted) {
+                    const QString stays = QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(column, table);
+                    EXPECT_EQ(valueOf(stays, {lines[0]}).toString(), QStringLiteral("Jejich text"));
+                }
+            }
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
 }
 
 // A save that prints marks the report printed only once its preview has opened.

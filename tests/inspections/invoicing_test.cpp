@@ -12,6 +12,8 @@
 #include "platform/data/Recordset.h"
 #include "platform/RuntimeError.h"
 #include "platform/report/ReportData.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/ReportRenderer.h"
 #include "report/ReportTestKit.h"
 #include "support/NumberedNames.h"
 #include "support/GridPoints.h"
@@ -579,6 +581,42 @@ TEST_P(InvoicingWindowTest, PreviewReadsOurProtocolByIdOrderedByEvidenceNumber)
     EXPECT_FALSE(text2.contains(QStringLiteral("5200")));
     EXPECT_FALSE(text2.contains(QStringLiteral("ZP00017")));
     EXPECT_TRUE(text2.contains(QStringLiteral("Revizní zprávy dle výše uvedeného seznamu převzal:")));
+}
+
+// Another workstation changes the company after each read of the protocols: the findings
+// protocol joined the IČO of one moment with the address of another, and the handover
+// protocol, read again, was of a third.
+TEST_P(InvoicingWindowTest, BothProtocolsAreOfOneMoment)
+{
+    ScriptedDialogs dialogs;
+    frmRevize_fakturace w;
+    w.openOn(selection());
+    w.Command1_Click(0);
+    const qint32 ours = w.storedProtocol();
+    ASSERT_NE(ours, 0);
+    closeReportPreviews();
+    QSqlDatabase other = database().openAnotherConnection();
+    int commands = 0;
+    int changes = 0;
+    // After the first read, before every other.
+    DE1().setCommandHook([&](const QString&) {
+        if (++commands > 1)
+            executeOn(other, QStringLiteral("UPDATE firma SET ico = ?, mesto = ? WHERE id = 1"),
+                      {QStringLiteral("8765432%1").arg(++changes), QStringLiteral("Praha %1").arg(changes)});
+    });
+    const QList<report::ReportPreview*> shown = inspections::showProtocols(ours, true, true);
+    DE1().setCommandHook({});
+    ASSERT_EQ(shown.size(), 2);
+    for (report::ReportPreview* preview : shown) {
+        const QString pdf = folder.file(preview->windowTitle() + QStringLiteral(".pdf"));
+        report::writePdf(preview->pages(), pdf);
+        const QString text = reporttest::pdfLayoutText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("IČO: 12345678"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("602 00 Brno"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Praha"))) << text.toStdString();
+        preview->close();
+    }
+    EXPECT_GE(changes, 1) << "the other workstation wrote between the reads";
 }
 
 TEST_P(InvoicingWindowTest, FiftyItemsRunOverTwoPages)

@@ -1,7 +1,10 @@
 #include "WindowFixture.h"
 
+#include "library/TestDraw.h"
 #include "library/TestReports.h"
 #include "library/frmTesty.h"
+#include "platform/RuntimeError.h"
+#include "platform/report/ReportRenderer.h"
 #include "report/ReportTestKit.h"
 
 #include <QRadioButton>
@@ -169,6 +172,61 @@ TEST_P(PrintFromWindow, SheetFollowsTheAudienceAtPrintTime)
     EXPECT_TRUE(sheet.startsWith(QStringLiteral("Testové otázky:"))) << sheet.toStdString();
     EXPECT_TRUE(sheet.contains(QStringLiteral("TEST PRO OBSLUHY TNS"))) << "the audience chosen at print time";
     EXPECT_EQ(shown.filter(QStringLiteral("Testové otázky - odpovědi: page 1")).size(), 1);
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+// Another workstation draws between this draw's rewrite and its read, and again before the
+// prints: the sheets printed the table read afresh, another workstation's test.
+TEST_P(PrintFromWindow, SheetsPrintTheTestDrawnHereWhateverAnotherWorkstationDraws)
+{
+    execute(QStringLiteral("DELETE FROM testy_otázky"));
+    addQuestion(QStringLiteral("Otázka pro obsluhu 1"), true);
+    addQuestion(QStringLiteral("Otázka pro obsluhu 2"), true);
+    addQuestion(QStringLiteral("Otázka jen pro revizní techniky"), false);
+    QSqlDatabase other = database().openConnectionThatNeverWaits();
+    library::DrawRequest theirs;   // inspectors: every question
+    theirs.n = 3;
+    const auto drawThere = [&] {
+        return library::drawTest(other, theirs, [i = 0]() mutable { return (i++ % 3) / 3.0; }).outcome;
+    };
+    QStringList attempts;
+    DE1().setCommandHook([&](const QString& command) {
+        if (command != QStringLiteral("Testy_zkoušení"))
+            return;
+        try {
+            drawThere();
+            attempts << QStringLiteral("written");
+        } catch (const RuntimeError& e) {
+            attempts << QStringLiteral("refused: ") + e.description();
+        }
+    });
+    main->mnuTesty_Click();
+    frmTesty* w = frmTesty::instance();
+    w->Option2()->setChecked(true);
+    w->Option2_Click();
+    w->txtPocOtazek()->setText(QStringLiteral("2"));
+    w->Command1_Click();
+    DE1().setCommandHook({});
+    ASSERT_EQ(attempts.size(), 1);
+    EXPECT_TRUE(attempts[0].startsWith(QStringLiteral("refused"))) << attempts[0].toStdString();
+    ASSERT_EQ(drawThere(), library::DrawOutcome::Drawn) << "the other test follows";
+    EXPECT_EQ(count(QStringLiteral("testy_zkoušení")), 3);
+
+    w->Command2_Click();
+    w->Command3_Click();
+    int printed = 0;
+    for (QWidget* t : QApplication::topLevelWidgets()) {
+        auto* p = qobject_cast<ReportPreview*>(t);
+        if (!p)
+            continue;
+        const QString pdf = folder.file(QStringLiteral("print%1.pdf").arg(++printed));
+        writePdf(p->pages(), pdf);
+        const QString text = flat(reporttest::pdfText(pdf));
+        EXPECT_TRUE(text.contains(QStringLiteral("1) Otázka pro obsluhu 1"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("2) Otázka pro obsluhu 2"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("jen pro revizní techniky"))) << text.toStdString();
+    }
+    EXPECT_EQ(printed, 2);
     EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
 }
 

@@ -17,6 +17,7 @@ protected:
 
     virtual schema::Engine engine() const = 0;
     QSqlDatabase db() { return database_->db(); }
+    TestDatabase& database() { return *database_; }
     const dbengine::ConnectionSettings& settings() const { return settings_; }
 
     qint32 add(const QString& table, const QVariantMap& values);

@@ -738,6 +738,74 @@ TEST_P(FrequentTexts, AnEmptyNewLineIsNotStoredAndARowCanBeDeleted)
     EXPECT_TRUE(warnings.all().isEmpty()) << warnings.all().toStdString();
 }
 
+// A text typed after another workstation changed or deleted its row was told in English, and the
+// cell kept the old text instead of the stored one.
+TEST_P(FrequentTexts, ALineChangedOrDeletedMeanwhileIsToldAndShownAsStored)
+{
+    const QString typed = QStringLiteral("Moje zneni");
+    EditorWarnings warnings;
+    int told = 0;
+    for (const List& list : kLists)
+        for (const bool deleted : {false, true}) {
+            SCOPED_TRACE(std::string(list.table) + (deleted ? " deleted" : " changed"));
+            frmFirma* w = openTexts();
+            main->resize(1200, 800);   // room for the three lists
+            data::DataGrid* grid = (w->*list.grid)();
+            const QString table = QString::fromLatin1(list.table);
+            const qint32 alfa = valueOf(QStringLiteral("SELECT id FROM %1 WHERE text = 'Alfa'").arg(table)).toInt();
+            // The other workstation gets there first, through its own connection.
+            if (deleted)
+                execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table), {alfa});
+            else
+                execute(QStringLiteral("UPDATE %1 SET text = 'Jejich text' WHERE id = ?").arg(table), {alfa});
+            clickCell(grid, 0, list.textColumn);
+            QTest::keyClicks(grid->view(), typed.left(1));
+            auto* box = grid->view()->viewport()->findChild<QLineEdit*>();
+            ASSERT_NE(box, nullptr) << "typing opens the cell's box";
+            QTest::keyClicks(box, typed.mid(1));
+            dialogs.answer(int(dialogs::vbOK));
+            QTest::keyClick(box, Qt::Key_Return);
+            settle();
+
+            ASSERT_EQ(dialogs.messages().size(), ++told);
+            EXPECT_EQ(dialogs.messages().last(), deleted ? QStringLiteral("Záznam mezitím smazal jiný uživatel.")
+                                                         : QStringLiteral("Záznam mezitím změnil jiný uživatel. "
+                                                                          "Zobrazuji uložené hodnoty."));
+            EXPECT_EQ(dialogs.asked().last().title, w->windowTitle());
+            const QStringList stored = deleted ? QStringList{QStringLiteral("Beta")}
+                                               : QStringList{QStringLiteral("Jejich text"), QStringLiteral("Beta")};
+            EXPECT_EQ(texts(list.table), stored);
+            EXPECT_EQ(shown(grid, list.textColumn), stored + QStringList{QString()});
+            EXPECT_EQ(gridpoints::openCellBoxes(grid), 0) << "no box holds the typed text";
+            shoot(main.get(), QStringLiteral("frmFirma_refused_%1_%2")
+                                  .arg(table, deleted ? QStringLiteral("deleted") : QStringLiteral("changed")));
+            main->mdiArea()->closeAllSubWindows();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    EXPECT_TRUE(warnings.all().isEmpty()) << warnings.all().toStdString();
+}
+
+// A line that another workstation deleted stayed in the list when the Delete key could not remove it.
+TEST_P(FrequentTexts, DeletingALineDeletedMeanwhileIsToldAndTheLineGoes)
+{
+    frmFirma* w = openTexts();
+    for (const List& list : kLists) {
+        SCOPED_TRACE(list.table);
+        data::DataGrid* grid = (w->*list.grid)();
+        const QString table = QString::fromLatin1(list.table);
+        execute(QStringLiteral("DELETE FROM %1 WHERE text = 'Beta'").arg(table));
+        clickCell(grid, 1, list.textColumn);
+        dialogs.answer(int(dialogs::vbOK));
+        QTest::keyClick(grid->view(), Qt::Key_Delete);
+        settle();
+        EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Záznam mezitím smazal jiný uživatel."));
+        EXPECT_EQ(shown(grid, list.textColumn), (QStringList{QStringLiteral("Alfa"), QString()}));
+        EXPECT_EQ(grid->recordset()->field(QStringLiteral("text")).toString(), QStringLiteral("Alfa"));
+        EXPECT_EQ(texts(list.table), QStringList{QStringLiteral("Alfa")});
+    }
+    EXPECT_EQ(dialogs.messages().size(), 3);
+}
+
 TEST_P(CompanyWindow, OfTwoEqualFindingsOnlyTheEditedOneChangesAndAGroupMustBeWhole)
 {
     execute(QStringLiteral("DELETE FROM zavady"));

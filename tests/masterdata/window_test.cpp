@@ -5,8 +5,11 @@
 #include "core/faces/MasterdataFaces.h"
 #include "database/procedures/Registry.h"
 #include "masterdata/frmPruvodce_provozovatel.h"
+#include "platform/RuntimeError.h"
+#include "platform/report/ReportRenderer.h"
 #include "platform/widgets/DataCombo.h"
 #include "platform/widgets/TabStrip.h"
+#include "report/ReportTestKit.h"
 
 #include <QAction>
 #include <QFrame>
@@ -237,6 +240,33 @@ TEST_P(OperatorsWindow, DecreeOpensThreePreviewsWithTheDecreeInFront)
     EXPECT_EQ(textOf(previews[1], QStringLiteral("lblPocetStran"), 1), QString::number(annex.pageCount()));
     EXPECT_EQ(previews[0]->pages().pageCount(), 1);
     EXPECT_TRUE(previews[2]->isVisible());
+}
+
+// Another workstation names another responsible person between the reads of the centre and of
+// its vessels: the decree named one person and its annex 1 another.
+TEST_P(OperatorsWindow, DecreeAndItsAnnexesAreOfOneMoment)
+{
+    const qint32 centre = addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"));
+    addVessel(centre, QStringLiteral("Nádoba 1"));
+    frmProvozovatele_new* w = openWindow(4);
+    QSqlDatabase other = database().openAnotherConnection();
+    DE1().setCommandHook([&](const QString& command) {
+        if (command == QStringLiteral("sqlTNS_specifikace_podle_osoby_zodp"))
+            executeOn(other, QStringLiteral("UPDATE strediska SET jmeno = ?, prijmeni = ? WHERE id = ?"),
+                      {QStringLiteral("Petr"), QStringLiteral("Malý"), centre});
+    });
+    w->btnJmendekret()->click();
+    DE1().setCommandHook({});
+    const auto previews = w->lastPreviews();
+    ASSERT_EQ(previews.size(), 3) << errorLog().toStdString();
+    for (int i : {1, 2}) {
+        const QString pdf = folder.file(QStringLiteral("decree%1.pdf").arg(i));
+        report::writePdf(previews[i]->pages(), pdf);
+        const QString text = reporttest::pdfText(pdf).simplified();
+        EXPECT_TRUE(text.contains(QStringLiteral("Jana Nováková"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Malý"))) << text.toStdString();
+    }
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT prijmeni FROM strediska WHERE id = ?"), {centre}).toString(), QStringLiteral("Malý"));
 }
 
 // A centre without vessels gets its decree all the same.
@@ -496,6 +526,78 @@ std::string chooserName(const ::testing::TestParamInfo<std::tuple<schema::Engine
 INSTANTIATE_TEST_SUITE_P(Engines, OperatorsWindow, bothEngines(), engineTestName);
 INSTANTIATE_TEST_SUITE_P(Engines, Chooser, ::testing::Combine(bothEngines(), ::testing::ValuesIn(kChooserCases)),
                          chooserName);
+
+// ---- a staff record while another workstation issues the member's next number
+
+struct StaffRecordCase {
+    const char* name;
+    const char* button;
+    int reads;                   // of the member's row, before each of which the other workstation tries
+    const char* previousNumber;  // named by the re-examination record; "" for the training record
+};
+
+const StaffRecordCase kStaffRecordCases[] = {
+    {"training", "btnObsluhy", 1, ""},
+    {"reexamination", "btnObsluhy_prezkouseni", 2, "Číslo předcházejího protokolu: OB-00006"},
+};
+
+class StaffRecordBase : public MasterdataBase,
+                        public ::testing::WithParamInterface<std::tuple<schema::Engine, StaffRecordCase>> {
+protected:
+    schema::Engine engine() const override { return std::get<0>(GetParam()); }
+};
+
+using StaffRecordWhileAnotherIssues = OperatorsWindowOn<StaffRecordBase>;
+
+// Another workstation issues the member's next number between this record's issue and its read:
+// the record printed the other workstation's number, and the re-examination, held only from its
+// issue, named the other's number as the previous one.
+TEST_P(StaffRecordWhileAnotherIssues, PrintsTheNumberIssuedHere)
+{
+    const StaffRecordCase& c = std::get<1>(GetParam());
+    execute(QStringLiteral("UPDATE firma SET c_vyskoleni_pre = ?, c_vyskoleni_post = ?"),
+            {QStringLiteral("OB-"), QStringLiteral("00007")});
+    const qint32 member = addStaff(addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever")),
+                                   QStringLiteral("Dvořák"), QDate(2004, 3, 5));
+    execute(QStringLiteral("UPDATE obsluhy SET protokol = ? WHERE id = ?"), {QStringLiteral("OB-00006"), member});
+    QSqlDatabase other = database().openConnectionThatNeverWaits();
+    const auto issueThere = [&] { procedures::call(other, QStringLiteral("spObsluhy_protokol_update"), {member}); };
+    frmProvozovatele_new* w = openWindow(3);
+    QStringList attempts;
+    DE1().setCommandHook([&](const QString& command) {
+        if (command != QStringLiteral("sqlObsluhy_podle_id"))
+            return;
+        try {
+            issueThere();
+            attempts << QStringLiteral("written");
+        } catch (const RuntimeError& e) {
+            attempts << QStringLiteral("refused: ") + e.description();
+        }
+    });
+    w->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+    DE1().setCommandHook({});
+
+    ASSERT_EQ(attempts.size(), c.reads) << attempts.join(u'|').toStdString();
+    for (const QString& attempt : attempts)
+        EXPECT_TRUE(attempt.startsWith(QStringLiteral("refused"))) << attempt.toStdString();
+    ASSERT_EQ(w->lastPreviews().size(), 1) << errorLog().toStdString();
+    const QString pdf = folder.file(QStringLiteral("record.pdf"));
+    report::writePdf(w->lastPreviews()[0]->pages(), pdf);
+    const QString text = reporttest::pdfText(pdf).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("OB-00007"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.previousNumber))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("OB-00008"))) << text.toStdString();
+    // The other workstation's number follows.
+    issueThere();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT protokol FROM obsluhy WHERE id = ?"), {member}).toString(),
+              QStringLiteral("OB-00008"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StaffRecordWhileAnotherIssues,
+                         ::testing::Combine(bothEngines(), ::testing::ValuesIn(kStaffRecordCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<schema::Engine, StaffRecordCase>>& info) {
+                             return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 

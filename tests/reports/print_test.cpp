@@ -6,6 +6,8 @@
 #include "reports/Tisk_revizni_zpravy.h"
 
 #include "platform/report/ReportPreview.h"
+#include "platform/report/ReportRenderer.h"
+#include "report/ReportTestKit.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -148,6 +150,35 @@ TEST_P(ReportPrint, EachPrintReadsTheCompanyIcoAndAddsItsOwnRow)
     ASSERT_EQ(count(QStringLiteral("revize_archiv")), 2);
     EXPECT_EQ(archived(QStringLiteral("lblFirmaICODIC"), 1), QStringLiteral("IČO: 87654321 DIČ: CZ12345678"));
     EXPECT_EQ(archived(QStringLiteral("lblNazevTNS"), 0), archived(QStringLiteral("lblNazevTNS"), 1));
+}
+
+// Another workstation adds a finding and changes the company's IČO after the report's row was
+// read: the printout and its archived copy mixed the report of one moment with the findings
+// and the IČO of another.
+TEST_P(ReportPrint, TheReportItsListsAndTheCompanyAreOfOneMoment)
+{
+    const qint32 id = addInspection(QStringLiteral("Vnitřní revize"), {addSpace(QStringLiteral("A"))});
+    QSqlDatabase other = database().openAnotherConnection();
+    DE1().setCommandHook([&](const QString& command) {
+        if (command != QStringLiteral("sqlRevizeDoporuceni"))
+            return;
+        executeOn(other, QStringLiteral("UPDATE firma SET ico = ?"), {QStringLiteral("87654321")});
+        executeOn(other, QStringLiteral("INSERT INTO revize_stav (id_revize, cislo, stav) VALUES (?, 3, ?)"),
+                  {id, QStringLiteral("Závada dopsaná jinde.")});
+    });
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(Tisk_revizni_zpravy(id));
+    DE1().setCommandHook({});
+    EXPECT_EQ(archived(QStringLiteral("lblFirmaICODIC")), QStringLiteral("IČO: 12345678 DIČ: CZ12345678"));
+    EXPECT_FALSE(archived(QStringLiteral("lblZjistenyStav")).contains(QStringLiteral("dopsaná")));
+    ASSERT_EQ(previews().size(), 1);
+    const QString pdf = folder.file(QStringLiteral("zprava.pdf"));
+    report::writePdf(previews().first()->pages(), pdf);
+    const QString text = reporttest::pdfText(pdf).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("12345678"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("87654321"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("dopsaná"))) << text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("revize_stav"), QStringLiteral("id_revize = ?"), {id}), 3);
 }
 
 // Each item of each space once: two manometers of A, one of B, a thermometer of A.

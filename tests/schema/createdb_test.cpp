@@ -123,6 +123,42 @@ INSTANTIATE_TEST_SUITE_P(
                                     {QStringLiteral("-revize.db")}}),
     [](const ::testing::TestParamInfo<ArgumentsCase>& info) { return std::string(info.param.name); });
 
+struct ScratchCase {
+    const char* name;
+    QString argument;
+    QString usersFile;   // in the folder before the tool runs
+    bool succeeds;
+    QStringList after;
+};
+void PrintTo(const ScratchCase& c, std::ostream* os) { *os << c.name; }
+
+class CreateDbScratch : public ::testing::TestWithParam<ScratchCase> {};
+
+// The scratch file was "<file>.part", and whatever the folder held under that name was deleted
+// without a word: "" deleted ".part", "mine.db" the user's "mine.db.part".
+TEST_P(CreateDbScratch, NeverTakesTheNameOfAFileThere)
+{
+    TempFolder folder;
+    const QString users = folder.file(GetParam().usersFile);
+    {
+        QFile file(users);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("data of a user");
+    }
+    const QByteArray before = fileHash(users);
+    const int exitCode = runCreatedb({GetParam().argument}, folder.path());
+    EXPECT_EQ(exitCode == 0, GetParam().succeeds) << exitCode;
+    EXPECT_EQ(fileHash(users), before);
+    EXPECT_EQ(folderEntries(folder.path()), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CreateDbScratch,
+    ::testing::Values(ScratchCase{"empty_name", QString(), QStringLiteral(".part"), false, {QStringLiteral(".part")}},
+                      ScratchCase{"users_part_file", QStringLiteral("mine.db"), QStringLiteral("mine.db.part"), true,
+                                  {QStringLiteral("mine.db"), QStringLiteral("mine.db.part")}}),
+    [](const ::testing::TestParamInfo<ScratchCase>& info) { return std::string(info.param.name); });
+
 // Every option the help lists prints the help and writes nothing, and the help lists none of
 // Qt's own: "--help-all", which Qt's help option adds, would print the bare usage and fail alone
 // and make the file before a file name.

@@ -536,7 +536,8 @@ TEST_P(MarkedDatabase, OpensOnlyUnderAWholeVersion)
     ASSERT_TRUE(db.transaction());
     schema::createSchemaOfVersion(db, 2);
     ASSERT_TRUE(db.commit());
-    ASSERT_NO_FATAL_FAILURE(craftedschema::markVersion(db, QString::fromUtf8(c.value), QString::fromUtf8(c.serverType)));
+    ASSERT_NO_FATAL_FAILURE(craftedschema::markVersion(db, QString::fromUtf8(c.value), QString::fromUtf8(c.serverType),
+                                                       QString::fromUtf8(c.secondRow)));
     EXPECT_EQ(schema::storedSchemaVersion(db), c.version);
     EXPECT_EQ(schema::hasOurSchema(db), c.version > 0);
     const QString stored = scalarOf(db, QStringLiteral("SELECT CAST(version AS text) FROM schema_info")).toString();

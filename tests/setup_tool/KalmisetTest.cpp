@@ -10,6 +10,7 @@
 #include "setup_tool/Wizard.h"
 #include "setup_tool/frmKalmiset.h"
 #include "MenuAttach.h"
+#include "support/CraftedSchema.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"
@@ -428,6 +429,63 @@ TEST_F(ServerFolder, AttachRefusesForeignServerDatabase)
     EXPECT_TRUE(dialogs.messages().first().startsWith(
         QStringLiteral("Selhalo připojení databáze. Možná je databáze REVIZE již připojena.\n")));
     EXPECT_FALSE(schema::hasOurSchema(t.db()));
+}
+
+// Marker rows of versions 4 and 7, and a printed report's text without a value, which the upgrade
+// step of version 6 makes an empty text.
+void markTwiceWithAnArchivedReport(const QSqlDatabase& db)
+{
+    ASSERT_NO_FATAL_FAILURE(craftedschema::markVersion(db, QStringLiteral("4"), QStringLiteral("integer"), QStringLiteral("7")));
+    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("INSERT INTO revize_archiv (id, lblpoznamka) VALUES (1, NULL)")));
+}
+
+// Both marker rows stay, and the archived text has no value still.
+void expectNothingUpgraded(const QSqlDatabase& db)
+{
+    EXPECT_EQ(scalarOf(db, QStringLiteral("SELECT count(*) FROM schema_info")).toInt(), 2);
+    EXPECT_EQ(scalarOf(db, QStringLiteral("SELECT min(version) FROM schema_info")).toInt(), 4);
+    EXPECT_TRUE(scalarOf(db, QStringLiteral("SELECT count(*) FROM revize_archiv WHERE lblpoznamka IS NULL")).toInt() == 1);
+}
+
+// A marker of two rows names no version: the first row read decided, and the attach ran the
+// upgrade steps 5 to 7 again over current data. Now the attach refuses the database and
+// upgrades nothing.
+TEST_F(ProgramFolder, AttachRefusesAFileMarkedTwice)
+{
+    const QString name = QStringLiteral("kalmiset_test_marked");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(dataFile());
+        ASSERT_TRUE(db.open());
+        ASSERT_NO_FATAL_FAILURE(markTwiceWithAnArchivedReport(db));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+
+    const QStringList lines = menuAttachMessageLines();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.at(1), QStringLiteral("Databáze neobsahuje tabulky programu."));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(dataFile());
+        ASSERT_TRUE(db.open());
+        expectNothingUpgraded(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+TEST_F(ServerFolder, AttachRefusesAServerDatabaseMarkedTwice)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    useServer(t);
+    ASSERT_NO_FATAL_FAILURE(markTwiceWithAnArchivedReport(t.db()));
+
+    const QStringList lines = menuAttachMessageLines();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.at(1), QStringLiteral("Databáze %1 na serveru %2 obsahuje tabulky jiného programu, nebyla změněna.")
+                               .arg(t.databaseName(), t.serverName()));
+    expectNothingUpgraded(t.db());
 }
 
 TEST_F(ServerFolder, InteractiveAttachAndTestAgainstServer)

@@ -459,8 +459,8 @@ struct UnfitRowCase {
 };
 void PrintTo(const UnfitRowCase& c, std::ostream* os) { *os << c.name; }
 
-const char kProvedlNotWhole[] = "sloupec revize.provedl obsahuje hodnotu, která není celé číslo";
-const char kKeyNotWhole[] = "sloupec revize.id obsahuje hodnotu, která není celé číslo";
+const char kProvedlNotWhole[] = "sloupec revize.provedl obsahuje hodnotu, která není celé číslo (záznam s id 5)";
+const char kKeyNotWhole[] = "sloupec revize.id obsahuje hodnotu, která není celé číslo (záznam č. 1)";
 const char kPhotoCounterNotWhole[] = "sloupec sqlite_sequence.seq (revize_fotodokumentace) obsahuje hodnotu, která není celé číslo";
 const char kInspectorZero[] = "tabulka revizaci obsahuje záznam s id 0, které program používá pro „žádný záznam“";
 const char kInspectorZeroRow[] = "INSERT INTO revizaci (id, prijmeni) VALUES (0, 'Nulový')";
@@ -482,6 +482,29 @@ QStringList widenedReportInspector(const char* type, const char* value)
     return {QStringLiteral("ALTER TABLE revize ALTER COLUMN provedl TYPE %1").arg(QLatin1String(type)),
             QStringLiteral("INSERT INTO revize (id, cislo, provedl) VALUES (5, 'R5', %1)").arg(QLatin1String(value))};
 }
+
+// A vessel of the firm's first centre with a space whose last operating inspection is date.
+QStringList spaceInspectedOn(const char* date)
+{
+    return {QStringLiteral("INSERT INTO tns_specifikace (id, id_strediska, tns_nazev) VALUES (7, (SELECT min(id) FROM strediska), 'Kotel')"),
+            QStringLiteral("INSERT INTO tns_prostory (id, id_tns, tns_nazev, datum_provozni, perioda_provoz) VALUES (7, 7, 'Plášť', %1, 1)")
+                .arg(QLatin1String(date))};
+}
+
+// A server column made of type, and a row of table holding value in it.
+QStringList retypedOnTheServer(const char* column, const char* type, const QString& row)
+{
+    const QString name = QString::fromUtf8(column);
+    return {QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING NULL").arg(name.section(u'.', 0, 0), name.section(u'.', 1), QLatin1String(type)),
+            row};
+}
+
+const char kReportDateNotDate[] = "sloupec revize.dne obsahuje hodnotu, která není datum (záznam s id 5)";
+const char kPriceNotNumber[] = "sloupec cenik.cena obsahuje hodnotu, která není číslo (záznam s id 5)";
+const char kOperatorNameNotText[] = "sloupec provozovatel.nazev obsahuje hodnotu, která není text (záznam s id 9)";
+const QString kReportDated = QStringLiteral("INSERT INTO revize (id, cislo, dne) VALUES (5, 'R5', %1)");
+const QString kPriced = QStringLiteral("INSERT INTO cenik (id, kod, cena) VALUES (5, 'K', %1)");
+const QString kOperatorNamed = QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (9, %1)");
 
 QStringList photoCounter(const char* seq)
 {
@@ -564,7 +587,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A server column whose type was widened keeps values the file's INTEGER column cannot.
         UnfitRowCase{"half_in_a_widened_column_on_the_server", true, widenedReportInspector("numeric", "1.5"), kProvedlNotWhole},
         UnfitRowCase{"beyond_the_int_in_a_widened_column_on_the_server", true, widenedReportInspector("bigint", "2147483653"),
-                     "sloupec revize.provedl obsahuje číslo mimo rozsah programu"},
+                     "sloupec revize.provedl obsahuje číslo mimo rozsah programu (záznam s id 5)"},
         UnfitRowCase{"word_in_a_widened_column_on_the_server", true, widenedReportInspector("text", "'abc'"), kProvedlNotWhole},
         // A counter beyond the int is refused in Czech before anything is written.
         UnfitRowCase{"counter_beyond_the_int", false, {"UPDATE sqlite_sequence SET seq = 2147483648 WHERE name = 'provozovatel'"},
@@ -578,8 +601,129 @@ INSTANTIATE_TEST_SUITE_P(
                      "tabulka provozovatel nemá volné číslo pro další záznam"},
         UnfitRowCase{"counter_at_the_last_id_on_the_server", true,
                      {"SELECT setval(pg_get_serial_sequence('provozovatel', 'id'), 2147483647)"},
-                     "tabulka provozovatel nemá volné číslo pro další záznam"}),
+                     "tabulka provozovatel nemá volné číslo pro další záznam"},
+        // Transferred, 5 January reached the server as 1 May, and the space's next inspection with it.
+        UnfitRowCase{"date_day_first", false, spaceInspectedOn("'05.01.2023'"),
+                     "sloupec tns_prostory.datum_provozni obsahuje hodnotu, která není datum (záznam s id 7)"},
+        UnfitRowCase{"date_day_first_on_the_server", true,
+                     retypedOnTheServer("revize.dne", "text", kReportDated.arg(QStringLiteral("'05.01.2023'"))), kReportDateNotDate},
+        UnfitRowCase{"date_february_30", false, {kReportDated.arg(QStringLiteral("'2024-02-30'"))}, kReportDateNotDate},
+        UnfitRowCase{"date_as_a_number", false, {kReportDated.arg(20240305)}, kReportDateNotDate},
+        UnfitRowCase{"date_as_a_blob", false, {kReportDated.arg(QStringLiteral("X'323032342D30332D3035'"))}, kReportDateNotDate},
+        UnfitRowCase{"date_before_christ_on_the_server", true, {kReportDated.arg(QStringLiteral("'0044-03-15 BC'"))}, kReportDateNotDate},
+        UnfitRowCase{"moment_at_24", false, {"UPDATE velunlog SET datum_chyby = '2004-12-15 24:00:00'"},
+                     "sloupec velunlog.datum_chyby obsahuje hodnotu, která není datum a čas (záznam s id 1)"},
+        UnfitRowCase{"decimal_comma", false, {kPriced.arg(QStringLiteral("'1,5'"))}, kPriceNotNumber},
+        UnfitRowCase{"decimal_infinite", false, {kPriced.arg(QStringLiteral("9e999"))}, kPriceNotNumber},
+        UnfitRowCase{"decimal_not_a_number_on_the_server", true, {kPriced.arg(QStringLiteral("'NaN'"))}, kPriceNotNumber},
+        // Without the rule the blob reached the server as the text "\x00ff", the broken byte as "�".
+        UnfitRowCase{"text_blob", false, {kOperatorNamed.arg(QStringLiteral("X'00FF'"))}, kOperatorNameNotText},
+        UnfitRowCase{"text_of_broken_utf8", false, {kOperatorNamed.arg(QStringLiteral("CAST(X'C328' AS TEXT)"))}, kOperatorNameNotText},
+        UnfitRowCase{"text_blob_on_the_server", true,
+                     retypedOnTheServer("provozovatel.nazev", "bytea", kOperatorNamed.arg(QStringLiteral("'\\x00ff'::bytea"))),
+                     kOperatorNameNotText},
+        UnfitRowCase{"flag_two", false, {kReportDated.arg(QStringLiteral("NULL")), "UPDATE revize SET fakturovano = 2 WHERE id = 5"},
+                     "sloupec revize.fakturovano obsahuje hodnotu, která není 0 ani 1 (záznam s id 5)"},
+        UnfitRowCase{"flag_two_on_the_server", true, {kReportDated.arg(QStringLiteral("NULL")), "UPDATE revize SET fakturovano = 2 WHERE id = 5"},
+                     "sloupec revize.fakturovano obsahuje hodnotu, která není 0 ani 1 (záznam s id 5)"}),
     [](const ::testing::TestParamInfo<UnfitRowCase>& info) { return std::string(info.param.name); });
+
+// --- The source checked as a restore checks a backup ---------------------------------------
+
+struct SourceCase {
+    const char* name;
+    bool back;            // from the server into the file
+    QStringList craft;    // on the source
+    const char* reason;   // the message's second line
+    const char* damaged = nullptr;   // instead: a damaged file, the integrity check naming this
+};
+void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.name; }
+
+const QString kOrphanCentreRow = QStringLiteral("INSERT INTO strediska (id, id_provozovatele, nazev) VALUES (77, 99999, 'Sirotek')");
+const char kOrphanCentreReason[] =
+    "Zdrojová databáze je poškozená: řádky tabulky strediska odkazují na chybějící záznamy ve sloupci id_provozovatele";
+const char kNoCompanyNameReason[] =
+    "Zdrojová databáze je poškozená: tabulka firma obsahuje záznam bez hodnoty ve sloupci nazev (záznam s id 1)";
+const char kTwoReportsReason[] = "Zdrojová databáze je poškozená: tabulka revize obsahuje více záznamů se stejnou hodnotou ve sloupci id";
+const QString kTwoReports =
+    QStringLiteral("INSERT INTO revize (id, cislo, fakturovano, vytistena) VALUES (5, 'R5', 0, 0), (5, 'R5 znovu', 0, 0)");
+
+class CheckedSource : public ServerMove, public ::testing::WithParamInterface<SourceCase> {};
+
+// A source that breaks a rule of the schema, holds a table or a column beyond it, or whose file
+// SQLite finds damaged is refused as a restore refuses such a backup, in its words, and the target
+// stays as it was: the transfer told "QPSQL: Unable to create query: ERROR: null value in column
+// "id" …" or "Unable to fetch row: FOREIGN KEY constraint failed", took an extra table without a
+// word, and transferred a file with a damaged index.
+TEST_P(CheckedSource, IsToldAsARestoreTellsIt)
+{
+    const SourceCase& c = GetParam();
+    kalmiset::prepareServerDatabase(serverSettings());
+    {
+        QSqlDatabase source = c.back ? openServer() : openFile();
+        fillFirm(source);
+        for (const QString& statement : c.craft)
+            ASSERT_TRUE(QSqlQuery(source).exec(statement)) << statement.toStdString();
+    }
+    dbengine::closeConnection(kFileConnection);
+    dbengine::closeConnection(kServerConnection);
+    const auto before = countsPerTable(c.back ? openFile() : openServer());
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(c.back ? QStringLiteral("PREVOD ZPET") : QStringLiteral("PREVOD"));
+    EXPECT_EQ(kalmiset::Module1().exitCode, 1);
+    const QStringList lines = dialogs.messages().join(u'|').split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << dialogs.messages().join(u'|').toStdString();
+    EXPECT_EQ(lines.at(0), QStringLiteral("Převod dat se nezdařil, cílová databáze zůstala beze změny."));
+    if (c.damaged) {
+        EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("Zdrojová databáze je poškozená: "))) << lines.at(1).toStdString();
+        EXPECT_TRUE(lines.at(1).contains(QString::fromUtf8(c.damaged))) << lines.at(1).toStdString();
+    } else {
+        EXPECT_EQ(lines.at(1).toStdString(), c.reason);
+    }
+    EXPECT_EQ(countsPerTable(c.back ? openFile() : openServer()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, CheckedSource,
+    ::testing::Values(
+        SourceCase{"orphan_reference", false, {QStringLiteral("PRAGMA foreign_keys = OFF"), kOrphanCentreRow}, kOrphanCentreReason},
+        SourceCase{"orphan_reference_on_the_server", true,
+                   {QStringLiteral("ALTER TABLE strediska DROP CONSTRAINT strediska_id_provozovatele_fkey"), kOrphanCentreRow},
+                   kOrphanCentreReason},
+        SourceCase{"no_value_where_the_schema_needs_one", false,
+                   craftedschema::withoutRules(QStringLiteral("firma")) + QStringList{QStringLiteral("UPDATE firma SET nazev = NULL")},
+                   kNoCompanyNameReason},
+        SourceCase{"no_value_where_the_schema_needs_one_on_the_server", true,
+                   {QStringLiteral("ALTER TABLE firma ALTER COLUMN nazev DROP NOT NULL"), QStringLiteral("UPDATE firma SET nazev = NULL")},
+                   kNoCompanyNameReason},
+        SourceCase{"key_twice", false, craftedschema::kReportsWithoutKey + QStringList{kTwoReports}, kTwoReportsReason},
+        SourceCase{"key_twice_on_the_server", true,
+                   {QStringLiteral("ALTER TABLE revize DROP CONSTRAINT revize_pkey CASCADE"), kTwoReports}, kTwoReportsReason},
+        // Into a file, SQLite would have given the report the next free id.
+        SourceCase{"key_without_a_value", false,
+                   craftedschema::kReportsWithoutKey + QStringList{QStringLiteral("INSERT INTO revize (id, cislo) VALUES (NULL, 'R')")},
+                   "Zdrojová databáze je poškozená: tabulka revize obsahuje záznam bez hodnoty ve sloupci id (záznam č. 1)"},
+        SourceCase{"extra_column", false, {QStringLiteral("ALTER TABLE revize ADD COLUMN navic TEXT")},
+                   "Zdrojová databáze není databází programu Revize, navíc: revize.navic"},
+        SourceCase{"extra_column_on_the_server", true, {QStringLiteral("ALTER TABLE revize ADD COLUMN navic text")},
+                   "Zdrojová databáze není databází programu Revize, navíc: revize.navic"},
+        SourceCase{"extra_table", false, {QStringLiteral("CREATE TABLE cizi (a INTEGER)")},
+                   "Zdrojová databáze není databází programu Revize, navíc: cizi"},
+        SourceCase{"extra_table_on_the_server", true, {QStringLiteral("CREATE TABLE cizi (a integer)")},
+                   "Zdrojová databáze není databází programu Revize, navíc: cizi"},
+        SourceCase{"missing_column_on_the_server", true, {QStringLiteral("ALTER TABLE revize DROP COLUMN firma")},
+                   "Zdrojová databáze není databází programu Revize, chybí: revize.firma"},
+        // The index of the centres by operator made for their names: the open's quick check does not
+        // read an index against its table.
+        SourceCase{"damaged_index", false,
+                   {QStringLiteral("PRAGMA writable_schema = ON"),
+                    QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE INDEX strediska_provozovatel ON strediska (nazev)' "
+                                   "WHERE name = 'strediska_provozovatel'"),
+                    QStringLiteral("PRAGMA writable_schema = RESET")},
+                   "", "strediska_provozovatel"}),
+    [](const ::testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.name); });
 
 class MarkedSource : public ServerMove, public ::testing::WithParamInterface<std::tuple<bool, craftedschema::MarkerCase>> {};
 
@@ -593,7 +737,8 @@ TEST_P(MarkedSource, WithoutAWholeVersionIsRefused)
     {
         QSqlDatabase source = back ? openServer() : openFile();
         fillFirm(source);
-        ASSERT_NO_FATAL_FAILURE(craftedschema::markVersion(source, QString::fromUtf8(c.value), QString::fromUtf8(c.serverType)));
+        ASSERT_NO_FATAL_FAILURE(craftedschema::markVersion(source, QString::fromUtf8(c.value), QString::fromUtf8(c.serverType),
+                                                       QString::fromUtf8(c.secondRow)));
     }
     dbengine::closeConnection(kFileConnection);
     dbengine::closeConnection(kServerConnection);
@@ -726,10 +871,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedIntoAnEmptyServerDatabase,
     ::testing::Values(
         EmptyTargetCase{"unfit_value", true, {kHalfRow}, "Zdrojová databáze je poškozená: sloupec revize.provedl obsahuje "
-                                                        "hodnotu, která není celé číslo"},
+                                                        "hodnotu, která není celé číslo (záznam s id 5)"},
         EmptyTargetCase{"refused_by_the_server", true, kOrphanCentre, nullptr},
         EmptyTargetCase{"unfit_value_into_a_new_database", false, {kHalfRow},
-                        "Zdrojová databáze je poškozená: sloupec revize.provedl obsahuje hodnotu, která není celé číslo"}),
+                        "Zdrojová databáze je poškozená: sloupec revize.provedl obsahuje hodnotu, která není celé číslo "
+                        "(záznam s id 5)"}),
     [](const ::testing::TestParamInfo<EmptyTargetCase>& info) { return std::string(info.param.name); });
 
 // --- Id counters ---------------------------------------------------------------------------

@@ -45,6 +45,15 @@ inline const QStringList kReportsWithoutKey = {
     QStringLiteral("ALTER TABLE revize RENAME TO revize_puvodni"),
     QStringLiteral("CREATE TABLE revize AS SELECT * FROM revize_puvodni"), QStringLiteral("DROP TABLE revize_puvodni")};
 
+// Statements that make table again as a plain table of its columns, without its key, its rules
+// and its references: it keeps any value, none where the schema needs one, and a key twice.
+inline QStringList withoutRules(const QString& table)
+{
+    return {QStringLiteral("PRAGMA foreign_keys=OFF"), QStringLiteral("PRAGMA legacy_alter_table=ON"),
+            QStringLiteral("ALTER TABLE %1 RENAME TO %1_puvodni").arg(table),
+            QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %1_puvodni").arg(table), QStringLiteral("DROP TABLE %1_puvodni").arg(table)};
+}
+
 // Statements that make doporuceni again with its key declared without a type: the key keeps a
 // text '0' or '-5' as a text, which SQLite sorts above every number.
 inline const QStringList kRecommendationsWithUntypedKey = {
@@ -55,16 +64,25 @@ inline const QStringList kRecommendationsWithUntypedKey = {
     QStringLiteral("DROP TABLE doporuceni_puvodni")};
 
 // Makes the marker's version column keep any value (declared without a type on SQLite, of
-// serverType on the server) and sets it to value, an SQL literal.
-inline void markVersion(const QSqlDatabase& db, const QString& value, const QString& serverType)
+// serverType on the server) and sets it to value, an SQL literal. A second version, when given,
+// goes into a second marker row of id 1 after it, the marker's key taken away for it.
+inline void markVersion(const QSqlDatabase& db, const QString& value, const QString& serverType, const QString& secondVersion = {})
 {
+    const bool twoRows = !secondVersion.isEmpty();
     const QStringList retype = schema::engineOf(db) == schema::Engine::SQLite
-        ? QStringList{QStringLiteral("CREATE TABLE schema_info_neu (id INTEGER PRIMARY KEY, application TEXT, version)"),
+        ? QStringList{QStringLiteral("CREATE TABLE schema_info_neu (id INTEGER %1, application TEXT, version)")
+                          .arg(twoRows ? QString() : QStringLiteral("PRIMARY KEY")),
                       QStringLiteral("INSERT INTO schema_info_neu SELECT id, application, version FROM schema_info"),
                       QStringLiteral("DROP TABLE schema_info"), QStringLiteral("ALTER TABLE schema_info_neu RENAME TO schema_info")}
-        : QStringList{QStringLiteral("ALTER TABLE schema_info ALTER COLUMN version TYPE %1 USING version::%1").arg(serverType)};
+        : QStringList{QStringLiteral("ALTER TABLE schema_info ALTER COLUMN version TYPE %1 USING version::%1").arg(serverType)}
+              + (twoRows ? QStringList{QStringLiteral("ALTER TABLE schema_info DROP CONSTRAINT schema_info_pkey, "
+                                                      "DROP CONSTRAINT schema_info_id_check")}
+                         : QStringList());
+    QStringList mark{QStringLiteral("UPDATE schema_info SET version = ") + value};
+    if (twoRows)
+        mark << QStringLiteral("INSERT INTO schema_info (id, application, version) VALUES (1, 'revize', %1)").arg(secondVersion);
     QSqlQuery q(db);
-    for (const QString& statement : retype + QStringList{QStringLiteral("UPDATE schema_info SET version = ") + value})
+    for (const QString& statement : retype + mark)
         ASSERT_TRUE(q.exec(statement)) << statement.toStdString() << ": " << q.lastError().text().toStdString();
 }
 
@@ -75,6 +93,7 @@ struct MarkerCase {
     const char* value;        // an SQL literal
     const char* serverType;   // the server's type of the version column that keeps it
     int version;
+    const char* secondRow = "";   // the version of a second marker row, an SQL literal; empty: none
 };
 inline void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.name; }
 
@@ -87,6 +106,8 @@ inline const MarkerCase kMarkerCases[] = {
     {"word", "'zwei'", "text", 0},
     {"below_one", "-2", "integer", 0},
     {"beyond_the_int", "4294967298", "bigint", 0},
+    // The first row read decided: version 2 first ran the upgrade steps again over the data of 7.
+    {"two_rows", "2", "integer", 0, "7"},
 };
 
 // Those that name no version.

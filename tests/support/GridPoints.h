@@ -22,4 +22,13 @@ inline QPoint cell(data::DataGrid* grid, int row, int column)
     return view->visualRect(view->model()->index(row, column)).center();
 }
 
+// The cell boxes open on the grid (a closed one is hidden until it goes).
+inline int openCellBoxes(data::DataGrid* grid)
+{
+    int open = 0;
+    for (const QWidget* box : grid->view()->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        open += box->isVisible() ? 1 : 0;
+    return open;
+}
+
 }  // namespace gridpoints

@@ -245,6 +245,18 @@ QSqlDatabase TestDatabase::openAnotherConnection()
     return db;
 }
 
+QSqlDatabase TestDatabase::openConnectionThatNeverWaits()
+{
+    QSqlDatabase db = openAnotherConnection();
+    // The server's least wait is a millisecond; none would mean waiting for ever.
+    const QString noWait = s_->engine == schema::Engine::SQLite ? QStringLiteral("PRAGMA busy_timeout = 0")
+                                                                : QStringLiteral("SET lock_timeout = 1");
+    QSqlQuery q(db);
+    if (!q.exec(noWait))
+        ADD_FAILURE() << "a connection that never waits: " << q.lastError().text().toStdString();
+    return db;
+}
+
 void TestDatabase::closeConnections()
 {
     for (const QString& name : s_->connections) {
@@ -287,6 +299,15 @@ QVariant scalarOf(const QSqlDatabase& db, const QString& sql, const QVariantList
         q.addBindValue(v);
     EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
     return q.next() ? q.value(0) : QVariant();
+}
+
+void executeOn(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
 }
 
 QStringList keysGivenOutBy(const QSqlDatabase& db, schema::Engine engine)

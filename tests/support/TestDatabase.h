@@ -45,6 +45,10 @@ public:
     // A further open connection to the same database (another "workstation"); closed and
     // removed with this object.
     QSqlDatabase openAnotherConnection();
+    // Another workstation whose statements are refused as soon as they meet a lock that another
+    // connection holds, instead of waiting for it: what it tries while a transaction of this
+    // test holds the lock is told at once.
+    QSqlDatabase openConnectionThatNeverWaits();
 
     // Closes every connection of this object (the database itself stays until destruction).
     void closeConnections();
@@ -60,6 +64,10 @@ qint32 insertTestRow(const QSqlDatabase& db, const QString& table, const QVarian
 
 // The first value of a query with bound values; null when it returns no row.
 QVariant scalarOf(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// Runs a statement with bound values on db, committed at once (another workstation's write);
+// a refusal fails the test.
+void executeOn(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 // The keys the database of engine gives out, each "table.column", sorted: SQLite's AUTOINCREMENT
 // tables with their primary key, the server's identity columns.

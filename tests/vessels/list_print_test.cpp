@@ -159,6 +159,27 @@ TEST_P(VesselListPrint, FooterReadsWithSingleGaps)
     }
 }
 
+// Another workstation renames the centre and moves a vessel in between the reads of the
+// vessels and of the centre: the list stood under the new name with the rows of before.
+TEST_P(VesselListPrint, TheRowsAndTheirHeaderAreOfOneMoment)
+{
+    QSqlDatabase another = database().openAnotherConnection();
+    DE1().setCommandHook([&](const QString& command) {
+        if (command != QStringLiteral("sqlStredisko_vyber_id"))
+            return;
+        executeOn(another, QStringLiteral("UPDATE strediska SET nazev = ? WHERE id = ?"), {QStringLiteral("Západ"), centre});
+        executeOn(another, QStringLiteral("UPDATE tns_specifikace SET id_strediska = ? WHERE id = ?"), {other, vesselB});
+    });
+    print(centre);
+    DE1().setCommandHook({});
+    const QStringList pages = pdfPages();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].startsWith(QStringLiteral("Seznam TNS Teplárna - Sever "))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Boiler"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Vzdušník"))) << pages[0].toStdString();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT nazev FROM strediska WHERE id = ?"), {centre}).toString(), QStringLiteral("Západ"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, VesselListPrint, bothEngines(), engineTestName);
 
 }  // namespace

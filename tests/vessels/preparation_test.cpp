@@ -207,6 +207,28 @@ TEST_P(PreparationWindow, DefectsRightAfterARowChangePrintTheNewVessel)
     EXPECT_FALSE(text.contains(QStringLiteral("R-00005")));
 }
 
+// Another workstation renames the centre between the read of the overview and that of the
+// centre: the overview stood under the centre's new name.
+TEST_P(PreparationWindow, DefectsOverviewAndTheCentreThatHeadsItAreOfOneMoment)
+{
+    addReport(QStringLiteral("R-00005"), QDate(2025, 1, 10), {spaceA}, 1);
+    frmTNS_pruvodce* w = openPreparation();
+    ASSERT_TRUE(w->Command2()->isEnabled());
+    QSqlDatabase another = database().openAnotherConnection();
+    DE1().setCommandHook([&](const QString& command) {
+        if (command == QStringLiteral("sqlStredisko_vyber_id"))
+            executeOn(another, QStringLiteral("UPDATE strediska SET nazev = ? WHERE id = ?"), {QStringLiteral("Západ"), centre});
+    });
+    w->Command2_Click();
+    DE1().setCommandHook({});
+    const QString text = overviewText(w);
+    EXPECT_TRUE(text.contains(QStringLiteral("Teplárna - Sever"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Západ"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Závada 1 zprávy R-00005"))) << text.toStdString();
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT nazev FROM strediska WHERE id = ?"), {centre}).toString(), QStringLiteral("Západ"));
+    EXPECT_EQ(errorLog(), QString());
+}
+
 TEST_P(PreparationWindow, ChosenReportPrintsWithAThirtyTwoBitIdAndItsOwnOperator)
 {
     const qint32 far = addCentre(addOperator(QStringLiteral("Cukrovar")), QStringLiteral("Západ"));

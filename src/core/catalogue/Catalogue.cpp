@@ -1,6 +1,7 @@
 #include "Catalogue.h"
 
 #include "core/ErrorLog.h"
+#include "database/engine/JoinedTransaction.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
 #include "database/engine/SqlTableWriter.h"
@@ -87,7 +88,7 @@ QVariant bindValue(const QVariant& value, const ParameterDecl& p, const QString&
 
 data::RecordsetData toData(procedures::Result r) { return {std::move(r.columns), std::move(r.rows), {}}; }
 
-// Writes an editable recordset's rows; a failure is checked for a lost connection first.
+// Writes an editable recordset's rows and reads one back; a failure is checked for a lost connection first.
 class GuardedWriter : public data::RecordsetWriter {
 public:
     GuardedWriter(std::shared_ptr<data::RecordsetWriter> inner, std::function<void()> checkLoss,
@@ -97,14 +98,24 @@ public:
     QVariantMap insertRow(const data::RowWrite& row) override { return guarded([&] { return inner_->insertRow(row); }); }
     void updateRow(const data::RowWrite& row) override { guarded([&] { inner_->updateRow(row); }); }
     void deleteRow(const data::RowWrite& row) override { guarded([&] { inner_->deleteRow(row); }); }
+    std::optional<QVariantMap> storedRow(const data::RowWrite& row) override
+    {
+        return checked([&] { return inner_->storedRow(row); });
+    }
 
 private:
     template <typename F>
     std::invoke_result_t<F> guarded(F write)
     {
         written_();
+        return checked(write);
+    }
+
+    template <typename F>
+    std::invoke_result_t<F> checked(F work)
+    {
         try {
-            return write();
+            return work();
         } catch (const RuntimeError&) {
             checkLoss_();
             throw;
@@ -132,6 +143,7 @@ struct DataEnvironment::Impl {
     bool lost = false;
     QHash<QString, CommandState> states;   // by lower-case command name
     std::optional<QSet<QString>> writtenInTransaction;   // commands written inside inTransaction
+    std::function<void(const QString&)> commandHook;      // tests only
 
     CommandState& state(const CommandDecl& c) { return states[c.name.toLower()]; }
 
@@ -159,7 +171,7 @@ struct DataEnvironment::Impl {
             return;
         const bool suspect = error ? dbengine::looksLikeConnectionError(*error, db) : true;
         // A failed transaction answers nothing until rolled back; inTransaction probes after that.
-        if (procedures::inTransactionScope(db))
+        if (dbengine::inJoinedTransaction(db))
             return;
         if (suspect && !dbengine::connectionAnswers(db))
             raiseLost(command);
@@ -287,6 +299,8 @@ struct DataEnvironment::Impl {
     data::RecordsetData execute(const CommandDecl& c, const QVariantList& binds)
     {
         checkUsable(c.name);
+        if (commandHook)
+            commandHook(c.name);
         try {
             return fetch(c, binds);
         } catch (const dbengine::SqlFailure& e) {
@@ -532,6 +546,12 @@ void DataEnvironment::reset()
             s.recordset->Close();
         }
     d->states.clear();
+    d->commandHook = nullptr;
+}
+
+void DataEnvironment::setCommandHook(std::function<void(const QString& command)> hook)
+{
+    d->commandHook = std::move(hook);
 }
 
 DataEnvironment& DE1()

@@ -79,8 +79,13 @@ public:
     // with the arguments of its last run (defaults when it never ran).
     std::shared_ptr<data::Recordset> recordsetFor(const QString& dataMember) override;
 
-    // Closes and forgets every recordset, run-time text and last arguments (start of every test).
+    // Closes and forgets every recordset, run-time text, last arguments and command hook (start
+    // of every test).
     void reset();
+
+    // Tests: runs before each command the catalogue runs, with the command's name, so that a
+    // test can act as another workstation at that point of a window's work.
+    void setCommandHook(std::function<void(const QString& command)> hook);
 
 private:
     void rereadAfterRollback();

@@ -19,14 +19,28 @@
 #include <QSqlDatabase>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSqlServer = QStringLiteral("SQLServer");
 // The source the form's failures name in the error log.
 const QString kFailureSource = QStringLiteral("frmZaloha");
 const QString kBackupDir = QStringLiteral("BackupDir");
+const QString kCloseHeld = QStringLiteral("Zavření okna proběhne po dokončení.");
 
 QRect twips(int left, int top, int width, int height) { return QRect(left / 15, top / 15, width / 15, height / 15); }
+
+// The progress text wraps; a long one (a path) takes the room above its place, up to the folder box.
+void fitProgressLabel(QLabel* label)
+{
+    const QRect place = twips(240, 1320, 4575, 255);
+    const int roomTop = 945 / 15;
+    const int roomBottom = 1755 / 15;
+    const int height = std::max(place.height(), label->heightForWidth(place.width()));
+    const int top = std::clamp(roomBottom - height, roomTop, place.top());
+    label->setGeometry(place.left(), top, place.width(), std::min(height, roomBottom - top));
+}
 
 QString failureReason(const std::exception& e)
 {
@@ -96,7 +110,8 @@ frmZaloha::frmZaloha(Variant variant, QWidget* parent) : QDialog(parent)
     Command4->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     Command4->setGeometry(twips(3360, 600, 400, 300));
     lblZprava = new QLabel(this);
-    lblZprava->setGeometry(twips(240, 1320, 4575, 255));
+    lblZprava->setWordWrap(true);
+    fitProgressLabel(lblZprava);
     cmdRestore = new QPushButton(QStringLiteral("&Obnova dat"), this);
     cmdRestore->setGeometry(twips(120, 1800, 1335, 375));
     cmdBackup = new QPushButton(QStringLiteral("&Zálohování"), this);
@@ -147,20 +162,32 @@ QString frmZaloha::folder() const { return txtArchiv->text().trimmed(); }
 
 void frmZaloha::setProgress(const QString& text)
 {
-    lblZprava->setText(text);
+    progress_ = text;
+    lblZprava->setText(closeHeld_ && !text.isEmpty() ? text + QLatin1Char('\n') + kCloseHeld : text);
+    fitProgressLabel(lblZprava);
     lblZprava->repaint();
+}
+
+HeldCloses frmZaloha::closesHeldDuringAction()
+{
+    closeHeld_ = false;
+    return HeldCloses([this] {
+        closeHeld_ = true;
+        setProgress(progress_);
+    });
 }
 
 void frmZaloha::cmdBackup_Click()
 {
     setIniPath();
+    HeldCloses closes = closesHeldDuringAction();
     setProgress(QStringLiteral("Probíhá zálohování, čekejte, prosím..."));
     backup::Target target = startup::backupTarget();
     target.ownConnectionName = ownConnection_;
     try {
         {
             WaitCursor wait;
-            PaintedWhileBusy painted;
+            PaintedWhileBusy painted(closes);
             backup::backupDatabase(target, folder());
         }
         setProgress(QString());
@@ -178,6 +205,7 @@ void frmZaloha::cmdRestore_Click()
                                        dialogs::vbOKCancel | dialogs::vbQuestion, QStringLiteral("Obnova dat"));
     if (answer != dialogs::vbOK)
         return;
+    HeldCloses closes = closesHeldDuringAction();
     setProgress(QStringLiteral("Probíhá obnova dat, čekejte, prosím..."));
     const bool connected = isOpen(ownConnection_);
     QString safetyCopy;
@@ -189,7 +217,7 @@ void frmZaloha::cmdRestore_Click()
         };
         {
             WaitCursor wait;
-            PaintedWhileBusy painted;
+            PaintedWhileBusy painted(closes);
             safetyCopy = backup::restoreDatabase(target, folder());
         }
         setProgress(QString());

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+class HeldCloses;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,7 +37,11 @@ signals:
 private:
     QString folder() const;
     void setProgress(const QString& text);
+    // A window closed during the action closes after it; the progress text says so meanwhile.
+    HeldCloses closesHeldDuringAction();
     QString ownConnection_;
+    QString progress_;         // without the note of a held close
+    bool closeHeld_ = false;   // a window was closed during the current action
 };
 
 // Shows frmZaloha modally over owner (the main window, or the set-up tool's menu).

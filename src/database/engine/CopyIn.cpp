@@ -134,17 +134,17 @@ char escapedByte(QByteArrayView text, qsizetype& at)
 
 }  // namespace
 
-QVariant copyTextValue(QByteArrayView field)
+std::optional<QByteArray> copyTextBytes(QByteArrayView field)
 {
     if (field == "\\N")
-        return QVariant(QMetaType::fromType<QString>());
+        return std::nullopt;
     QByteArray bytes;
     bytes.reserve(field.size());
     for (qsizetype at = 0; at < field.size();) {
         const char c = field[at++];
         bytes += c == '\\' && at < field.size() ? escapedByte(field, at) : c;
     }
-    return QString::fromUtf8(bytes);
+    return bytes;
 }
 
 }  // namespace dbengine

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 #include <libpq-fe.h>
 
 namespace dbengine {
@@ -53,8 +55,8 @@ private:
 // Appends a text in the server's copy text form: backslash, tab and line ends escaped.
 void appendCopyText(QByteArray& buffer, QByteArrayView text);
 
-// A field of the copy text form as the value it stands for: a null QString for \N, else the text
-// with its backslash escapes read.
-QVariant copyTextValue(QByteArrayView field);
+// A field of the copy text form as the bytes it stands for, its backslash escapes read; nullopt
+// for \N.
+std::optional<QByteArray> copyTextBytes(QByteArrayView field);
 
 }  // namespace dbengine

@@ -227,4 +227,22 @@ void SqlTableWriter::deleteRow(const RowWrite& row)
     requireOneRow(run(t, s));
 }
 
+// A row without its key that no longer holds the values it was read with cannot be found: it counts as gone.
+std::optional<QVariantMap> SqlTableWriter::storedRow(const RowWrite& row)
+{
+    const TableStatements t(db_, table_);
+    QVariant id;
+    try {
+        id = originalKey(t, row, key_);
+    } catch (const RuntimeError& e) {
+        if (e.number() != data::errors::rowConflict)
+            throw;
+        return std::nullopt;
+    }
+    QVariantMap values = readRow(t, t.column(key_), id);
+    if (values.isEmpty())
+        return std::nullopt;
+    return values;
+}
+
 }  // namespace dbengine

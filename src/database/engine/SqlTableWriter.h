@@ -5,9 +5,9 @@
 
 namespace dbengine {
 
-// Writes the rows of one table with an integer key (default "id") over a connection,
-// with bound values only. Recordset columns that the table lacks are not written; rows
-// without the key column are found by their original values. A refused statement raises
+// Writes the rows of one table with an integer key (default "id") over a connection, and reads
+// one back as stored, with bound values only. Recordset columns that the table lacks are not
+// written; rows without the key column are found by their original values. A refused statement raises
 // data::errors::integrityViolation for a broken rule (isIntegrityViolation), data::errors::commandFailed
 // otherwise; an insert refused for want of a free id says so (noFreeIdMessage).
 class SqlTableWriter : public data::RecordsetWriter {
@@ -17,6 +17,7 @@ public:
     QVariantMap insertRow(const data::RowWrite& row) override;
     void updateRow(const data::RowWrite& row) override;
     void deleteRow(const data::RowWrite& row) override;
+    std::optional<QVariantMap> storedRow(const data::RowWrite& row) override;
 
     const QString& table() const { return table_; }
     const QString& keyColumn() const { return key_; }

@@ -59,12 +59,14 @@ std::optional<StorageFaultKind> serverStorageFault(QStringView state)
     return std::nullopt;
 }
 
-std::optional<StorageFaultKind> storageFaultOf(const QSqlError& error)
+std::optional<StorageFaultKind> storageFaultOf(const QSqlError& error, bool onServer)
 {
     const QString code = error.nativeErrorCode();
+    if (onServer)
+        return serverStorageFault(code);
     bool number = false;
     const int sqliteCode = code.toInt(&number);
-    return number ? sqliteStorageFault(sqliteCode) : serverStorageFault(code);
+    return number ? sqliteStorageFault(sqliteCode) : std::nullopt;
 }
 
 std::optional<StorageFaultKind> toolStorageFault(QStringView errors)

@@ -20,8 +20,9 @@ std::optional<StorageFaultKind> sqliteStorageFault(int code);
 std::optional<StorageFaultKind> systemStorageFault(int error);
 // The same for the server's SQLSTATE (disk full, out of memory, an I/O error).
 std::optional<StorageFaultKind> serverStorageFault(QStringView state);
-// The same for the driver's report of either engine.
-std::optional<StorageFaultKind> storageFaultOf(const QSqlError& error);
+// The same for the driver's report of the server (onServer) or of the embedded engine: a state
+// such as 53100 is a number too, and no SQLite code.
+std::optional<StorageFaultKind> storageFaultOf(const QSqlError& error, bool onServer);
 // The same for the errors a tool wrote: the system's own words for the fault, as the tool, run
 // in this program's locale, prints them.
 std::optional<StorageFaultKind> toolStorageFault(QStringView errors);

@@ -1,6 +1,7 @@
 #include "database/engine/WorkTableLock.h"
 
 #include "database/engine/Driver.h"
+#include "database/engine/JoinedTransaction.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
@@ -12,34 +13,8 @@ namespace dbengine {
 
 namespace {
 
-// The embedded engine's wait for another writer, for the rewrite only.
-class BusyTimeout {
-public:
-    BusyTimeout(QSqlDatabase& db, const QString& source) : db_(db)
-    {
-        if (isPostgres(db_))
-            return;
-        QSqlQuery q(db_);
-        if (q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next())
-            previous_ = q.value(0).toInt();
-        q.finish();
-        runUnprepared(db_, QStringLiteral("PRAGMA busy_timeout = %1").arg(kWorkTableBusyTimeoutMs), source);
-    }
-    ~BusyTimeout()
-    {
-        if (previous_ < 0)
-            return;
-        QSqlQuery q(db_);
-        q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(previous_));
-    }
-    BusyTimeout(const BusyTimeout&) = delete;
-    BusyTimeout& operator=(const BusyTimeout&) = delete;
-
-private:
-    QSqlDatabase& db_;
-    int previous_ = -1;
-};
-
+// The server takes the snapshot at the first read, after the lock: the rows of a rewrite
+// that held the table before are seen and replaced whole.
 void beginExclusive(QSqlDatabase& db, const QString& table, const QString& source)
 {
     if (!isPostgres(db)) {
@@ -49,6 +24,7 @@ void beginExclusive(QSqlDatabase& db, const QString& table, const QString& sourc
     if (!db.transaction())
         throw SqlFailure(db.lastError(), db, source);
     try {
+        runUnprepared(db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"), source);
         runUnprepared(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(quotedIdentifier(table.toLower())), source);
     } catch (...) {
         db.rollback();
@@ -81,12 +57,14 @@ void rollback(QSqlDatabase& db) noexcept
 void rewriteExclusively(QSqlDatabase db, const QString& table, const QString& source,
                         const std::function<void()>& write)
 {
-    BusyTimeout wait(db, source);
     beginExclusive(db, table, source);
+    beginJoining(db);
     try {
         write();
+        endJoining(db);
         commit(db, source);
     } catch (...) {
+        endJoining(db);
         rollback(db);
         throw;
     }

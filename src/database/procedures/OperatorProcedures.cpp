@@ -1,5 +1,6 @@
+#include "OperatorProcedures.h"
+
 #include "NumberSeries.h"
-#include "Registry.h"
 
 // Procedures of the operators window: operators, centres, contact persons, staff, the
 // chooser's counts, the decree's vessel list and a new operator's price list.
@@ -51,8 +52,6 @@ const QString kObsluhyPodleId = QStringLiteral(
     "JOIN provozovatel ON provozovatel.id = strediska.id_provozovatele "
     "WHERE obsluhy.id = ?");
 
-// A write that changes nothing: it finds the member and takes the write lock before anything
-// is read, so that on SQLite a second workstation waits instead of failing as locked.
 const QString kObsluhaLock = QStringLiteral("UPDATE obsluhy SET protokol = protokol WHERE id = ?");
 const QString kObsluhaProtokol = QStringLiteral("UPDATE obsluhy SET protokol = ? WHERE id = ?");
 
@@ -90,6 +89,11 @@ void registerUnlessPresent(const QString& name, Access access, Procedure body)
 
 }  // namespace
 
+bool lockStaffMember(Context& context, qint32 member)
+{
+    return context.execute(kObsluhaLock, {member}) > 0;
+}
+
 void registerOperatorProcedures()
 {
     registerProcedure(QStringLiteral("sqlProvozovatele"), Access::ReadOnly, [](Context& c, const QVariantList&) -> std::optional<Result> {
@@ -108,7 +112,7 @@ void registerOperatorProcedures()
     registerProcedure(QStringLiteral("spObsluhy_protokol_update"), Access::Writes,
                       [](Context& c, const QVariantList& a) -> std::optional<Result> {
                           const qint32 id = intArg(a, 0);
-                          if (c.execute(kObsluhaLock, {id}) == 0)
+                          if (!lockStaffMember(c, id))
                               return std::nullopt;
                           c.execute(kObsluhaProtokol, {issueNextNumber(c, NumberSeries::TrainingRecord), id});
                           return std::nullopt;

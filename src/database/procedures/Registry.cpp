@@ -2,10 +2,10 @@
 
 #include "ResultReader.h"
 #include "database/engine/Driver.h"
+#include "database/engine/JoinedTransaction.h"
 #include "database/engine/SqlFailure.h"
 
 #include <QHash>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -130,18 +130,12 @@ void endReadOnly(QSqlDatabase& db, Access access)
         QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = OFF"));
 }
 
-QSet<QString>& scopedConnections()
-{
-    static QSet<QString> names;
-    return names;
-}
-
 }  // namespace
 
 TransactionScope::TransactionScope(QSqlDatabase db, Access access) : context_(std::move(db)), access_(access)
 {
     // An inner scope joins the outer one, which alone commits or rolls back.
-    if (inTransactionScope(context_.db()))
+    if (dbengine::inJoinedTransaction(context_.db()))
         return;
     try {
         beginTransaction(context_.db(), QStringLiteral("TransactionScope"), access_);
@@ -149,7 +143,7 @@ TransactionScope::TransactionScope(QSqlDatabase db, Access access) : context_(st
         endReadOnly(context_.db(), access_);
         throw;
     }
-    scopedConnections().insert(context_.db().connectionName());
+    dbengine::beginJoining(context_.db());
     open_ = true;
 }
 
@@ -157,7 +151,7 @@ TransactionScope::~TransactionScope()
 {
     if (!open_)
         return;
-    scopedConnections().remove(context_.db().connectionName());
+    dbengine::endJoining(context_.db());
     context_.db().rollback();
     endReadOnly(context_.db(), access_);
 }
@@ -167,7 +161,7 @@ void TransactionScope::commit()
     if (!open_)
         return;
     open_ = false;
-    scopedConnections().remove(context_.db().connectionName());
+    dbengine::endJoining(context_.db());
     const bool committed = context_.db().commit();
     const QSqlError error = committed ? QSqlError() : context_.db().lastError();
     if (!committed)
@@ -177,15 +171,13 @@ void TransactionScope::commit()
         throw dbengine::SqlFailure(error, context_.db(), QStringLiteral("TransactionScope"));
 }
 
-bool inTransactionScope(const QSqlDatabase& db) { return scopedConnections().contains(db.connectionName()); }
-
 std::optional<Result> call(QSqlDatabase db, const QString& name, const QVariantList& args)
 {
     const auto it = table().constFind(keyOf(name));
     if (it == table().constEnd())
         throw RuntimeError(kNotRegistered, QStringLiteral("Uložená procedura %1 neexistuje.").arg(name),
                            QStringLiteral("revize"));
-    if (inTransactionScope(db)) {
+    if (dbengine::inJoinedTransaction(db)) {
         Context context(db);
         return it->body(context, args);
     }

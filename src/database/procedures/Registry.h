@@ -51,16 +51,18 @@ bool isRegistered(const QString& name);
 QStringList registeredNames();
 
 // Runs a registered procedure in one transaction (committed when it returns, rolled back
-// when it raises); a write in a read-only procedure fails. Inside a TransactionScope of the
-// same connection the procedure joins that transaction instead. Raises RuntimeError when the procedure is not registered, and the body's
-// failures as they are (dbengine::SqlFailure for the database's).
+// when it raises); a write in a read-only procedure fails. Inside a joined transaction of the
+// same connection (a TransactionScope, a work table's rewrite) the procedure joins it instead.
+// Raises RuntimeError when the procedure is not registered, and the body's failures as they
+// are (dbengine::SqlFailure for the database's).
 std::optional<Result> call(QSqlDatabase db, const QString& name, const QVariantList& args);
 
 // One transaction on a connection that several statements, procedure calls and row writes
 // join: SQLite takes the write lock at once (BEGIN IMMEDIATE, as a writing procedure does).
 // A read-only one reads the database at one moment and takes no write lock, as a reading
 // procedure does. Rolled back when it ends without commit(); raises dbengine::SqlFailure when
-// it cannot begin. A scope opened inside another on the same connection joins it.
+// it cannot begin. A scope opened inside another joined transaction on the same connection
+// (dbengine::inJoinedTransaction) joins it.
 class TransactionScope {
 public:
     explicit TransactionScope(QSqlDatabase db, Access access = Access::Writes);
@@ -76,7 +78,6 @@ private:
     Access access_;
     bool open_ = false;
 };
-bool inTransactionScope(const QSqlDatabase& db);
 
 // Argument helpers for bodies: a missing or null argument gives 0 / empty text.
 qint32 intArg(const QVariantList& args, int index);

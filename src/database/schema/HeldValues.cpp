@@ -1,15 +1,18 @@
 #include "database/schema/HeldValues.h"
 
+#include "database/engine/Driver.h"
+#include "database/engine/SqliteFile.h"
 #include "database/engine/SqliteStatement.h"
 
 #include <algorithm>
 #include <limits>
 #include <cmath>
-#include <optional>
 
 namespace schema {
 
 namespace {
+
+const QString kSource = QStringLiteral("schema::countersProgramCannotHold");
 
 bool isBlank(QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
@@ -69,6 +72,18 @@ bool hasSqliteCounters(sqlite3* db, bool* readable)
     dbengine::SqliteStatement kept(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND name = 'sqlite_sequence'"));
     *readable = kept.step();
     return *readable && kept.integer(0) > 0;
+}
+
+// Why a counter that tables keep in sqlite_sequence cannot be held; empty when all can.
+QString unfitCounters(const QSqlDatabase& db, const QStringList& tables)
+{
+    const std::optional<QMap<QString, SqliteCounter>> counters = sqliteCounters(dbengine::sqliteHandle(db));
+    if (!counters)
+        dbengine::raiseHandleFailure(db, kSource);
+    for (auto counter = counters->cbegin(); counter != counters->cend(); ++counter)
+        if (tables.contains(counter.key()) && !counter->unheld.isEmpty())
+            return counter->unheld;
+    return {};
 }
 
 }  // namespace
@@ -148,6 +163,11 @@ std::optional<QMap<QString, SqliteCounter>> sqliteCounters(sqlite3* db)
         counter.oneInteger = ++rowsOf[table] == 1 && stored.typeId() == QMetaType::LongLong;
     }
     return rows.failed() ? std::nullopt : std::optional(counters);
+}
+
+QString countersProgramCannotHold(const QSqlDatabase& db, const QStringList& tables)
+{
+    return dbengine::isPostgres(db) ? QString() : unfitCounters(db, tables);
 }
 
 QString counterProgramCannotHold(const QString& column, const QString& table, qint64 ownCounter, qint64 highestId)

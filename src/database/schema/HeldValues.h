@@ -1,5 +1,6 @@
 #pragma once
 #include <QMap>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -9,8 +10,9 @@
 
 struct sqlite3;
 
-// Values of a database of our schema that the program cannot hold, on either engine: a restore
-// checks a backup's rows with it, the set-up tool the rows it moves, the import the question file.
+// Integers of a database of our schema that the program cannot hold, on either engine: a restore
+// checks a backup's rows with it, the set-up tool the rows it moves, the import the question file
+// (the rules of the other types: ValueRules).
 namespace schema {
 
 // The program holds ids in int: the last id it gives out. A backup's or a transfer's source table
@@ -40,6 +42,11 @@ QString unheldReason(const QString& column, const HeldInteger& held);
 // A counter's or a key's value as the program reads it (heldInteger): the whole number it holds,
 // within an int or beyond it; none for a null or a value that is no whole number.
 std::optional<qint64> heldWholeNumber(const QVariant& stored);
+
+// Why the program cannot hold a counter the embedded file on db keeps for one of tables in
+// sqlite_sequence (each read by heldInteger), empty when it can, and on the server. Raises
+// RuntimeError when db cannot be read.
+QString countersProgramCannotHold(const QSqlDatabase& db, const QStringList& tables);
 
 // How a message names the value of a counter: "sqlite_sequence.seq (<table>)", or
 // "<sequence>.last_value" for the server's sequence as pg_dump and the server name it.

@@ -4,7 +4,6 @@
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqliteFile.h"
 #include "database/engine/StorageFault.h"
-#include "database/schema/HeldValues.h"
 #include "platform/RuntimeError.h"
 
 #include <QFile>
@@ -39,9 +38,10 @@ const QString kSource = QStringLiteral("schema");
 // embedded file refused it, a StorageFault when the machine did.
 [[noreturn]] void failQuery(const QSqlDatabase& db, const QSqlError& error, const QString& description)
 {
-    const bool busy = engineOf(db) == Engine::SQLite && dbengine::isSqliteBusyCode(error.nativeErrorCode().toInt());
-    if (const std::optional<dbengine::StorageFaultKind> fault = dbengine::storageFaultOf(error))
-        throw dbengine::StorageFault(kSchemaError, *fault, description, kSource, engineOf(db) == Engine::PostgreSQL);
+    const bool onServer = engineOf(db) == Engine::PostgreSQL;
+    const bool busy = !onServer && dbengine::isSqliteBusyCode(error.nativeErrorCode().toInt());
+    if (const std::optional<dbengine::StorageFaultKind> fault = dbengine::storageFaultOf(error, onServer))
+        throw dbengine::StorageFault(kSchemaError, *fault, description, kSource, onServer);
     throw RuntimeError(busy ? kSchemaBusy : kSchemaError, description, kSource);
 }
 
@@ -122,10 +122,11 @@ std::optional<int> readMarker(const QSqlDatabase& db)
     }
     if (!markerTableExists(db))
         return std::nullopt;
-    QSqlQuery marker = readMarkerPart(db, QStringLiteral("SELECT application, version FROM %1 WHERE id = 1").arg(kMarkerTable));
-    if (!marker.next() || marker.value(0).toString() != QLatin1String(kApplicationName))
-        return std::nullopt;
-    return markedVersion(marker.value(1));
+    QSqlQuery marker = readMarkerPart(db, QStringLiteral("SELECT id, application, version FROM %1 LIMIT 2").arg(kMarkerTable));
+    QList<MarkerRow> rows;
+    while (marker.next())
+        rows << MarkerRow{storedDriverValue(marker.value(0)), storedDriverValue(marker.value(1)), storedDriverValue(marker.value(2))};
+    return markedVersion(rows);
 }
 
 // The marker of version and, on SQLite, the file's own numbers; both are our constants.
@@ -330,28 +331,6 @@ TableColumns tablesOfVersion(int version)
 
 namespace {
 
-TableColumns integerColumnsOf(const QSqlDatabase& db)
-{
-    TableColumns result;
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT t.name, c.name FROM sqlite_schema t, pragma_table_info(t.name) c "
-                                   "WHERE t.type = 'table' AND substr(t.name, 1, 7) <> 'sqlite_' AND upper(c.type) = 'INTEGER'")))
-        fail(dbengine::errorText(query.lastError()));
-    while (query.next())
-        result[query.value(0).toString().toLower()].insert(query.value(1).toString().toLower());
-    return result;
-}
-
-}  // namespace
-
-TableColumns integerColumnsOfVersion(int version)
-{
-    static const TableColumns current = readReference(schemaVersion(), &integerColumnsOf);
-    return version == schemaVersion() ? current : readReference(version, &integerColumnsOf);
-}
-
-namespace {
-
 // Each table with the other tables it references.
 using TableReferences = QMap<QString, QSet<QString>>;
 
@@ -493,6 +472,23 @@ QStringList missingTablesAndColumns(const TableColumns& expected, const TableCol
     return missing;
 }
 
+QStringList extraTablesAndColumns(const TableColumns& expected, const TableColumns& actual)
+{
+    QStringList extra;
+    for (auto it = actual.cbegin(); it != actual.cend(); ++it) {
+        const auto known = expected.constFind(it.key());
+        if (known == expected.cend()) {
+            extra << it.key();
+            continue;
+        }
+        for (const QString& column : it.value())
+            if (!known->contains(column))
+                extra << it.key() + QLatin1Char('.') + column;
+    }
+    extra.sort();
+    return extra;
+}
+
 bool hasOurSchema(const QSqlDatabase& db)
 {
     return readMarker(db).has_value();
@@ -501,14 +497,6 @@ bool hasOurSchema(const QSqlDatabase& db)
 int storedSchemaVersion(const QSqlDatabase& db)
 {
     return readMarker(db).value_or(0);
-}
-
-std::optional<int> markedVersion(const QVariant& stored)
-{
-    const HeldInteger version = heldInteger(stored);
-    if (version.fault != HeldInteger::kHeld || version.value.isNull() || version.value.toLongLong() < 1)
-        return std::nullopt;
-    return int(version.value.toLongLong());
 }
 
 QStringList splitStatements(const QString& script)
@@ -559,6 +547,21 @@ QStringList splitStatements(const QString& script)
     }
     flush();
     return statements;
+}
+
+std::optional<int> markedVersion(const QList<MarkerRow>& rows)
+{
+    if (rows.size() != 1)
+        return std::nullopt;
+    const MarkerRow& row = rows.first();
+    const HeldValue id = heldValue(ValueType::Integer, row.id);
+    const HeldValue application = heldValue(ValueType::Text, row.application);
+    const HeldValue version = heldValue(ValueType::Integer, row.version);
+    if (id.fault != HeldValue::kHeld || id.value.isNull() || id.value.toLongLong() != 1 || application.fault != HeldValue::kHeld
+        || application.value.toString() != QLatin1String(kApplicationName) || version.fault != HeldValue::kHeld
+        || version.value.isNull() || version.value.toLongLong() < 1)
+        return std::nullopt;
+    return int(version.value.toLongLong());
 }
 
 }  // namespace schema

@@ -1,4 +1,6 @@
 #pragma once
+#include "database/schema/ValueRules.h"
+
 #include <QMap>
 #include <QSet>
 #include <QSqlDatabase>
@@ -24,6 +26,19 @@ constexpr int kSchemaBusy = -2147217871;
 inline const QString kMarkerTable = QStringLiteral("schema_info");
 inline constexpr char kApplicationName[] = "revize";
 constexpr int kSqliteApplicationId = 0x52455649;  // "REVI"
+
+// One row of the marker table (kMarkerTable) as a database keeps it.
+struct MarkerRow {
+    StoredValue id;
+    StoredValue application;
+    StoredValue version;
+};
+
+// The version the marker table's rows name (read up to two of them): one row alone, its id 1 and
+// our application by the rules of their columns, and a version by the integer rule from 1 within
+// an int; nullopt for anything else, which is no marker of ours. Of two rows neither counts: the
+// first read would decide, and another path could read the other.
+std::optional<int> markedVersion(const QList<MarkerRow>& rows);
 
 // Engine of an open or closed connection, by its driver; throws RuntimeError for other drivers.
 Engine engineOf(const QSqlDatabase& db);
@@ -56,7 +71,7 @@ bool useWriteAheadLog(QSqlDatabase& db);
 bool tryWriteAheadLog(QSqlDatabase& db);
 
 // True when the database carries our schema marker (any version): on SQLite our application_id,
-// on both engines the row of schema_info with our application and a version (markedVersion). A
+// on both engines the one row of schema_info with our application and a version (markedVersion). A
 // marker that cannot be read (another program's lock, a refused statement) raises SqlFailure;
 // it is never taken for none.
 bool hasOurSchema(const QSqlDatabase& db);
@@ -64,11 +79,6 @@ bool hasOurSchema(const QSqlDatabase& db);
 // Version written by createSchema(); the version a database carries, 0 when it carries none.
 int schemaVersion();
 int storedSchemaVersion(const QSqlDatabase& db);
-
-// The version a marker's stored value (as the SQLite driver reads it) names by the one rule for an
-// integer column (heldInteger): a whole number from 1 within an int; nullopt for anything else,
-// which is no marker of ours.
-std::optional<int> markedVersion(const QVariant& stored);
 
 // Tables with their columns, names in lower case.
 using TableColumns = QMap<QString, QSet<QString>>;
@@ -80,6 +90,9 @@ TableColumns tablesOf(const QSqlDatabase& db);
 // missing column; sorted, empty when nothing is missing.
 QStringList missingTablesAndColumns(const TableColumns& expected, const TableColumns& actual);
 
+// What the actual set holds beyond expected, in the same form; sorted, empty when nothing more.
+QStringList extraTablesAndColumns(const TableColumns& expected, const TableColumns& actual);
+
 // The schema script that a version of the program created (1 … schemaVersion()) for an engine,
 // tokens replaced, split into statements; an earlier version's kept as it was so that a backup
 // of that version is read into its own tables.
@@ -87,10 +100,6 @@ QStringList schemaStatementsOfVersion(Engine engine, int version);
 
 // The tables and columns of that version's schema, as its script creates them.
 TableColumns tablesOfVersion(int version);
-
-// The columns of that version's tables that are declared INTEGER: the program holds their
-// values in an int.
-TableColumns integerColumnsOfVersion(int version);
 
 // That version's tables, each after every table it references: the order in which rows can
 // be copied in with every reference checked at once.

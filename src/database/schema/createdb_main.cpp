@@ -14,6 +14,19 @@
 
 namespace {
 
+// An empty file beside target that this call made, so never a file that was there: the first of
+// target.part, target.1.part, ... that does not exist. Empty, with why, when none can be made.
+QString makeScratchFile(const QString& target, QString& why)
+{
+    for (int n = 0; n < 100; ++n) {
+        QFile file(n == 0 ? target + QStringLiteral(".part") : QStringLiteral("%1.%2.part").arg(target).arg(n));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return file.fileName();
+        why = file.errorString();
+    }
+    return {};
+}
+
 int createDatabase(const QString& target)
 {
     QTextStream err(stderr);
@@ -21,9 +34,13 @@ int createDatabase(const QString& target)
         err << "revize-createdb: " << target << " already exists; nothing written\n";
         return 2;
     }
-    // Build beside the target under another name, then rename: no half-made file at the target.
-    const QString work = target + QStringLiteral(".part");
-    QFile::remove(work);
+    // Built under a name of its own, then renamed: no half-made file at the target.
+    QString why;
+    const QString work = makeScratchFile(target, why);
+    if (work.isEmpty()) {
+        err << "revize-createdb: cannot create a file beside " << target << ": " << why << "\n";
+        return 1;
+    }
     const QString connection = QStringLiteral("revize-createdb");
     bool ok = false;
     {
@@ -75,7 +92,7 @@ int main(int argc, char** argv)
         QTextStream(stdout) << parser.helpText();
         return 0;
     }
-    if (parser.positionalArguments().size() != 1) {
+    if (parser.positionalArguments().size() != 1 || parser.positionalArguments().first().isEmpty()) {
         QTextStream(stderr) << "usage: revize-createdb <database file>\n";
         return 2;
     }

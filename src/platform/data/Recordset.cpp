@@ -135,6 +135,8 @@ struct Recordset::Impl {
     RowWrite rowWrite() const;
     void insertCurrent();
     void beginEdit();
+    void requireWriter() const;
+    void removeCurrent();
 };
 
 void Recordset::Impl::load(RecordsetData snapshot)
@@ -356,15 +358,32 @@ void Recordset::Impl::insertCurrent()
     }
 }
 
-void Recordset::Impl::beginEdit()
+void Recordset::Impl::requireWriter() const
 {
     if (!writer)
         raise(errors::notUpdatable, QStringLiteral("Current Recordset does not support updating"));
+}
+
+void Recordset::Impl::beginEdit()
+{
+    requireWriter();
     if (editMode == EditNone) {
         original = currentRow().values;
         changed.clear();
         editMode = EditInProgress;
     }
+}
+
+// The current row leaves the view and stays current until a move.
+void Recordset::Impl::removeCurrent()
+{
+    currentRow().deleted = true;
+    view.removeAt(pos);
+    viewChanged();
+    onDeleted = true;
+    emit q->rowsReset();
+    updateChildren();
+    emit q->currentChanged();
 }
 
 Recordset::Recordset(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(this)) {}
@@ -681,8 +700,7 @@ void Recordset::setBookmark(int bookmark)
 void Recordset::AddNew()
 {
     d->requireOpen();
-    if (!d->writer)
-        raise(errors::notUpdatable, QStringLiteral("Current Recordset does not support updating"));
+    d->requireWriter();
     d->commitPending();
     Row row{QVariantList(d->columns.size()), RowBookmark(d->nextBookmark++, d->bookmarksRead), false};
     d->changed.clear();
@@ -743,21 +761,36 @@ void Recordset::CancelUpdate()
 void Recordset::Delete()
 {
     d->requireRow();
-    if (!d->writer)
-        raise(errors::notUpdatable, QStringLiteral("Current Recordset does not support updating"));
+    d->requireWriter();
     if (d->editMode == EditAdd) {
         CancelUpdate();
         return;
     }
     d->discardPending();
     d->writer->deleteRow(d->rowWrite());
-    d->currentRow().deleted = true;
-    d->view.removeAt(d->pos);
-    d->viewChanged();
-    d->onDeleted = true;
-    emit rowsReset();
+    d->removeCurrent();
+}
+
+bool Recordset::Resync()
+{
+    d->requireRow();
+    d->requireWriter();
+    if (d->editMode == EditAdd)
+        raise(errors::noCurrentRow, QStringLiteral("The added row is not stored yet"));
+    if (d->editMode != EditNone)
+        CancelUpdate();
+    const std::optional<QVariantMap> stored = d->writer->storedRow(d->rowWrite());
+    if (!stored) {
+        d->removeCurrent();
+        return false;
+    }
+    Row& row = d->currentRow();
+    for (auto it = stored->cbegin(); it != stored->cend(); ++it)
+        if (const int c = d->columnOf(it.key()); c >= 0)
+            row.values[c] = it.value();
+    emit rowValuesChanged(d->pos);
     d->updateChildren();
-    emit currentChanged();
+    return true;
 }
 
 int Recordset::editMode() const

@@ -134,6 +134,10 @@ public:
     void Update();
     void CancelUpdate();
     void Delete();                       // the deleted row stays current until a move
+    // Reads the current (stored) row again through the writer, dropping a pending change: it
+    // takes the values the database holds now, or, when it is gone, leaves the view as after
+    // Delete. False when it is gone.
+    bool Resync();
     int editMode() const;
 
     // Child recordsets of a shape command, following this recordset's current row.

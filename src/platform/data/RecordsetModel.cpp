@@ -207,14 +207,15 @@ std::optional<QVariant> RecordsetModel::storedValue(const ModelColumn& column, c
     bool ok = false;
     const qlonglong number = text.toLongLong(&ok);
     if (!ok || number < INT_MIN || number > INT_MAX) {
-        emit writeFailed(errors::wrongArguments, column.wholeNumberRefusal);
+        emit writeRefused(RefusedWrite{RefusedWrite::Kind::Value, errors::wrongArguments, column.wholeNumberRefusal});
         return std::nullopt;
     }
     return QVariant(int(number));
 }
 
-// Runs change and stores the row; a refused write leaves nothing pending and is reported.
-bool RecordsetModel::storeRow(const std::function<void()>& change)
+// Runs change and stores the row (viewRow, or a new one when -1); a refused write leaves nothing
+// pending and is reported.
+bool RecordsetModel::storeRow(int viewRow, const std::function<void()>& change)
 {
     try {
         change();
@@ -222,14 +223,14 @@ bool RecordsetModel::storeRow(const std::function<void()>& change)
         return true;
     } catch (const RuntimeError& e) {
         recordset_->CancelUpdate();
-        emit writeFailed(e.number(), e.description());
+        emit writeRefused(refusalAfter(*recordset_, viewRow, e));
         return false;
     }
 }
 
 bool RecordsetModel::addRow(int column, const QVariant& value)
 {
-    return storeRow([&] {
+    return storeRow(-1, [&] {
         recordset_->AddNew();
         for (auto it = newRowValues_.cbegin(); it != newRowValues_.cend(); ++it)
             recordset_->setField(it.key(), it.value());
@@ -250,7 +251,7 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
             return false;
         return addRow(index.column(), *stored);
     }
-    return storeRow([&] {
+    return storeRow(index.row(), [&] {
         recordset_->setBookmark(recordset_->bookmarkAt(index.row()));
         recordset_->setField(fieldIndex_[index.column()], *stored);
     });

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/data/RefusedWrite.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QMetaObject>
@@ -63,15 +65,16 @@ public:
     static Qt::Alignment alignmentOf(const QVariant& value, const ModelColumn& column);   // numbers right
 
 signals:
-    // An edit that the recordset refused; the row keeps its stored values.
-    void writeFailed(int number, const QString& description);
+    // An edit that was refused and stored nothing. After a row conflict the row shows what the
+    // database holds, or has left the rows when it is gone; otherwise it keeps its values.
+    void writeRefused(const data::RefusedWrite& refusal);
 
 private:
     void reset();
     void connectRecordset();
     int recordCount() const;
     std::optional<QVariant> storedValue(const ModelColumn& column, const QVariant& typed);
-    bool storeRow(const std::function<void()>& change);
+    bool storeRow(int viewRow, const std::function<void()>& change);
     bool addRow(int column, const QVariant& value);
 
     std::shared_ptr<Recordset> recordset_;

@@ -20,4 +20,12 @@ QVariant RowWrite::currentValue(const QString& column) const
     return current.value(indexOf(column));
 }
 
+std::optional<QVariantMap> UnstoredWriter::storedRow(const RowWrite& row)
+{
+    QVariantMap values;
+    for (int i = 0; i < row.columns.size(); ++i)
+        values.insert(row.columns[i], row.current.value(i));
+    return values;
+}
+
 }  // namespace data

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <optional>
 
 namespace data {
 
@@ -32,6 +33,8 @@ public:
     virtual void updateRow(const RowWrite& row) = 0;
     // Matches the key alone (a delete changes no column).
     virtual void deleteRow(const RowWrite& row) = 0;
+    // The row as the database holds it now, found as an update finds it; nullopt when it is gone.
+    virtual std::optional<QVariantMap> storedRow(const RowWrite& row) = 0;
 };
 
 // Stores nothing: the changes stay in the recordset, for values that belong to one window.
@@ -40,6 +43,7 @@ public:
     QVariantMap insertRow(const RowWrite&) override { return {}; }
     void updateRow(const RowWrite&) override {}
     void deleteRow(const RowWrite&) override {}
+    std::optional<QVariantMap> storedRow(const RowWrite& row) override;
 };
 
 }  // namespace data

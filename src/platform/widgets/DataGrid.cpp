@@ -6,6 +6,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/RecordsetModel.h"
 #include "platform/data/RecordsetSource.h"
+#include "platform/widgets/DialogHooks.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -114,6 +115,23 @@ public:
     void editorOpened(QWidget* editor) { openEditors_.insert(editor); }
     void editorsReleased() { openEditors_.clear(); }
 
+    // Each box still open stores its text, as a move off it would, and closes.
+    void commitOpenEditors()
+    {
+        for (QWidget* editor : editorsNow())
+            if (openEditors_.contains(editor)) {
+                QTableView::commitData(editor);
+                closeOpenEditor(editor);
+            }
+    }
+
+    // Each box still open closes without storing its text.
+    void closeOpenEditors()
+    {
+        for (QWidget* editor : editorsNow())
+            closeOpenEditor(editor);
+    }
+
     void doItemsLayout() override
     {
         QTableView::doItemsLayout();
@@ -193,8 +211,31 @@ private:
             viewport()->update();
     }
 
+    QList<QWidget*> editorsNow() const
+    {
+        QList<QWidget*> editors;
+        for (const QWidget* editor : openEditors_)
+            editors.append(const_cast<QWidget*>(editor));
+        return editors;
+    }
+
+    void closeOpenEditor(QWidget* editor)
+    {
+        if (openEditors_.remove(editor))
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+
     QSet<const QWidget*> openEditors_;
 };
+
+// The caption of the form the widget sits on: the nearest one up its parents.
+QString formTitle(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (!w->windowTitle().isEmpty())
+            return w->windowTitle();
+    return {};
+}
 
 }  // namespace
 
@@ -217,6 +258,8 @@ struct DataGrid::Impl {
     QVariant lastBookmark;
     int lastCol = 0;
     QString typedIntoNewLine;   // keys typed into the empty last line, not yet handed over
+    std::function<QString(const RefusedWrite&)> refusalWording;
+    int refusalsTold = 0;
     // The current cell of the paged rows when they were last reset; atEnd: on their last row.
     struct PagedPlace {
         int row = -1;
@@ -238,6 +281,8 @@ struct DataGrid::Impl {
     void keepPagedPlace();
     void followPagedList(const QObject* watched, const QEvent* event);
     void deleteCurrentRow();
+    void standInPlaceOf(int row);
+    void tellRefusal(const RefusedWrite& refusal);
     bool typeIntoNewLine(const QKeyEvent* key);
     bool selectorPress(const QMouseEvent* mouse);
     QVariant currentBookmark() const;
@@ -427,13 +472,33 @@ void DataGrid::Impl::deleteCurrentRow()
         removed.insert(recordset->columnName(i), values.at(i));
     try {
         recordset->Delete();
-        if (recordset->RecordCount() > 0)
-            recordset->setBookmark(recordset->bookmarkAt(std::min(row, recordset->RecordCount() - 1)));
+        standInPlaceOf(row);
     } catch (const RuntimeError& e) {
-        emit q->Error(e.number(), e.description());
+        tellRefusal(refusalAfter(*recordset, row, e));
         return;
     }
     emit q->AfterDelete(removed);
+}
+
+// The row that took the place in view of a row gone becomes current.
+void DataGrid::Impl::standInPlaceOf(int row)
+{
+    if (recordset->RecordCount() > 0)
+        recordset->setBookmark(recordset->bookmarkAt(std::clamp(row, 0, recordset->RecordCount() - 1)));
+}
+
+// The cell shows the stored value, not a box with the refused text, while the user is told.
+void DataGrid::Impl::tellRefusal(const RefusedWrite& refusal)
+{
+    ++refusalsTold;
+    view->closeOpenEditors();
+    if (refusal.kind == RefusedWrite::Kind::DeletedMeanwhile)
+        standInPlaceOf(refusal.viewRow);
+    QString text = refusalWording ? refusalWording(refusal) : QString();
+    if (text.isEmpty())
+        text = refusalMessage(refusal);
+    dialogs::MsgBox(text, dialogs::vbExclamation, formTitle(q));
+    emit q->Error(refusal.number, refusal.description);
 }
 
 // A key typed on the empty last line of a grid that only signals it: the text goes to OnAddNew,
@@ -530,7 +595,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(
     d->show(d->model);
     connect(d->model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { d->view->editorsReleased(); });
     connect(d->model, &QAbstractItemModel::modelReset, this, [this] { d->applyWidths(); });
-    connect(d->model, &RecordsetModel::writeFailed, this, &DataGrid::Error);
+    connect(d->model, &RecordsetModel::writeRefused, this,
+            [this](const RefusedWrite& refusal) { d->tellRefusal(refusal); });
     connect(d->view->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeadClick);
 }
 
@@ -839,6 +905,18 @@ bool DataGrid::AllowDelete() const
 void DataGrid::setAllowDelete(bool allow)
 {
     d->allowDelete = allow;
+}
+
+void DataGrid::setRefusalWording(std::function<QString(const RefusedWrite&)> wording)
+{
+    d->refusalWording = std::move(wording);
+}
+
+bool DataGrid::storeTypedCell()
+{
+    const int told = d->refusalsTold;
+    d->view->commitOpenEditors();
+    return d->refusalsTold == told;
 }
 
 bool DataGrid::RecordSelectors() const

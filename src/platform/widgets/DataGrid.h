@@ -1,9 +1,12 @@
 #pragma once
+#include "platform/data/RefusedWrite.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -91,6 +94,13 @@ public:
     // The Delete key removes the current row through the recordset, then AfterDelete.
     bool AllowDelete() const;
     void setAllowDelete(bool allow);
+    // A refused write of a cell, of the empty last line or of a deleted row is told through the
+    // message hook under the title of the grid's form, once the grid shows the row as stored (a
+    // row gone meanwhile has left it): in the words that wording gives, or in the program's own
+    // (refusalMessage) when it gives none. Error follows.
+    void setRefusalWording(std::function<QString(const RefusedWrite&)> wording);
+    // Stores the cell whose box is open, if any; false when that write was refused (and told).
+    bool storeTypedCell();
     bool RecordSelectors() const;          // the narrow column through which rows are selected
     void setRecordSelectors(bool shown);
     // Rows are selected only through the row selectors (click, Ctrl-click, Shift-click); a cell
@@ -111,7 +121,7 @@ signals:
     void DblClick();
     void GotFocus();
     void LostFocus();
-    void Error(int number, const QString& description);   // a move or edit by the user that failed
+    void Error(int number, const QString& description);   // a move, read or write by the user that failed
     void OnAddNew(const QString& typed);   // the user typed into the empty last line (setAddNewSignalsOnly)
     void ButtonClick(int col);         // the cell button of col in the current row (or Space on it)
     void AfterDelete(const QVariantMap& row);   // the values the removed row held, by field name

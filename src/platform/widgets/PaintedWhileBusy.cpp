@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QWidget>
+
+#include <utility>
 
 namespace {
 
@@ -36,9 +39,35 @@ bool isUserInput(QEvent::Type type)
     }
 }
 
+// A window the user can close on its own: not a popup, a tooltip or a child widget.
+QWidget* closableWindow(QObject* object)
+{
+    auto* widget = object->isWidgetType() ? static_cast<QWidget*>(object) : nullptr;
+    return widget && (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog) ? widget : nullptr;
+}
+
 }  // namespace
 
-PaintedWhileBusy::PaintedWhileBusy() : keeper_(&paintPending)
+HeldCloses::HeldCloses(std::function<void()> told) : told_(std::move(told)) {}
+
+HeldCloses::~HeldCloses()
+{
+    for (const QPointer<QWidget>& window : windows_) {
+        if (window)
+            QMetaObject::invokeMethod(window, [w = window.data()] { w->close(); }, Qt::QueuedConnection);
+    }
+}
+
+void HeldCloses::hold(QWidget* window)
+{
+    if (windows_.contains(window))
+        return;
+    windows_.append(window);
+    if (windows_.size() == 1 && told_)
+        told_();
+}
+
+PaintedWhileBusy::PaintedWhileBusy(HeldCloses& closes) : keeper_(&paintPending), closes_(closes)
 {
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -52,5 +81,12 @@ PaintedWhileBusy::~PaintedWhileBusy()
 
 bool PaintedWhileBusy::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Close) {
+        if (QWidget* window = closableWindow(watched)) {
+            event->ignore();
+            closes_.hold(window);
+            return true;
+        }
+    }
     return isUserInput(event->type()) || QObject::eventFilter(watched, event);
 }
