@@ -29,6 +29,28 @@ QString textOf(const QVariant& v)
     }
 }
 
+// A column of a statement's current row as the Qt driver reads it, its storage class kept:
+// qlonglong, double, QString, QByteArray, or a null QString.
+QVariant columnValue(sqlite3_stmt* stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, column)));
+    }
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return QVariant(QString::fromUtf8(text, text ? sqlite3_column_bytes(stmt, column) : 0));
+    }
+    }
+}
+
 }  // namespace
 
 QDate isoDate(QByteArrayView t)
@@ -56,26 +78,6 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         return *static_cast<sqlite3* const*>(handle.constData());
     return nullptr;
-}
-
-QVariant columnValue(sqlite3_stmt* stmt, int column)
-{
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, column));
-    case SQLITE_NULL:
-        return QVariant(QMetaType::fromType<QString>());
-    case SQLITE_BLOB: {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, column)));
-    }
-    default: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        return QVariant(QString::fromUtf8(text, text ? sqlite3_column_bytes(stmt, column) : 0));
-    }
-    }
 }
 
 SqliteStatement::SqliteStatement(const QSqlDatabase& db, const QString& sql, QString source, QString insertsInto)
@@ -168,11 +170,6 @@ void SqliteStatement::bindInPlace(int index, QByteArrayView utf8)
 {
     check(sqlite3_bind_text(stmt_, index, utf8.isNull() ? "" : utf8.data(), int(utf8.size()), SQLITE_STATIC),
           kBindFailed);
-}
-
-void SqliteStatement::bindColumn(int index, const SqliteStatement& row, int column)
-{
-    check(sqlite3_bind_value(stmt_, index, sqlite3_column_value(row.stmt_, column)), kBindFailed);
 }
 
 bool SqliteStatement::step()

@@ -14,10 +14,6 @@ namespace dbengine {
 // The embedded engine's own handle under a connection; nullptr on another engine.
 sqlite3* sqliteHandle(const QSqlDatabase& db);
 
-// A column of a statement's current row as the Qt driver reads it, its storage class kept:
-// qlonglong, double, QString, QByteArray, or a null QString.
-QVariant columnValue(sqlite3_stmt* stmt, int column);
-
 // A stored date text read from its first ten characters, as QDate::fromString reads them
 // in ISO form; "YYYY-MM-DD" directly.
 QDate isoDate(QByteArrayView text);
@@ -46,8 +42,6 @@ public:
     void bind(int index, const QVariant& value);        // from 1
     // Bound as a text, never Null; the bytes must stay until the statement has run.
     void bindInPlace(int index, QByteArrayView utf8);
-    // Bound as row's column holds it, its storage class kept.
-    void bindColumn(int index, const SqliteStatement& row, int column);
     bool step();                                        // true while it gives a row
     void reset();
     // SQLITE_OK before a step, SQLITE_ROW or SQLITE_DONE after one, else the code of the failure.

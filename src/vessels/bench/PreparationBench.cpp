@@ -10,7 +10,7 @@
 //   revize-bench-preparation FILE defects-floor  its floor: one plain query drawn by a plain
 //                                                QPdfWriter as the same text lines and rules
 //   revize-bench-preparation FILE list           the printed list of the 1,000 vessels
-#include "BenchDatabase.h"
+#include "FirstCentreChooser.h"
 #include "vessels/frmTNS_pruvodce.h"
 #include "vessels/rptRevize_priprava_zavady.h"
 #include "vessels/rptTNS_seznam.h"
