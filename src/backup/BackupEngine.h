@@ -1,6 +1,6 @@
 #pragma once
 #include "RestoreFailures.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "platform/RuntimeError.h"
 
 #include <QString>

@@ -249,10 +249,10 @@ QString restorePostgres(const Target& target, const QString& folder)
     if (!db.transaction())
         failRestore(target, dbengine::errorText(db.lastError()));
     QString safety;
-    IdentitiesGivenOut givenOut;
+    dbengine::CountersGivenOut givenOut;
     try {
         lockOutOthers(db, target);
-        givenOut = identitiesGivenOut(db);
+        givenOut = liveCountersGivenOut(db);
         if (beforeSafetyCopy)
             beforeSafetyCopy();
         // Not checked: the current data is kept as it is, a database that a restore is to mend too.

@@ -4,13 +4,14 @@
 #include "RestoreFailures.h"
 #include "ToolRunner.h"
 #include "database/engine/CopyIn.h"
-#include "database/engine/IdCounters.h"
+#include "database/connection/Counters.h"
 #include "database/engine/PostgresHandle.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
 #include "database/engine/StorageFault.h"
 #include "database/schema/HeldValues.h"
 #include "database/schema/OutsideChecks.h"
+#include "database/schema/RowRules.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
 #include "database/schema/ValueRules.h"
@@ -184,7 +185,7 @@ private:
             failDamaged(file_, why);
         if (keyField_ >= 0 && !held_.at(keyField_).isNull()) {
             const qint64 id = held_.at(keyField_).toLongLong();
-            if (const QString why = schema::keyNeverGivenOutReason(keys_.value(table_), id); !why.isEmpty())
+            if (const QString why = schema::keyNeverGivenOutReason(table_, keys_.value(table_).column, id); !why.isEmpty())
                 failDamaged(file_, why);
             highest_[table_] = std::max(highest_.value(table_), id);
         }
@@ -211,12 +212,11 @@ private:
 // cannot continue refuses the dump before the restore touches anything.
 void requireCountersThatFit(const DumpedBackup& backup, const CheckSink& check)
 {
-    const QString why = dbengine::counterRefusal(schema::idKeysOfVersion(backup.version), [&](const schema::IdKey& key) {
-        return dbengine::RowsCameIn{backup.counters.value(key.table), check.highestKey(key.table), 0,
-                                    dbengine::sequenceCounterColumn(backup.counterNames.value(key.table))};
-    });
-    if (!why.isEmpty())
-        failDamaged(backup.file, why);
+    for (const schema::IdKey& key : schema::idKeysOfVersion(backup.version))
+        if (const QString why = schema::counterProgramCannotHold(schema::sequenceCounterColumn(backup.counterNames.value(key.table)),
+                                                                 key.table, backup.counters.value(key.table), check.highestKey(key.table));
+            !why.isEmpty())
+            failDamaged(backup.file, why);
 }
 
 QSet<QString> columnSet(const QStringList& columns) { return QSet<QString>(columns.cbegin(), columns.cend()); }
@@ -293,10 +293,9 @@ public:
         const auto checked = backup_.tables.constFind(table);
         if (checked == backup_.tables.cend() || checked->columns != columns)
             failChangedSinceCheck(backup_.file);
-        QByteArray sql = "COPY public." + dbengine::quotedIdentifier(table).toUtf8() + " (";
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            sql += (i == 0 ? "" : ", ") + dbengine::quotedIdentifier(columns.at(i)).toUtf8();
-        sql += ") FROM STDIN";
+        const QByteArray sql = QStringLiteral("COPY public.%1 (%2) FROM STDIN")
+                                   .arg(dbengine::quotedIdentifier(table), dbengine::quotedIdentifiers(columns))
+                                   .toUtf8();
         if (!copy_.start(sql))
             failCopy(table, copy_.error());
         table_ = table;
@@ -392,16 +391,12 @@ void loadDumpedRows(QSqlDatabase& db, PGconn* conn, const DumpedBackup& backup)
 // Each counter of the current schema goes on after the dump's own, the highest restored id and
 // what the live data had given out (dbengine::continueCounters); one the program cannot continue
 // refuses the backup.
-void continueIdentities(QSqlDatabase& db, const DumpedBackup& backup, const IdentitiesGivenOut& givenOut)
+void continueCounters(QSqlDatabase& db, const DumpedBackup& backup, const dbengine::CountersGivenOut& givenOut)
 {
-    const QString why = dbengine::continueCounters(
-        db, schema::idKeysOfVersion(schema::schemaVersion()),
-        [&](const schema::IdKey& key) {
-            return dbengine::RowsCameIn{backup.counters.value(key.table), dbengine::highestId(db, key, kEngineSource),
-                                        givenOut.value(key.table), dbengine::counterColumn(db, key, kEngineSource)};
-        },
-        kEngineSource);
-    if (!why.isEmpty())
+    dbengine::OwnCounters own;
+    for (auto counter = backup.counters.cbegin(); counter != backup.counters.cend(); ++counter)
+        own.insert(counter.key(), {counter.value(), schema::sequenceCounterColumn(backup.counterNames.value(counter.key()))});
+    if (const QString why = dbengine::continueCounters(db, own, givenOut, kEngineSource); !why.isEmpty())
         failDamaged(backup.file, why);
 }
 
@@ -613,16 +608,16 @@ DumpedBackup readDumpedBackup(const QString& path, const QString& file, DumpChec
 
 void verifyPostgresBackup(const QString& file) { readDumpedBackup(file, file, DumpCheck::Form); }
 
-IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db)
+dbengine::CountersGivenOut liveCountersGivenOut(QSqlDatabase& db)
 {
     try {
-        return dbengine::givenOutByTables(db, schema::idKeysOfVersion(schema::schemaVersion()), kEngineSource);
+        return dbengine::countersGivenOut(db, kEngineSource);
     } catch (const dbengine::SqlFailure& e) {
         fail(QStringLiteral("Čítače záznamů nelze přečíst: %1").arg(e.description()));
     }
 }
 
-void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const IdentitiesGivenOut& givenOut)
+void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const dbengine::CountersGivenOut& givenOut)
 {
     PGconn* conn = dbengine::postgresHandle(db);
     if (!conn)
@@ -631,7 +626,7 @@ void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const Ident
     schema::createSchemaOfVersion(db, backup.version);
     loadDumpedRows(db, conn, backup);
     schema::upgradeInTransaction(db);
-    continueIdentities(db, backup, givenOut);
+    continueCounters(db, backup, givenOut);
 }
 
 }  // namespace backup

@@ -1,4 +1,5 @@
 #pragma once
+#include "database/connection/Counters.h"
 #include "platform/RuntimeError.h"
 
 #include <QByteArray>
@@ -119,10 +120,9 @@ DumpedBackup readDumpedBackup(const QString& path, const QString& file, DumpChec
 void verifyPostgresBackup(const QString& file);
 
 // What the counter of each table whose ids the database gives out had given out
-// (dbengine::givenOutByTables), by table, read in db's transaction; RuntimeError when one cannot
+// (dbengine::countersGivenOut), by table, read in db's transaction; RuntimeError when one cannot
 // be read.
-using IdentitiesGivenOut = QMap<QString, qint64>;
-IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db);
+dbengine::CountersGivenOut liveCountersGivenOut(QSqlDatabase& db);
 
 // Replaces the public schema of the database db is connected to by the dump's rows, in the
 // transaction db has open: an empty public schema with the usual grants, the schema of its
@@ -134,6 +134,6 @@ IdentitiesGivenOut identitiesGivenOut(QSqlDatabase& db);
 // (schema::serverRefusalReason) and counters it cannot continue (counterProgramCannotHold) refuse
 // the backup. Other schemas stay as they are. On a failure (RuntimeError) the caller rolls the
 // transaction back.
-void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const IdentitiesGivenOut& givenOut);
+void restoreDumpedRows(QSqlDatabase& db, const DumpedBackup& backup, const dbengine::CountersGivenOut& givenOut);
 
 }  // namespace backup

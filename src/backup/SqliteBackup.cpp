@@ -46,24 +46,40 @@ void requireSqliteFile(const QString& path, const QString& notDatabase)
 // copy's steps read one snapshot, whatever other connections write meanwhile.
 class SourceSnapshot {
 public:
-    explicit SourceSnapshot(sqlite3* from) : from_(from)
+    SourceSnapshot(sqlite3* from, const QString& what) : from_(from), what_(what)
     {
         if (!sqlite3_get_autocommit(from_))
             return;
-        open_ = sqlite3_exec(from_, "BEGIN; SELECT count(*) FROM main.sqlite_schema", nullptr, nullptr, nullptr) == SQLITE_OK;
+        // Without one (a file busy or damaged at the start) the copy reads as it goes and tells what it cannot.
+        open_ = dbengine::SqliteStatement::runScript(from_, QStringLiteral("BEGIN; SELECT count(*) FROM main.sqlite_schema"));
         if (!open_ && !sqlite3_get_autocommit(from_))
-            sqlite3_exec(from_, "ROLLBACK", nullptr, nullptr, nullptr);
+            end(QStringLiteral("ROLLBACK"));
     }
     ~SourceSnapshot()
     {
+        // Only after the copy failed, which is what is told.
         if (open_)
-            sqlite3_exec(from_, "COMMIT", nullptr, nullptr, nullptr);
+            dbengine::SqliteStatement::runScript(from_, QStringLiteral("ROLLBACK"));
     }
     SourceSnapshot(const SourceSnapshot&) = delete;
     SourceSnapshot& operator=(const SourceSnapshot&) = delete;
 
+    void commit()
+    {
+        if (open_)
+            end(QStringLiteral("COMMIT"));
+    }
+
 private:
+    void end(const QString& statement)
+    {
+        open_ = false;
+        if (!dbengine::SqliteStatement::runScript(from_, statement))
+            failCopy(sqlite3_extended_errcode(from_), what_, dbengine::sqliteErrorText(from_));
+    }
+
     sqlite3* from_;
+    QString what_;
     bool open_ = false;
 };
 
@@ -71,7 +87,7 @@ private:
 // painted; one write transaction on the target, so a failure leaves the target as it was.
 void copyBetween(sqlite3* from, sqlite3* to, const QString& what)
 {
-    const SourceSnapshot snapshot(from);
+    SourceSnapshot snapshot(from, what);
     sqlite3_backup* copy = sqlite3_backup_init(to, "main", from, "main");
     if (!copy)
         failCopy(sqlite3_extended_errcode(to), what, dbengine::sqliteErrorText(to));
@@ -88,6 +104,7 @@ void copyBetween(sqlite3* from, sqlite3* to, const QString& what)
     sqlite3_backup_finish(copy);
     if (rc != SQLITE_DONE)
         failCopy(rc, what, QString::fromUtf8(sqlite3_errstr(rc)));
+    snapshot.commit();
 }
 
 // The first column of the statement's one row; SQLite's message when it gives none.
@@ -221,14 +238,15 @@ QString restoreSqlite(const Target& target, const QString& folder)
     if (const QString why = dbengine::dataFileNotWritableReason(live); !why.isEmpty())
         throw dbengine::StorageFault(kFailed, dbengine::StorageFaultKind::NoPermission, why, kEngineSource);
     ScratchFile restored(QFileInfo(live).absolutePath(), QLatin1String(kRestoreScratchStem));
+    dbengine::OwnCounters counters;
     {
         const ScratchFile backupCopy(QFileInfo(live).absolutePath(), QLatin1String(kRestoreScratchStem));
-        buildRestoredDatabase(backupFilePath(folder), backupCopy.path(), restored.path());
+        counters = buildRestoredDatabase(backupFilePath(folder), backupCopy.path(), restored.path());
     }
 
     OwnConnectionPause pause(target.ownConnectionName);
     ExclusiveSqliteFile liveFile(live);
-    keepSequencesAbove(liveFile.handle(), restored.path());
+    continueRestoredCounters(liveFile.handle(), restored.path(), counters, backupFilePath(folder));
     if (beforeSafetyCopy)
         beforeSafetyCopy();
     // The current data is kept as it is: a damaged database is what a restore is for.

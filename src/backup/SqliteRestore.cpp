@@ -2,8 +2,8 @@
 
 #include "BackupCopy.h"
 #include "RestoreFailures.h"
-#include "database/engine/Connection.h"
-#include "database/engine/IdCounters.h"
+#include "database/connection/Connection.h"
+#include "database/connection/Counters.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
 #include "database/engine/SqliteFile.h"
@@ -11,6 +11,7 @@
 #include "database/engine/UntrustedSqlite.h"
 #include "database/schema/HeldValues.h"
 #include "database/schema/OutsideChecks.h"
+#include "database/schema/RowRules.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
 #include "database/schema/ValueRules.h"
@@ -18,7 +19,6 @@
 #include "platform/BusyPulse.h"
 #include "platform/RuntimeError.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSqlDatabase>
@@ -84,24 +84,24 @@ public:
             failRead();
     }
 
-    // The sequences the file kept for the version's tables, each a whole number within an int
+    // The counters the file kept for the version's tables, each a whole number within an int
     // (heldInteger): an id must never step back, and a counter the program cannot hold refuses
     // the file.
-    QMap<QString, qint64> sequences()
+    dbengine::OwnCounters counters()
     {
-        const std::optional<QMap<QString, dbengine::SqliteCounter>> counters = dbengine::sqliteCounters(db());
+        const std::optional<QMap<QString, schema::SqliteCounter>> counters = schema::sqliteCounters(db());
         if (!counters)
             failRead();
         const schema::TableColumns tables = schema::tablesOfVersion(version_);
-        QMap<QString, qint64> result;
+        dbengine::OwnCounters own;
         for (auto counter = counters->cbegin(); counter != counters->cend(); ++counter) {
             if (!tables.contains(counter.key()))
                 continue;
             if (!counter->unheld.isEmpty())
                 failDamaged(file_, counter->unheld);
-            result.insert(counter.key(), counter->value);
+            own.insert(counter.key(), {counter->value, schema::sqliteCounterColumn(counter.key())});
         }
-        return result;
+        return own;
     }
 
 private:
@@ -111,6 +111,8 @@ private:
             throw RefusedBackup(notBackup());
         handle_ = openSqlite(path_, SQLITE_OPEN_READONLY);
         guard_.emplace(db(), kMaxValueBytes, kMaxColumns, deadline_);
+        if (!guard_->armed())
+            failRead();
         switch (dbengine::sqliteFileState(db())) {
         case dbengine::SqliteFileState::Database:
             return;
@@ -217,9 +219,9 @@ private:
     failSqlite(sqlite3_extended_errcode(db), QStringLiteral("Soubor %1 nelze připravit: %2").arg(file, dbengine::sqliteErrorText(db)));
 }
 
-void execOrFail(sqlite3* db, const char* sql, const QString& file)
+void runOrFail(sqlite3* db, const QString& sql, const QString& file)
 {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!SqliteStatement::runScript(db, sql))
         failPrepare(db, file);
 }
 
@@ -241,11 +243,8 @@ void execOrFail(sqlite3* db, const char* sql, const QString& file)
 qint64 copyTable(BackupReader& from, sqlite3* to, const QString& table, const QStringList& columns,
                  const schema::RowRules& rules, const std::optional<schema::IdKey>& key, const QString& backupFile)
 {
-    QStringList values;
-    for (int i = 0; i < columns.size(); ++i)
-        values << QStringLiteral("?%1").arg(i + 1);
     SqliteStatement insert(to, QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
-                                   .arg(quotedIdentifier(table), dbengine::quotedIdentifiers(columns), values.join(QStringLiteral(", "))));
+                                   .arg(quotedIdentifier(table), dbengine::quotedIdentifiers(columns), dbengine::placeholders(columns.size())));
     if (insert.failed())
         failInsert(to, table, backupFile);
     const qsizetype keyColumn = key ? columns.indexOf(key->column) : -1;
@@ -262,7 +261,7 @@ qint64 copyTable(BackupReader& from, sqlite3* to, const QString& table, const QS
             insert.bind(i + 1, held.at(i));
         if (keyColumn >= 0 && !held.at(keyColumn).isNull()) {
             const qint64 id = held.at(keyColumn).toLongLong();
-            if (const QString why = schema::keyNeverGivenOutReason(*key, id); !why.isEmpty())
+            if (const QString why = schema::keyNeverGivenOutReason(key->table, key->column, id); !why.isEmpty())
                 failDamaged(backupFile, why);
             highestKey = std::max(highestKey, id);
         }
@@ -296,27 +295,22 @@ QMap<QString, qint64> copyRows(BackupReader& from, sqlite3* to, const QString& b
     return highestKeys;
 }
 
-// Each counter of keys on the scratch file goes on after the backup's own (own) and the table's
-// highest id as it stands (the upgrade steps may have rebuilt a table, or given out ids); one the
-// program cannot continue refuses the backup.
-void continueScratchCounters(sqlite3* scratch, const schema::IdKeys& keys, const QMap<QString, qint64>& own,
-                             const QString& scratchFile, const QString& backupFile)
+// The program holds ids in an int: each counter of the backup, with its table's highest id, must
+// leave room for the next id.
+void requireCountersThatFit(int version, const dbengine::OwnCounters& own, const QMap<QString, qint64>& highestKeys,
+                            const QString& backupFile)
 {
-    const std::optional<QString> refusal = dbengine::continueCounters(scratch, keys, [&](const schema::IdKey& key) {
-        const std::optional<qint64> highest = dbengine::highestId(scratch, key);
-        if (!highest)
-            failPrepare(scratch, scratchFile);
-        return dbengine::RowsCameIn{own.value(key.table), *highest, 0, dbengine::sqliteCounterColumn(key.table)};
-    });
-    if (!refusal)
-        failPrepare(scratch, scratchFile);
-    if (!refusal->isEmpty())
-        failDamaged(backupFile, *refusal);
+    for (const schema::IdKey& key : schema::idKeysOfVersion(version)) {
+        const dbengine::OwnCounter counter = own.value(key.table, {0, schema::sqliteCounterColumn(key.table)});
+        if (const QString why = schema::counterProgramCannotHold(counter.column, key.table, counter.lastId, highestKeys.value(key.table));
+            !why.isEmpty())
+            failDamaged(backupFile, why);
+    }
 }
 
 // A file whose counters cannot be read is refused, or ids could step back; the machine's refusal
 // is told as such.
-[[noreturn]] void failSequences(sqlite3* db, const QString& file)
+[[noreturn]] void failCounters(sqlite3* db, const QString& file)
 {
     failSqlite(sqlite3_extended_errcode(db),
                QStringLiteral("Čítače záznamů v souboru %1 nelze přečíst: %2").arg(file, dbengine::sqliteErrorText(db)));
@@ -336,7 +330,7 @@ void checkRestored(sqlite3* db, const QString& file)
     }
 }
 
-void buildFromCopy(const BackupCopy& copy, const QString& scratchFile)
+dbengine::OwnCounters buildFromCopy(const BackupCopy& copy, const QString& scratchFile)
 {
     const QString& backupFile = copy.file();
     BackupReader backup(copy.copy(), backupFile, backupLoadDeadline(copy.size()));
@@ -347,7 +341,7 @@ void buildFromCopy(const BackupCopy& copy, const QString& scratchFile)
     if (scratchHook)
         scratchHook(handle);
     // References are checked once every row is in: a table may refer to its own later rows.
-    execOrFail(handle, "PRAGMA foreign_keys=OFF", scratchFile);
+    runOrFail(handle, QStringLiteral("PRAGMA foreign_keys=OFF"), scratchFile);
     if (!db.transaction())
         fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(scratchFile, dbengine::errorText(db.lastError())));
     QMap<QString, qint64> highestKeys;
@@ -359,14 +353,8 @@ void buildFromCopy(const BackupCopy& copy, const QString& scratchFile)
     // the file reads the same again, with the same identity, once the rows are loaded.
     reachBackupReadStep(BackupReadStep::Loaded);
     copy.requireUnchanged();
-    // The program holds ids in an int: each counter of the backup, with the table's highest id,
-    // must leave room for the next id.
-    const QMap<QString, qint64> own = backup.sequences();
-    if (const QString why = dbengine::counterRefusal(schema::idKeysOfVersion(backup.version()), [&](const schema::IdKey& key) {
-            return dbengine::RowsCameIn{own.value(key.table), highestKeys.value(key.table), 0, dbengine::sqliteCounterColumn(key.table)};
-        });
-        !why.isEmpty())
-        failDamaged(backupFile, why);
+    const dbengine::OwnCounters own = backup.counters();
+    requireCountersThatFit(backup.version(), own, highestKeys, backupFile);
     if (const QSqlError prepared = dbengine::prepareSqliteConnection(db); prepared.isValid())
         fail(QStringLiteral("Soubor %1 nelze připravit: %2").arg(scratchFile, dbengine::errorText(prepared)));
     try {
@@ -374,62 +362,55 @@ void buildFromCopy(const BackupCopy& copy, const QString& scratchFile)
     } catch (const RuntimeError& e) {
         fail(QStringLiteral("Obnovenou databázi se nepodařilo převést na verzi programu: %1").arg(e.description()));
     }
-    continueScratchCounters(handle, schema::idKeysOfVersion(schema::schemaVersion()), own, scratchFile, backupFile);
     checkRestored(handle, backupFile);
-    execOrFail(handle, "PRAGMA journal_mode=DELETE", scratchFile);
+    runOrFail(handle, QStringLiteral("PRAGMA journal_mode=DELETE"), scratchFile);
+    return own;
 }
 
 }  // namespace
 
 void verifySqliteBackup(const QString& file) { BackupReader reader(file, file, backupLoadDeadline(QFileInfo(file).size())); }
 
-void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile)
+dbengine::OwnCounters buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile)
 {
     const BackupCopy copy(backupFile, backupCopy);
-    copy.tellChanges([&] { buildFromCopy(copy, scratchFile); });
+    dbengine::OwnCounters own;
+    copy.tellChanges([&] { own = buildFromCopy(copy, scratchFile); });
+    return own;
 }
 
 void setScratchHook(std::function<void(sqlite3*)> hook) { scratchHook = std::move(hook); }
 
-void keepSequencesAbove(sqlite3* live, const QString& restoredFile)
+void continueRestoredCounters(sqlite3* live, const QString& restoredFile, const dbengine::OwnCounters& own, const QString& backupFile)
 {
-    const SqliteHandle db = openSqlite(restoredFile, SQLITE_OPEN_READWRITE);
-    const schema::IdKeys keys = schema::idKeysOfVersion(schema::schemaVersion());
-    const std::optional<QMap<QString, qint64>> givenOut = dbengine::givenOutByTables(live, keys);
-    if (!givenOut)
-        failSequences(live, QString::fromUtf8(sqlite3_db_filename(live, "main")));
-    const std::optional<QString> continued = dbengine::continueCounters(db.get(), keys, [&](const schema::IdKey& key) {
-        return dbengine::RowsCameIn{0, 0, givenOut->value(key.table), dbengine::sqliteCounterColumn(key.table)};
-    });
-    if (!continued)
-        failPrepare(db.get(), restoredFile);
+    const SqliteHandle restored = openSqlite(restoredFile, SQLITE_OPEN_READWRITE);
+    const dbengine::FileCountersOutcome outcome = dbengine::continueCounters(restored.get(), own, live);
+    if (outcome.refusedBy == live)
+        failCounters(live, QString::fromUtf8(sqlite3_db_filename(live, "main")));
+    if (outcome.refusedBy)
+        failPrepare(restored.get(), restoredFile);
+    if (!outcome.refusal.isEmpty())
+        failDamaged(backupFile, outcome.refusal);
 }
-
-void SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
 SqliteHandle openSqlite(const QString& path, int flags)
 {
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
-    SqliteHandle db(raw);
-    if (rc != SQLITE_OK) {
-        const QString why = QStringLiteral("Soubor %1 nelze otevřít: %2")
-                                .arg(path, raw ? dbengine::sqliteErrorText(raw) : QString::fromUtf8(sqlite3_errstr(rc)));
+    dbengine::OpenedSqlite file = dbengine::openSqlite(path, flags, kLockWaitMs);
+    if (!file.opened()) {
+        const QString why = QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, file.why());
         // A file opened for writing is one of ours, or the live file: the machine may refuse it.
         if (flags & SQLITE_OPEN_READWRITE)
-            failSqlite(raw ? sqlite3_extended_errcode(raw) : rc, why);
+            failSqlite(file.failureCode(), why);
         fail(why);
     }
-    sqlite3_busy_timeout(db.get(), kLockWaitMs);
-    return db;
+    return std::move(file.handle);
 }
 
 ExclusiveSqliteFile::ExclusiveSqliteFile(const QString& path) : db_(openSqlite(path, SQLITE_OPEN_READWRITE))
 {
     // In exclusive mode the first write takes the file's exclusive lock and keeps it until close;
     // a connection that merely has the file open holds a shared lock that refuses it.
-    const int locked = sqlite3_exec(handle(), "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
-    if (locked != SQLITE_OK) {
+    if (!SqliteStatement::runScript(handle(), QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT"))) {
         const bool busy = dbengine::isSqliteBusyCode(sqlite3_extended_errcode(handle()));
         fail(busy ? QString::fromUtf8(kDatabaseInUse)
                   : QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, dbengine::sqliteErrorText(handle())));

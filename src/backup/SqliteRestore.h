@@ -1,8 +1,10 @@
 #pragma once
+#include "database/connection/Counters.h"
+#include "database/engine/SqliteFile.h"
+
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 struct sqlite3;
 
@@ -10,10 +12,7 @@ struct sqlite3;
 // schema the program makes itself; failures raise RuntimeError(backup::kFailed).
 namespace backup {
 
-struct SqliteCloser {
-    void operator()(sqlite3* db) const;
-};
-using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
+using dbengine::SqliteHandle;
 
 // An SQLite file opened with flags, waiting out another connection's lock for a few seconds;
 // a file that does not open is refused naming path.
@@ -27,19 +26,20 @@ void verifySqliteBackup(const QString& file);
 // current schema with the backup's rows. The check and the load read backupCopy (an empty file),
 // a copy of backupFile (BackupCopy), all within one backup read deadline; a backupFile that is
 // no longer what was copied, after the load or when the backup is refused, is refused as changed.
-// Each counter goes on after the backup's own and the table's highest id
-// (dbengine::continueCounters). Values the program cannot hold (each read by its column's rule as
-// it is read, schema::RowRules), rules of the schema the rows break and counters it cannot
-// continue (counterProgramCannotHold) refuse the backup as damaged.
-void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile);
+// Values the program cannot hold (each read by its column's rule as it is read, schema::RowRules),
+// rules of the schema the rows break and counters it cannot continue after the backup's rows
+// (counterProgramCannotHold) refuse the backup as damaged. Returns the backup's own counters, for
+// continueRestoredCounters.
+dbengine::OwnCounters buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile);
 
 // Tests: runs on the scratch file's connection once it is open, before the rows come in.
 void setScratchHook(std::function<void(sqlite3*)> hook);
 
-// Raises the counters of restoredFile to at least what those of the live file gave out
-// (dbengine::givenOutByTables): photo files are named by row id, so no id given out before the
-// restore is given out again. Live counters that cannot be read refuse the restore.
-void keepSequencesAbove(sqlite3* live, const QString& restoredFile);
+// Each counter of restoredFile goes on after the backup's own, the highest restored id and what
+// the live file's counters had given out (dbengine::continueCounters): photo files are named by
+// row id, so no id given out before the restore is given out again. Live counters that cannot be
+// read refuse the restore, and a counter the program cannot continue refuses backupFile as damaged.
+void continueRestoredCounters(sqlite3* live, const QString& restoredFile, const dbengine::OwnCounters& own, const QString& backupFile);
 
 // A connection that holds the live file alone (exclusive locking mode) until it is destroyed.
 // Refused with kDatabaseInUse while any other connection, of this process or another, has the

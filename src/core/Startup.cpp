@@ -5,7 +5,7 @@
 #include "Module1.h"
 #include "backup/BackupEngine.h"
 #include "catalogue/Catalogue.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
 #include "database/schema/Upgrade.h"

@@ -4,6 +4,7 @@
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
+#include "database/engine/SqliteFile.h"
 #include "database/engine/SqliteStatement.h"
 #include "database/engine/UntrustedSqlite.h"
 #include "database/schema/HeldValues.h"
@@ -65,14 +66,6 @@ const QStringList kCircuitColumns{QStringLiteral("id"), QStringLiteral("popis"),
 // The columns that hold texts: the bank stores them as given.
 const QStringList kTextColumns{QStringLiteral("popis"),    QStringLiteral("otazka"),   QStringLiteral("odpoved1"),
                                QStringLiteral("odpoved2"), QStringLiteral("odpoved3"), QStringLiteral("spravna")};
-
-QString placeholders(int count)
-{
-    QStringList marks;
-    for (int i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
-}
 
 // The rows of the question file, read and checked before the bank is touched.
 struct QuestionFile {
@@ -376,6 +369,8 @@ QuestionFile readQuestionFile(const QString& path, const ImportLimits& limits)
             // No value, not even one computed by the schema's checks, grows beyond the limit.
             const dbengine::UntrustedFileGuard guard(handle, int(std::clamp<qint64>(limits.maxTextBytes, 1, INT_MAX)),
                                                      kMaxColumns, deadline);
+            if (!guard.armed())
+                refuseRead(dbengine::handleError(file), limits);
             requireOnlyTables(file, limits);
             requireSoundStructure(file, limits);
             requireColumns(file, kCircuitTable, kCircuitColumns, limits);
@@ -403,7 +398,7 @@ void insertRows(QSqlDatabase& db, const QString& table, const QStringList& colum
 {
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(table, columns.join(QStringLiteral(", ")), placeholders(int(columns.size())))))
+                       .arg(table, columns.join(QStringLiteral(", ")), dbengine::placeholders(columns.size()))))
         throw dbengine::SqlFailure(q, db, kSource, table);
     for (const QVariantList& row : rows) {
         for (int i = 0; i < row.size(); ++i)

@@ -3,6 +3,7 @@
 #include "FreedMemory.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqlNames.h"
 #include "database/engine/SqliteStatement.h"
 #include "database/procedures/Registry.h"
 #include "platform/RuntimeError.h"
@@ -213,10 +214,9 @@ data::RowsRead DueListBlocks::rowsAt(int position, int limit)
     QStringList fields;
     for (const QString& field : columns())
         fields << QStringLiteral("r.") + field;
-    const QString marks = QStringList(to - from, QStringLiteral("?")).join(QStringLiteral(", "));
     data::RowsRead read{QList<QVariantList>(to - from), {}};
     QSqlQuery q = dbengine::runPrepared(
-        database(), kRowsOfIds.arg(fields.join(QStringLiteral(", ")), kListNumber, marks), ids, kSource);
+        database(), kRowsOfIds.arg(fields.join(QStringLiteral(", ")), kListNumber, dbengine::placeholders(to - from)), ids, kSource);
     const int columns = q.record().count();
     while (q.next()) {
         read.list = listMark(q.value(0));

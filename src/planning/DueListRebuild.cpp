@@ -3,10 +3,12 @@
 #include "FreedMemory.h"
 #include "database/engine/PostgresHandle.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqlNames.h"
 #include "database/engine/SqliteStatement.h"
 #include "database/engine/CopyIn.h"
 #include "database/engine/WorkTableLock.h"
 #include "database/procedures/DueProcedures.h"
+#include "database/schema/HeldValues.h"
 #include "platform/RuntimeError.h"
 
 #include <QSqlError>
@@ -37,9 +39,9 @@ const QString kStoreComputation = QStringLiteral(
     "INSERT INTO revizeneprovedene_vypocet (id, datum, id_provozovatele, id_strediska, cislo_seznamu) "
     "VALUES (1, ?, ?, ?, 1) ON CONFLICT (id) DO UPDATE SET datum = excluded.datum, "
     "id_provozovatele = excluded.id_provozovatele, id_strediska = excluded.id_strediska, "
-    "cislo_seznamu = CASE WHEN revizeneprovedene_vypocet.cislo_seznamu BETWEEN 0 AND 2147483646 "
-    "THEN revizeneprovedene_vypocet.cislo_seznamu + 1 ELSE 1 END");
-const QString kRowValues = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    "cislo_seznamu = CASE WHEN revizeneprovedene_vypocet.cislo_seznamu BETWEEN 0 AND %1 "
+    "THEN revizeneprovedene_vypocet.cislo_seznamu + 1 ELSE 1 END").arg(schema::kLastProgramId - 1);
+const QString kRowValues = QLatin1Char('(') + dbengine::placeholders(10) + QLatin1Char(')');
 const char* const kCopy =
     "COPY RevizeNeprovedene (id, druh, Mesic, tns_evidencni_cislo, provozovatel_nazev, strediska_nazev, tns_nazev, "
     "tns_vyr_cislo, nazev_tns, pristi_revize) FROM STDIN";

@@ -2,6 +2,7 @@
 
 #include "DueRule.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqlNames.h"
 #include "database/engine/WorkTableLock.h"
 #include "database/procedures/PlanProcedures.h"
 #include "platform/CzechFormat.h"
@@ -287,8 +288,7 @@ QString insertStatement(int rows)
             columns << QStringLiteral("r%1%2").arg(i).arg(suffix);
     for (const QString& c : planSourceColumns())
         columns << (c == QLatin1String("1tz") ? QStringLiteral("\"1tz\"") : c);
-    QStringList marks(columns.size(), QStringLiteral("?"));
-    const QString one = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString one = QLatin1Char('(') + dbengine::placeholders(columns.size()) + QLatin1Char(')');
     return QStringLiteral("INSERT INTO %1 (").arg(kPlan) + columns.join(QStringLiteral(", ")) +
            QStringLiteral(") VALUES ") + QStringList(rows, one).join(QStringLiteral(", "));
 }

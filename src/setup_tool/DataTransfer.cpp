@@ -6,7 +6,7 @@
 
 #include "core/ErrObject.h"
 #include "core/ErrorLog.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
 #include "database/schema/Upgrade.h"

@@ -14,7 +14,7 @@
 #include "core/Startup.h"
 #include "core/forms/frmPodpora.h"
 #include "core/forms/frmZaloha.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
 #include "database/engine/SqliteStatement.h"
@@ -27,7 +27,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSqlError>
@@ -113,26 +112,20 @@ QString embeddedFileProblem(const QString& path)
         return QStringLiteral("Soubor databáze %1 neexistuje.").arg(messagetext::shortenedOutsideText(path));
     if (const QString notWritable = dbengine::dataFileNotWritableReason(path); !notWritable.isEmpty())
         return notWritable;
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    QString problem;
-    if (rc != SQLITE_OK)
-        problem = sqliteProblem(db, path);
-    if (problem.isEmpty()) {
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        const QString check = quickCheck(db);
-        if (check.isEmpty())
-            problem = sqliteProblem(db, path);
-        else if (check != QLatin1String("ok"))
-            problem = QStringLiteral("Databáze %1 je poškozená: %2")
-                          .arg(path, messagetext::shortenedOutsideText(
-                                         QString(check).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-        else if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            problem = sqliteProblem(db, path);
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    sqlite3_close_v2(db);
-    return problem;
+    const dbengine::OpenedSqlite file = dbengine::openSqlite(path, SQLITE_OPEN_READWRITE, kBusyTimeoutMs);
+    sqlite3* db = file.handle.get();
+    if (!file.opened())
+        return sqliteProblem(db, path);
+    const QString check = quickCheck(db);
+    if (check.isEmpty())
+        return sqliteProblem(db, path);
+    if (check != QLatin1String("ok"))
+        return QStringLiteral("Databáze %1 je poškozená: %2")
+            .arg(path, messagetext::shortenedOutsideText(QString(check).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    // The write lock, taken and let go at once.
+    if (!dbengine::SqliteStatement::runScript(db, QStringLiteral("BEGIN IMMEDIATE; ROLLBACK")))
+        return sqliteProblem(db, path);
+    return {};
 }
 
 void attachEmbedded(const QString& dataFile)
@@ -189,10 +182,7 @@ bool embeddedEngineAvailable()
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return false;
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_close_v2(db);
-    return rc == SQLITE_OK;
+    return dbengine::openSqlite(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 0).opened();
 }
 
 Module1State& Module1()

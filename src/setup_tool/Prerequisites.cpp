@@ -2,7 +2,7 @@
 
 #include "KalmisetModule.h"
 
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 
 #include <QSqlDatabase>
 

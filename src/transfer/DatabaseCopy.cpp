@@ -1,9 +1,9 @@
 #include "DatabaseCopy.h"
 
 #include "AttachRefused.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
+#include "database/connection/Counters.h"
 #include "database/engine/CopyIn.h"
-#include "database/engine/IdCounters.h"
 #include "database/engine/PostgresHandle.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
@@ -13,6 +13,7 @@
 #include "database/engine/StorageFault.h"
 #include "database/schema/HeldValues.h"
 #include "database/schema/OutsideChecks.h"
+#include "database/schema/RowRules.h"
 #include "database/schema/Schema.h"
 #include "database/schema/ValueRules.h"
 
@@ -171,7 +172,7 @@ public:
     FileRows(const QSqlDatabase& target, const QString& table, const QStringList& columns)
         : insert_(target, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                               .arg(quotedIdentifier(table), dbengine::quotedIdentifiers(columns),
-                                   QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                                   dbengine::placeholders(columns.size())),
                   kSource, table),
           target_(target),
           table_(table)
@@ -232,7 +233,7 @@ void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& 
         if (const QString why = rowRules.hold(read.values(), ++position, held); !why.isEmpty())
             refuseSource(why);
         if (keyColumn >= 0 && !held.at(keyColumn).isNull())
-            if (const QString why = schema::keyNeverGivenOutReason(*key, held.at(keyColumn).toLongLong()); !why.isEmpty())
+            if (const QString why = schema::keyNeverGivenOutReason(key->table, key->column, held.at(keyColumn).toLongLong()); !why.isEmpty())
                 refuseSource(why);
         write->add(held);
     }
@@ -243,25 +244,8 @@ void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& 
                            QStringLiteral("Tabulka %1: zkopírováno %2 řádků z %3.").arg(table).arg(copied).arg(position), kSource);
 }
 
-// What came in with a table's rows: the source's own counter and the highest id where the rows
-// are read (the source before the copy, the target after it), with what the target had given out.
-dbengine::RowsCameIn rowsCameIn(const QSqlDatabase& source, const QSqlDatabase& rows, const schema::IdKey& key,
-                                 const QMap<QString, qint64>& targetGivenOut = {})
-{
-    return {dbengine::lastIdHandedOut(source, key, kSource), dbengine::highestId(rows, key, kSource), targetGivenOut.value(key.table),
-            dbengine::counterColumn(source, key, kSource)};
-}
-
-// Why the program cannot continue one of the source's counters (dbengine::counterRefusal), empty
-// when it can: the target's server would refuse it in its own words, after rows were written.
-QString unfitSourceCounter(const QSqlDatabase& source)
-{
-    return dbengine::counterRefusal(schema::idKeysOfVersion(schema::schemaVersion()),
-                                    [&](const schema::IdKey& key) { return rowsCameIn(source, source, key); });
-}
-
 // The source as a restore checks a backup before its rows: an embedded file SQLite finds sound,
-// the tables and columns of the version and no more, counters the program can continue.
+// the tables and columns of the version and no more, counters the program can hold.
 void checkSource(const QSqlDatabase& source, const QStringList& tables)
 {
     if (sqlite3* handle = dbengine::sqliteHandle(source)) {
@@ -278,10 +262,7 @@ void checkSource(const QSqlDatabase& source, const QStringList& tables)
                                                               schema::extraTablesAndColumns(expected, actual));
         !mismatch.isEmpty())
         throw AttachRefused(QStringLiteral("Zdrojová databáze není databází programu Revize, %1").arg(mismatch));
-    QString why = schema::countersProgramCannotHold(source, tables);
-    if (why.isEmpty())
-        why = unfitSourceCounter(source);
-    if (!why.isEmpty())
+    if (const QString why = schema::countersProgramCannotHold(source, tables); !why.isEmpty())
         refuseSource(why);
 }
 
@@ -300,26 +281,18 @@ void checkReferences(const QSqlDatabase& target)
         refuseSource(*fault);
 }
 
-// Each counter of the target goes on after the source's own, the highest copied id and what the
-// target had given out: photo files are named by their row's id, and rows deleted at the source
-// left theirs.
-void continueIdsAfterCopied(const QSqlDatabase& source, const QSqlDatabase& target, const QMap<QString, qint64>& targetGivenOut)
+// The source's rows in place of the target's, each table's in its key's order, every row counted.
+void replaceRows(const QSqlDatabase& source, QSqlDatabase& target, const QStringList& tables)
 {
-    const QString why = dbengine::continueCounters(
-        target, schema::idKeysOfVersion(schema::schemaVersion()),
-        [&](const schema::IdKey& key) { return rowsCameIn(source, target, key, targetGivenOut); }, kSource);
-    if (!why.isEmpty())
-        refuseSource(why);
-}
-
-// After a failed copy, the server's counters as they were before it; a failure here leaves the
-// one that ended the copy to be told.
-void putCountersBack(const QSqlDatabase& target, const dbengine::CounterStates& before)
-{
-    try {
-        dbengine::putBack(target, before, kSource);
-    } catch (const RuntimeError&) {
-    }
+    for (auto it = tables.crbegin(); it != tables.crend(); ++it)
+        run(target, QStringLiteral("DELETE FROM ") + quotedIdentifier(*it));
+    // References are checked once every row is in, as a restore checks them.
+    if (!dbengine::isPostgres(target))
+        run(target, QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+    const schema::TableRules rules = schema::columnRulesOfVersion(schema::schemaVersion());
+    for (const QString& table : tables)
+        copyTable(source, target, table, rules);
+    checkReferences(target);
 }
 
 void beginWriting(QSqlDatabase& db)
@@ -351,33 +324,20 @@ void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target, TargetSchema
     const QStringList tables = schema::rowTablesInLoadOrder(schema::schemaVersion());
     checkSource(source, tables);
     beginWriting(target);
-    dbengine::CounterStates countersBefore;
-    try {
-        // A schema made in the copy's transaction takes its counters with it when it is rolled back.
-        if (schemaMade)
+    if (schemaMade) {
+        try {
             schema::createSchemaInTransaction(target);
-        else
-            countersBefore = dbengine::counterStates(target, schema::idKeysOfVersion(schema::schemaVersion()), kSource);
-        const QMap<QString, qint64> targetGivenOut =
-            dbengine::givenOutByTables(target, schema::idKeysOfVersion(schema::schemaVersion()), kSource);
-        for (auto it = tables.crbegin(); it != tables.crend(); ++it)
-            run(target, QStringLiteral("DELETE FROM ") + quotedIdentifier(*it));
-        // References are checked once every row is in, as a restore checks them.
-        if (!dbengine::isPostgres(target))
-            run(target, QStringLiteral("PRAGMA defer_foreign_keys = ON"));
-        const schema::TableRules rules = schema::columnRulesOfVersion(schema::schemaVersion());
-        for (const QString& table : tables)
-            copyTable(source, target, table, rules);
-        checkReferences(target);
-        // The last step before the commit: a server's counters move outside the transaction.
-        continueIdsAfterCopied(source, target, targetGivenOut);
-        if (!target.commit())
-            throw dbengine::SqlFailure(target.lastError(), target, kSource);
-    } catch (...) {
-        target.rollback();
-        putCountersBack(target, countersBefore);
-        throw;
+        } catch (...) {
+            target.rollback();
+            throw;
+        }
     }
+    // Each counter of the target goes on after the source's own, the highest copied id and what the
+    // target had given out: photo files are named by their row's id, and rows deleted at the source
+    // left theirs.
+    if (const QString why = dbengine::commitCopyWithCounters(source, target, [&] { replaceRows(source, target, tables); }, kSource);
+        !why.isEmpty())
+        throw AttachRefused(QStringLiteral("Zdrojová databáze je poškozená: %1").arg(why));
 }
 
 }  // namespace kalmiset

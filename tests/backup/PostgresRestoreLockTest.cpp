@@ -2,7 +2,7 @@
 // hand out on both engines.
 #include "RestoreOutcome.h"
 #include "backup/BackupEngine.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "database/engine/SqlFailure.h"
 #include "database/schema/WriteGuard.h"
 #include "platform/RuntimeError.h"

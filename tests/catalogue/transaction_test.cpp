@@ -1,4 +1,4 @@
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "database/procedures/Registry.h"
 #include "database/schema/Schema.h"
 #include "support/TestDatabase.h"

@@ -1,6 +1,6 @@
 #include "InspectionFixture.h"
 
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "database/procedures/InspectionProcedures.h"
 #include "database/procedures/NumberSeries.h"
 #include "inspections/InspectionRecord.h"

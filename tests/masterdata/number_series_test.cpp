@@ -1,6 +1,6 @@
 #include "MasterdataFixture.h"
 
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "database/procedures/NumberSeries.h"
 #include "platform/RuntimeError.h"
 

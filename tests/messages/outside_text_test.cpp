@@ -6,7 +6,7 @@
 #include "backup/RestoreOutcome.h"
 #include "backup/BackupEngine.h"
 #include "backup/PostgresRestore.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "database/engine/SqlFailure.h"
 #include "database/procedures/NumberSeries.h"
 #include "database/procedures/Registry.h"

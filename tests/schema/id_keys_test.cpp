@@ -1,6 +1,6 @@
 // The keys the database gives out, read from the program's own schema, and the embedded
 // connection's guard of them on every way a connection is opened.
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "database/engine/SqliteFile.h"
 #include "database/schema/Schema.h"
 #include "platform/RuntimeError.h"

@@ -1,5 +1,7 @@
 // The rule of each type of column: what the program makes of a value from outside.
 #include "database/engine/SqliteStatement.h"
+#include "database/schema/RowRules.h"
+#include "database/schema/Schema.h"
 #include "database/schema/ValueRules.h"
 
 #include <QSqlDatabase>

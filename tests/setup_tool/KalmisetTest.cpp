@@ -1,7 +1,7 @@
 #include "core/Module1.h"
 #include "core/Startup.h"
 #include "core/forms/frmPodpora.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "core/forms/frmZaloha.h"
 #include "database/schema/Schema.h"
 #include "platform/IniFile.h"

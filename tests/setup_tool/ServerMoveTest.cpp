@@ -1,5 +1,5 @@
 #include "core/Startup.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "database/procedures/Registry.h"
 #include "database/schema/Schema.h"
 #include "platform/IniFile.h"

@@ -2,7 +2,7 @@
 #include "core/catalogue/Catalogue.h"
 #include "core/Module1.h"
 #include "core/Startup.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "database/engine/SqliteFile.h"
 #include "database/schema/Schema.h"
 #include "platform/IniFile.h"

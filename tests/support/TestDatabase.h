@@ -1,5 +1,5 @@
 #pragma once
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "database/schema/Schema.h"
 
 #include <QSqlDatabase>

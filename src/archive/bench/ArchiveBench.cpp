@@ -15,6 +15,7 @@
 #include "archive/frmTiskRevizniZpravyzArchivu.h"
 #include "core/bench/WindowBench.h"
 #include "core/mainwindow/frmMain.h"
+#include "database/engine/SqlNames.h"
 #include "platform/widgets/DialogHooks.h"
 #include "platform/widgets/FormActivation.h"
 #include "platform/widgets/DataGrid.h"
@@ -38,14 +39,12 @@ void create(QSqlDatabase& db)
 {
     const int rowCount = QCoreApplication::arguments().value(3, QString::number(kDefaultRows)).toInt();
     windowbench::fill(db, [&] {
-        QStringList columns, marks;
-        for (int c = 0; c < reports::columnCount; ++c) {
+        QStringList columns;
+        for (int c = 0; c < reports::columnCount; ++c)
             columns << reports::columnName(reports::Column(c));
-            marks << QStringLiteral("?");
-        }
         QSqlQuery q(db);
         if (!q.prepare(QStringLiteral("INSERT INTO revize_archiv (%1, datum_cas_archivace) VALUES (%2, ?)")
-                           .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
+                           .arg(columns.join(QLatin1Char(',')), dbengine::placeholders(columns.size()))))
             throw RuntimeError(1, q.lastError().text());
         const QString findings = QStringLiteral("\r\n 1) Koroze na plášti nádoby u spodního hrdla, nutno sledovat.").repeated(6);
         const QDateTime start(QDate(2010, 1, 1), QTime(8, 0));

@@ -3,6 +3,7 @@
 #include "core/ErrorLog.h"
 #include "database/engine/JoinedTransaction.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqlNames.h"
 #include "database/engine/SqlTableWriter.h"
 #include "database/engine/TempRows.h"
 #include "database/procedures/Registry.h"
@@ -55,14 +56,6 @@ bool isRestrictable(const QString& lowerName)
 dbengine::TempTable restrictionIds(const QString& lowerName)
 {
     return {QStringLiteral("ids_") + lowerName, {QStringLiteral("id INTEGER PRIMARY KEY")}};
-}
-
-QString placeholders(int n)
-{
-    QStringList marks;
-    for (int i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
 }
 
 // A value converted to what the declared parameter type binds as.
@@ -246,7 +239,7 @@ struct DataEnvironment::Impl {
         }
         for (int from = 0; from < keys.size(); from += kChildChunk) {
             const QVariantList chunk = keys.mid(from, kChildChunk);
-            procedures::Result r = select(c.select + QStringLiteral(" WHERE %1 IN (%2)").arg(c.keyColumn, placeholders(int(chunk.size()))) + order,
+            procedures::Result r = select(c.select + QStringLiteral(" WHERE %1 IN (%2)").arg(c.keyColumn, dbengine::placeholders(chunk.size())) + order,
                                           chunk, command);
             snap.data.columns = r.columns;
             snap.data.rows += r.rows;

@@ -1,6 +1,6 @@
 #pragma once
 #include "CommandTable.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "database/procedures/Registry.h"
 #include "platform/data/Recordset.h"
 #include "platform/RuntimeError.h"

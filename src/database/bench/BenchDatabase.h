@@ -1,5 +1,6 @@
 #pragma once
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
+#include "database/connection/Counters.h"
 #include "database/schema/Schema.h"
 #include "database/schema/WriteGuard.h"
 #include "platform/CzechFormat.h"
@@ -97,26 +98,11 @@ inline void runBound(QSqlQuery& q, const QVariantList& values)
         throw RuntimeError(1, q.lastError().text());
 }
 
-// The server's identity counters continue after the ids the fill wrote, so that the program can
-// add rows; the file's counters follow the ids written by themselves.
-inline void continueIdentities(QSqlDatabase& db)
+// The counters continue after the ids the fill wrote, so that the program can add rows.
+inline void continueCounters(QSqlDatabase& db)
 {
-    if (!dbengine::isPostgres(db))
-        return;
-    QSqlQuery columns(db);
-    if (!columns.exec(QStringLiteral("SELECT format('public.%I', c.relname), quote_ident(a.attname), "
-                                     "pg_get_serial_sequence(format('public.%I', c.relname), a.attname) "
-                                     "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                                     "WHERE c.relnamespace = 'public'::regnamespace AND a.attidentity <> '' "
-                                     "AND NOT a.attisdropped")))
-        throw RuntimeError(1, columns.lastError().text());
-    while (columns.next()) {
-        QSqlQuery next(db);
-        next.prepare(QStringLiteral("SELECT setval(CAST(? AS regclass), top) FROM (SELECT max(%1) AS top FROM %2) AS highest "
-                                    "WHERE top IS NOT NULL")
-                         .arg(columns.value(1).toString(), columns.value(0).toString()));
-        runBound(next, {columns.value(2)});
-    }
+    if (const QString refusal = dbengine::continueCounters(db, {}, {}, QStringLiteral("bench")); !refusal.isEmpty())
+        throw RuntimeError(1, refusal);
 }
 
 // Creates the schema in a new benchmark database and writes its rows in one transaction.
@@ -125,7 +111,7 @@ inline void fill(QSqlDatabase& db, const std::function<void()>& rows)
     schema::createSchema(db);
     QSqlQuery(db).exec(QStringLiteral("BEGIN"));
     rows();
-    continueIdentities(db);
+    continueCounters(db);
     QSqlQuery(db).exec(QStringLiteral("COMMIT"));
 }
 

@@ -7,8 +7,24 @@
 namespace dbengine {
 
 namespace {
+
 constexpr qsizetype kChunk = 1 << 20;   // bytes sent to the server at a time
+
+// Appends a text in the server's copy text form: backslash, tab and line ends escaped.
+void appendCopyText(QByteArray& buffer, QByteArrayView text)
+{
+    for (char c : text) {
+        switch (c) {
+        case '\\': buffer += "\\\\"; break;
+        case '\t': buffer += "\\t"; break;
+        case '\n': buffer += "\\n"; break;
+        case '\r': buffer += "\\r"; break;
+        default: buffer += c;
+        }
+    }
 }
+
+}  // namespace
 
 CopyIn::~CopyIn()
 {
@@ -79,19 +95,6 @@ CopyIn::End CopyIn::end(const char* abort)
 }
 
 QString CopyIn::error() const { return messagetext::shortenedOutsideText(QString::fromUtf8(PQerrorMessage(conn_))); }
-
-void appendCopyText(QByteArray& buffer, QByteArrayView text)
-{
-    for (char c : text) {
-        switch (c) {
-        case '\\': buffer += "\\\\"; break;
-        case '\t': buffer += "\\t"; break;
-        case '\n': buffer += "\\n"; break;
-        case '\r': buffer += "\\r"; break;
-        default: buffer += c;
-        }
-    }
-}
 
 namespace {
 

@@ -52,9 +52,6 @@ private:
     bool sent_ = true;
 };
 
-// Appends a text in the server's copy text form: backslash, tab and line ends escaped.
-void appendCopyText(QByteArray& buffer, QByteArrayView text);
-
 // A field of the copy text form as the bytes it stands for, its backslash escapes read; nullopt
 // for \N.
 std::optional<QByteArray> copyTextBytes(QByteArrayView field);

@@ -21,6 +21,8 @@ QString quotedIdentifiers(const QStringList& names)
     return quoted.join(QStringLiteral(", "));
 }
 
+QString placeholders(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")); }
+
 QString quotedText(const QString& text) { return quotedWith(u'\'', text); }
 
 }  // namespace dbengine

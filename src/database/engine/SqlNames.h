@@ -9,6 +9,8 @@ namespace dbengine {
 QString quotedIdentifier(const QString& name);
 // Each of names so quoted, joined by ", ": a statement's list of columns.
 QString quotedIdentifiers(const QStringList& names);
+// count parameters "?" joined by ", ": the values of such a list.
+QString placeholders(qsizetype count);
 
 // text in single quotes, each single quote in it doubled: for the few places that take no bound
 // value (a trigger's message).

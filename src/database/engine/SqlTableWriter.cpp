@@ -171,19 +171,18 @@ QVariantMap SqlTableWriter::insertRow(const RowWrite& row)
 {
     const TableStatements t(db_, table_);
     const QString key = t.column(key_);
-    QStringList names, marks;
+    QStringList names;
     Statement s;
     for (int i = 0; i < row.columns.size(); ++i) {
         const QString col = t.column(row.columns[i]);
         if (col.isEmpty() || isNull(row.current.value(i)))
             continue;
-        names.append(quotedIdentifier(col));
-        marks.append(QStringLiteral("?"));
+        names.append(col);
         s.values.append(row.current.value(i));
     }
     s.text = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t.table())
                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(t.table(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                                   .arg(t.table(), quotedIdentifiers(names), placeholders(names.size()));
     const bool returning = db_.driverName() != QLatin1String("QSQLITE");
     if (returning)
         s.text += QStringLiteral(" RETURNING ") + quotedIdentifier(key);

@@ -1,4 +1,6 @@
 #include "SqliteFile.h"
+
+#include "SqlFailure.h"
 #include "SqliteStatement.h"
 #include "platform/MessageText.h"
 
@@ -12,10 +14,37 @@
 
 namespace dbengine {
 
+void SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
+bool OpenedSqlite::opened() const { return result == SQLITE_OK; }
+
+int OpenedSqlite::failureCode() const { return handle ? sqlite3_extended_errcode(handle.get()) : result; }
+
+QString OpenedSqlite::why() const { return handle ? sqliteErrorText(handle.get()) : QString::fromUtf8(sqlite3_errstr(result)); }
+
+OpenedSqlite openSqlite(const QString& path, int flags, int lockWaitMs)
+{
+    sqlite3* raw = nullptr;
+    const int result = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+    OpenedSqlite opened{SqliteHandle(raw), result};
+    if (opened.opened())
+        sqlite3_busy_timeout(raw, lockWaitMs);
+    return opened;
+}
+
 QString sqliteErrorText(sqlite3* db)
 {
     return messagetext::shortenedOutsideText(QString::fromUtf8(sqlite3_errmsg(db)));
 }
+
+QSqlError handleError(const QSqlDatabase& db)
+{
+    sqlite3* handle = sqliteHandle(db);
+    return QSqlError(QStringLiteral("Unable to execute statement"), handle ? sqliteErrorText(handle) : QString(),
+                     QSqlError::StatementError, QString::number(handle ? sqlite3_extended_errcode(handle) : SQLITE_MISUSE));
+}
+
+void raiseHandleFailure(const QSqlDatabase& db, const QString& source) { throw SqlFailure(handleError(db), db, source); }
 
 QString fileInUseMessage(const QString& path)
 {
@@ -81,15 +110,8 @@ SqliteFileState sqliteFileState(const QString& path, int lockWaitMs)
         return SqliteFileState::Unreadable;
     if (info.size() == 0)
         return SqliteFileState::NotDatabase;
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    SqliteFileState state = SqliteFileState::Unreadable;
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, lockWaitMs);
-        state = sqliteFileState(db);
-    }
-    sqlite3_close_v2(db);
-    return state;
+    const OpenedSqlite file = openSqlite(path, SQLITE_OPEN_READONLY, lockWaitMs);
+    return file.opened() ? sqliteFileState(file.handle.get()) : SqliteFileState::Unreadable;
 }
 
 void removeSqliteFile(const QString& path)

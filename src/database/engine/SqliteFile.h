@@ -1,9 +1,33 @@
 #pragma once
 #include <QString>
 
+#include <memory>
+
+class QSqlDatabase;
+class QSqlError;
 struct sqlite3;
 
 namespace dbengine {
+
+// A file on SQLite's own handle, closed when it goes.
+struct SqliteCloser {
+    void operator()(sqlite3* db) const;
+};
+using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
+
+// What opening a file on its own handle gave. SQLite keeps a handle also when the file did not
+// open, for its message, unless it could make none.
+struct OpenedSqlite {
+    SqliteHandle handle;
+    int result = 0;          // what the open returned: SQLITE_OK when the file opened
+    bool opened() const;
+    int failureCode() const;   // SQLite's extended code of the failure
+    QString why() const;       // SQLite's message of the failure
+};
+
+// Opens path (":memory:" a database of its own in memory) with SQLite's open flags; each
+// statement on it waits up to lockWaitMs for another connection's lock.
+OpenedSqlite openSqlite(const QString& path, int flags, int lockWaitMs);
 
 // What SQLite finds in a file. A file that a connection of this process may have open is read
 // through SQLite only: closing a descriptor of our own would drop every lock the process holds
@@ -20,6 +44,11 @@ SqliteFileState sqliteFileState(const QString& path, int lockWaitMs);
 
 // SQLite's last message on db, shortened for a message or the log.
 QString sqliteErrorText(sqlite3* db);
+
+// The failure of a statement on db's own handle (run as on a bare handle, where nothing raises),
+// as the driver would report it; raised as SqlFailure with source.
+QSqlError handleError(const QSqlDatabase& db);
+[[noreturn]] void raiseHandleFailure(const QSqlDatabase& db, const QString& source);
 
 // What the user is told of a file that another program keeps locked.
 QString fileInUseMessage(const QString& path);

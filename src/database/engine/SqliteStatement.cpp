@@ -29,6 +29,28 @@ QString textOf(const QVariant& v)
     }
 }
 
+// A column of a statement's current row as the Qt driver reads it, its storage class kept:
+// qlonglong, double, QString, QByteArray, or a null QString.
+QVariant columnValue(sqlite3_stmt* stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, column)));
+    }
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return QVariant(QString::fromUtf8(text, text ? sqlite3_column_bytes(stmt, column) : 0));
+    }
+    }
+}
+
 }  // namespace
 
 QDate isoDate(QByteArrayView t)
@@ -58,26 +80,6 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
     return nullptr;
 }
 
-QVariant columnValue(sqlite3_stmt* stmt, int column)
-{
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, column));
-    case SQLITE_NULL:
-        return QVariant(QMetaType::fromType<QString>());
-    case SQLITE_BLOB: {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, column)));
-    }
-    default: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        return QVariant(QString::fromUtf8(text, text ? sqlite3_column_bytes(stmt, column) : 0));
-    }
-    }
-}
-
 SqliteStatement::SqliteStatement(const QSqlDatabase& db, const QString& sql, QString source, QString insertsInto)
     : db_(db), handle_(sqliteHandle(db)), source_(std::move(source)), insertsInto_(std::move(insertsInto)), raises_(true)
 {
@@ -88,16 +90,49 @@ SqliteStatement::SqliteStatement(sqlite3* handle, const QString& sql) : handle_(
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
 
+SqliteStatement::SqliteStatement(sqlite3* handle, const char*& from, const char* end) : handle_(handle), raises_(false)
+{
+    prepareFirst(from, end);
+}
+
+bool SqliteStatement::runScript(sqlite3* handle, const QString& script)
+{
+    const QByteArray utf8 = script.toUtf8();
+    const char* from = utf8.constData();
+    const char* end = from + utf8.size();
+    while (from < end) {
+        SqliteStatement statement(handle, from, end);
+        // Blanks and comments after the last statement are none.
+        if (!statement.failed() && !statement.stmt_)
+            continue;
+        while (statement.step()) {
+        }
+        if (statement.failed())
+            return false;
+    }
+    return true;
+}
+
+void SqliteStatement::prepareFirst(const char*& from, const char* end)
+{
+    if (!handle_) {
+        from = end;
+        return fail(kExecuteFailed, QSqlError::ConnectionError, SQLITE_MISUSE);
+    }
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(handle_, from, int(end - from), &stmt_, &tail);
+    from = rc == SQLITE_OK && tail ? tail : end;
+    if (rc != SQLITE_OK)
+        fail(kExecuteFailed, QSqlError::StatementError, rc);
+}
+
 void SqliteStatement::prepare(const QString& sql)
 {
-    if (!handle_)
-        return fail(kExecuteFailed, QSqlError::ConnectionError, SQLITE_MISUSE);
     const QByteArray utf8 = sql.toUtf8();
-    const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(handle_, utf8.constData(), int(utf8.size()), &stmt_, &tail);
-    if (rc != SQLITE_OK)
-        return fail(kExecuteFailed, QSqlError::StatementError, rc);
-    if (tail && !QByteArrayView(tail).trimmed().isEmpty()) {
+    const char* from = utf8.constData();
+    const char* end = from + utf8.size();
+    prepareFirst(from, end);
+    if (!QByteArrayView(from, end - from).trimmed().isEmpty()) {
         sqlite3_finalize(std::exchange(stmt_, nullptr));
         fail("Unable to execute multiple statements at a time", QSqlError::StatementError, SQLITE_MISUSE);
     }
@@ -135,11 +170,6 @@ void SqliteStatement::bindInPlace(int index, QByteArrayView utf8)
 {
     check(sqlite3_bind_text(stmt_, index, utf8.isNull() ? "" : utf8.data(), int(utf8.size()), SQLITE_STATIC),
           kBindFailed);
-}
-
-void SqliteStatement::bindColumn(int index, const SqliteStatement& row, int column)
-{
-    check(sqlite3_bind_value(stmt_, index, sqlite3_column_value(row.stmt_, column)), kBindFailed);
 }
 
 bool SqliteStatement::step()

@@ -14,10 +14,6 @@ namespace dbengine {
 // The embedded engine's own handle under a connection; nullptr on another engine.
 sqlite3* sqliteHandle(const QSqlDatabase& db);
 
-// A column of a statement's current row as the Qt driver reads it, its storage class kept:
-// qlonglong, double, QString, QByteArray, or a null QString.
-QVariant columnValue(sqlite3_stmt* stmt, int column);
-
 // A stored date text read from its first ten characters, as QDate::fromString reads them
 // in ISO form; "YYYY-MM-DD" directly.
 QDate isoDate(QByteArrayView text);
@@ -38,12 +34,14 @@ public:
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
+    // Runs each statement of script on a bare handle in turn, to its last row: false at the first
+    // that fails, the handle's error says why.
+    static bool runScript(sqlite3* handle, const QString& script);
+
     int parameterCount() const;
     void bind(int index, const QVariant& value);        // from 1
     // Bound as a text, never Null; the bytes must stay until the statement has run.
     void bindInPlace(int index, QByteArrayView utf8);
-    // Bound as row's column holds it, its storage class kept.
-    void bindColumn(int index, const SqliteStatement& row, int column);
     bool step();                                        // true while it gives a row
     void reset();
     // SQLITE_OK before a step, SQLITE_ROW or SQLITE_DONE after one, else the code of the failure.
@@ -60,7 +58,10 @@ public:
     QVariant value(int column) const;
 
 private:
+    // The first statement of the UTF-8 text from on a bare handle; from moves past it.
+    SqliteStatement(sqlite3* handle, const char*& from, const char* end);
     void prepare(const QString& sql);
+    void prepareFirst(const char*& from, const char* end);
     void check(int rc, const char* driverText);
     // Raised on a Qt connection; on a bare handle kept in result_.
     void fail(const char* driverText, QSqlError::ErrorType type, int code);

@@ -9,6 +9,9 @@
 
 namespace dbengine {
 
+namespace {
+
+// The fault an SQLite result code (primary or extended) stands for; none for any other code.
 std::optional<StorageFaultKind> sqliteStorageFault(int code)
 {
     switch (code & 0xff) {
@@ -26,6 +29,8 @@ std::optional<StorageFaultKind> sqliteStorageFault(int code)
         return std::nullopt;
     }
 }
+
+}  // namespace
 
 std::optional<StorageFaultKind> systemStorageFault(int error)
 {

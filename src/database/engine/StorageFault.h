@@ -14,9 +14,7 @@ namespace dbengine {
 // failing, no memory left. None of them says anything of the data being written.
 enum class StorageFaultKind { NoRoom, NoPermission, DiskError, NoMemory };
 
-// The fault an SQLite result code (primary or extended) stands for; none for any other code.
-std::optional<StorageFaultKind> sqliteStorageFault(int code);
-// The same for a system error number (errno).
+// The fault a system error number (errno) stands for; none for any other.
 std::optional<StorageFaultKind> systemStorageFault(int error);
 // The same for the server's SQLSTATE (disk full, out of memory, an I/O error).
 std::optional<StorageFaultKind> serverStorageFault(QStringView state);

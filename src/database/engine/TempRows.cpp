@@ -1,10 +1,11 @@
 #include "TempRows.h"
 
-#include "Connection.h"
 #include "CopyIn.h"
+#include "Driver.h"
 #include "PostgresHandle.h"
 #include "PreparedQuery.h"
 #include "SqlFailure.h"
+#include "SqlNames.h"
 #include "SqliteStatement.h"
 
 #include <QSet>
@@ -37,11 +38,10 @@ void prepare(const QSqlDatabase& db, const TempTable& table, const QString& sour
 void fillSqlite(const QSqlDatabase& db, const TempTable& table, const QList<QVariantList>& rows, const QString& source)
 {
     const int width = int(table.columns.size());
-    const QString marks = QStringList(width, QStringLiteral("?")).join(QStringLiteral(", "));
     SqliteStatement begin(db, QStringLiteral("SAVEPOINT temp_rows"), source);
     SqliteStatement release(db, QStringLiteral("RELEASE temp_rows"), source);
     SqliteStatement undo(db, QStringLiteral("ROLLBACK TO temp_rows"), source);
-    SqliteStatement insert(db, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table.name, marks), source);
+    SqliteStatement insert(db, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table.name, placeholders(width)), source);
     begin.step();
     try {
         for (const QVariantList& row : rows) {

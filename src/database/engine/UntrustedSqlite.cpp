@@ -1,5 +1,6 @@
 #include "UntrustedSqlite.h"
 
+#include "SqliteStatement.h"
 #include "platform/BusyPulse.h"
 
 #include <algorithm>
@@ -47,8 +48,8 @@ UntrustedFileGuard::UntrustedFileGuard(sqlite3* handle, int maxValueBytes, int m
     };
     for (const Limit& l : limits)
         sqlite3_limit(handle_, l.id, l.value);
-    // A flag of the connection: it neither reads the schema nor fails on a sound handle.
-    sqlite3_exec(handle_, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+    // A flag of the connection: it does not read the schema.
+    armed_ = SqliteStatement::runScript(handle_, QStringLiteral("PRAGMA cell_size_check = ON"));
 }
 
 UntrustedFileGuard::~UntrustedFileGuard() { sqlite3_progress_handler(handle_, 0, nullptr, nullptr); }

@@ -10,7 +10,8 @@ namespace dbengine {
 // (the first one reads and parses the file's schema): defensive mode, an untrusted schema,
 // neither triggers nor views, checked cell sizes, limits far below SQLite's defaults, and a
 // deadline after which every statement stops with SQLITE_INTERRUPT. The handle must stay open
-// while the guard lives.
+// while the guard lives; a file whose defences could not all be set (armed() false, the handle's
+// error says why) must not be read.
 class UntrustedFileGuard {
 public:
     UntrustedFileGuard(sqlite3* handle, int maxValueBytes, int maxColumns, QDeadlineTimer deadline);
@@ -18,9 +19,12 @@ public:
     UntrustedFileGuard(const UntrustedFileGuard&) = delete;
     UntrustedFileGuard& operator=(const UntrustedFileGuard&) = delete;
 
+    bool armed() const { return armed_; }
+
 private:
     sqlite3* handle_;
     QDeadlineTimer deadline_;
+    bool armed_ = false;
 };
 
 // While it lives, SQLite's heap in the whole process grows by at most bytes: an allocation

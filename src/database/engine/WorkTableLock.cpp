@@ -1,6 +1,6 @@
 #include "database/engine/WorkTableLock.h"
 
-#include "database/engine/Connection.h"
+#include "database/engine/Driver.h"
 #include "database/engine/JoinedTransaction.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"

@@ -1,7 +1,7 @@
 #include "Registry.h"
 
 #include "ResultReader.h"
-#include "database/engine/Connection.h"
+#include "database/engine/Driver.h"
 #include "database/engine/JoinedTransaction.h"
 #include "database/engine/SqlFailure.h"
 

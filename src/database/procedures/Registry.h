@@ -1,4 +1,6 @@
 #pragma once
+#include "ResultReader.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -9,12 +11,6 @@
 // The stored procedures of the database revize: C++ functions registered by name, each run
 // in one transaction with bound values only.
 namespace procedures {
-
-// Rows a procedure returns: column names and rows of values (dates as QDate/QDateTime).
-struct Result {
-    QStringList columns;
-    QList<QVariantList> rows;
-};
 
 // What a procedure body works with: the connection inside its transaction.
 class Context {

@@ -1,9 +1,18 @@
 #pragma once
-#include "Registry.h"
-
+#include <QList>
+#include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 namespace procedures {
+
+// Rows a procedure returns: column names and rows of values (dates as QDate/QDateTime).
+struct Result {
+    QStringList columns;
+    QList<QVariantList> rows;
+};
 
 // Reads every row of an executed query. On SQLite, values of columns that the schema
 // declares as dates come back as QDate/QDateTime, as PostgreSQL gives them.

@@ -1,8 +1,8 @@
 #include "database/schema/HeldValues.h"
 
-#include "database/engine/Connection.h"
-#include "database/engine/IdCounters.h"
-#include "database/schema/Schema.h"
+#include "database/engine/Driver.h"
+#include "database/engine/SqliteFile.h"
+#include "database/engine/SqliteStatement.h"
 
 #include <algorithm>
 #include <limits>
@@ -66,11 +66,21 @@ HeldInteger fromText(QStringView text)
     return wholeNumber(negative ? -magnitude : magnitude);
 }
 
+// Whether the file keeps counters; readable tells whether it could be asked.
+bool hasSqliteCounters(sqlite3* db, bool* readable)
+{
+    dbengine::SqliteStatement kept(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND name = 'sqlite_sequence'"));
+    *readable = kept.step();
+    return *readable && kept.integer(0) > 0;
+}
+
 // Why a counter that tables keep in sqlite_sequence cannot be held; empty when all can.
 QString unfitCounters(const QSqlDatabase& db, const QStringList& tables)
 {
-    const QMap<QString, dbengine::SqliteCounter> counters = dbengine::sqliteCounters(db, kSource);
-    for (auto counter = counters.cbegin(); counter != counters.cend(); ++counter)
+    const std::optional<QMap<QString, SqliteCounter>> counters = sqliteCounters(dbengine::sqliteHandle(db));
+    if (!counters)
+        dbengine::raiseHandleFailure(db, kSource);
+    for (auto counter = counters->cbegin(); counter != counters->cend(); ++counter)
         if (tables.contains(counter.key()) && !counter->unheld.isEmpty())
             return counter->unheld;
     return {};
@@ -78,13 +88,13 @@ QString unfitCounters(const QSqlDatabase& db, const QStringList& tables)
 
 }  // namespace
 
-QString keyNeverGivenOutReason(const schema::IdKey& key, qint64 id)
+QString keyNeverGivenOutReason(const QString& table, const QString& column, qint64 id)
 {
     if (id >= 1)
         return {};
     if (id == 0)
-        return QStringLiteral("tabulka %1 obsahuje záznam s %2 0, které program používá pro „žádný záznam“").arg(key.table, key.column);
-    return QStringLiteral("tabulka %1 obsahuje záznam s %2 %3, program čísluje záznamy od 1").arg(key.table, key.column).arg(id);
+        return QStringLiteral("tabulka %1 obsahuje záznam s %2 0, které program používá pro „žádný záznam“").arg(table, column);
+    return QStringLiteral("tabulka %1 obsahuje záznam s %2 %3, program čísluje záznamy od 1").arg(table, column).arg(id);
 }
 
 HeldInteger heldInteger(const QVariant& stored)
@@ -118,6 +128,41 @@ QString unheldReason(const QString& column, const HeldInteger& held)
         break;
     }
     return {};
+}
+
+std::optional<qint64> heldWholeNumber(const QVariant& stored)
+{
+    const HeldInteger held = heldInteger(stored);
+    if (held.fault == HeldInteger::kNotWhole || held.value.isNull())
+        return std::nullopt;
+    return held.value.toLongLong();
+}
+
+QString sqliteCounterColumn(const QString& table) { return QStringLiteral("sqlite_sequence.seq (%1)").arg(table); }
+
+QString sequenceCounterColumn(const QString& sequence) { return sequence + QStringLiteral(".last_value"); }
+
+std::optional<QMap<QString, SqliteCounter>> sqliteCounters(sqlite3* db)
+{
+    bool readable = false;
+    QMap<QString, SqliteCounter> counters;
+    if (!hasSqliteCounters(db, &readable))
+        return readable ? std::optional(counters) : std::nullopt;
+    dbengine::SqliteStatement rows(db, QStringLiteral("SELECT name, seq FROM main.sqlite_sequence"));
+    QMap<QString, int> rowsOf;
+    while (rows.step()) {
+        const QString table = rows.text(0).toLower();
+        const QVariant stored = rows.value(1);
+        SqliteCounter& counter = counters[table];
+        if (!counter.names.contains(rows.text(0)))
+            counter.names << rows.text(0);
+        if (counter.unheld.isEmpty())
+            counter.unheld = unheldReason(sqliteCounterColumn(table), heldInteger(stored));
+        if (const std::optional<qint64> value = heldWholeNumber(stored))
+            counter.value = std::max(counter.value, *value);
+        counter.oneInteger = ++rowsOf[table] == 1 && stored.typeId() == QMetaType::LongLong;
+    }
+    return rows.failed() ? std::nullopt : std::optional(counters);
 }
 
 QString countersProgramCannotHold(const QSqlDatabase& db, const QStringList& tables)

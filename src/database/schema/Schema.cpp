@@ -592,4 +592,19 @@ QStringList splitStatements(const QString& script)
     return statements;
 }
 
+std::optional<int> markedVersion(const QList<MarkerRow>& rows)
+{
+    if (rows.size() != 1)
+        return std::nullopt;
+    const MarkerRow& row = rows.first();
+    const HeldValue id = heldValue(ValueType::Integer, row.id);
+    const HeldValue application = heldValue(ValueType::Text, row.application);
+    const HeldValue version = heldValue(ValueType::Integer, row.version);
+    if (id.fault != HeldValue::kHeld || id.value.isNull() || id.value.toLongLong() != 1 || application.fault != HeldValue::kHeld
+        || application.value.toString() != QLatin1String(kApplicationName) || version.fault != HeldValue::kHeld
+        || version.value.isNull() || version.value.toLongLong() < 1)
+        return std::nullopt;
+    return int(version.value.toLongLong());
+}
+
 }  // namespace schema

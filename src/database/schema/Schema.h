@@ -1,4 +1,6 @@
 #pragma once
+#include "database/schema/ValueRules.h"
+
 #include <QMap>
 #include <QSet>
 #include <QSqlDatabase>
@@ -25,6 +27,19 @@ constexpr int kSchemaBusy = -2147217871;
 inline const QString kMarkerTable = QStringLiteral("schema_info");
 inline constexpr char kApplicationName[] = "revize";
 constexpr int kSqliteApplicationId = 0x52455649;  // "REVI"
+
+// One row of the marker table (kMarkerTable) as a database keeps it.
+struct MarkerRow {
+    StoredValue id;
+    StoredValue application;
+    StoredValue version;
+};
+
+// The version the marker table's rows name (read up to two of them): one row alone, its id 1 and
+// our application by the rules of their columns, and a version by the integer rule from 1 within
+// an int; nullopt for anything else, which is no marker of ours. Of two rows neither counts: the
+// first read would decide, and another path could read the other.
+std::optional<int> markedVersion(const QList<MarkerRow>& rows);
 
 // Engine of an open or closed connection, by its driver; throws RuntimeError for other drivers.
 Engine engineOf(const QSqlDatabase& db);

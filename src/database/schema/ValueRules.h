@@ -1,16 +1,11 @@
 #pragma once
-#include "database/schema/Schema.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QStringConverter>
-#include <QStringList>
 #include <QVariant>
 
-#include <optional>
 
 namespace dbengine {
 class SqliteStatement;
@@ -24,17 +19,6 @@ namespace schema {
 // The types of the schema's columns: INTEGER, the truth values the schema keeps in INTEGER columns
 // as 0 and 1, DOUBLE PRECISION, TEXT, DATE and TIMESTAMP(0).
 enum class ValueType { Integer, Flag, Decimal, Text, Date, Moment };
-
-// A column's type, and whether it may hold no value (a key never may).
-struct ColumnRule {
-    ValueType type = ValueType::Text;
-    bool nullable = true;
-};
-using ColumnRules = QMap<QString, ColumnRule>;   // by column
-using TableRules = QMap<QString, ColumnRules>;   // by table
-
-// The rule of every column of that version's tables, names in lower case.
-TableRules columnRulesOfVersion(int version);
 
 // A value as an outside database stores it, before a rule reads it.
 struct StoredValue {
@@ -81,44 +65,5 @@ HeldValue heldValue(ValueType type, const StoredValue& stored);
 
 // Why column ("table.column") cannot hold what held says, in unheldReason's words; empty when it can.
 QString valueReason(const QString& column, const HeldValue& held);
-
-// Reads the rows of one table of an outside database by the rules of its columns.
-class RowRules {
-public:
-    // columns: those of the table the rows give, in their order; rules: the version's. A column the
-    // version does not have is not read (no value is held for it): the check of the tables and
-    // columns refuses it.
-    RowRules(const TableRules& rules, int version, const QString& table, const QStringList& columns);
-
-    // The values the program stores for row (one stored value per column) into held; position counts
-    // the table's rows from 1 as the database gives them. Why the row cannot be held, naming the
-    // table, the column and the row (by its key where the key is held, else by its position); empty
-    // when it can. No value in a column that needs one breaks the schema's rule (brokenRuleReason).
-    QString hold(const QList<StoredValue>& row, qint64 position, QVariantList& held) const;
-
-    // The index of the table's one-column key among the columns, -1 when it has none.
-    qsizetype keyIndex() const { return key_; }
-
-private:
-    QString rowName(const QList<StoredValue>& row, qsizetype faulty, qint64 position) const;
-
-    QString table_;
-    QStringList columns_;
-    QList<std::optional<ColumnRule>> rules_;
-    qsizetype key_ = -1;
-};
-
-// One row of the marker table (kMarkerTable) as a database keeps it.
-struct MarkerRow {
-    StoredValue id;
-    StoredValue application;
-    StoredValue version;
-};
-
-// The version the marker table's rows name (read up to two of them): one row alone, its id 1 and
-// our application by the rules of their columns, and a version by the integer rule from 1 within
-// an int; nullopt for anything else, which is no marker of ours. Of two rows neither counts: the
-// first read would decide, and another path could read the other.
-std::optional<int> markedVersion(const QList<MarkerRow>& rows);
 
 }  // namespace schema

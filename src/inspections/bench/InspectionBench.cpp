@@ -6,7 +6,7 @@
 #include "core/Module1.h"
 #include "core/bench/WindowBench.h"
 #include "core/catalogue/Catalogue.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "platform/CzechFormat.h"
 #include "platform/widgets/DialogHooks.h"
 #include "platform/RuntimeError.h"

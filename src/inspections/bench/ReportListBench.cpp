@@ -11,7 +11,7 @@
 #include "inspections/frmRevizeTNS_form_new.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
-#include "vessels/bench/BenchDatabase.h"
+#include "vessels/bench/FirstCentreChooser.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include "masterdata/frmFirma.h"
 #include "core/bench/WindowBench.h"
 #include "core/catalogue/Catalogue.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "database/procedures/Registry.h"
 #include "database/schema/Schema.h"
 #include "platform/CzechFormat.h"

@@ -4,7 +4,7 @@
 //   revize-bench-plan --postgres HOST:PORT DB     an empty PostgreSQL database (built first)
 #include "planning/PlanComputation.h"
 #include "core/bench/WindowBench.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

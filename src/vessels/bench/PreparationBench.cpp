@@ -10,7 +10,7 @@
 //   revize-bench-preparation FILE defects-floor  its floor: one plain query drawn by a plain
 //                                                QPdfWriter as the same text lines and rules
 //   revize-bench-preparation FILE list           the printed list of the 1,000 vessels
-#include "BenchDatabase.h"
+#include "FirstCentreChooser.h"
 #include "vessels/frmTNS_pruvodce.h"
 #include "vessels/rptRevize_priprava_zavady.h"
 #include "vessels/rptTNS_seznam.h"
@@ -18,7 +18,7 @@
 #include "core/bench/WindowBench.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/faces/MasterdataFaces.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "platform/CzechFormat.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/DataGrid.h"

@@ -2,13 +2,13 @@
 // vessels, and one vessel change (the centre, the spaces and the seven part lists).
 //   revize-bench-register --create FILE   builds the database
 //   revize-bench-register FILE            opens the register and prints the times
-#include "BenchDatabase.h"
+#include "FirstCentreChooser.h"
 #include "vessels/frmTNS_new.h"
 #include "core/Module1.h"
 #include "core/bench/WindowBench.h"
 #include "core/catalogue/Catalogue.h"
 #include "core/faces/MasterdataFaces.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "platform/CzechFormat.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/DataGrid.h"

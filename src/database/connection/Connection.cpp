@@ -1,9 +1,9 @@
 #include "Connection.h"
 
-#include "IdCounters.h"
-#include "SqlFailure.h"
-#include "SqliteFile.h"
-#include "SqliteStatement.h"
+#include "IdGuard.h"
+#include "database/engine/SqlFailure.h"
+#include "database/engine/SqliteFile.h"
+#include "database/engine/SqliteStatement.h"
 #include "database/schema/Upgrade.h"
 #include "database/schema/WriteGuard.h"
 #include "platform/MessageText.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "Driver.h"
+#include "database/engine/Driver.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
