@@ -2,7 +2,7 @@
 
 #include "BackupCopy.h"
 #include "BackupEngineInternal.h"
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "database/engine/SqliteFile.h"
 #include "database/engine/SqliteStatement.h"
 #include "database/schema/OutsideChecks.h"

@@ -1,4 +1,4 @@
-#include "database/engine/Connection.h"
+#include "database/connection/Connection.h"
 #include "database/engine/SqlFailure.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
