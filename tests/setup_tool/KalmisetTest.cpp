@@ -4,6 +4,7 @@
 #include "database/connection/Connection.h"
 #include "core/forms/frmZaloha.h"
 #include "database/schema/Schema.h"
+#include "database/schema/WriteGuard.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "setup_tool/KalmisetModule.h"
@@ -446,8 +447,9 @@ TEST_F(ServerFolder, AttachRefusesForeignServerDatabase)
 // step of version 6 makes an empty text.
 void markTwiceWithAnArchivedReport(const QSqlDatabase& db)
 {
-    ASSERT_NO_FATAL_FAILURE(craftedschema::markVersion(db, QStringLiteral("4"), QStringLiteral("integer"), QStringLiteral("7")));
+    // The report first: the tables' write guards take no write under a marker that names no version.
     ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("INSERT INTO revize_archiv (id, lblpoznamka) VALUES (1, NULL)")));
+    ASSERT_NO_FATAL_FAILURE(craftedschema::markVersion(db, QStringLiteral("4"), QStringLiteral("integer"), QStringLiteral("7")));
 }
 
 // Both marker rows stay, and the archived text has no value still.
@@ -468,6 +470,7 @@ TEST_F(ProgramFolder, AttachRefusesAFileMarkedTwice)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(dataFile());
         ASSERT_TRUE(db.open());
+        ASSERT_FALSE(schema::declareSchemaVersion(db).isValid());
         ASSERT_NO_FATAL_FAILURE(markTwiceWithAnArchivedReport(db));
         db.close();
     }

@@ -691,7 +691,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 QStringLiteral("SELECT count(*) FROM firma")}},
                       LockCase{"exclusive_transaction_in_rollback_mode",
                                {QStringLiteral("PRAGMA journal_mode = DELETE"), QStringLiteral("BEGIN EXCLUSIVE"),
-                                QStringLiteral("UPDATE firma SET ico = 'neuloženo'")}},
+                                // A write of its own: the program's tables refuse a program that declares no version.
+                                QStringLiteral("CREATE TABLE jiny_program (poznamka TEXT)")}},
                       // The upgrade cannot commit: the start says that the database is in use, not
                       // SQLite's "database is locked".
                       LockCase{"version1_file_read_in_rollback_mode",

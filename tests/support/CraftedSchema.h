@@ -70,7 +70,9 @@ inline void markVersion(const QSqlDatabase& db, const QString& value, const QStr
 {
     const bool twoRows = !secondVersion.isEmpty();
     const QStringList retype = schema::engineOf(db) == schema::Engine::SQLite
-        ? QStringList{QStringLiteral("CREATE TABLE schema_info_neu (id INTEGER %1, application TEXT, version)")
+        // The tables' write guards name the marker: the rename leaves them as they are.
+        ? QStringList{QStringLiteral("PRAGMA legacy_alter_table=ON"),
+                      QStringLiteral("CREATE TABLE schema_info_neu (id INTEGER %1, application TEXT, version)")
                           .arg(twoRows ? QString() : QStringLiteral("PRIMARY KEY")),
                       QStringLiteral("INSERT INTO schema_info_neu SELECT id, application, version FROM schema_info"),
                       QStringLiteral("DROP TABLE schema_info"), QStringLiteral("ALTER TABLE schema_info_neu RENAME TO schema_info")}
