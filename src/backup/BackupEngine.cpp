@@ -2,7 +2,10 @@
 
 #include "BackupCopy.h"
 #include "BackupEngineInternal.h"
+#include "BackupMedium.h"
+#include "WholeBackup.h"
 #include "database/engine/SqliteFile.h"
+#include "platform/BusyPulse.h"
 #include "platform/Clock.h"
 #include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
@@ -104,6 +107,13 @@ void removeUnlockedScratchFiles(const QString& folder, const QString& stem)
         scratchWriter(path, [&] { dbengine::removeSqliteFile(path); });
 }
 
+// Writes bytes at the end of the medium's file out, named path.
+void writeToMedium(BackupMedium& medium, int out, QByteArrayView bytes, const QString& path)
+{
+    if (const SystemResult written = medium.write(out, bytes); written.value < 0)
+        failFileWrite(path, QStringLiteral("zapsat"), written.error);
+}
+
 }  // namespace
 
 ScratchFile::ScratchFile(const QString& folder, const QString& stem)
@@ -175,6 +185,36 @@ void writeThroughScratch(const QString& finalPath, const QString& stem, const st
     ScratchFile scratch(QFileInfo(finalPath).absolutePath(), stem);
     write(scratch.path());
     scratch.moveTo(finalPath);
+}
+
+void placeSealedBackup(const QString& built, const QString& folder, bool sqlite)
+{
+    QFile in(built);
+    if (!in.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(built, in.errorString()));
+    BackupMedium medium(backupWriteStalled(folder));
+    ScratchFile& scratch = medium.make<ScratchFile>(folder, QString::fromLatin1(kBackupFileName));
+    const QString path = scratch.path();
+    const SystemResult opened = medium.open(path, O_WRONLY | O_TRUNC);
+    if (opened.value < 0)
+        failFileWrite(path, QStringLiteral("vytvořit"), opened.error);
+    const int out = int(opened.value);
+    QCryptographicHash digest(kBackupDigest);
+    qint64 length = 0;
+    for (QByteArray piece; !(piece = in.read(kBackupReadPieceBytes)).isEmpty();) {
+        if (sqlite && length == 0 && piece.size() >= kHeadBytes)
+            markSqliteBackup(piece);
+        digest.addData(piece);
+        length += piece.size();
+        writeToMedium(medium, out, piece, path);
+    }
+    if (in.error() != QFileDevice::NoError)
+        fail(QStringLiteral("Soubor %1 nelze přečíst: %2").arg(built, in.errorString()));
+    writeToMedium(medium, out, backupTrailer(length, digest.result()), path);
+    for (const SystemResult ended : {medium.sync(out), medium.close(out)})
+        if (ended.value < 0)
+            failFileWrite(path, QStringLiteral("zapsat"), ended.error);
+    medium.run([&scratch, final = backupFilePath(folder)] { scratch.moveTo(final); });
 }
 
 QString writeSafetyCopy(const NewFileName& name, const std::function<void(const QString&)>& write)

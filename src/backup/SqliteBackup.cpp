@@ -160,9 +160,12 @@ void backupSqlite(const Target& target, const QString& folder)
     if (QFileInfo(backupFilePath(folder)).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
         fail(QStringLiteral("Zálohu nelze uložit do souboru databáze %1.").arg(live));
     try {
-        tellStorageFaults(folder, {}, [&] {
-            writeThroughScratch(backupFilePath(folder), QLatin1String(kBackupFileName),
-                                [&](const QString& scratch) { sqliteStandaloneCopy(live, scratch, true); });
+        // Built and checked beside the live file; only the whole file goes to the backup folder.
+        const QString dataFolder = QFileInfo(live).absolutePath();
+        tellStorageFaults(dataFolder, {}, [&] {
+            const ScratchFile built(dataFolder, QLatin1String(kBackupFileName));
+            sqliteStandaloneCopy(live, built.path(), true);
+            tellStorageFaults(folder, {}, [&] { placeSealedBackup(built.path(), folder, true); });
         });
     } catch (const RuntimeError& e) {
         // The file is held by a restore rather than by another program: said as the server says it.
@@ -181,8 +184,7 @@ QString restoreSqlite(const Target& target, const QString& folder)
         fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(messagetext::shortenedOutsideText(live)));
     ScratchFile restored(QFileInfo(live).absolutePath(), QLatin1String(kRestoreScratchStem));
     {
-        const ScratchFile backupCopy(QFileInfo(live).absolutePath(), QLatin1String(kRestoreScratchStem));
-        buildRestoredDatabase(backupFilePath(folder), backupCopy.path(), restored.path());
+        buildRestoredDatabase(backupFilePath(folder), QFileInfo(live).absolutePath(), restored.path());
     }
 
     OwnConnectionPause pause(target.ownConnectionName);

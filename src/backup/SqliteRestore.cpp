@@ -339,6 +339,8 @@ void checkRestored(sqlite3* db, const QString& file)
 void buildFromCopy(const BackupCopy& copy, const QString& scratchFile)
 {
     const QString& backupFile = copy.file();
+    if (!sqliteFileIsWhole(copy.bytes()))
+        failIncomplete(backupFile);
     BackupReader backup(copy.copy(), backupFile, backupLoadDeadline(copy.size()));
     reachBackupReadStep(BackupReadStep::Checked);
     ScratchConnection scratch(scratchFile);
@@ -383,9 +385,9 @@ void buildFromCopy(const BackupCopy& copy, const QString& scratchFile)
 
 void verifySqliteBackup(const QString& file) { BackupReader reader(file, file, backupLoadDeadline(QFileInfo(file).size())); }
 
-void buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile)
+void buildRestoredDatabase(const QString& backupFile, const QString& copyFolder, const QString& scratchFile)
 {
-    const BackupCopy copy(backupFile, backupCopy);
+    const BackupCopy copy(backupFile, copyFolder);
     copy.tellChanges([&] { buildFromCopy(copy, scratchFile); });
 }
 
