@@ -180,13 +180,6 @@ bool restoreUnderWay(const QString& folder)
 
 QString timeStamp() { return appclock::now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")); }
 
-void writeThroughScratch(const QString& finalPath, const QString& stem, const std::function<void(const QString&)>& write)
-{
-    ScratchFile scratch(QFileInfo(finalPath).absolutePath(), stem);
-    write(scratch.path());
-    scratch.moveTo(finalPath);
-}
-
 void placeSealedBackup(const QString& built, const QString& folder, bool sqlite)
 {
     QFile in(built);

@@ -57,9 +57,6 @@ bool restoreUnderWay(const QString& folder);
 // The moment a safety copy's name carries.
 QString timeStamp();
 
-// write(path) fills a scratch file that then takes finalPath's place.
-void writeThroughScratch(const QString& finalPath, const QString& stem, const std::function<void(const QString&)>& write);
-
 // Puts built, the engine's whole file (a scratch file of ours), in place of folder's backup file
 // with the trailer that tells it whole (WholeBackup); an SQLite file carries the mark of the
 // program's backups in its header. folder is written through a medium of its own (BackupMedium):
