@@ -53,6 +53,9 @@ void BackupBytes::add(QByteArrayView piece)
     if (head_.size() < kHeadBytes)
         head_.append(piece.first(std::min(piece.size(), kHeadBytes - head_.size())));
     size_ += piece.size();
+    end_.append(piece.last(std::min(piece.size(), 2 * kTrailerBytes)));
+    if (end_.size() > 2 * kTrailerBytes)
+        end_ = end_.right(2 * kTrailerBytes);
     if (piece.size() >= kTrailerBytes) {
         digest_->addData(last_);
         digest_->addData(piece.chopped(kTrailerBytes));
@@ -77,12 +80,16 @@ void BackupBytes::finish()
         trailer_ = last_.endsWith(digest) ? Trailer::Whole : Trailer::Broken;
 }
 
-bool BackupBytes::endsInsideTrailer() const
+bool BackupBytes::holdsStrayTrailer() const
 {
-    for (qsizetype inside = 1; inside < std::min<qint64>(kTrailerBytes, size_ + 1); ++inside) {
-        const QByteArray start = kTrailerMagic.toByteArray() + lengthBytes(size_ - inside);
-        const qsizetype known = std::min(inside, start.size());
-        if (QByteArrayView(last_).last(inside).first(known) == QByteArrayView(start).first(known))
+    const qint64 endStart = size_ - end_.size();
+    for (qint64 at = std::max<qint64>(endStart, size_ - 2 * kTrailerBytes + 1); at < size_; ++at) {
+        if (at == size_ - kTrailerBytes)
+            continue;   // where a trailer belongs, which trailer() judges
+        const QByteArray start = kTrailerMagic.toByteArray() + lengthBytes(at);
+        const QByteArrayView there = QByteArrayView(end_).sliced(at - endStart);
+        const qsizetype known = std::min(there.size(), start.size());
+        if (there.first(known) == QByteArrayView(start).first(known))
             return true;
     }
     return false;
@@ -105,6 +112,9 @@ bool sqliteFileIsWhole(const BackupBytes& bytes)
     const qint64 stated = qint64(pageSize == 1 ? 65536 : pageSize) * bigEndian32(head, kSqlitePageCountAt);
     const bool marked = bigEndian32(head, kSqliteChangeCounterAt) == kSqliteBackupMark
                         || bigEndian32(head, kSqliteValidForAt) == kSqliteBackupMark;
+    // SQLite trusts the page count only while the change counter matches the number beside it.
+    const bool countValid = bigEndian32(head, kSqliteChangeCounterAt) == bigEndian32(head, kSqliteValidForAt)
+                            && bigEndian32(head, kSqlitePageCountAt) != 0;
     switch (bytes.trailer()) {
     case BackupBytes::Trailer::Whole:
         return stated == bytes.sealedBytes();
@@ -113,7 +123,7 @@ bool sqliteFileIsWhole(const BackupBytes& bytes)
     case BackupBytes::Trailer::None:
         break;
     }
-    return !marked && bytes.size() >= stated;
+    return !marked && (!countValid || bytes.size() >= stated);
 }
 
 bool dumpIsWhole(const BackupBytes& bytes)
@@ -130,7 +140,7 @@ bool dumpIsWhole(const BackupBytes& bytes)
     case BackupBytes::Trailer::None:
         break;
     }
-    return !bytes.endsInsideTrailer();
+    return !bytes.holdsStrayTrailer();
 }
 
 }  // namespace backup

@@ -34,15 +34,17 @@ public:
     const QByteArray& head() const { return head_; }   // the first kHeadBytes
     Trailer trailer() const { return trailer_; }
     qint64 sealedBytes() const { return size_ - kTrailerBytes; }   // of a file with a trailer
-    // True when the file ends in the first bytes of a trailer that would follow what it holds
-    // before them: a backup of the program cut inside its trailer.
-    bool endsInsideTrailer() const;
+    // True when the file's last bytes hold the start of a trailer of what comes before it other
+    // than at its end: a backup of the program cut inside its trailer, or followed by a few bytes
+    // of another file.
+    bool holdsStrayTrailer() const;
     // The same for the same bytes, another for others.
     QByteArray fingerprint() const { return fingerprint_; }
 
 private:
     std::unique_ptr<QCryptographicHash> digest_;   // of all but the last kTrailerBytes
     QByteArray last_;             // the last kTrailerBytes, or fewer
+    QByteArray end_;              // the last 2 * kTrailerBytes, or fewer
     QByteArray head_;
     qint64 size_ = 0;
     Trailer trailer_ = Trailer::None;

@@ -51,7 +51,8 @@ bool writeFile(const QString& file, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
 }
 
-// Rows of about a kilobyte each, so that the backup spans several pieces of a read.
+// Rows of about a kilobyte each, so that the backup spans several pieces of a read; on the server
+// the same for the same text, so that the sizes of the dumps do not vary from run to run.
 QString rowsOf(schema::Engine engine, int rows, const QString& text)
 {
     return engine == schema::Engine::SQLite
@@ -59,7 +60,7 @@ QString rowsOf(schema::Engine engine, int rows, const QString& text)
                                 "INSERT INTO texty (id, text) SELECT 3000000 + x, '%2' || hex(randomblob(500)) FROM n")
                      .arg(rows)
                      .arg(text)
-               : QStringLiteral("INSERT INTO texty (id, text) SELECT 3000000 + x, '%2' || (SELECT string_agg(md5(random()::text || x || g), '') "
+               : QStringLiteral("INSERT INTO texty (id, text) SELECT 3000000 + x, '%2' || (SELECT string_agg(md5('%2' || x || '.' || g), '') "
                                 "FROM generate_series(1, 31) AS g) FROM generate_series(1, %1) AS x")
                      .arg(rows)
                      .arg(text);
@@ -290,8 +291,9 @@ TEST(SealedBackup, TheEnginesReadTheProgramsBackupAsTheirOwnFile)
     }
 }
 
-// The trailer is told by its length and digest, not by its magic: a file of another kind that ends
-// in the magic, or in the start of a trailer of another length, is no backup cut inside its trailer.
+// The trailer is told by its length and digest, not by its magic: a file that ends in the magic and
+// another length, or in a trailer of another length, is no backup cut inside its trailer; one whose
+// trailer is followed by a few bytes of another file is no whole backup.
 TEST(SealedBackup, BytesThatMerelyResembleATrailerAreNoTrailer)
 {
     const QByteArray body = QByteArray("PGDMP") + QByteArray(200, 'x') + QByteArray(5, '\0');
@@ -308,6 +310,7 @@ TEST(SealedBackup, BytesThatMerelyResembleATrailerAreNoTrailer)
          backup::BackupBytes::Trailer::None, true},
         {"a_trailer_with_another_digest", body + trailer, backup::BackupBytes::Trailer::Broken, false},
         {"the_start_of_its_trailer", body + trailer.left(12), backup::BackupBytes::Trailer::None, false},
+        {"its_trailer_and_a_few_bytes_more", body + trailer + "abc", backup::BackupBytes::Trailer::None, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
