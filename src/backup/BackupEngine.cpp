@@ -4,7 +4,11 @@
 #include "BackupEngineInternal.h"
 #include "BackupMedium.h"
 #include "WholeBackup.h"
+#include "database/engine/Connection.h"
 #include "database/engine/SqliteFile.h"
+#include "database/engine/SqliteStatement.h"
+#include "database/schema/OutsideChecks.h"
+#include "database/schema/Schema.h"
 #include "platform/BusyPulse.h"
 #include "platform/Clock.h"
 #include "platform/MessageText.h"
@@ -15,6 +19,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -112,6 +118,16 @@ void writeToMedium(BackupMedium& medium, int out, QByteArrayView bytes, const QS
 {
     if (const SystemResult written = medium.write(out, bytes); written.value < 0)
         failFileWrite(path, QStringLiteral("zapsat"), written.error);
+}
+
+QString tellRestoreStorageFaults(const QString& folder, const QString& backupFile, bool backupFolder,
+                                 const std::function<QString()>& restore)
+{
+    try {
+        return restore();
+    } catch (const dbengine::StorageFault& fault) {
+        failRestoreStorage(fault, folder, backupFile, backupFolder);
+    }
 }
 
 }  // namespace
@@ -230,8 +246,8 @@ Target targetOf(const dbengine::ConnectionSettings& settings)
 
 QString backupFilePath(const QString& folder) { return QDir(folder).filePath(QLatin1String(kBackupFileName)); }
 
-FailedWithSafetyCopy::FailedWithSafetyCopy(const QString& why, QString safetyCopy, QString engineText)
-    : RuntimeError(kFailed, why, kEngineSource), safetyCopy_(std::move(safetyCopy)), engineText_(std::move(engineText))
+FailedWithSafetyCopy::FailedWithSafetyCopy(const QString& why, QString safetyCopy)
+    : RuntimeError(kFailed, why, kEngineSource), safetyCopy_(std::move(safetyCopy))
 {
 }
 
@@ -263,10 +279,33 @@ QString restoreDatabase(const Target& target, const QString& folder)
     if (dbengine::isEmbeddedServer(target.settings.serverName)) {
         const QString dataFolder = QFileInfo(target.settings.embeddedFile).absolutePath();
         removeAbandonedScratchFiles({dataFolder});
-        return tellStorageFaults(dataFolder, file, [&] { return restoreSqlite(target, folder); });
+        return tellRestoreStorageFaults(dataFolder, file, false, [&] { return restoreSqlite(target, folder); });
     }
     removeAbandonedScratchFiles({folder});
-    return tellStorageFaults(folder, file, [&] { return restorePostgres(target, folder); });
+    return tellRestoreStorageFaults(folder, file, true, [&] { return restorePostgres(target, folder); });
+}
+
+void requireRestorableLive(const QSqlDatabase& db, const QString& live)
+{
+    if (sqlite3* handle = dbengine::sqliteHandle(db)) {
+        const std::optional<QString> fault = schema::sqliteIntegrityFault(handle);
+        if (!fault)
+            failSqlite(sqlite3_extended_errcode(handle),
+                       QStringLiteral("Databázi %1 nelze zkontrolovat: %2").arg(live, dbengine::sqliteErrorText(handle)));
+        if (!fault->isEmpty())
+            fail(QStringLiteral("Databáze %1 je poškozená: %2").arg(live, *fault));
+    }
+    const int version = schema::storedSchemaVersion(db);
+    if (version <= 0)
+        fail(QStringLiteral("Databáze %1 není databáze programu Revize.").arg(live));
+    if (version > schema::schemaVersion())
+        fail(QStringLiteral("Databáze %1 pochází z novější verze programu.").arg(live));
+    const schema::TableColumns expected = schema::tablesOfVersion(version);
+    const schema::TableColumns actual = schema::outsideTablesOf(db);
+    if (const QString mismatch = schema::schemaMismatchReason(schema::missingTablesAndColumns(expected, actual),
+                                                              schema::extraTablesAndColumns(expected, actual));
+        !mismatch.isEmpty())
+        fail(QStringLiteral("Databáze %1 neodpovídá programu Revize, její zálohu by nešlo obnovit, %2").arg(live, mismatch));
 }
 
 void setBeforeSafetyCopyHook(std::function<void()> hook) { beforeSafetyCopy = std::move(hook); }

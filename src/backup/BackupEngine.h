@@ -36,24 +36,24 @@ QString backupFilePath(const QString& folder);   // folder + "/revize.dat"
 void backupDatabase(const Target& target, const QString& folder);
 
 // Restores the live database from folder/revize.dat after a safety copy of the current data.
-// Returns the path of the safety copy: a new file each time, never overwritten or removed.
-// SQLite: beside the data file; PostgreSQL: in the backup folder. A failure after the safety
-// copy raises FailedWithSafetyCopy, one once the rows are replaced FailedAfterReplacement; the
-// program's own connection is open again after it unless it could not be opened. The machine's
-// refusal to write (no room, no permission) is told with the folder, never as damage of the backup.
+// Returns the path of the safety copy: a new file each time, never overwritten. SQLite: beside
+// the data file; PostgreSQL: in the backup folder. A backup refused after the safety copy (a rule
+// its rows break, found as the server loads them) removes the copy of the unchanged data and raises
+// the refusal; another failure after the safety copy raises FailedWithSafetyCopy, one once the rows
+// are replaced FailedAfterReplacement; the program's own connection is open again after it unless
+// it could not be opened. The machine's refusal to write (no room, no permission) is told with the
+// folder, never as damage of the backup; a disk without room names the newest safety copy on it.
 QString restoreDatabase(const Target& target, const QString& folder);
 
-// A restore that failed once the safety copy was written, the data unchanged: the safety copy stays.
-// engineText: the engine's own words of a refusal of the backup (DamagedBackup), for the log.
+// A restore that failed once the safety copy was written, the data unchanged, for another reason
+// than the backup's refusal: the safety copy stays.
 class FailedWithSafetyCopy : public RuntimeError {
 public:
-    FailedWithSafetyCopy(const QString& why, QString safetyCopy, QString engineText = {});
+    FailedWithSafetyCopy(const QString& why, QString safetyCopy);
     const QString& safetyCopy() const { return safetyCopy_; }
-    const QString& engineText() const { return engineText_; }
 
 private:
     QString safetyCopy_;
-    QString engineText_;
 };
 
 // A restore that failed after the live rows were replaced by the backup's.

@@ -2,6 +2,8 @@
 #include "BackupEngine.h"
 #include "RestoreFailures.h"
 
+#include <QFile>
+#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
@@ -66,19 +68,27 @@ void placeSealedBackup(const QString& built, const QString& folder, bool sqlite)
 // A safety copy written into a scratch file that gets a new name of its own when it is whole.
 QString writeSafetyCopy(const NewFileName& name, const std::function<void(const QString&)>& write);
 
-// What a restore does once the safety copy is written, the data still unchanged: its failure
-// names the safety copy, which stays.
+// What a restore does once the safety copy is written, the data still unchanged: a refused backup
+// takes its safety copy away, so that retries never fill the folder with copies of the same data;
+// any other failure names the safety copy, which stays.
 template <typename Step>
 void afterSafetyCopy(const QString& safetyCopy, const QString& folder, const QString& backupFile, Step step)
 {
     try {
         tellStorageFaults(folder, backupFile, step);
-    } catch (const DamagedBackup& e) {
-        throw FailedWithSafetyCopy(e.description(), safetyCopy, e.engineText());
+    } catch (const RefusedBackup&) {
+        QFile::remove(safetyCopy);
+        throw;
     } catch (const RuntimeError& e) {
         throw FailedWithSafetyCopy(e.description(), safetyCopy);
     }
 }
+
+// Refuses a backup of the live database on db, named live (the data file, the server's database),
+// before anything is copied when its backup could not be restored: an embedded file that SQLite
+// finds damaged, a marker of no version this program knows, or tables and columns beyond (or short
+// of) those of its version, such as a table of the user's own added with another tool.
+void requireRestorableLive(const QSqlDatabase& db, const QString& live);
 
 // Each engine's backup and restore.
 void backupSqlite(const Target& target, const QString& folder);

@@ -178,7 +178,7 @@ auto restoreStep(const Target& target, Step step) -> decltype(step())
         throw;
     } catch (const dbengine::StorageFault&) {
         throw;
-    } catch (const DamagedBackup&) {
+    } catch (const RefusedBackup&) {
         throw;   // says so in its own words
     } catch (const RuntimeError& e) {
         failRestore(target, e.description());
@@ -223,7 +223,8 @@ void backupPostgres(const Target& target, const QString& folder)
 {
     const QString name = QStringLiteral("revize_backup");
     const auto closeAtEnd = qScopeGuard([&] { dbengine::closeConnection(name); });
-    dbengine::openConnection(name, target.settings, false);
+    requireRestorableLive(dbengine::openConnection(name, target.settings, false),
+                          messagetext::shortenedOutsideText(target.settings.database));
     // pg_dump writes and the check reads a file of the machine's own; only the whole file goes to
     // the backup folder.
     const QString scratchFolder = QDir::tempPath();

@@ -1,8 +1,11 @@
 #include "RestoreFailures.h"
 
+#include "BackupEngine.h"
 #include "database/schema/Schema.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 
@@ -41,6 +44,8 @@ QString storageFaultText(dbengine::StorageFaultKind kind, const QString& folder)
     return QStringLiteral("Programu nestačila paměť.");
 }
 
+bool canWrite(const QString& folder) { return ::access(QFile::encodeName(folder).constData(), W_OK) == 0; }
+
 QString serverStorageFaultText(dbengine::StorageFaultKind kind)
 {
     switch (kind) {
@@ -59,8 +64,7 @@ QString serverStorageFaultText(dbengine::StorageFaultKind kind)
 
 QString storageFailureText(const dbengine::StorageFault& fault, const QString& folder, const QString& backupFile)
 {
-    if (!fault.onServer() && fault.kind() == dbengine::StorageFaultKind::NoPermission
-        && ::access(QFile::encodeName(folder).constData(), W_OK) == 0)
+    if (!fault.onServer() && fault.kind() == dbengine::StorageFaultKind::NoPermission && canWrite(folder))
         return fault.description();
     QString why = fault.onServer() ? serverStorageFaultText(fault.kind()) : storageFaultText(fault.kind(), folder);
     if (!backupFile.isEmpty())
@@ -71,6 +75,23 @@ QString storageFailureText(const dbengine::StorageFault& fault, const QString& f
 void failStorage(const dbengine::StorageFault& fault, const QString& folder, const QString& backupFile)
 {
     fail(storageFailureText(fault, folder, backupFile));
+}
+
+void failRestoreStorage(const dbengine::StorageFault& fault, const QString& folder, const QString& backupFile, bool backupFolder)
+{
+    if (backupFolder && !fault.onServer() && fault.kind() == dbengine::StorageFaultKind::NoPermission && !canWrite(folder))
+        fail(QStringLiteral("Do složky %1 nelze zapisovat, obnova do ní nemůže uložit kopii současných dat. Zálohu %2 lze "
+                            "obnovit, až ji zkopírujete do složky, do které lze zapisovat.")
+                 .arg(folder, backupFile));
+    QString why = storageFailureText(fault, folder, backupFile);
+    if (!fault.onServer() && fault.kind() == dbengine::StorageFaultKind::NoRoom) {
+        const QFileInfoList copies = QDir(folder).entryInfoList({QStringLiteral("*%1_*").arg(QLatin1String(kSafetyCopyStem))},
+                                                                QDir::Files, QDir::Time);
+        if (!copies.isEmpty())
+            why += u' ' + QStringLiteral("Místo na disku zabírá i kopie původních dat z dřívější obnovy: %1")
+                              .arg(copies.first().absoluteFilePath());
+    }
+    fail(why);
 }
 
 void failSqlite(int code, const QString& message)
@@ -113,6 +134,6 @@ QString backupWriteStalled(const QString& folder)
     return QStringLiteral("Zápis zálohy do složky %1 se zastavil, zálohu nelze vytvořit.").arg(folder);
 }
 
-void failChangedSinceCheck(const QString& file) { fail(QStringLiteral("Záloha %1 se od kontroly změnila.").arg(file)); }
+void failChangedSinceCheck(const QString& file) { throw RefusedBackup(QStringLiteral("Záloha %1 se od kontroly změnila.").arg(file)); }
 
 }  // namespace backup

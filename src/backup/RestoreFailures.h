@@ -49,6 +49,13 @@ using schema::brokenRuleReason;
 QString storageFailureText(const dbengine::StorageFault& fault, const QString& folder, const QString& backupFile = {});
 [[noreturn]] void failStorage(const dbengine::StorageFault& fault, const QString& folder, const QString& backupFile = {});
 
+// A restore's failStorage, folder being where it writes its safety copy: a disk without room also
+// names the newest safety copy in folder, which an earlier restore left there and which now takes
+// that room. A backup folder (the server's restores) that cannot be written is told as the place
+// the safety copy could not go, with the way out: the backup restores from a folder that can be.
+[[noreturn]] void failRestoreStorage(const dbengine::StorageFault& fault, const QString& folder, const QString& backupFile,
+                                     bool backupFolder);
+
 // Runs work; a StorageFault that ends it is told by failStorage.
 template <typename Work>
 auto tellStorageFaults(const QString& folder, const QString& backupFile, Work work) -> decltype(work())

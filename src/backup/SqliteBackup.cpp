@@ -9,6 +9,9 @@
 #include "platform/RuntimeError.h"
 
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUuid>
 
 #include <sqlite3.h>
 
@@ -127,6 +130,36 @@ void sqliteStandaloneCopy(sqlite3* from, const QString& toFile)
     useRollbackJournal(toFile);
 }
 
+// A read-only Qt connection of its own to the live file, removed when this ends.
+class LiveFileCheck {
+public:
+    explicit LiveFileCheck(const QString& live)
+        : name_(QStringLiteral("revize_backup_check_%1").arg(QUuid::createUuid().toString(QUuid::Id128)))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(live);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        if (!db.open())
+            failSqlite(db.lastError().nativeErrorCode().toInt(),
+                       QStringLiteral("Databázi %1 nelze otevřít: %2").arg(live, dbengine::errorText(db.lastError())));
+    }
+    ~LiveFileCheck()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    LiveFileCheck(const LiveFileCheck&) = delete;
+    LiveFileCheck& operator=(const LiveFileCheck&) = delete;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+
+private:
+    QString name_;
+};
+
 // What must still be done once the live rows are the backup's: its failure says so.
 void afterReplacement(const QString& safetyCopy, const QString& folder, const std::function<void()>& step)
 {
@@ -160,6 +193,11 @@ void backupSqlite(const Target& target, const QString& folder)
     if (QFileInfo(backupFilePath(folder)).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
         fail(QStringLiteral("Zálohu nelze uložit do souboru databáze %1.").arg(live));
     try {
+        requireSqliteFile(live, dbengine::notDatabaseMessage(live));
+        {
+            const LiveFileCheck check(live);
+            requireRestorableLive(check.db(), messagetext::shortenedOutsideText(live));
+        }
         // Built and checked beside the live file; only the whole file goes to the backup folder.
         const QString dataFolder = QFileInfo(live).absolutePath();
         tellStorageFaults(dataFolder, {}, [&] {
@@ -182,6 +220,9 @@ QString restoreSqlite(const Target& target, const QString& folder)
     const QString live = target.settings.embeddedFile;
     if (!QFileInfo(live).isFile())
         fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(messagetext::shortenedOutsideText(live)));
+    // SQLite would open a write-protected file for reading and fail at the lock with a disk error.
+    if (const QString why = dbengine::dataFileNotWritableReason(live); !why.isEmpty())
+        throw dbengine::StorageFault(kFailed, dbengine::StorageFaultKind::NoPermission, why, kEngineSource);
     ScratchFile restored(QFileInfo(live).absolutePath(), QLatin1String(kRestoreScratchStem));
     {
         buildRestoredDatabase(backupFilePath(folder), QFileInfo(live).absolutePath(), restored.path());

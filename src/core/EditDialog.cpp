@@ -447,26 +447,29 @@ void EditDialog::Command1_Click(int index)
 // After a refused write the dialog stays open over a clean recordset, and the user is told.
 void EditDialog::recoverFromFailure(EditMode mode, int number, const QString& reason, int rowBefore)
 {
+    bool deletedMeanwhile = false;
     logEscaped(record_.handlerIdentity, [&] {
         std::shared_ptr<data::Recordset> rs = DE1().recordset(record_.command);
         if (rs && rs->isOpen() && rs->editMode() != data::Recordset::EditNone)
             rs->CancelUpdate();
         if (number == data::errors::rowConflict)
-            showStoredRecord(rowBefore);
+            deletedMeanwhile = !showStoredRecord(rowBefore);
     });
-    dialogs::MsgBox(failureMessage(mode, number, reason), dialogs::vbExclamation, windowTitle());
+    dialogs::MsgBox(deletedMeanwhile ? data::deletedMeanwhileMessage() : failureMessage(mode, number, reason),
+                    dialogs::vbExclamation, windowTitle());
 }
 
 // The stored values of the remembered record; when it is gone the list is simply run again.
-void EditDialog::showStoredRecord(int rowBefore)
+bool EditDialog::showStoredRecord(int rowBefore)
 {
     runAgainAndRebind(rowBefore);
     std::shared_ptr<data::Recordset> rs = openTarget(record_.command);
     const int row = viewRowOfKey(*rs, key_);
     if (row < 0)
-        return;
+        return false;
     rs->setBookmark(rs->bookmarkAt(row));
     fillFromCurrentRow();
+    return true;
 }
 
 QString failureMessage(EditMode mode, int number, const QString& reason)

@@ -121,7 +121,7 @@ private:
     void runAgainAndRebind(int rowBefore);
     void finish(EditMode mode);
     void recoverFromFailure(EditMode mode, int number, const QString& reason, int rowBefore);
-    void showStoredRecord(int rowBefore);
+    bool showStoredRecord(int rowBefore);   // false when the record is gone
 
     QList<EditBox> boxes_;
     // The text each number box was filled with and the value behind it: a box left

@@ -105,19 +105,19 @@ QString quickCheck(sqlite3* db)
     return check.step() ? check.text(0) : QString();
 }
 
-// Empty when the file opens read-write without being created, passes the quick check and takes
-// a write lock; otherwise the reason.
+// Empty when the file and its folder can be written (dbengine::dataFileNotWritableReason), it opens
+// read-write without being created, passes the quick check and takes a write lock; otherwise the reason.
 QString embeddedFileProblem(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         return QStringLiteral("Soubor databáze %1 neexistuje.").arg(messagetext::shortenedOutsideText(path));
+    if (const QString notWritable = dbengine::dataFileNotWritableReason(path); !notWritable.isEmpty())
+        return notWritable;
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     QString problem;
     if (rc != SQLITE_OK)
         problem = sqliteProblem(db, path);
-    else if (sqlite3_db_readonly(db, "main") != 0)
-        problem = QStringLiteral("Do souboru databáze %1 nelze zapisovat.").arg(path);
     if (problem.isEmpty()) {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         const QString check = quickCheck(db);

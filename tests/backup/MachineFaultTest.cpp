@@ -361,7 +361,16 @@ TEST_P(DiskRefusal, IsToldWithTheFolderNeverAsDamage)
                                                        : QStringLiteral("Na disku se složkou %1 není dost místa.").arg(disk.path());
     const QString untouched = QStringLiteral(" Záloha %1 tím není dotčena, obnovu z ní lze zopakovat.")
                                   .arg(backup::backupFilePath(backupFolder));
-    EXPECT_EQ(failure.toStdString(), (why + (c.restore ? untouched : QString())).toStdString());
+    // The server's restore writes its safety copy beside the backup: from a write-protected medium
+    // it restores only once copied elsewhere.
+    const QString besideTheBackup =
+        QStringLiteral("Do složky %1 nelze zapisovat, obnova do ní nemůže uložit kopii současných dat. Zálohu %2 lze obnovit, "
+                       "až ji zkopírujete do složky, do které lze zapisovat.")
+            .arg(disk.path(), backup::backupFilePath(backupFolder));
+    if (c.restore && c.engine == schema::Engine::PostgreSQL && c.state == DiskState::ReadOnly)
+        EXPECT_EQ(failure.toStdString(), besideTheBackup.toStdString());
+    else
+        EXPECT_EQ(failure.toStdString(), (why + (c.restore ? untouched : QString())).toStdString());
     EXPECT_EQ(scratchFilesIn(disk.path()), QStringList());
     if (embeddedRestore) {
         EXPECT_EQ(bytesOf(target.settings.embeddedFile), liveBytes);
@@ -422,7 +431,8 @@ QString textIn(const QString& file, int id)
 
 // The backup's rows that do not fit the data file's disk once the safety copy is written: told as
 // the disk's want of room, naming the safety copy as every failure after it does, and the data
-// stay. Not named, the user is never told where the data before the restore are kept.
+// stay. Not named, the user is never told where the data before the restore are kept. A retry on
+// the same disk names the copy as what takes the room.
 TEST_F(EmbeddedMachineFault, RowsWithoutRoomAfterTheSafetyCopyNameTheCopy)
 {
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
@@ -460,6 +470,15 @@ TEST_F(EmbeddedMachineFault, RowsWithoutRoomAfterTheSafetyCopyNameTheCopy)
               QStringLiteral("Na disku se složkou %1 není dost místa. Záloha %2 tím není dotčena, obnovu z ní lze zopakovat.")
                   .arg(disk.path(), backupFile())
                   .toStdString());
+    // The retry finds the room taken by the safety copy, which the user may not know is there.
+    backup::setBeforeSafetyCopyHook({});
+    EXPECT_EQ(restoreFailure(target, backups_.path()).toStdString(),
+              QStringLiteral("Na disku se složkou %1 není dost místa. Záloha %2 tím není dotčena, obnovu z ní lze zopakovat. "
+                             "Místo na disku zabírá i kopie původních dat z dřívější obnovy: %3")
+                  .arg(disk.path(), backupFile(), safetyCopy)
+                  .toStdString());
+    EXPECT_EQ(QDir(disk.path()).entryList({QStringLiteral("*pred_obnovou*")}, QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(safetyCopy).fileName()});
     ASSERT_TRUE(disk.resize(liveBytes.size() + 4 * backupSize + 4 * kRoomToSpare)) << disk.why().toStdString();
     EXPECT_EQ(QFileInfo(safetyCopy).absolutePath(), disk.path());
     EXPECT_EQ(textIn(safetyCopy, kLiveId), kLiveText);
@@ -491,5 +510,61 @@ TEST_F(EmbeddedMachineFault, AReadOfTheCopyThatTheDiskRefusesIsNoDamage)
                   .toStdString());
     expectLiveDataStay(live);
 }
+
+}  // namespace
+
+namespace {
+
+// ---- a write-protected data file
+
+enum class LiveAction { Backup, Restore };
+
+class WriteProtectedLive : public MachineFaultBase, public ::testing::WithParamInterface<LiveAction> {};
+
+// SQLite opens a write-protected file for reading without a word and fails only at its lock: the
+// restore told "… nelze otevřít: disk I/O error", which names no fault the user can mend, and only
+// once it had built the restored file beside it.
+TEST_P(WriteProtectedLive, IsToldAsAFileThatCannotBeWritten)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    addLiveRow(live);
+    run(live.db(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    live.closeConnections();
+    const TempFolder elsewhere;
+    ASSERT_NO_FATAL_FAILURE(writeBackup(schema::Engine::SQLite, elsewhere.path()));
+    const QByteArray liveBytes = bytesOf(live.sqliteFile());
+    const QString dataFolder = QFileInfo(live.sqliteFile()).absolutePath();
+    const QStringList before = QDir(dataFolder).entryList(QDir::Files | QDir::Hidden);
+    backup::Target target = targetOf(live);
+    target.ownConnectionName.clear();
+    WriteProtectedFile file(live.sqliteFile());
+    if (!file.mounted())
+        GTEST_SKIP() << "no file can be mounted read-only: " << file.why().toStdString();
+
+    QString failure;
+    try {
+        if (GetParam() == LiveAction::Restore)
+            backup::restoreDatabase(target, elsewhere.path());
+        else
+            backup::backupDatabase(target, backups_.path());
+    } catch (const RuntimeError& e) {
+        failure = e.description();
+    }
+
+    EXPECT_EQ(bytesOf(live.sqliteFile()), liveBytes);
+    if (GetParam() == LiveAction::Backup) {
+        // Read alone, the file backs up.
+        EXPECT_EQ(failure.toStdString(), "");
+        EXPECT_TRUE(QFileInfo(backupFile()).isFile());
+        return;
+    }
+    EXPECT_EQ(failure.toStdString(), QStringLiteral("Do souboru databáze %1 nelze zapisovat.").arg(live.sqliteFile()).toStdString());
+    EXPECT_EQ(QDir(dataFolder).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, WriteProtectedLive, ::testing::Values(LiveAction::Backup, LiveAction::Restore),
+                         [](const ::testing::TestParamInfo<LiveAction>& info) {
+                             return std::string(info.param == LiveAction::Backup ? "backup" : "restore");
+                         });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "backup/BackupEngine.h"
 #include "database/engine/Connection.h"
 #include "database/engine/SqlFailure.h"
+#include "database/schema/WriteGuard.h"
 #include "platform/RuntimeError.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"
@@ -292,7 +293,10 @@ public:
     Workstation(const TestDatabase& t, int pauseMs)
     {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(REVIZE_PG_PEER), {conninfoOf(t), QStringLiteral("pracoviste-"), QString::number(pauseMs)});
+        // A workstation of the program declares the schema version it writes.
+        const QString declared = QStringLiteral(" options='-c %1=%2'").arg(schema::kDeclaredVersionSetting).arg(schema::schemaVersion());
+        process_.start(QStringLiteral(REVIZE_PG_PEER),
+                       {conninfoOf(t) + declared, QStringLiteral("pracoviste-"), QString::number(pauseMs)});
         EXPECT_TRUE(process_.waitForStarted());
     }
     ~Workstation() { stop(); }

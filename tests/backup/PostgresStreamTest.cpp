@@ -399,18 +399,17 @@ struct AlteredRows {
     QByteArray rowEnd;        // replaced wherever it is
     QByteArray alteredRowEnd;
     bool crlfEndLine;         // revize's end line "\.\r" too
-    const char* refusal;      // part of the refusal
-    bool refusedByCheck;      // before the safety copy; else while the rows load
+    const char* refusal;      // part of the refusal; by the check, or while the rows load
 };
 void PrintTo(const AlteredRows& c, std::ostream* os) { *os << c.name; }
 
 const AlteredRows kAlteredRows[] = {
     // A CR refuses the backup: the server ends the rows of revize at "\.\r" and leaves the archive
     // empty, and the reader would take the archive's block as rows of revize.
-    {"crlf_block_of_revize", "Kotlárna@", "@\n", "\r\n", true, "je poškozená: tabulka revize: řádek dat se znakem CR", true},
+    {"crlf_block_of_revize", "Kotlárna@", "@\n", "\r\n", true, "je poškozená: tabulka revize: řádek dat se znakem CR"},
     // The server ends the data at "\." inside a row: the rows after it would be lost.
     {"end_marker_inside_a_row", "Kotlárna@.", "@.\n", "\\.\n", false,
-     "je poškozená: tabulka revize: server jich načetl 2, záloha jich má 3.", false},
+     "je poškozená: tabulka revize: server jich načetl 2, záloha jich má 3."},
 };
 
 class PostgresAlteredRows : public PostgresStream, public ::testing::WithParamInterface<AlteredRows> {};
@@ -451,8 +450,8 @@ TEST_P(PostgresAlteredRows, RestoreIsRefusedAndDataStay)
         << countOf(t.db(), QStringLiteral("revize_archiv")) << " archive rows";
     EXPECT_EQ(countOf(t.db(), QStringLiteral("texty WHERE id = %1").arg(kRowId)), 1);
     EXPECT_EQ(countOf(t.db(), QStringLiteral("revize")), 0);
-    EXPECT_EQ(QDir(backups_.path()).entryList({QStringLiteral("revize_pred_obnovou_*")}, QDir::Files).isEmpty(),
-              c.refusedByCheck);
+    // Refused, the data unchanged: no safety copy stays, not even one written before the load.
+    EXPECT_EQ(QDir(backups_.path()).entryList({QStringLiteral("revize_pred_obnovou_*")}, QDir::Files), QStringList());
 }
 
 // A backup written over in place between the check and the load, with other rows of the same shape,

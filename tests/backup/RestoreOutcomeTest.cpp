@@ -1071,7 +1071,7 @@ class BrokenRules : public RestoreOutcome, public ::testing::WithParamInterface<
 
 // A rule the rows break is told in the program's words naming the table and the column, on both
 // engines; the engine's own words go to the error log. Told after the safety copy (on the server,
-// where the server checks the rows as it loads them), the message names the safety copy.
+// where the server checks the rows as it loads them), the copy of the unchanged data is gone again.
 TEST_P(BrokenRules, AreToldInTheProgramsWordsAndTheEnginesGoToTheLog)
 {
     const BrokenRuleCase& c = GetParam();
@@ -1084,13 +1084,8 @@ TEST_P(BrokenRules, AreToldInTheProgramsWordsAndTheEnginesGoToTheLog)
     ASSERT_GE(said.size(), 2) << said.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(said.at(0), kRestoreFailed);
     EXPECT_EQ(said.at(1).toStdString(), QStringLiteral("Záloha %1 je poškozená: %2").arg(backupFile(), QString::fromUtf8(c.reason)).toStdString());
-    const QStringList safetyCopies = safetyCopiesBeside(live);
-    if (safetyCopies.isEmpty()) {
-        EXPECT_EQ(said.size(), 2) << said.join(QLatin1Char('|')).toStdString();
-    } else {
-        EXPECT_EQ(said.mid(2), QStringList{QStringLiteral("Původní data jsou uložena v souboru %1")
-                                               .arg(QDir(backups_.path()).filePath(safetyCopies.value(0)))});
-    }
+    EXPECT_EQ(said.size(), 2) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(safetyCopiesBeside(live), QStringList());
     if (*c.engineWords) {
         QFile log(Module1().CestaLog);
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));

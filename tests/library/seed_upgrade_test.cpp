@@ -21,6 +21,7 @@ protected:
     }
     void upgrade()
     {
+        DE1().close();   // on the server another session, under which nothing is upgraded
         QSqlDatabase connection = db();
         ASSERT_TRUE(schema::upgrade(connection));
         EXPECT_EQ(schema::storedSchemaVersion(connection), schema::schemaVersion());

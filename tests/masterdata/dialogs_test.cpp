@@ -6,6 +6,7 @@
 #include "masterdata/frmPruvodce_provozovatel.h"
 #include "masterdata/frmStredisko_edit.h"
 #include "core/forms/frmZaloha.h"
+#include "database/schema/WriteGuard.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -271,7 +272,7 @@ struct RecordDialogCase {
     const char* dependents;       // a table whose rows keep the record from being deleted, or nullptr
 };
 
-enum class Refused { Add, Save, Delete, Conflict };
+enum class Refused { Add, Save, Delete, Conflict, DeletedMeanwhile };
 
 struct RefusalCase {
     RecordDialogCase dialog;
@@ -348,7 +349,8 @@ TEST_P(RefusedWrites, KeepTheDialogWithTheMessageAndTheNextWriteStores)
     const int rowsBefore = count(table);
     const qint32 shownId = refused() == Refused::Add ? 0 : valueOf(QStringLiteral("SELECT MIN(id) FROM %1").arg(table)).toInt();
     const char* operation[] = {"INSERT", "UPDATE", "DELETE", ""};
-    if (refused() != Refused::Conflict)
+    const bool meanwhile = refused() == Refused::Conflict || refused() == Refused::DeletedMeanwhile;
+    if (!meanwhile)
         refuse(QString::fromLatin1(operation[int(refused())]));
 
     bool stayedOpen = false, closedAfter = false;
@@ -359,13 +361,19 @@ TEST_P(RefusedWrites, KeepTheDialogWithTheMessageAndTheNextWriteStores)
         dialog->setBoxText(column, QStringLiteral("Můj"));
         if (refused() == Refused::Conflict)
             execute(QStringLiteral("UPDATE %1 SET %2 = 'Jiný' WHERE id = ?").arg(table, column), {shownId});
+        if (refused() == Refused::DeletedMeanwhile)
+            execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table), {shownId});
         dialog->Command1_Click(0);
         stayedOpen = dialog->isVisible();
         shownAfterFailure = dialog->boxText(column);
-        if (refused() != Refused::Conflict)
+        if (!meanwhile)
             allow();
-        dialog->setBoxText(column, QStringLiteral("Můj"));
-        dialog->Command1_Click(0);
+        if (refused() == Refused::DeletedMeanwhile) {
+            dialog->Command1_Click(1);   // nothing left to save: the user leaves
+        } else {
+            dialog->setBoxText(column, QStringLiteral("Můj"));
+            dialog->Command1_Click(0);
+        }
         closedAfter = !dialog->isVisible();
         return 1;
     });
@@ -378,7 +386,7 @@ TEST_P(RefusedWrites, KeepTheDialogWithTheMessageAndTheNextWriteStores)
     switch (refused()) {
     case Refused::Add: (main.get()->*dialogCase().add)(); break;
     case Refused::Delete: (main.get()->*dialogCase().remove)(); break;
-    case Refused::Save: case Refused::Conflict: (main.get()->*dialogCase().edit)(); break;
+    case Refused::Save: case Refused::Conflict: case Refused::DeletedMeanwhile: (main.get()->*dialogCase().edit)(); break;
     }
 
     EXPECT_TRUE(stayedOpen);
@@ -410,6 +418,11 @@ TEST_P(RefusedWrites, KeepTheDialogWithTheMessageAndTheNextWriteStores)
         EXPECT_EQ(valueOf(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(column, table), {shownId}).toString(),
                   QStringLiteral("Můj"));
         break;
+    case Refused::DeletedMeanwhile:
+        // A record deleted by another user was told as changed, its stored values promised.
+        EXPECT_EQ(told, QStringLiteral("Záznam mezitím smazal jiný uživatel."));
+        EXPECT_EQ(count(table), rowsBefore - 1);
+        break;
     }
     EXPECT_FALSE(errorLog().isEmpty());
 }
@@ -429,14 +442,15 @@ std::vector<RefusalCase> refusalCases()
 {
     std::vector<RefusalCase> cases;
     for (const RecordDialogCase& d : kRecordDialogs)
-        for (Refused r : {Refused::Add, Refused::Save, Refused::Delete, Refused::Conflict})
-            cases.push_back({d, r});
+        for (Refused r : {Refused::Add, Refused::Save, Refused::Delete, Refused::Conflict, Refused::DeletedMeanwhile})
+            if (r != Refused::DeletedMeanwhile || !d.dependents)   // another user cannot delete a record others hang on
+                cases.push_back({d, r});
     return cases;
 }
 
 std::string refusalTestName(const ::testing::TestParamInfo<std::tuple<schema::Engine, RefusalCase>>& info)
 {
-    const char* refused[] = {"add", "save", "delete", "conflict"};
+    const char* refused[] = {"add", "save", "delete", "conflict", "deleted_meanwhile"};
     const RefusalCase& c = std::get<1>(info.param);
     return engineTestName(::testing::TestParamInfo<schema::Engine>(std::get<0>(info.param), info.index)) + "_" +
            c.dialog.name + "_" + refused[int(c.refused)];
@@ -444,6 +458,41 @@ std::string refusalTestName(const ::testing::TestParamInfo<std::tuple<schema::En
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, RefusedWrites, ::testing::Combine(bothEngines(), ::testing::ValuesIn(refusalCases())),
                          refusalTestName);
+
+class UpgradedMeanwhile : public OperatorsWindowOn<MasterdataTest> {
+protected:
+    ScriptedDialogs dialogs;
+};
+
+// A program that opened the database before a newer program upgraded it saved its changes into a
+// schema it did not know.
+TEST_P(UpgradedMeanwhile, ASaveIsToldWhyAndTheDialogKeepsTheTypedValues)
+{
+    addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Sever"));
+    openWindow();
+    execute(QStringLiteral("UPDATE schema_info SET version = version + 1"));
+    bool stayedOpen = false;
+    QString shownAfterFailure;
+    dialogs.answerExec([&](QDialog* d) {
+        auto* dialog = static_cast<editdialog::EditDialog*>(d);
+        dialog->setVisible(true);
+        dialog->setBoxText(QStringLiteral("nazev"), QStringLiteral("Mlékárna"));
+        dialog->Command1_Click(0);
+        stayedOpen = dialog->isVisible();
+        shownAfterFailure = dialog->boxText(QStringLiteral("nazev"));
+        dialog->Command1_Click(1);
+        return 1;
+    });
+    dialogs.answer(int(dialogs::vbOK));
+    main->mnuProvozovatel_opravit_Click();
+
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(shownAfterFailure, QStringLiteral("Mlékárna"));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Uložení se nezdařilo.\n") + schema::newerSchemaWriteMessage()});
+    EXPECT_EQ(valueOf(QStringLiteral("SELECT nazev FROM provozovatel")).toString(), QStringLiteral("Teplárna"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, UpgradedMeanwhile, bothEngines(), engineTestName);
 
 }  // namespace
 

@@ -40,6 +40,11 @@ const SplitCase kSplitCases[] = {
     {"comment_marks_in_string", "SELECT '-- x; /* y'; SELECT 2;", {"SELECT '-- x; /* y'", "SELECT 2"}},
     {"comments_only", "-- nothing here\n/* nor; here */\n", {}},
     {"empty_statements", ";;  ;\n;", {}},
+    // A trigger's body ends at its END, not at the semicolon of its statement.
+    {"trigger_body", "CREATE TRIGGER g BEFORE DELETE ON t BEGIN SELECT RAISE(ABORT, 'x; y'); SELECT 1; END; SELECT 2;",
+     {"CREATE TRIGGER g BEFORE DELETE ON t BEGIN SELECT RAISE(ABORT, 'x; y'); SELECT 1; END", "SELECT 2"}},
+    {"server_trigger", "CREATE TRIGGER g BEFORE DELETE ON t FOR EACH STATEMENT EXECUTE FUNCTION f(); SELECT 2;",
+     {"CREATE TRIGGER g BEFORE DELETE ON t FOR EACH STATEMENT EXECUTE FUNCTION f()", "SELECT 2"}},
     {"czech_text", "INSERT INTO t VALUES ('Příliš žluťoučký kůň');",
      {QString::fromUtf8("INSERT INTO t VALUES ('Příliš žluťoučký kůň')")}},
 };

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
+#include <latch>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -229,6 +230,7 @@ TEST_P(UpgradeOnEngine, TheProgramsConnectionUpgradesAnOlderDatabase)
     REVIZE_OPEN_TEST_DATABASE(t, engine, true);
     makeVersion1(t.db(), engine, {{4, "Stará firma", "00012"}});
     const dbengine::ConnectionSettings settings = t.connectionSettings();
+    t.closeConnections();   // on the server another session, under which nothing is upgraded
     {
         QSqlDatabase db = dbengine::openConnection(QStringLiteral("upgrade_test_open"), settings);
         EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
@@ -270,6 +272,8 @@ TEST_P(UpgradeOnEngine, AnOlderDatabaseGetsTheStaffAndQuestionIndexes)
     EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
 }
 
+// Workstations that start at once upgrade the embedded file once. On the server each finds the
+// others connected and none upgrades, until one starts alone.
 TEST_P(UpgradeOnEngine, WorkstationsStartingAtOnceUpgradeOnce)
 {
     const Engine engine = GetParam();
@@ -279,25 +283,30 @@ TEST_P(UpgradeOnEngine, WorkstationsStartingAtOnceUpgradeOnce)
     t.closeConnections();
 
     constexpr int kWorkstations = 4;
-    std::atomic<int> ready{0};
+    std::latch ready(kWorkstations);
+    std::latch attempted(kWorkstations);
     std::atomic<int> upgraded{0};
+    std::atomic<int> inUse{0};
     std::atomic<int> failed{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < kWorkstations; ++i) {
         threads.emplace_back([&, i] {
             const QString name = QStringLiteral("upgrade_test_ws%1").arg(i);
             {
+                std::optional<QSqlDatabase> db;
                 try {
-                    QSqlDatabase db = dbengine::openConnection(name, settings, false);
-                    ++ready;
-                    while (ready.load() < kWorkstations)
-                        std::this_thread::yield();
-                    if (schema::upgrade(db))
-                        ++upgraded;
+                    db = dbengine::openConnection(name, settings, false);
                 } catch (const RuntimeError&) {
-                    ++ready;
                     ++failed;
                 }
+                ready.arrive_and_wait();
+                try {
+                    if (db && schema::upgrade(*db))
+                        ++upgraded;
+                } catch (const RuntimeError& e) {
+                    ++(e.number() == schema::kSchemaBusy && engine == Engine::PostgreSQL ? inUse : failed);
+                }
+                attempted.arrive_and_wait();
             }
             dbengine::closeConnection(name);
         });
@@ -305,11 +314,15 @@ TEST_P(UpgradeOnEngine, WorkstationsStartingAtOnceUpgradeOnce)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(failed.load(), 0);
-    EXPECT_EQ(upgraded.load(), 1);
+    EXPECT_EQ(upgraded.load(), engine == Engine::SQLite ? 1 : 0);
+    EXPECT_EQ(inUse.load(), engine == Engine::SQLite ? 0 : kWorkstations);
 
-    QSqlDatabase db = t.openAnotherConnection();
-    EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
-    EXPECT_EQ(companyRows(db), QStringList{QStringLiteral("1|Souběh|00005")});
+    {
+        const QSqlDatabase alone = dbengine::openConnection(QStringLiteral("upgrade_test_alone"), settings);
+        EXPECT_EQ(schema::storedSchemaVersion(alone), schema::schemaVersion());
+        EXPECT_EQ(companyRows(alone), QStringList{QStringLiteral("1|Souběh|00005")});
+    }
+    dbengine::closeConnection(QStringLiteral("upgrade_test_alone"));
 }
 
 TEST_P(UpgradeOnEngine, AFailingStepRollsEverythingBack)
@@ -541,6 +554,7 @@ TEST_P(MarkedDatabase, OpensOnlyUnderAWholeVersion)
     EXPECT_EQ(schema::storedSchemaVersion(db), c.version);
     EXPECT_EQ(schema::hasOurSchema(db), c.version > 0);
     const QString stored = scalarOf(db, QStringLiteral("SELECT CAST(version AS text) FROM schema_info")).toString();
+    t.closeConnections();   // on the server another session, under which nothing is upgraded
 
     const QString name = QStringLiteral("upgrade_test_marked");
     const auto closeOpened = qScopeGuard([&] { dbengine::closeConnection(name); });
@@ -552,7 +566,8 @@ TEST_P(MarkedDatabase, OpensOnlyUnderAWholeVersion)
     } catch (const RuntimeError& e) {
         EXPECT_EQ(c.version, 0) << e.description().toStdString();
         EXPECT_EQ(e.description(), QStringLiteral("Databáze neobsahuje tabulky programu."));
-        EXPECT_EQ(scalarOf(db, QStringLiteral("SELECT CAST(version AS text) FROM schema_info")).toString(), stored);
+        EXPECT_EQ(scalarOf(t.openAnotherConnection(), QStringLiteral("SELECT CAST(version AS text) FROM schema_info")).toString(),
+                  stored);
     }
 }
 

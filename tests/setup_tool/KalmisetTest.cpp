@@ -10,6 +10,7 @@
 #include "setup_tool/Wizard.h"
 #include "setup_tool/frmKalmiset.h"
 #include "MenuAttach.h"
+#include "backup/SmallDisk.h"
 #include "support/CraftedSchema.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -294,6 +295,16 @@ TEST_F(ProgramFolder, InteractiveAttachReportsFailure)
                               .arg(dataFile())});
     EXPECT_EQ(dialogs.asked().first().style, 0);
     EXPECT_EQ(dialogs.asked().first().title, QStringLiteral("Kalmiset"));
+}
+
+// A data file that cannot be written is told as such, not in SQLite's words for the lock it could not take.
+TEST_F(ProgramFolder, WriteProtectedDataFileIsToldAsOneThatCannotBeWritten)
+{
+    WriteProtectedFile file(dataFile());
+    if (!file.mounted())
+        GTEST_SKIP() << "no file can be mounted read-only: " << file.why().toStdString();
+    EXPECT_EQ(menuAttachMessageLines(), (QStringList{QStringLiteral("Selhalo připojení databáze. Možná je databáze REVIZE již připojena."),
+                                                     QStringLiteral("Do souboru databáze %1 nelze zapisovat.").arg(dataFile())}));
 }
 
 // Overwrites the page type of a table's first page: the header stays sound, the tree does not.

@@ -542,6 +542,46 @@ INSTANTIATE_TEST_SUITE_P(
                       ConnectCase{"postgresql", schema::Engine::PostgreSQL, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A server database of the previous version that another workstation uses: the start upgraded it
+// under that workstation, whose program then wrote into a schema it did not know.
+TEST_F(CatalogueStart, AServerDatabaseInUseIsUpgradedOnlyOnceTheOtherWorkstationHasClosed)
+{
+    REVIZE_OPEN_TEST_DATABASE(database, schema::Engine::PostgreSQL, false);
+    QSqlDatabase other = database.db();   // the other workstation, connected throughout
+    ASSERT_TRUE(other.transaction());
+    schema::createSchemaOfVersion(other, schema::schemaVersion() - 1);
+    ASSERT_TRUE(other.commit());
+    QSqlQuery company(other);
+    ASSERT_TRUE(company.exec(QStringLiteral("INSERT INTO firma (id, nazev, ico) VALUES (1, 'Kotle Brno', '27182818')")));
+    ASSERT_TRUE(company.exec(QStringLiteral("SELECT current_user")) && company.next());
+    const QString otherUser = company.value(0).toString();
+    writeIniFor(database, QString());
+
+    {
+        ScriptedDialogs script;
+        script.answer(dialogs::vbOK);
+        startup::Services services = startup::catalogueServices();
+        services.registryPath = folder.file(QStringLiteral("registry.json"));
+        EXPECT_EQ(startup::initialize(services), startup::Outcome::MustEnd);
+        ASSERT_EQ(script.messages().size(), 1);
+        const QString told = script.messages().constFirst();
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Databázi %1 je třeba převést na novou verzi programu, ale právě s ní "
+                                                   "pracuje: uživatel %2")
+                                        .arg(database.databaseName(), otherUser)))
+            << told.toStdString();
+        EXPECT_TRUE(told.endsWith(QStringLiteral("\nNejdříve tam ukončete program, potom tento program spusťte znovu. "
+                                                 "Databáze nebyla změněna.")))
+            << told.toStdString();
+        EXPECT_FALSE(DE1().isOpen());
+        EXPECT_EQ(schema::storedSchemaVersion(other), schema::schemaVersion() - 1);
+    }
+
+    database.closeConnections();
+    ScriptedDialogs script;  // a message of any kind fails the test
+    expectConnectedStart(script);
+    EXPECT_EQ(schema::storedSchemaVersion(DE1().connection()), schema::schemaVersion());
+}
+
 TEST_F(StartupFolder, UnreachableServerEndsTheStart)
 {
     startAgainstServer("127.0.0.1:1");

@@ -1,5 +1,6 @@
 #include "support/TestDatabase.h"
 
+#include "database/schema/WriteGuard.h"
 #include "platform/RuntimeError.h"
 
 #include <QCoreApplication>
@@ -163,6 +164,11 @@ std::optional<TestDatabase> TestDatabase::open(schema::Engine engine, bool withS
         }
     }
 
+    QSqlDatabase declaring = t.db();
+    if (const QSqlError declared = schema::declareSchemaVersion(declaring); declared.isValid()) {
+        g_lastError = QStringLiteral("declareSchemaVersion: ") + declared.text();
+        return std::nullopt;
+    }
     if (withSchema) {
         QSqlDatabase db = t.db();
         try {
@@ -228,6 +234,15 @@ dbengine::ConnectionSettings TestDatabase::connectionSettings() const
 
 QSqlDatabase TestDatabase::openAnotherConnection()
 {
+    QSqlDatabase db = openConnectionOfAnOlderProgram();
+    if (db.isOpen())
+        if (const QSqlError declared = schema::declareSchemaVersion(db); declared.isValid())
+            ADD_FAILURE() << "another connection: " << declared.text().toStdString();
+    return db;
+}
+
+QSqlDatabase TestDatabase::openConnectionOfAnOlderProgram()
+{
     const QString connection = nextName("revize_test");
     s_->connections.append(connection);
     QSqlDatabase db;
@@ -274,6 +289,13 @@ std::string engineName(schema::Engine engine)
 std::string engineTestName(const ::testing::TestParamInfo<schema::Engine>& info)
 {
     return engineName(info.param);
+}
+
+bool refusedAsAnOlderProgramsWrite(const QSqlError& error, schema::Engine engine)
+{
+    if (engine == schema::Engine::PostgreSQL)
+        return schema::isNewerSchemaRefusal(error, engine);
+    return error.databaseText().contains(QLatin1String("no such function: ") + QLatin1String(schema::kDeclaredVersionFunction));
 }
 
 qint32 insertTestRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values)

@@ -3,6 +3,7 @@
 #include "database/schema/Schema.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <gtest/gtest.h>
 #include <memory>
@@ -13,7 +14,8 @@
 // A fresh database for one test: an SQLite file in its own temporary folder, or a uniquely
 // named PostgreSQL database on the server that the environment names (REVIZE_PG_HOST,
 // REVIZE_PG_PORT, REVIZE_PG_USER). Everything it made is removed when it goes.
-// SQLite connections have foreign keys turned on.
+// SQLite connections have foreign keys turned on; every connection declares the program's schema
+// version.
 class TestDatabase {
 public:
     // An open database, with or without schema and seed rows; nullopt when the engine is
@@ -43,8 +45,11 @@ public:
     dbengine::ConnectionSettings connectionSettings() const;
 
     // A further open connection to the same database (another "workstation"); closed and
-    // removed with this object.
+    // removed with this object. Like every connection of this object it declares the program's
+    // schema version (schema::declareSchemaVersion).
     QSqlDatabase openAnotherConnection();
+    // The same without that declaration, as a program from before the tables' write guards has it.
+    QSqlDatabase openConnectionOfAnOlderProgram();
     // Another workstation whose statements are refused as soon as they meet a lock that another
     // connection holds, instead of waiting for it: what it tries while a transaction of this
     // test holds the lock is told at once.
@@ -58,6 +63,11 @@ private:
     struct State;
     std::unique_ptr<State> s_;
 };
+
+// True when error is a table's write guard refusing the write of a connection of an older program
+// (openConnectionOfAnOlderProgram): the server's guard refuses it; SQLite cannot even prepare the
+// statement without the function the guard calls.
+bool refusedAsAnOlderProgramsWrite(const QSqlError& error, schema::Engine engine);
 
 // Inserts one row with bound values and returns its id.
 qint32 insertTestRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values);

@@ -1,4 +1,6 @@
 #pragma once
+#include "database/schema/WriteGuard.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -12,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-// Runs each work on a workstation of its own, all at once: each on a connection cloned from db and
-// opened before they start together. What failed, a line a workstation: a refused open or the
+// Runs each work on a workstation of its own, all at once: each on a connection cloned from db,
+// opened and declaring the program's schema version before they start together. What failed, a line a workstation: a refused open or the
 // text of what the work threw.
 inline QStringList runOnWorkstationsAtOnce(const QSqlDatabase& db, const std::vector<std::function<void(QSqlDatabase&)>>& works)
 {
@@ -33,6 +35,8 @@ inline QStringList runOnWorkstationsAtOnce(const QSqlDatabase& db, const std::ve
                 const bool opened = own.open();
                 if (!opened)
                     fail(QStringLiteral("%1: %2").arg(name, own.lastError().text()));
+                else if (const QSqlError declared = schema::declareSchemaVersion(own); declared.isValid())
+                    fail(QStringLiteral("%1: %2").arg(name, declared.text()));
                 start.arrive_and_wait();
                 if (opened) {
                     try {

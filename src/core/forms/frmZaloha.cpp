@@ -69,15 +69,10 @@ QString safetyCopyLine(const QString& path) { return QStringLiteral("Původní d
 // The engine's own words for a backup it refused go to the error log; the user reads the program's.
 void logEngineWords(const std::exception& e)
 {
-    const auto* r = dynamic_cast<const RuntimeError*>(&e);
-    QString words;
-    if (const auto* damaged = dynamic_cast<const backup::DamagedBackup*>(&e))
-        words = damaged->engineText();
-    else if (const auto* kept = dynamic_cast<const backup::FailedWithSafetyCopy*>(&e))
-        words = kept->engineText();
-    if (!r || words.isEmpty())
+    const auto* damaged = dynamic_cast<const backup::DamagedBackup*>(&e);
+    if (!damaged || damaged->engineText().isEmpty())
         return;
-    const RuntimeError engine(r->number(), words, kFailureSource);
+    const RuntimeError engine(damaged->number(), damaged->engineText(), kFailureSource);
     logEscaped(QStringLiteral("frmZaloha.cmdRestore_Click"), [&] { throw engine; });
 }
 

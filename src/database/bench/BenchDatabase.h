@@ -1,6 +1,7 @@
 #pragma once
 #include "database/engine/Connection.h"
 #include "database/schema/Schema.h"
+#include "database/schema/WriteGuard.h"
 #include "platform/CzechFormat.h"
 #include "platform/RuntimeError.h"
 
@@ -57,6 +58,8 @@ inline QSqlDatabase openTarget(const QString& target)
     db.setDatabaseName(parts.value(3));
     if (!db.open())
         throw RuntimeError(1, db.lastError().text());
+    if (const QSqlError declared = schema::declareSchemaVersion(db); declared.isValid())
+        throw RuntimeError(1, declared.text());
     return db;
 }
 

@@ -5,11 +5,13 @@
 #include "SqliteFile.h"
 #include "SqliteStatement.h"
 #include "database/schema/Upgrade.h"
+#include "database/schema/WriteGuard.h"
 #include "platform/MessageText.h"
 
 #include "platform/data/RecordExpression.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -18,8 +20,6 @@
 #include <QTimeZone>
 #include <QUrl>
 #include <sqlite3.h>
-
-#include <unistd.h>
 
 namespace dbengine {
 
@@ -40,17 +40,6 @@ bool programLockQuery(QSqlDatabase& db, const QString& sql)
 {
     closeConnection(connectionName);
     throw RuntimeError(number, why, kSource);
-}
-
-// Every save needs the file, and the journal beside it needs the folder; asked of the file
-// system, without taking the database's write lock.
-QString whyNotWritable(const QFileInfo& file)
-{
-    if (::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) != 0)
-        return QStringLiteral("Do souboru databáze %1 nelze zapisovat.").arg(file.absoluteFilePath());
-    if (::access(QFile::encodeName(file.absolutePath()).constData(), W_OK) != 0)
-        return QStringLiteral("Do složky databáze %1 nelze zapisovat.").arg(file.absolutePath());
-    return {};
 }
 
 // Nothing of the file is read but through the connection (see SqliteFile.h).
@@ -103,7 +92,7 @@ QSqlDatabase openEmbedded(const QString& name, const ConnectionSettings& s)
     // SQLite would take a file of no bytes for an empty database.
     if (info.size() == 0)
         failOpen(name, notDatabaseMessage(path));
-    const QString notWritable = whyNotWritable(info);
+    const QString notWritable = dataFileNotWritableReason(path);
     if (!notWritable.isEmpty())
         failOpen(name, notWritable);
 
@@ -147,6 +136,13 @@ void useWorkstationTimeZone(QSqlDatabase& db)
                 .arg(qAbs(east) % 3600 / 60, 2, 10, QLatin1Char('0')));
 }
 
+// A value of libpq's connection string, quoted.
+QString connectionValue(QString value)
+{
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+
 QSqlDatabase openServer(const QString& name, const ConnectionSettings& s)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -165,10 +161,13 @@ QSqlDatabase openServer(const QString& name, const ConnectionSettings& s)
     if (!s.userName.trimmed().isEmpty())
         db.setUserName(s.userName.trimmed());
     // A cancelled statement is an ordinary failure (57014), not a lost connection. No schema
-    // of another name (one named as the user) may hide our tables.
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c statement_timeout=%2s -c search_path=public'")
+    // of another name (one named as the user) may hide our tables. The program's name tells other
+    // workstations who uses the database, unless libpq's environment names another.
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c statement_timeout=%2s -c search_path=public';"
+                                        "fallback_application_name=%3")
                              .arg(kConnectTimeoutSeconds)
-                             .arg(kCommandTimeoutSeconds));
+                             .arg(kCommandTimeoutSeconds)
+                             .arg(connectionValue(QCoreApplication::applicationName())));
     if (!db.open()) {
         const QString why = dbengine::errorText(db.lastError());
         db = QSqlDatabase();
@@ -176,6 +175,8 @@ QSqlDatabase openServer(const QString& name, const ConnectionSettings& s)
                            .arg(messagetext::shortenedOutsideText(s.serverName), why));
     }
     useWorkstationTimeZone(db);
+    if (const QSqlError declared = schema::declareSchemaVersion(db); declared.isValid())
+        failUnprepared(name, db, s, declared);
     if (!takeProgramLock(db)) {
         db = QSqlDatabase();
         failOpen(name, restoreUnderWayMessage(s.database), errors::databaseInUse);
@@ -244,6 +245,8 @@ QSqlError prepareSqliteConnection(QSqlDatabase& db)
             return QSqlError(QStringLiteral("Unable to register the collation"), sqliteErrorText(handle), QSqlError::StatementError,
                              QString::number(rc));
     }
+    if (const QSqlError declared = schema::declareSchemaVersion(db); declared.isValid())
+        return declared;
     return refuseIdsBeyondTheProgram(db);
 }
 
@@ -277,9 +280,11 @@ QSqlDatabase openConnection(const QString& connectionName, const ConnectionSetti
             failUnprepared(connectionName, db, settings, e.sqlError());
         } catch (const RuntimeError& e) {
             db = QSqlDatabase();
-            // Another program reading an older file keeps its upgrade from committing.
+            // Another program reading an older file keeps its upgrade from committing; on the server
+            // the upgrade names the sessions that keep it from starting.
             if (e.number() == schema::kSchemaBusy)
-                failOpen(connectionName, fileInUseMessage(settings.embeddedFile), errors::databaseInUse);
+                failOpen(connectionName, embedded ? fileInUseMessage(settings.embeddedFile) : e.description(),
+                         errors::databaseInUse);
             failOpen(connectionName, e.description(),
                      e.number() == schema::kNewerSchema ? schema::kNewerSchema : errors::openFailed);
         }

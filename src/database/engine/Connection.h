@@ -30,8 +30,11 @@ bool isEmbeddedServer(const QString& serverName);
 // 4-second connect time-out, the command time-out as the statement time-out, no password
 // (libpq's own files only), the search path public alone; the session holds the program lock
 // shared, and while a restore holds it the open fails with RuntimeError(errors::databaseInUse).
+// The session declares the program's schema version (schema::declareSchemaVersion).
 // With requireSchema an older schema is upgraded (schema::upgrade) and a newer one is a failed
-// open (RuntimeError(schema::kNewerSchema), its description the message for the user).
+// open (RuntimeError(schema::kNewerSchema), its description the message for the user); a server
+// database that others use while it needs the upgrade is a failed open with
+// RuntimeError(errors::databaseInUse) naming them.
 // Raises RuntimeError(errors::openFailed) with the reason; leaves no connection behind.
 QSqlDatabase openConnection(const QString& connectionName, const ConnectionSettings& settings,
                             bool requireSchema = true);
@@ -40,7 +43,8 @@ QSqlDatabase openConnection(const QString& connectionName, const ConnectionSetti
 void closeConnection(const QString& connectionName);
 
 // What every embedded connection needs: foreign keys on, the collation kTextCollation that
-// orders texts as the recordsets do (Czech, letter case aside), and no id beyond an int
+// orders texts as the recordsets do (Czech, letter case aside), the program's schema version
+// declared for the tables' write guards (schema::declareSchemaVersion), and no id beyond an int
 // (refuseIdsBeyondTheProgram). The error when one of them failed: a connection without them
 // must not be used.
 [[nodiscard]] QSqlError prepareSqliteConnection(QSqlDatabase& db);

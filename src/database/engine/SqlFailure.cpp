@@ -1,6 +1,8 @@
 #include "SqlFailure.h"
 
 #include "Driver.h"
+#include "database/schema/Upgrade.h"
+#include "database/schema/WriteGuard.h"
 #include "platform/MessageText.h"
 
 #include <QRegularExpression>
@@ -41,15 +43,22 @@ bool isNoFreeIdRefusal(const QSqlError& error, const QString& driverName)
     return isSqliteConstraint(error) && kGuard.match(error.databaseText().trimmed()).hasMatch();
 }
 
+bool isNewerSchemaRefusal(const QSqlError& error, const QString& driverName)
+{
+    return schema::isNewerSchemaRefusal(error, isPostgres(driverName) ? schema::Engine::PostgreSQL : schema::Engine::SQLite);
+}
+
 bool isIntegrityViolation(const QSqlError& error, const QString& driverName)
 {
     if (isPostgres(driverName))
         return error.nativeErrorCode().startsWith(QLatin1String("23"));
-    return isSqliteConstraint(error) && !isNoFreeIdRefusal(error, driverName);
+    return isSqliteConstraint(error) && !isNoFreeIdRefusal(error, driverName) && !isNewerSchemaRefusal(error, driverName);
 }
 
 QString describe(const QSqlError& error, const QString& driverName, const QString& insertsInto)
 {
+    if (isNewerSchemaRefusal(error, driverName))
+        return schema::newerSchemaWriteMessage();
     if (isNoFreeIdRefusal(error, driverName)) {
         if (!insertsInto.isEmpty())
             return noFreeIdMessage(insertsInto);
@@ -68,6 +77,8 @@ QString describe(const QSqlError& error, const QString& driverName, const QStrin
 
 int numberOf(const QSqlError& error, const QString& driverName)
 {
+    if (isNewerSchemaRefusal(error, driverName))
+        return schema::kNewerSchema;
     return isIntegrityViolation(error, driverName) ? errors::integrityViolation : errors::statementFailed;
 }
 
@@ -113,5 +124,7 @@ bool isIntegrityViolation(const QSqlError& error, const QSqlDatabase& db)
 QString noFreeIdMessage(const QString& table) { return kNoFreeId.arg(table); }
 
 bool isNoFreeIdRefusal(const QSqlError& error, const QSqlDatabase& db) { return isNoFreeIdRefusal(error, db.driverName()); }
+
+bool isNewerSchemaRefusal(const QSqlError& error, const QSqlDatabase& db) { return isNewerSchemaRefusal(error, db.driverName()); }
 
 }  // namespace dbengine

@@ -17,7 +17,9 @@ constexpr int openFailed = -2147467259;           // the connection could not be
 constexpr int databaseInUse = -2147217871;        // another program holds the embedded file, or a restore the server
 }  // namespace errors
 
-// A failure the database driver reported, with the driver's error kept for the loss check.
+// A failure the database driver reported, with the driver's error kept for the loss check. A
+// write that a table's guard refused (the database upgraded by a newer program) is
+// schema::kNewerSchema with the program's message (schema::newerSchemaWriteMessage).
 // insertsInto is the table the failed statement adds rows to, empty for any other statement: an
 // insert refused for want of a free id is told under it ("Tabulka … už nemá volné číslo záznamu.").
 class SqlFailure : public RuntimeError {
@@ -53,5 +55,9 @@ QString noFreeIdMessage(const QString& table);
 // True when error is such a refusal: the server's sequence at its end (SQLSTATE 2200H), or the
 // embedded file's guard, which raises noFreeIdMessage itself. The caller names the table it wrote.
 bool isNoFreeIdRefusal(const QSqlError& error, const QSqlDatabase& db);
+
+// True when error is a table's guard refusing a write: a newer program upgraded the database
+// since this connection opened it (schema::isNewerSchemaRefusal).
+bool isNewerSchemaRefusal(const QSqlError& error, const QSqlDatabase& db);
 
 }  // namespace dbengine

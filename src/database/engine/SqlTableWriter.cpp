@@ -88,6 +88,8 @@ private:
 
 [[noreturn]] void raiseRefused(const TableStatements& t, const QSqlError& error)
 {
+    if (isNewerSchemaRefusal(error, t.database()))
+        throw SqlFailure(error, t.database(), kSource);
     throw RuntimeError(isIntegrityViolation(error, t.database()) ? data::errors::integrityViolation : data::errors::commandFailed,
                        isNoFreeIdRefusal(error, t.database()) ? noFreeIdMessage(t.name())
                                                         : messagetext::shortenedOutsideText(error.text()),

@@ -9,7 +9,8 @@ namespace dbengine {
 // one back as stored, with bound values only. Recordset columns that the table lacks are not
 // written; rows without the key column are found by their original values. A refused statement raises
 // data::errors::integrityViolation for a broken rule (isIntegrityViolation), data::errors::commandFailed
-// otherwise; an insert refused for want of a free id says so (noFreeIdMessage).
+// otherwise; an insert refused for want of a free id says so (noFreeIdMessage), and a write that a
+// table's guard refused is the SqlFailure of schema::kNewerSchema.
 class SqlTableWriter : public data::RecordsetWriter {
 public:
     SqlTableWriter(QSqlDatabase database, QString table, QString keyColumn = QStringLiteral("id"));

@@ -36,6 +36,16 @@ QString nonRegularFileMessage(const QString& path)
     return QStringLiteral("Soubor databáze %1 není běžný soubor.").arg(path);
 }
 
+QString dataFileNotWritableReason(const QString& path)
+{
+    const QFileInfo file(path);
+    if (::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) != 0)
+        return QStringLiteral("Do souboru databáze %1 nelze zapisovat.").arg(file.absoluteFilePath());
+    if (::access(QFile::encodeName(file.absolutePath()).constData(), W_OK) != 0)
+        return QStringLiteral("Do složky databáze %1 nelze zapisovat.").arg(file.absolutePath());
+    return {};
+}
+
 QString notDatabaseMessage(const QString& path) { return QStringLiteral("Soubor %1 není databáze.").arg(path); }
 
 bool isSqliteBusyCode(int code)

@@ -29,6 +29,10 @@ QString fileInUseMessage(const QString& path);
 bool isNonRegularFile(const QString& path);
 // What the user is told of such a data file.
 QString nonRegularFileMessage(const QString& path);
+// Why the data file at path cannot be written, empty when it can: every save needs the file, and
+// the journal beside it needs the folder. Asked of the file system (a write-protected medium too),
+// without taking the database's write lock, so that it is told before SQLite's own words.
+QString dataFileNotWritableReason(const QString& path);
 // What the user is told of a file that SQLite does not take for a database.
 QString notDatabaseMessage(const QString& path);
 

@@ -5,6 +5,7 @@
 #include "database/engine/SqliteFile.h"
 #include "database/engine/StorageFault.h"
 #include "database/schema/ValueRules.h"
+#include "database/schema/WriteGuard.h"
 #include "platform/RuntimeError.h"
 
 #include <QFile>
@@ -64,9 +65,31 @@ QString readSchemaResource(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
+namespace {
+
+// Each @WRITE_GUARD(<table>)@ of script as the statements of its guard.
+QString replaceWriteGuards(const QString& script, Engine engine)
+{
+    static const QRegularExpression guard(QStringLiteral("@WRITE_GUARD\\(([^)@]+)\\)@"));
+    QString replaced;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = guard.globalMatch(script); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        replaced += QStringView(script).mid(from, match.capturedStart() - from);
+        replaced += writeGuardOf(match.captured(1), engine);
+        from = match.capturedEnd();
+    }
+    replaced += QStringView(script).mid(from);
+    return replaced;
+}
+
+}  // namespace
+
 QString replaceEngineTokens(QString script, Engine engine)
 {
     static const QRegularExpression nextId(QStringLiteral("@NEXT_ID\\((\\w+)\\)@"));
+    script.replace(QLatin1String("@WRITE_GUARD_FUNCTION@"), writeGuardFunction(engine));
+    script = replaceWriteGuards(script, engine);
     if (engine == Engine::SQLite) {
         script.replace(QLatin1String("@ID@"), QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
         script.replace(QLatin1String("@NOW@"), QLatin1String("(datetime('now', 'localtime'))"));
@@ -146,13 +169,6 @@ void writeMarker(QSqlDatabase& db, Engine engine, int version)
     }
 }
 
-// Seed texts carry RTF backslashes, which must stay literal whatever the server's default.
-void keepBackslashes(QSqlDatabase& db, Engine engine)
-{
-    if (engine == Engine::PostgreSQL)
-        runStatement(db, QStringLiteral("SET LOCAL standard_conforming_strings = on"));
-}
-
 // The script each version created; a version whose step changed only rows shares the
 // script of the version before it.
 QString schemaResourceOfVersion(int version)
@@ -162,7 +178,8 @@ QString schemaResourceOfVersion(int version)
                                             {3, QStringLiteral(":/schema/sql/versions/schema_2.sql")},
                                             {4, QStringLiteral(":/schema/sql/versions/schema_4.sql")},
                                             {5, QStringLiteral(":/schema/sql/versions/schema_5.sql")},
-                                            {6, QStringLiteral(":/schema/sql/versions/schema_5.sql")}};
+                                            {6, QStringLiteral(":/schema/sql/versions/schema_5.sql")},
+                                            {7, QStringLiteral(":/schema/sql/versions/schema_7.sql")}};
     if (version == schemaVersion())
         return QStringLiteral(":/schema/sql/schema.sql");
     const auto found = scripts.constFind(version);
@@ -191,7 +208,10 @@ QStringList schemaStatementsOfVersion(Engine engine, int version)
 void createSchemaOfVersion(QSqlDatabase& db, int version)
 {
     const Engine engine = engineOf(db);
-    keepBackslashes(db, engine);
+    // The marker, the seed rows and a restore's rows are written as this program.
+    if (const QSqlError declared = declareSchemaVersion(db); declared.isValid())
+        failQuery(db, declared, dbengine::errorText(declared));
+    prepareScriptTransaction(db);
     for (const QString& statement : schemaStatementsOfVersion(engine, version))
         runStatement(db, statement);
     writeMarker(db, engine, version);
@@ -209,6 +229,14 @@ QStringList seedTables()
 QStringList seedStatements(const QString& table)
 {
     return splitStatements(readSchemaResource(QStringLiteral(":/schema/sql/seed/%1.sql").arg(table)));
+}
+
+void prepareScriptTransaction(QSqlDatabase& db)
+{
+    if (engineOf(db) != Engine::PostgreSQL)
+        return;
+    runStatement(db, QStringLiteral("SET LOCAL standard_conforming_strings = on"));
+    runStatement(db, QStringLiteral("SET LOCAL client_min_messages = warning"));
 }
 
 void runStatement(QSqlDatabase& db, const QString& statement)
@@ -500,6 +528,20 @@ int storedSchemaVersion(const QSqlDatabase& db)
     return readMarker(db).value_or(0);
 }
 
+namespace {
+
+// A trigger's body holds statements of its own: its semicolons end nothing before its END.
+bool insideTriggerBody(const QString& statement)
+{
+    static const QRegularExpression trigger(QStringLiteral("^\\s*CREATE\\s+(?:TEMP\\s+|TEMPORARY\\s+)?TRIGGER\\b.*\\bBEGIN\\b"),
+                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression end(QStringLiteral("\\bEND\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    return statement.trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive) && trigger.match(statement).hasMatch()
+        && !end.match(statement).hasMatch();
+}
+
+}  // namespace
+
 QStringList splitStatements(const QString& script)
 {
     QStringList statements;
@@ -540,7 +582,7 @@ QStringList splitStatements(const QString& script)
                 }
                 ++i;
             }
-        } else if (c == u';') {
+        } else if (c == u';' && !insideTriggerBody(current)) {
             flush();
         } else {
             current.append(c);

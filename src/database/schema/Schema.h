@@ -16,7 +16,8 @@ enum class Engine { SQLite, PostgreSQL };
 // Error number (RuntimeError::number()) of a failed schema creation or an unsupported driver.
 constexpr int kSchemaError = -2147217900;
 // Error number of a statement or commit that another program's lock on an embedded file
-// refused (the number of a busy file at opening).
+// refused (the number of a busy file at opening), and of a server database that other sessions
+// use while it needs an upgrade (the description names them).
 constexpr int kSchemaBusy = -2147217871;
 
 // Marker of our schema: the one row of the marker table (kMarkerTable) with our application
@@ -36,6 +37,11 @@ void createSchema(QSqlDatabase& db);
 // The same in the transaction the caller has open on an empty server database, so that what
 // follows in it is kept or rolled back together with the schema.
 void createSchemaInTransaction(QSqlDatabase& db);
+
+// On the server, inside the transaction that runs the schema's scripts: seed texts keep their
+// RTF backslashes whatever the server's default, and a guard made again where there was none
+// (DROP … IF EXISTS) is no notice on the console. Nothing on SQLite.
+void prepareScriptTransaction(QSqlDatabase& db);
 
 // Runs one statement of a script; a refusal raises RuntimeError (kSchemaError, or kSchemaBusy)
 // with its start.
@@ -113,9 +119,10 @@ TableKeys keyColumnsOfVersion(int version);
 // Raises SqlFailure when the marker cannot be read.
 IdKeys idKeysOfStoredVersion(const QSqlDatabase& db);
 
-// Creates that version's tables, indexes and marker (schema_info, on SQLite also
+// Creates that version's tables, indexes, guards and marker (schema_info, on SQLite also
 // application_id and user_version) without seed rows, in the transaction the caller has
-// open on an empty database. Rows copied in afterwards, the upgrade steps bring it up.
+// open on an empty database, and declares the program's version on db (declareSchemaVersion)
+// for what it writes next. Rows copied in afterwards, the upgrade steps bring it up.
 void createSchemaOfVersion(QSqlDatabase& db, int version);
 
 // Seed tables in the order their files are applied (file sql/seed/<table>.sql).
@@ -123,13 +130,13 @@ QStringList seedTables();
 QStringList seedStatements(const QString& table);
 
 // A script of the schema's resources, and the engine's forms of its tokens (@ID@, @NOW@,
-// @NEXT_ID(table)@).
+// @NEXT_ID(table)@, @WRITE_GUARD(table)@, @WRITE_GUARD_FUNCTION@: WriteGuard.h).
 bool schemaResourceExists(const QString& path);
 QString readSchemaResource(const QString& path);
 QString replaceEngineTokens(QString script, Engine engine);
 
-// Splits an SQL script into statements at semicolons outside quotes and comments.
-// Comments are dropped; empty statements are skipped.
+// Splits an SQL script into statements at semicolons outside quotes, comments and a trigger's
+// body (BEGIN … END). Comments are dropped; empty statements are skipped.
 QStringList splitStatements(const QString& script);
 
 }  // namespace schema

@@ -1,6 +1,9 @@
 #include "database/schema/Upgrade.h"
+#include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
+#include "database/schema/WriteGuard.h"
 
+#include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 
 #include <QSqlError>
@@ -49,7 +52,8 @@ const std::vector<UpgradeStep>& upgradeSteps()
 {
     // Add a step: one line here, the script under sql/upgrade/ (listed in revize_schema.qrc)
     // and the same change in sql/schema.sql. A step that changes tables first keeps the
-    // script it changes under sql/versions/ for the versions that still point at it.
+    // script it changes under sql/versions/ for the versions that still point at it; a table
+    // it adds or makes anew gets its @WRITE_GUARD(table)@ in the same step.
     static const std::vector<UpgradeStep> steps = {
         {2, "firma_key"},
         {3, "library_seed", seedLibrary},
@@ -57,6 +61,7 @@ const std::vector<UpgradeStep>& upgradeSteps()
         {5, "staff_and_question_indexes"},
         {6, "archive_empty_texts"},
         {7, "due_list_number"},
+        {8, "write_guards"},
     };
     return steps;
 }
@@ -121,11 +126,11 @@ int upgradableVersion(const QSqlDatabase& db)
     return stored;
 }
 
-// On the server, inside a transaction: the schema lock, and seed texts read as written.
+// On the server, inside a transaction: the schema lock, and the scripts' settings.
 void lockSchemaInfo(QSqlDatabase& db)
 {
     runStatement(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(kMarkerTable));
-    runStatement(db, QStringLiteral("SET LOCAL standard_conforming_strings = on"));
+    prepareScriptTransaction(db);
 }
 
 // Begins the upgrade's transaction holding the schema lock: other workstations wait here.
@@ -151,12 +156,67 @@ void writeVersion(QSqlDatabase& db, Engine engine, int version)
         runStatement(db, QStringLiteral("PRAGMA user_version = %1").arg(version));  // our own number
 }
 
-// Inside the locked transaction: the steps from the version stored now.
-bool upgradeLocked(QSqlDatabase& db, Engine engine)
+std::function<void()>& heldHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// A session of another workstation as the server names it: user, computer and program, each
+// part it knows.
+QString sessionText(const QString& user, const QString& host, bool onServer, const QString& program)
+{
+    QString text = QStringLiteral("uživatel ") + user;
+    if (!host.isEmpty())
+        text += QStringLiteral(" na počítači ") + host;
+    else if (onServer)
+        text += QStringLiteral(" na počítači serveru");
+    if (!program.isEmpty())
+        text += QStringLiteral(" v programu ") + program;
+    return text;
+}
+
+// On the server, inside the upgrade's transaction: nothing is upgraded while another session uses
+// the database. Whoever connects after this check waits for the transaction at the table of its
+// first write (holdOffWrites), which then meets the new guards, or at its own upgrade's lock.
+void refuseWhileOthersConnected(const QSqlDatabase& db)
+{
+    // Sessions of other users show their user, database and program only; the server's own
+    // processes have no user.
+    QSqlQuery sessions = dbengine::runPrepared(
+        db, QStringLiteral("SELECT DISTINCT usename::text, COALESCE(client_hostname, host(client_addr), ''), "
+                           "COALESCE(client_port = -1, false), COALESCE(application_name, '') FROM pg_stat_activity "
+                           "WHERE datname = current_database() AND pid <> pg_backend_pid() AND usesysid IS NOT NULL "
+                           "AND COALESCE(backend_type, 'client backend') = 'client backend' ORDER BY 1, 2, 3, 4"),
+        {}, kSource);
+    QStringList users;
+    while (sessions.next())
+        users << sessionText(sessions.value(0).toString(), sessions.value(1).toString(), sessions.value(2).toBool(),
+                             sessions.value(3).toString());
+    if (users.isEmpty())
+        return;
+    throw RuntimeError(kSchemaBusy,
+                       QStringLiteral("Databázi %1 je třeba převést na novou verzi programu, ale právě s ní pracuje: %2.\n"
+                                      "Nejdříve tam ukončete program, potom tento program spusťte znovu. Databáze nebyla změněna.")
+                           .arg(messagetext::shortenedOutsideText(db.databaseName()), messagetext::firstFewAndMore(users)),
+                       kSource);
+}
+
+// Inside the locked transaction: the steps from the version stored now; on the server with
+// aloneOnServer only while no other session uses the database.
+bool upgradeLocked(QSqlDatabase& db, Engine engine, bool aloneOnServer)
 {
     const int stored = upgradableVersion(db);
     if (stored == schemaVersion())
         return false;
+    if (engine == Engine::PostgreSQL && aloneOnServer)
+        refuseWhileOthersConnected(db);
+    holdOffWrites(db);
+    if (heldHook())
+        heldHook()();
+    // The steps write as this program, whatever the connection declared before.
+    if (const QSqlError declared = declareSchemaVersion(db); declared.isValid())
+        fail(dbengine::errorText(declared));
     for (const UpgradeStep& step : upgradeSteps())
         if (step.version > stored)
             applyStep(db, engine, step);
@@ -166,12 +226,14 @@ bool upgradeLocked(QSqlDatabase& db, Engine engine)
 
 }  // namespace
 
+void setUpgradeHeldHook(std::function<void()> hook) { heldHook() = std::move(hook); }
+
 bool upgradeInTransaction(QSqlDatabase& db)
 {
     const Engine engine = engineOf(db);
     if (engine == Engine::PostgreSQL)
         lockSchemaInfo(db);
-    return upgradeLocked(db, engine);
+    return upgradeLocked(db, engine, false);
 }
 
 bool upgrade(QSqlDatabase& db)
@@ -184,7 +246,7 @@ bool upgrade(QSqlDatabase& db)
 
     beginLocked(db, engine);
     bool changed = false;
-    runAndCommit(db, [&] { changed = upgradeLocked(db, engine); });
+    runAndCommit(db, [&] { changed = upgradeLocked(db, engine, true); });
     // A file from before write-ahead logging, or one restored in rollback mode.
     if (changed)
         tryWriteAheadLog(db);

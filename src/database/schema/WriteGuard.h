@@ -1,0 +1,46 @@
+#pragma once
+#include "database/schema/Schema.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+// Every table of the schema refuses a write whose session has not declared the schema version it
+// writes (a program from before the guards) or has declared an older one than the database
+// carries (a program that opened the database before a newer program upgraded it). The guard
+// reads the version in the writing statement, inside its transaction, holding the lock of the
+// write: on SQLite the write lock, on the server the lock of the written table, which conflicts
+// with the lock an upgrade takes on every table (holdOffWrites). So no write slips between an
+// upgrade and its check.
+namespace schema {
+
+// How a session declares its version: the function of an SQLite connection that gives it, the
+// server setting that holds it (a client of its own sets it with libpq's "-c <setting>=<version>").
+inline constexpr char kDeclaredVersionFunction[] = "revize_schema_version";
+inline const QString kDeclaredVersionSetting = QStringLiteral("revize.schema_version");
+
+// Declares on db's session that it writes the schema of this program (schemaVersion()): on SQLite
+// a function of the connection that the guards call, on the server a setting of the session.
+// Every connection of the program declares it before its first write, and whatever makes or
+// upgrades a schema declares it on its connection. The error when it failed: the connection can
+// then write no guarded table.
+[[nodiscard]] QSqlError declareSchemaVersion(QSqlDatabase& db);
+
+// What the user is told of a write that a guard refused; the guards raise this text themselves.
+QString newerSchemaWriteMessage();
+
+// True when error is a guard's refusal of a write on a database of engine.
+bool isNewerSchemaRefusal(const QSqlError& error, Engine engine);
+
+// The statements of the script tokens, ";"-separated on one line (a token in a comment stays in
+// it): @WRITE_GUARD(<table>)@, the guard of a table, and @WRITE_GUARD_FUNCTION@, the server's
+// function that the guards run (nothing on SQLite).
+QString writeGuardOf(const QString& table, Engine engine);
+QString writeGuardFunction(Engine engine);
+
+// On the server, inside an upgrade's transaction: every table is locked against writes, so that
+// a write of another session waits from here until the transaction ends and then meets the
+// guards it left. Nothing on SQLite, whose upgrade holds the write lock.
+void holdOffWrites(QSqlDatabase& db);
+
+}  // namespace schema

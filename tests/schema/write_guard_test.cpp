@@ -1,0 +1,85 @@
+#include "database/schema/Schema.h"
+#include "database/schema/Upgrade.h"
+#include "database/schema/WriteGuard.h"
+#include "support/TestDatabase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+using schema::Engine;
+
+namespace {
+
+// Each table with its guards, "table:trigger", sorted.
+QStringList guardsOf(const QSqlDatabase& db, Engine engine)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(engine == Engine::SQLite
+                           ? QStringLiteral("SELECT lower(tbl_name), lower(name) FROM sqlite_master WHERE type = 'trigger'")
+                           : QStringLiteral("SELECT c.relname, t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                                            "WHERE NOT t.tgisinternal")))
+        << q.lastError().text().toStdString();
+    QStringList guards;
+    while (q.next())
+        guards << q.value(0).toString() + u':' + q.value(1).toString();
+    guards.sort();
+    return guards;
+}
+
+QStringList expectedGuards(Engine engine)
+{
+    QStringList guards;
+    for (const QString& table : schema::tablesOfVersion(schema::schemaVersion()).keys()) {
+        if (engine == Engine::PostgreSQL)
+            guards << table + u':' + table + QStringLiteral("_write_guard");
+        else
+            for (const char* action : {"delete", "insert", "update"})
+                guards << QStringLiteral("%1:%1_%2_guard").arg(table, QLatin1String(action));
+    }
+    guards.sort();
+    return guards;
+}
+
+// How the database came to the current version: made new (0), or upgraded from that version.
+struct GuardCase {
+    const char* name;
+    int upgradedFrom;
+};
+
+class WriteGuards : public ::testing::TestWithParam<std::tuple<Engine, GuardCase>> {};
+
+// A table without its guard would take the writes of a program that does not know its schema.
+TEST_P(WriteGuards, EveryTableRefusesTheWritesOfAnOlderProgram)
+{
+    const auto& [engine, c] = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, engine, c.upgradedFrom == 0);
+    QSqlDatabase db = t.db();
+    if (c.upgradedFrom > 0) {
+        ASSERT_TRUE(db.transaction());
+        schema::createSchemaOfVersion(db, c.upgradedFrom);
+        ASSERT_TRUE(db.commit());
+        ASSERT_TRUE(schema::upgrade(db));
+    }
+    EXPECT_EQ(guardsOf(db, engine), expectedGuards(engine));
+
+    QSqlDatabase older = t.openConnectionOfAnOlderProgram();
+    QStringList taken;
+    for (const QString& table : schema::tablesOfVersion(schema::schemaVersion()).keys()) {
+        QSqlQuery remove(older);
+        if (remove.exec(QStringLiteral("DELETE FROM \"%1\"").arg(table)) || !refusedAsAnOlderProgramsWrite(remove.lastError(), engine))
+            taken << table + QStringLiteral(": ") + remove.lastError().text();
+    }
+    EXPECT_TRUE(taken.isEmpty()) << taken.join(u' ').toStdString();
+}
+
+const GuardCase kGuardCases[] = {{"New", 0}, {"UpgradedFromVersion1", 1}, {"UpgradedFromVersion7", 7}};
+
+INSTANTIATE_TEST_SUITE_P(Schemas, WriteGuards, ::testing::Combine(bothEngines(), ::testing::ValuesIn(kGuardCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<Engine, GuardCase>>& info) {
+                             return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
+}  // namespace
