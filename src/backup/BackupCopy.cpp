@@ -1,14 +1,15 @@
 #include "BackupCopy.h"
 
+#include "BackupEngineInternal.h"
 #include "RestoreFailures.h"
 #include "platform/BusyPulse.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QThread>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,12 +19,8 @@ namespace backup {
 
 namespace {
 
-BackupReadLimits readLimits;
-std::function<qint64()> readClock;
 IdentityReader identityReader;
 std::function<void(BackupReadStep)> readHook;
-
-qint64 now() { return readClock ? readClock() : QDeadlineTimer::current().deadline(); }
 
 FileIdentity identityOf(const struct stat& status)
 {
@@ -40,15 +37,8 @@ std::optional<FileIdentity> systemIdentity(int descriptor, const QString& path)
     return identityOf(status);
 }
 
-std::optional<FileIdentity> identityOfOpen(const QFile& file)
-{
-    return identityReader ? identityReader(file.handle(), file.fileName()) : systemIdentity(file.handle(), file.fileName());
-}
-
-std::optional<FileIdentity> identityAt(const QString& path)
-{
-    return identityReader ? identityReader(-1, path) : systemIdentity(-1, path);
-}
+// The reader as it is set now: a helper takes its own.
+IdentityReader currentIdentityReader() { return identityReader ? identityReader : IdentityReader(systemIdentity); }
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
@@ -57,84 +47,51 @@ QString stalled(const QString& file)
     return QStringLiteral("Čtení zálohy %1 se zastavilo, obnovu nelze provést.").arg(file);
 }
 
+QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The identity of path, read on a medium of its own.
+std::optional<FileIdentity> identityAt(const QString& path)
+{
+    BackupMedium medium(stalled(path));
+    return medium.run([path, reader = currentIdentityReader()] { return reader(-1, path); });
+}
+
 // One read of a file from its start to its end.
 struct FileRead {
-    QByteArray digest;
+    BackupBytes bytes;
     std::optional<FileIdentity> identity;   // none when the file moved while it was read
-    qint64 size = 0;
 };
 
-// Reads file to its end in pieces, each handed to take as it comes; the identity is taken from
-// the open file at the start and at the end of the read. A piece that keeps the read waiting
-// longer than the stall limit refuses the file.
+// Reads file to its end in pieces on a medium of its own, each handed to take as it comes; the
+// identity is taken from the open file at the start and at the end of the read. A touch of the
+// file that keeps the read waiting longer than the stall limit refuses it, whether it returns or not.
 FileRead readInPieces(const QString& file, const std::function<void(QByteArrayView)>& take)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(file, in.errorString()));
-    const std::optional<FileIdentity> atStart = identityOfOpen(in);
-    QCryptographicHash digest(kBackupDigest);
-    QByteArray piece(kBackupReadPieceBytes, Qt::Uninitialized);
-    qint64 size = 0;
-    qint64 lastPiece = now();
+    BackupMedium medium(stalled(file));
+    const SystemResult opened = medium.open(file, O_RDONLY);
+    if (opened.value < 0)
+        fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(file, systemText(opened.error)));
+    const int descriptor = int(opened.value);
+    const auto identity = [&, reader = currentIdentityReader()] {
+        return medium.run([reader, descriptor, file] { return reader(descriptor, file); });
+    };
+    const std::optional<FileIdentity> atStart = identity();
+    FileRead read;
     for (;;) {
-        const qint64 read = in.read(piece.data(), piece.size());
-        const qint64 pieceCame = now();
-        if (pieceCame - lastPiece > readLimits.stallMs)
-            fail(stalled(file));
-        lastPiece = pieceCame;
-        busy::pulse();
-        if (read < 0)
-            fail(QStringLiteral("Soubor %1 nelze přečíst: %2").arg(file, in.errorString()));
-        if (read == 0)
-            return FileRead{digest.result(), identityOfOpen(in) == atStart ? atStart : std::nullopt, size};
-        const QByteArrayView part(piece.constData(), read);
-        digest.addData(part);
-        size += read;
+        const SystemResult piece = medium.read(descriptor);
+        if (piece.value < 0)
+            fail(QStringLiteral("Soubor %1 nelze přečíst: %2").arg(file, systemText(piece.error)));
+        if (piece.value == 0)
+            break;
+        const QByteArrayView part = medium.piece(piece.value);
+        read.bytes.add(part);
         if (take)
             take(part);
     }
+    read.bytes.finish();
+    read.identity = identity() == atStart ? atStart : std::nullopt;
+    return read;
 }
-
-// A file of ours written piece by piece; a write the machine refuses is told as such.
-class CopyFile {
-public:
-    explicit CopyFile(const QString& path) : path_(path)
-    {
-        fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd_ < 0)
-            failFileWrite(path_, QStringLiteral("vytvořit"), errno);
-    }
-    ~CopyFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    CopyFile(const CopyFile&) = delete;
-    CopyFile& operator=(const CopyFile&) = delete;
-
-    void write(QByteArrayView part)
-    {
-        for (qsizetype at = 0; at < part.size();) {
-            const ssize_t written = ::write(fd_, part.data() + at, size_t(part.size() - at));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                failFileWrite(path_, QStringLiteral("zapsat"), written < 0 ? errno : ENOSPC);
-            at += written;
-        }
-    }
-    void close()
-    {
-        const int closed = ::close(std::exchange(fd_, -1));
-        if (closed != 0)
-            failFileWrite(path_, QStringLiteral("zapsat"), errno);
-    }
-
-private:
-    QString path_;
-    int fd_ = -1;
-};
 
 // True when the file's times lie within the settle time of now or ahead of it.
 bool writtenLately(const FileIdentity& identity)
@@ -143,23 +100,18 @@ bool writtenLately(const FileIdentity& identity)
     ::clock_gettime(CLOCK_REALTIME, &wall);
     const auto ms = [](const timespec& t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
     const qint64 latest = std::max(ms(identity.modified), ms(identity.changed));
-    return ms(wall) - latest < readLimits.settleMs;
+    return ms(wall) - latest < backupReadLimits().settleMs;
 }
 
 }  // namespace
-
-BackupReadLimits backupReadLimits() { return readLimits; }
-
-void setBackupReadLimits(const BackupReadLimits& limits) { readLimits = limits; }
-
-void setBackupReadClock(std::function<qint64()> clock) { readClock = std::move(clock); }
 
 void setIdentityReader(IdentityReader reader) { identityReader = std::move(reader); }
 
 QDeadlineTimer backupLoadDeadline(qint64 bytes)
 {
+    const BackupReadLimits limits = backupReadLimits();
     const qint64 megabytes = (std::max<qint64>(bytes, 0) + (1 << 20) - 1) >> 20;
-    return QDeadlineTimer(readLimits.loadMs + megabytes * readLimits.loadMsPerMegabyte);
+    return QDeadlineTimer(limits.loadMs + megabytes * limits.loadMsPerMegabyte);
 }
 
 QString backupReadTooLong(const QString& file)
@@ -188,37 +140,44 @@ void waitUntilStill(const QString& backupFile, const std::function<void(const QS
         return;
     if (tellWait)
         tellWait(QStringLiteral("Záloha %1 se právě zapisuje, obnova začne, až zápis skončí...").arg(backupFile));
-    const qint64 started = now();
+    const BackupReadLimits limits = backupReadLimits();
+    const qint64 started = backupClockNow();
     qint64 stillSince = started;
-    while (now() - stillSince < readLimits.settleMs) {
-        if (now() - started > readLimits.settleMaxMs)
+    while (backupClockNow() - stillSince < limits.settleMs) {
+        if (backupClockNow() - started > limits.settleMaxMs)
             fail(QStringLiteral("Záloha %1 se stále zapisuje, obnovu lze provést, až zápis skončí.").arg(backupFile));
         busy::pulse();
-        QThread::msleep(std::clamp<qint64>(readLimits.settleMs / 10, 1, 250));
+        QThread::msleep(std::clamp<qint64>(limits.settleMs / 10, 1, 250));
         const std::optional<FileIdentity> again = identityAt(backupFile);
         if (again != seen) {
             seen = again;
-            stillSince = now();
+            stillSince = backupClockNow();
         }
     }
     if (tellWait)
         tellWait(QString());
 }
 
-BackupCopy::BackupCopy(const QString& backupFile, const QString& copyFile) : file_(backupFile), copy_(copyFile)
+BackupCopy::BackupCopy(const QString& backupFile, const QString& copyFolder)
+    : file_(backupFile), target_(restoreWriteStalled(copyFolder))
 {
-    CopyFile out(copy_);
+    copy_ = target_.make<ScratchFile>(copyFolder, QString::fromLatin1(kRestoreScratchStem)).path();
+    const SystemResult opened = target_.open(copy_, O_WRONLY | O_TRUNC);
+    if (opened.value < 0)
+        failFileWrite(copy_, QStringLiteral("vytvořit"), opened.error);
+    const int out = int(opened.value);
     bool first = true;
-    const FileRead read = readInPieces(file_, [&](QByteArrayView part) {
-        out.write(part);
+    FileRead read = readInPieces(file_, [&](QByteArrayView part) {
+        if (const SystemResult written = target_.write(out, part); written.value < 0)
+            failFileWrite(copy_, QStringLiteral("zapsat"), written.error);
         if (first)
             reachBackupReadStep(BackupReadStep::FirstPartRead);
         first = false;
     });
-    out.close();
-    digest_ = read.digest;
+    if (const SystemResult closed = target_.close(out); closed.value < 0)
+        failFileWrite(copy_, QStringLiteral("zapsat"), closed.error);
+    bytes_ = std::move(read.bytes);
     identity_ = read.identity;
-    size_ = read.size;
 }
 
 void BackupCopy::requireUnchanged() const
@@ -245,7 +204,7 @@ bool BackupCopy::differsFromCopy() const
     if (!identity_ || identityAt(file_) != identity_)
         return true;
     const FileRead again = readInPieces(file_, {});
-    return again.identity != identity_ || again.digest != digest_;
+    return again.identity != identity_ || again.bytes.fingerprint() != bytes_.fingerprint();
 }
 
 }  // namespace backup

@@ -1,4 +1,7 @@
 #pragma once
+#include "BackupMedium.h"
+#include "WholeBackup.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
@@ -14,30 +17,9 @@
 // is one whole version of the file.
 namespace backup {
 
-// How reading one backup is bounded. Its bytes must keep coming: a read that stalls (no piece
-// for stallMs) is refused, one that makes progress goes on however long it takes. The checks
-// and the load of the copy, where the engine works on what the file holds, take at most loadMs
-// plus loadMsPerMegabyte for each megabyte of the file. A file written less than settleMs ago
-// (a copy still under way) is read only once it has stood still for settleMs, up to settleMaxMs.
-struct BackupReadLimits {
-    qint64 stallMs = 60 * 1000;
-    qint64 loadMs = 5 * 60 * 1000;
-    qint64 loadMsPerMegabyte = 6 * 1000;
-    qint64 settleMs = 3 * 1000;
-    qint64 settleMaxMs = 2 * 60 * 1000;
-};
-BackupReadLimits backupReadLimits();
-void setBackupReadLimits(const BackupReadLimits& limits);   // tests
-
-// Tests: the clock of the reads (milliseconds of a steady clock); a null clock brings back the real one.
-void setBackupReadClock(std::function<qint64()> clock);
-
 // The deadline of the checks and the load of a backup file of bytes, from now.
 QDeadlineTimer backupLoadDeadline(qint64 bytes);
 QString backupReadTooLong(const QString& file);   // the refusal when it runs out
-
-// The copy reads the file in pieces of this size.
-inline constexpr qint64 kBackupReadPieceBytes = 64 * 1024;
 
 // Tests: where a restore that reads the backup file has got to when the hook runs: the first
 // piece is in the copy; the copy is checked; its rows are loaded, before the file is read again.
@@ -67,14 +49,18 @@ void setIdentityReader(IdentityReader reader);
 // empty text when it ends. A file that never stands still is refused.
 void waitUntilStill(const QString& backupFile, const std::function<void(const QString&)>& tellWait);
 
-// A backup file copied into copyFile (an empty file), with the identity and the digest the copy read.
+// A backup file copied into a scratch file of copyFolder, with the identity the copy read and what
+// its bytes tell (BackupBytes). The file is read, and the copy written, through media of their own
+// (BackupMedium): a read that stops answering refuses the backup as stalled, a write into
+// copyFolder is told with the folder. The copy is removed when this ends.
 class BackupCopy {
 public:
-    BackupCopy(const QString& backupFile, const QString& copyFile);
+    BackupCopy(const QString& backupFile, const QString& copyFolder);
 
     const QString& file() const { return file_; }
     const QString& copy() const { return copy_; }
-    qint64 size() const { return size_; }
+    qint64 size() const { return bytes_.size(); }
+    const BackupBytes& bytes() const { return bytes_; }
 
     // Refuses the backup as changed since the check unless the file reads again as it did for
     // the copy: the same identity from the start of the copy to the end of this read, the same bytes.
@@ -88,9 +74,9 @@ private:
     bool differsFromCopy() const;
 
     QString file_;
+    BackupMedium target_;   // holds the copy
     QString copy_;
-    qint64 size_ = 0;
-    QByteArray digest_;
+    BackupBytes bytes_;
     std::optional<FileIdentity> identity_;   // none when the file moved while it was copied
 };
 

@@ -2,11 +2,14 @@
 
 #include "BackupCopy.h"
 #include "BackupEngineInternal.h"
+#include "BackupMedium.h"
+#include "WholeBackup.h"
 #include "database/connection/Connection.h"
 #include "database/engine/SqliteFile.h"
 #include "database/engine/SqliteStatement.h"
 #include "database/schema/OutsideChecks.h"
 #include "database/schema/Schema.h"
+#include "platform/BusyPulse.h"
 #include "platform/Clock.h"
 #include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
@@ -110,6 +113,13 @@ void removeUnlockedScratchFiles(const QString& folder, const QString& stem)
         scratchWriter(path, [&] { dbengine::removeSqliteFile(path); });
 }
 
+// Writes bytes at the end of the medium's file out, named path.
+void writeToMedium(BackupMedium& medium, int out, QByteArrayView bytes, const QString& path)
+{
+    if (const SystemResult written = medium.write(out, bytes); written.value < 0)
+        failFileWrite(path, QStringLiteral("zapsat"), written.error);
+}
+
 QString tellRestoreStorageFaults(const QString& folder, const QString& backupFile, bool backupFolder,
                                  const std::function<QString()>& restore)
 {
@@ -186,11 +196,34 @@ bool restoreUnderWay(const QString& folder)
 
 QString timeStamp() { return appclock::now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")); }
 
-void writeThroughScratch(const QString& finalPath, const QString& stem, const std::function<void(const QString&)>& write)
+void placeSealedBackup(const QString& built, const QString& folder, bool sqlite)
 {
-    ScratchFile scratch(QFileInfo(finalPath).absolutePath(), stem);
-    write(scratch.path());
-    scratch.moveTo(finalPath);
+    QFile in(built);
+    if (!in.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(built, in.errorString()));
+    BackupMedium medium(backupWriteStalled(folder));
+    ScratchFile& scratch = medium.make<ScratchFile>(folder, QString::fromLatin1(kBackupFileName));
+    const QString path = scratch.path();
+    const SystemResult opened = medium.open(path, O_WRONLY | O_TRUNC);
+    if (opened.value < 0)
+        failFileWrite(path, QStringLiteral("vytvořit"), opened.error);
+    const int out = int(opened.value);
+    QCryptographicHash digest(kBackupDigest);
+    qint64 length = 0;
+    for (QByteArray piece; !(piece = in.read(kBackupReadPieceBytes)).isEmpty();) {
+        if (sqlite && length == 0 && piece.size() >= kHeadBytes)
+            markSqliteBackup(piece);
+        digest.addData(piece);
+        length += piece.size();
+        writeToMedium(medium, out, piece, path);
+    }
+    if (in.error() != QFileDevice::NoError)
+        fail(QStringLiteral("Soubor %1 nelze přečíst: %2").arg(built, in.errorString()));
+    writeToMedium(medium, out, backupTrailer(length, digest.result()), path);
+    for (const SystemResult ended : {medium.sync(out), medium.close(out)})
+        if (ended.value < 0)
+            failFileWrite(path, QStringLiteral("zapsat"), ended.error);
+    medium.run([&scratch, final = backupFilePath(folder)] { scratch.moveTo(final); });
 }
 
 QString writeSafetyCopy(const NewFileName& name, const std::function<void(const QString&)>& write)

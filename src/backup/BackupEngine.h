@@ -30,7 +30,8 @@ Target targetOf(const dbengine::ConnectionSettings& settings);
 
 QString backupFilePath(const QString& folder);   // folder + "/revize.dat"
 
-// Writes folder/revize.dat: a verified copy of the live database, put in place by a rename.
+// Writes folder/revize.dat: a verified copy of the live database that ends in the trailer telling
+// it whole (WholeBackup), put in place by a rename.
 // On the server it holds a program's connection meanwhile, so that no restore runs during it.
 void backupDatabase(const Target& target, const QString& folder);
 

@@ -59,8 +59,11 @@ bool restoreUnderWay(const QString& folder);
 // The moment a safety copy's name carries.
 QString timeStamp();
 
-// write(path) fills a scratch file that then takes finalPath's place.
-void writeThroughScratch(const QString& finalPath, const QString& stem, const std::function<void(const QString&)>& write);
+// Puts built, the engine's whole file (a scratch file of ours), in place of folder's backup file
+// with the trailer that tells it whole (WholeBackup); an SQLite file carries the mark of the
+// program's backups in its header. folder is written through a medium of its own (BackupMedium):
+// a write there that stops answering ends the backup, and what it wrote is never put in place.
+void placeSealedBackup(const QString& built, const QString& folder, bool sqlite);
 
 // A safety copy written into a scratch file that gets a new name of its own when it is whole.
 QString writeSafetyCopy(const NewFileName& name, const std::function<void(const QString&)>& write);

@@ -225,9 +225,13 @@ void backupPostgres(const Target& target, const QString& folder)
     const auto closeAtEnd = qScopeGuard([&] { dbengine::closeConnection(name); });
     requireRestorableLive(dbengine::openConnection(name, target.settings, false),
                           messagetext::shortenedOutsideText(target.settings.database));
-    tellStorageFaults(folder, {}, [&] {
-        writeThroughScratch(backupFilePath(folder), QLatin1String(kBackupFileName),
-                            [&](const QString& scratch) { pgDumpVerified(target.settings, scratch); });
+    // pg_dump writes and the check reads a file of the machine's own; only the whole file goes to
+    // the backup folder.
+    const QString scratchFolder = QDir::tempPath();
+    tellStorageFaults(scratchFolder, {}, [&] {
+        const ScratchFile dumped(scratchFolder, QLatin1String(kBackupFileName));
+        pgDumpVerified(target.settings, dumped.path());
+        tellStorageFaults(folder, {}, [&] { placeSealedBackup(dumped.path(), folder, false); });
     });
 }
 
@@ -237,10 +241,13 @@ void backupPostgres(const Target& target, const QString& folder)
 QString restorePostgres(const Target& target, const QString& folder)
 {
     const QString file = backupFilePath(folder);
-    const ScratchFile copyFile(folder, QLatin1String(kRestoreScratchStem));
-    const BackupCopy copy(file, copyFile.path());
+    const BackupCopy copy(file, folder);
     DumpedBackup backup;
-    copy.tellChanges([&] { backup = readDumpedBackup(copy.copy(), file); });
+    copy.tellChanges([&] {
+        if (!dumpIsWhole(copy.bytes()))
+            failIncomplete(file);
+        backup = readDumpedBackup(copy.copy(), file);
+    });
     reachBackupReadStep(BackupReadStep::Checked);
     const ProgramLockPause pause(target.ownConnectionName);
     const QString name = QStringLiteral("revize_restore");

@@ -553,6 +553,21 @@ void DumpedRowsReader::flushRows(const char* from, const char* to)
         sink_.rows(QByteArrayView(from, to - from));
 }
 
+namespace {
+
+// True when pg_restore, reading every block of the archive, meets the file's end before the
+// archive's own: a dump cut short, whose last rows may read as anything.
+bool endsBeforeItsBlocks(const QFile* archive)
+{
+    const ToolResult r = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--data-only"), QStringLiteral("--file=/dev/null")},
+                                 archive);
+    return r.exitCode != 0 && r.errors.contains(QLatin1String("could not read from input file: end of file"));
+}
+
+void checkDumpedBackup(DumpedBackup& backup, DumpCheck checked);
+
+}  // namespace
+
 DumpedBackup readDumpedBackup(const QString& path, const QString& file, DumpCheck checked)
 {
     DumpedBackup backup;
@@ -560,6 +575,22 @@ DumpedBackup readDumpedBackup(const QString& path, const QString& file, DumpChec
     backup.archive = std::make_shared<QFile>(path);
     if (!backup.archive->open(QIODevice::ReadOnly) || backup.archive->read(5) != QByteArray("PGDMP"))
         throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze.").arg(file));
+    // A dump cut short is told as such, whatever its rows read as before the end.
+    try {
+        checkDumpedBackup(backup, checked);
+    } catch (const RefusedBackup&) {
+        if (endsBeforeItsBlocks(backup.archive.get()))
+            failIncomplete(file);
+        throw;
+    }
+    return backup;
+}
+
+namespace {
+
+void checkDumpedBackup(DumpedBackup& backup, DumpCheck checked)
+{
+    const QString& file = backup.file;
     const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list")}, backup.archive.get());
     if (list.exitCode != 0)
         failDamaged(file, toolFailure(QStringLiteral("pg_restore"), list));
@@ -603,8 +634,9 @@ DumpedBackup readDumpedBackup(const QString& path, const QString& file, DumpChec
         backup.dataEntries = pgdump::entriesOf(entries, present);
     }
     checkSchemaOf(file, backup.version > 0, backup.version, missing, extra);
-    return backup;
 }
+
+}  // namespace
 
 void verifyPostgresBackup(const QString& file) { readDumpedBackup(file, file, DumpCheck::Form); }
 

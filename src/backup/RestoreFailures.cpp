@@ -118,6 +118,22 @@ void checkSchemaOf(const QString& file, bool ours, int version, const QStringLis
         throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze programu Revize, %2").arg(file, mismatch));
 }
 
+void failIncomplete(const QString& file)
+{
+    throw RefusedBackup(
+        QStringLiteral("Záloha %1 není celá; pokud se právě kopíruje, počkejte, až kopírování skončí.").arg(file));
+}
+
+QString restoreWriteStalled(const QString& folder)
+{
+    return QStringLiteral("Zápis do složky %1 se zastavil, obnovu nelze provést.").arg(folder);
+}
+
+QString backupWriteStalled(const QString& folder)
+{
+    return QStringLiteral("Zápis zálohy do složky %1 se zastavil, zálohu nelze vytvořit.").arg(folder);
+}
+
 void failChangedSinceCheck(const QString& file) { throw RefusedBackup(QStringLiteral("Záloha %1 se od kontroly změnila.").arg(file)); }
 
 }  // namespace backup

@@ -82,6 +82,14 @@ void checkSchemaOf(const QString& file, bool ours, int version, const QStringLis
 // A restore compares what its check read of a backup with what its load read by this digest.
 inline constexpr auto kBackupDigest = QCryptographicHash::Blake2b_256;
 
+// Refuses file, which ends before what it holds does: a backup still being copied, or cut short
+// (RefusedBackup).
+[[noreturn]] void failIncomplete(const QString& file);
+
+// What a write into folder that stopped answering is told by, in a restore and in a backup.
+QString restoreWriteStalled(const QString& folder);
+QString backupWriteStalled(const QString& folder);
+
 // Refuses file, which read otherwise for the load than for the check.
 [[noreturn]] void failChangedSinceCheck(const QString& file);
 

@@ -215,9 +215,12 @@ void backupSqlite(const Target& target, const QString& folder)
             const LiveFileCheck check(live);
             requireRestorableLive(check.db(), messagetext::shortenedOutsideText(live));
         }
-        tellStorageFaults(folder, {}, [&] {
-            writeThroughScratch(backupFilePath(folder), QLatin1String(kBackupFileName),
-                                [&](const QString& scratch) { sqliteStandaloneCopy(live, scratch, true); });
+        // Built and checked beside the live file; only the whole file goes to the backup folder.
+        const QString dataFolder = QFileInfo(live).absolutePath();
+        tellStorageFaults(dataFolder, {}, [&] {
+            const ScratchFile built(dataFolder, QLatin1String(kBackupFileName));
+            sqliteStandaloneCopy(live, built.path(), true);
+            tellStorageFaults(folder, {}, [&] { placeSealedBackup(built.path(), folder, true); });
         });
     } catch (const RuntimeError& e) {
         // The file is held by a restore rather than by another program: said as the server says it.
@@ -240,8 +243,7 @@ QString restoreSqlite(const Target& target, const QString& folder)
     ScratchFile restored(QFileInfo(live).absolutePath(), QLatin1String(kRestoreScratchStem));
     dbengine::OwnCounters counters;
     {
-        const ScratchFile backupCopy(QFileInfo(live).absolutePath(), QLatin1String(kRestoreScratchStem));
-        counters = buildRestoredDatabase(backupFilePath(folder), backupCopy.path(), restored.path());
+        counters = buildRestoredDatabase(backupFilePath(folder), QFileInfo(live).absolutePath(), restored.path());
     }
 
     OwnConnectionPause pause(target.ownConnectionName);

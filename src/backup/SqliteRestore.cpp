@@ -333,6 +333,8 @@ void checkRestored(sqlite3* db, const QString& file)
 dbengine::OwnCounters buildFromCopy(const BackupCopy& copy, const QString& scratchFile)
 {
     const QString& backupFile = copy.file();
+    if (!sqliteFileIsWhole(copy.bytes()))
+        failIncomplete(backupFile);
     BackupReader backup(copy.copy(), backupFile, backupLoadDeadline(copy.size()));
     reachBackupReadStep(BackupReadStep::Checked);
     ScratchConnection scratch(scratchFile);
@@ -371,9 +373,9 @@ dbengine::OwnCounters buildFromCopy(const BackupCopy& copy, const QString& scrat
 
 void verifySqliteBackup(const QString& file) { BackupReader reader(file, file, backupLoadDeadline(QFileInfo(file).size())); }
 
-dbengine::OwnCounters buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile)
+dbengine::OwnCounters buildRestoredDatabase(const QString& backupFile, const QString& copyFolder, const QString& scratchFile)
 {
-    const BackupCopy copy(backupFile, backupCopy);
+    const BackupCopy copy(backupFile, copyFolder);
     dbengine::OwnCounters own;
     copy.tellChanges([&] { own = buildFromCopy(copy, scratchFile); });
     return own;

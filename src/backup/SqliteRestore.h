@@ -23,14 +23,14 @@ void verifySqliteBackup(const QString& file);
 
 // Fills scratchFile (an empty file) with the schema of the backup's version, the rows of its
 // known tables and columns with their ids, then the program's upgrade steps and checks: the
-// current schema with the backup's rows. The check and the load read backupCopy (an empty file),
-// a copy of backupFile (BackupCopy), all within one backup read deadline; a backupFile that is
+// current schema with the backup's rows. The check and the load read a copy of backupFile that
+// BackupCopy makes in copyFolder, all within one backup read deadline; a backupFile that is
 // no longer what was copied, after the load or when the backup is refused, is refused as changed.
 // Values the program cannot hold (each read by its column's rule as it is read, schema::RowRules),
 // rules of the schema the rows break and counters it cannot continue after the backup's rows
 // (counterProgramCannotHold) refuse the backup as damaged. Returns the backup's own counters, for
 // continueRestoredCounters.
-dbengine::OwnCounters buildRestoredDatabase(const QString& backupFile, const QString& backupCopy, const QString& scratchFile);
+dbengine::OwnCounters buildRestoredDatabase(const QString& backupFile, const QString& copyFolder, const QString& scratchFile);
 
 // Tests: runs on the scratch file's connection once it is open, before the rows come in.
 void setScratchHook(std::function<void(sqlite3*)> hook);

@@ -63,13 +63,15 @@ const ChangedCase kChangedCases[] = {
      {QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 200) "
                      "INSERT INTO doporuceni (text) SELECT printf('%.300c', 'd') FROM n")},
      {}, {}, "je poškozená: "},
-    {"unreadable_schema", schema::Engine::SQLite, {QStringLiteral("VACUUM")}, {}, {}, "není záloha databáze."},
+    // Shorter than the pages its first piece states, as a copy cut short: incomplete.
+    {"unreadable_schema", schema::Engine::SQLite, {QStringLiteral("VACUUM")}, {}, {}, "není celá;"},
     {"table_missing", schema::Engine::SQLite,
      {QStringLiteral("UPDATE firma SET nazev = 'Jiná firma'"), QStringLiteral("ALTER TABLE clanky RENAME TO clanka")}, {}, {},
      "není záloha databáze programu Revize, chybí: clanky"},
+    // Its blocks end past the file's end, as a copy cut short: incomplete.
     {"damaged_archive", schema::Engine::PostgreSQL,
      {QStringLiteral("INSERT INTO doporuceni (text) SELECT repeat('d', 300) FROM generate_series(1, 200)")}, {}, {},
-     "je poškozená: pg_restore"},
+     "není celá;"},
     {"other_marker", schema::Engine::PostgreSQL, {QStringLiteral("UPDATE schema_info SET application = 'rovize'")}, {}, {},
      "není záloha databáze programu Revize."},
     {"value_the_server_refuses", schema::Engine::PostgreSQL, {}, "\t987654321\t", "\t98765432x\t",

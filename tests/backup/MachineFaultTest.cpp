@@ -22,7 +22,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,6 +83,7 @@ protected:
     {
         backup::setBackupReadLimits(limits_);
         backup::setBackupReadClock({});
+        backup::setMediumRead({});
         backup::setBackupReadHook({});
         backup::setIdentityReader({});
         backup::setScratchHook({});
@@ -137,11 +141,16 @@ TEST_P(MachineFault, AReadThatMakesProgressRestoresHoweverLongItTakes)
     addLiveRow(live);
     ASSERT_NO_FATAL_FAILURE(writeBackup(GetParam(), backups_.path(), 600));
     ASSERT_GT(QFileInfo(backupFile()).size(), 4 * backup::kBackupReadPieceBytes);
-    qint64 readFor = 0;
-    backup::setBackupReadClock([&readFor] { return readFor += 45 * 1000; });
+    // Each piece takes 45 s of the clock to come, whatever else the restore does meanwhile.
+    std::atomic<qint64> pieces = 0;
+    backup::setMediumRead([&pieces](int descriptor, void* into, size_t bytes) {
+        ++pieces;
+        return ::read(descriptor, into, bytes);
+    });
+    backup::setBackupReadClock([&pieces] { return pieces * 45 * 1000; });
 
     EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()).toStdString(), "");
-    EXPECT_GT(readFor, 10 * 60 * 1000);
+    EXPECT_GT(pieces * 45 * 1000, 10 * 60 * 1000);
     EXPECT_EQ(textOf(live.db(), kBackupId), kBackupText);
 }
 

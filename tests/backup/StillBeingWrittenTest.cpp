@@ -61,6 +61,8 @@ TEST_P(BackupWrittenAt, IsWaitedForWhileAWriterMayBeAtIt)
     backup::BackupReadLimits limits = backup::backupReadLimits();
     limits.settleMs = kHour * 1000;
     limits.settleMaxMs = kDay * 1000;
+    // Each look at the file is a touch of its medium, timed by the same clock: none stalls here.
+    limits.stallMs = 1000 * kDay * 1000;
     backup::setBackupReadLimits(limits);
     // Each reading of the clock an hour on: the file that does not change stands still at once.
     backup::setBackupReadClock([at = qint64(0)]() mutable { return at += kHour * 1000 + 1; });
