@@ -3,6 +3,7 @@
 
 #include "core/catalogue/Catalogue.h"
 #include "database/engine/PreparedQuery.h"
+#include "database/engine/SqlFailure.h"
 #include "database/schema/Upgrade.h"
 #include "database/schema/WriteGuard.h"
 #include "planning/DueListRebuild.h"
@@ -156,7 +157,7 @@ TEST_P(WriteAfterAnUpgrade, IsRefusedInCzechAndWritesNothing)
     const QStringList before = storedRows(db);
     QString told;
     EXPECT_EQ(raisedNumber([&] { path.write(register_, 2); }, &told), schema::kNewerSchema);
-    EXPECT_EQ(told, schema::newerSchemaWriteMessage());
+    EXPECT_EQ(told, dbengine::newerSchemaWriteMessage());
     EXPECT_EQ(storedRows(db), before);
     EXPECT_EQ(endCalls_, 0) << "the connection is not taken for lost";
 }

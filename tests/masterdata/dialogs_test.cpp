@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "database/engine/SqlFailure.h"
 #include "masterdata/frmKontakty_Stredisko_edit.h"
 #include "masterdata/frmObsluhy.h"
 #include "masterdata/frmProvozovatel_edit.h"
@@ -488,7 +489,7 @@ TEST_P(UpgradedMeanwhile, ASaveIsToldWhyAndTheDialogKeepsTheTypedValues)
 
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(shownAfterFailure, QStringLiteral("Mlékárna"));
-    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Uložení se nezdařilo.\n") + schema::newerSchemaWriteMessage()});
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Uložení se nezdařilo.\n") + dbengine::newerSchemaWriteMessage()});
     EXPECT_EQ(valueOf(QStringLiteral("SELECT nazev FROM provozovatel")).toString(), QStringLiteral("Teplárna"));
 }
 

@@ -146,7 +146,7 @@ TEST(ServerUpgrade, ASessionConnectingDuringTheUpgradeWritesNothing)
     const QSqlDatabase db = dbengine::openConnection(kProgramConnection, t.connectionSettings());
     previousProgram.join();
     EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
-    EXPECT_TRUE(schema::isNewerSchemaRefusal(refusal, Engine::PostgreSQL)) << refusal.text().toStdString();
+    EXPECT_TRUE(dbengine::isNewerSchemaRefusal(refusal, true)) << refusal.text().toStdString();
     EXPECT_EQ(valueOn(db, QStringLiteral("SELECT nazev FROM firma")).toString(), QStringLiteral("Kotle Brno"));
 }
 

@@ -1,5 +1,6 @@
 #include "support/TestDatabase.h"
 
+#include "database/engine/SqlFailure.h"
 #include "database/schema/WriteGuard.h"
 #include "platform/RuntimeError.h"
 
@@ -294,7 +295,7 @@ std::string engineTestName(const ::testing::TestParamInfo<schema::Engine>& info)
 bool refusedAsAnOlderProgramsWrite(const QSqlError& error, schema::Engine engine)
 {
     if (engine == schema::Engine::PostgreSQL)
-        return schema::isNewerSchemaRefusal(error, engine);
+        return dbengine::isNewerSchemaRefusal(error, true);
     return error.databaseText().contains(QLatin1String("no such function: ") + QLatin1String(schema::kDeclaredVersionFunction));
 }
 

@@ -1,8 +1,6 @@
 #include "SqlFailure.h"
 
 #include "Driver.h"
-#include "database/schema/Upgrade.h"
-#include "database/schema/WriteGuard.h"
 #include "platform/MessageText.h"
 
 #include <QRegularExpression>
@@ -45,7 +43,7 @@ bool isNoFreeIdRefusal(const QSqlError& error, const QString& driverName)
 
 bool isNewerSchemaRefusal(const QSqlError& error, const QString& driverName)
 {
-    return schema::isNewerSchemaRefusal(error, isPostgres(driverName) ? schema::Engine::PostgreSQL : schema::Engine::SQLite);
+    return dbengine::isNewerSchemaRefusal(error, isPostgres(driverName));
 }
 
 bool isIntegrityViolation(const QSqlError& error, const QString& driverName)
@@ -58,7 +56,7 @@ bool isIntegrityViolation(const QSqlError& error, const QString& driverName)
 QString describe(const QSqlError& error, const QString& driverName, const QString& insertsInto)
 {
     if (isNewerSchemaRefusal(error, driverName))
-        return schema::newerSchemaWriteMessage();
+        return newerSchemaWriteMessage();
     if (isNoFreeIdRefusal(error, driverName)) {
         if (!insertsInto.isEmpty())
             return noFreeIdMessage(insertsInto);
@@ -78,7 +76,7 @@ QString describe(const QSqlError& error, const QString& driverName, const QStrin
 int numberOf(const QSqlError& error, const QString& driverName)
 {
     if (isNewerSchemaRefusal(error, driverName))
-        return schema::kNewerSchema;
+        return errors::newerSchema;
     return isIntegrityViolation(error, driverName) ? errors::integrityViolation : errors::statementFailed;
 }
 
@@ -126,5 +124,19 @@ QString noFreeIdMessage(const QString& table) { return kNoFreeId.arg(table); }
 bool isNoFreeIdRefusal(const QSqlError& error, const QSqlDatabase& db) { return isNoFreeIdRefusal(error, db.driverName()); }
 
 bool isNewerSchemaRefusal(const QSqlError& error, const QSqlDatabase& db) { return isNewerSchemaRefusal(error, db.driverName()); }
+
+QString newerSchemaWriteMessage()
+{
+    // Every guard of an embedded file raises this text and is known by it: it stays as it is.
+    return QStringLiteral("Novější verze programu mezitím převedla databázi na svou verzi, tento program do ní už "
+                          "nemůže zapisovat. Změna nebyla uložena. Nainstalujte novější verzi programu.");
+}
+
+bool isNewerSchemaRefusal(const QSqlError& error, bool onServer)
+{
+    if (onServer)
+        return error.nativeErrorCode() == QLatin1String(kNewerSchemaState);
+    return isSqliteConstraint(error) && error.databaseText().trimmed() == newerSchemaWriteMessage();
+}
 
 }  // namespace dbengine

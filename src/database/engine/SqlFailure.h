@@ -15,11 +15,12 @@ constexpr int integrityViolation = -2147217873;   // a key, foreign key, unique 
 constexpr int connectionLost = -2147467259;       // the connection stopped answering
 constexpr int openFailed = -2147467259;           // the connection could not be opened
 constexpr int databaseInUse = -2147217871;        // another program holds the embedded file, or a restore the server
+constexpr int newerSchema = -2147217901;          // a newer program upgraded the database since it was opened
 }  // namespace errors
 
 // A failure the database driver reported, with the driver's error kept for the loss check. A
 // write that a table's guard refused (the database upgraded by a newer program) is
-// schema::kNewerSchema with the program's message (schema::newerSchemaWriteMessage).
+// errors::newerSchema with the program's message (newerSchemaWriteMessage).
 // insertsInto is the table the failed statement adds rows to, empty for any other statement: an
 // insert refused for want of a free id is told under it ("Tabulka … už nemá volné číslo záznamu.").
 class SqlFailure : public RuntimeError {
@@ -56,8 +57,14 @@ QString noFreeIdMessage(const QString& table);
 // embedded file's guard, which raises noFreeIdMessage itself. The caller names the table it wrote.
 bool isNoFreeIdRefusal(const QSqlError& error, const QSqlDatabase& db);
 
+// What the user is told of a write that a table's guard refused; the embedded file's guards raise
+// this text themselves, the server's guards the state kNewerSchemaState.
+QString newerSchemaWriteMessage();
+inline constexpr char kNewerSchemaState[] = "RV001";
+
 // True when error is a table's guard refusing a write: a newer program upgraded the database
-// since this connection opened it (schema::isNewerSchemaRefusal).
+// since this connection opened it. onServer: the error came from the server, not the embedded file.
+bool isNewerSchemaRefusal(const QSqlError& error, bool onServer);
 bool isNewerSchemaRefusal(const QSqlError& error, const QSqlDatabase& db);
 
 }  // namespace dbengine

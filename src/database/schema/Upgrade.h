@@ -1,4 +1,5 @@
 #pragma once
+#include "database/engine/SqlFailure.h"
 #include "database/schema/Schema.h"
 
 #include <QSqlDatabase>
@@ -9,7 +10,7 @@
 namespace schema {
 
 // Error number of a database that a newer program made (never opened, never changed).
-constexpr int kNewerSchema = -2147217901;
+constexpr int kNewerSchema = dbengine::errors::newerSchema;
 
 // One step from version - 1 to version, run inside the upgrade's transaction: the script
 // ":/schema/sql/upgrade/<script>.sql" (or its engine's variant "<script>.sqlite.sql" /

@@ -1,6 +1,7 @@
 #include "database/schema/WriteGuard.h"
 
 #include "database/engine/PreparedQuery.h"
+#include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
 #include "database/engine/SqliteStatement.h"
 #include "database/engine/SqliteFile.h"
@@ -16,7 +17,6 @@ namespace {
 
 const QString kSource = QStringLiteral("schema");
 // The server's state of a guard's refusal.
-constexpr char kRefusalState[] = "RV001";
 const QString kGuardFunction = QStringLiteral("revize_write_guard");
 
 void declaredVersion(sqlite3_context* context, int, sqlite3_value**)
@@ -57,26 +57,10 @@ QSqlError declareSchemaVersion(QSqlDatabase& db)
     return {};
 }
 
-QString newerSchemaWriteMessage()
-{
-    // Every guard of an embedded file raises this text and is known by it: it stays as it is.
-    return QStringLiteral("Novější verze programu mezitím převedla databázi na svou verzi, tento program do ní už "
-                          "nemůže zapisovat. Změna nebyla uložena. Nainstalujte novější verzi programu.");
-}
-
-bool isNewerSchemaRefusal(const QSqlError& error, Engine engine)
-{
-    if (engine == Engine::PostgreSQL)
-        return error.nativeErrorCode() == QLatin1String(kRefusalState);
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok && (code & 0xff) == SQLITE_CONSTRAINT && error.databaseText().trimmed() == newerSchemaWriteMessage();
-}
-
 QString writeGuardOf(const QString& table, Engine engine)
 {
     // A guard made again replaces the one there, so that a step run once more leaves one.
-    const QString refusal = dbengine::quotedText(newerSchemaWriteMessage());
+    const QString refusal = dbengine::quotedText(dbengine::newerSchemaWriteMessage());
     const QString onTable = dbengine::quotedIdentifier(table);
     if (engine == Engine::PostgreSQL) {
         // One check a statement; COPY and TRUNCATE are statements too.
@@ -104,8 +88,8 @@ QString writeGuardFunction(Engine engine)
                                  .arg(dbengine::quotedText(kDeclaredVersionSetting));
     const QString body = QStringLiteral("BEGIN IF %1 THEN RAISE EXCEPTION USING ERRCODE = %2, MESSAGE = %3; END IF; "
                                         "RETURN NULL; END")
-                             .arg(storedAbove(declared), dbengine::quotedText(QString::fromLatin1(kRefusalState)),
-                                  dbengine::quotedText(newerSchemaWriteMessage()));
+                             .arg(storedAbove(declared), dbengine::quotedText(QString::fromLatin1(dbengine::kNewerSchemaState)),
+                                  dbengine::quotedText(dbengine::newerSchemaWriteMessage()));
     return QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS %2")
         .arg(kGuardFunction, dbengine::quotedText(body));
 }

@@ -26,11 +26,7 @@ inline const QString kDeclaredVersionSetting = QStringLiteral("revize.schema_ver
 // then write no guarded table.
 [[nodiscard]] QSqlError declareSchemaVersion(QSqlDatabase& db);
 
-// What the user is told of a write that a guard refused; the guards raise this text themselves.
-QString newerSchemaWriteMessage();
-
-// True when error is a guard's refusal of a write on a database of engine.
-bool isNewerSchemaRefusal(const QSqlError& error, Engine engine);
+// A guard's refusal is told and recognised by dbengine (newerSchemaWriteMessage, isNewerSchemaRefusal).
 
 // The statements of the script tokens, ";"-separated on one line (a token in a comment stays in
 // it): @WRITE_GUARD(<table>)@, the guard of a table, and @WRITE_GUARD_FUNCTION@, the server's
