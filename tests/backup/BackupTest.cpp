@@ -12,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "support/CraftedSchema.h"
+#include "support/LiveCounterStates.h"
 #include "support/NumberedNames.h"
 #include "support/OrdinaryUser.h"
 #include "support/ScriptedDialogs.h"
@@ -941,6 +942,37 @@ TEST_F(BackupFixture, PostgresVersion6DueListOutOfIdsRestores)
     EXPECT_EQ(insertTestRow(t.db(), QStringLiteral("revizeneprovedene"), {{QStringLiteral("druh"), QStringLiteral("Vnitřní revize")}}), 1);
     EXPECT_EQ(insertTestRow(t.db(), QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("Další")}}), 41);
 }
+
+// A live counter behind the ids its table gave out: a restore of a backup up to 40 handed out 41
+// again while the safety copy held 50.
+class LiveCounterBehind : public BackupFixture,
+                          public ::testing::WithParamInterface<std::tuple<schema::Engine, livecounters::State>> {};
+
+TEST_P(LiveCounterBehind, RestoreGoesOnAfterEveryIdTheLiveDataHeld)
+{
+    const auto& [engine, state] = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, engine, true);
+    prepare(t);
+    execOrFail(t.db(), QStringLiteral("INSERT INTO revize (id, cislo) VALUES (1, 'R1')"));
+    const QVariantMap row{{QStringLiteral("id_revize"), 1}};
+    for (int id = 1; id <= 40; ++id)
+        ASSERT_EQ(insertTestRow(t.db(), livecounters::kTable, row), id);
+    const backup::Target tg = target(t);
+    ASSERT_NO_THROW(backup::backupDatabase(tg, backups_.path()));
+    for (int id = 41; id <= 50; ++id)
+        ASSERT_EQ(insertTestRow(t.db(), livecounters::kTable, row), id);
+    execOrFail(t.db(), QString::fromUtf8(livecounters::statementOf(state, engine)));
+
+    try {
+        backup::restoreDatabase(tg, backups_.path());
+    } catch (const RuntimeError& e) {
+        FAIL() << e.description().toStdString();
+    }
+    EXPECT_EQ(scalarOf(t.db(), QStringLiteral("SELECT max(id) FROM %1").arg(livecounters::kTable)).toInt(), 40);
+    EXPECT_EQ(insertTestRow(t.db(), livecounters::kTable, row), 51);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, LiveCounterBehind, ::testing::ValuesIn(livecounters::statesByEngine()), livecounters::testName);
 
 // A backup's marker is read by the one rule for an integer column, as the program's open reads a
 // database's: a text '2' is version 2, whose rows restore at the current version; 1.5, a word or
