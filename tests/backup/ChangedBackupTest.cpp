@@ -63,8 +63,9 @@ const ChangedCase kChangedCases[] = {
      {QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 200) "
                      "INSERT INTO doporuceni (text) SELECT printf('%.300c', 'd') FROM n")},
      {}, {}, "je poškozená: "},
-    // Shorter than the pages its first piece states, as a copy cut short: incomplete.
-    {"unreadable_schema", schema::Engine::SQLite, {QStringLiteral("VACUUM")}, {}, {}, "není celá;"},
+    // A table fewer, vacuumed: shorter than the pages its first piece states, as a copy cut short:
+    // incomplete.
+    {"unreadable_schema", schema::Engine::SQLite, {QStringLiteral("DROP TABLE clanky"), QStringLiteral("VACUUM")}, {}, {}, "není celá;"},
     {"table_missing", schema::Engine::SQLite,
      {QStringLiteral("UPDATE firma SET nazev = 'Jiná firma'"), QStringLiteral("ALTER TABLE clanky RENAME TO clanka")}, {}, {},
      "není záloha databáze programu Revize, chybí: clanky"},
