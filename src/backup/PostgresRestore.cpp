@@ -208,11 +208,11 @@ private:
     QMap<QString, qint64> highest_;
 };
 
-// The program continues each counter after the dump's own and the table's highest id: one it
-// cannot continue refuses the dump before the restore touches anything.
+// The program continues each counter the restored version still has after the dump's own and the
+// table's highest id: one it cannot continue refuses the dump before the restore touches anything.
 void requireCountersThatFit(const DumpedBackup& backup, const CheckSink& check)
 {
-    for (const schema::IdKey& key : schema::idKeysOfVersion(backup.version))
+    for (const schema::IdKey& key : schema::idKeysStillGivenOut(backup.version))
         if (const QString why = schema::counterProgramCannotHold(schema::sequenceCounterColumn(backup.counterNames.value(key.table)),
                                                                  key.table, backup.counters.value(key.table), check.highestKey(key.table));
             !why.isEmpty())

@@ -295,12 +295,12 @@ QMap<QString, qint64> copyRows(BackupReader& from, sqlite3* to, const QString& b
     return highestKeys;
 }
 
-// The program holds ids in an int: each counter of the backup, with its table's highest id, must
-// leave room for the next id.
+// The program holds ids in an int: each counter of the backup that the restored version still has,
+// with its table's highest id, must leave room for the next id.
 void requireCountersThatFit(int version, const dbengine::OwnCounters& own, const QMap<QString, qint64>& highestKeys,
                             const QString& backupFile)
 {
-    for (const schema::IdKey& key : schema::idKeysOfVersion(version)) {
+    for (const schema::IdKey& key : schema::idKeysStillGivenOut(version)) {
         const dbengine::OwnCounter counter = own.value(key.table, {0, schema::sqliteCounterColumn(key.table)});
         if (const QString why = schema::counterProgramCannotHold(counter.column, key.table, counter.lastId, highestKeys.value(key.table));
             !why.isEmpty())

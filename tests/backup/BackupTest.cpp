@@ -8,9 +8,11 @@
 #include "platform/Clock.h"
 #include "core/forms/frmZaloha.h"
 #include "database/engine/SqliteFile.h"
+#include "database/schema/HeldValues.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "support/CraftedSchema.h"
+#include "support/LiveCounterStates.h"
 #include "support/NumberedNames.h"
 #include "support/OrdinaryUser.h"
 #include "support/ScriptedDialogs.h"
@@ -909,6 +911,68 @@ TEST_P(PostgresEarlierBackup, RestoresWithAllRowsAtTheCurrentVersion)
 
 INSTANTIATE_TEST_SUITE_P(Versions, PostgresEarlierBackup, ::testing::Range(1, schema::schemaVersion() + 1),
                          [](const ::testing::TestParamInfo<int>& info) { return "version_" + std::to_string(info.param); });
+
+// Version 6 left the due list's sequence at the last id when it ran out; the upgrade drops that
+// sequence. The backup was refused as damaged for it.
+TEST_F(BackupFixture, PostgresVersion6DueListOutOfIdsRestores)
+{
+    REVIZE_OPEN_TEST_DATABASE(t, schema::Engine::PostgreSQL, true);
+    prepare(t);
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, schema::Engine::PostgreSQL, false);
+        QSqlDatabase db = source.db();
+        ASSERT_TRUE(db.transaction());
+        ASSERT_NO_THROW(schema::createSchemaOfVersion(db, 6));
+        execOrFail(db, QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (40, 'Provozovatel')"));
+        execOrFail(db, QStringLiteral("INSERT INTO revizeneprovedene (id, druh) VALUES (?, 'Provozní revize')"), {schema::kLastProgramId});
+        execOrFail(db, QStringLiteral("SELECT setval(pg_get_serial_sequence('revizeneprovedene', 'id'), ?)"), {schema::kLastProgramId});
+        ASSERT_TRUE(db.commit());
+        writeBackupOf(source, backup::backupFilePath(backups_.path()));
+    }
+
+    try {
+        backup::restoreDatabase(target(t), backups_.path());
+    } catch (const RuntimeError& e) {
+        FAIL() << e.description().toStdString();
+    }
+    EXPECT_EQ(schema::storedSchemaVersion(t.db()), schema::schemaVersion());
+    // The list keeps no sequence: its rebuild numbers the rows from 1 again.
+    EXPECT_TRUE(scalarOf(t.db(), QStringLiteral("SELECT pg_get_serial_sequence('revizeneprovedene', 'id')")).isNull());
+    execOrFail(t.db(), QStringLiteral("DELETE FROM revizeneprovedene"));
+    EXPECT_EQ(insertTestRow(t.db(), QStringLiteral("revizeneprovedene"), {{QStringLiteral("druh"), QStringLiteral("Vnitřní revize")}}), 1);
+    EXPECT_EQ(insertTestRow(t.db(), QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("Další")}}), 41);
+}
+
+// A live counter behind the ids its table gave out: a restore of a backup up to 40 handed out 41
+// again while the safety copy held 50.
+class LiveCounterBehind : public BackupFixture,
+                          public ::testing::WithParamInterface<std::tuple<schema::Engine, livecounters::State>> {};
+
+TEST_P(LiveCounterBehind, RestoreGoesOnAfterEveryIdTheLiveDataHeld)
+{
+    const auto& [engine, state] = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, engine, true);
+    prepare(t);
+    execOrFail(t.db(), QStringLiteral("INSERT INTO revize (id, cislo) VALUES (1, 'R1')"));
+    const QVariantMap row{{QStringLiteral("id_revize"), 1}};
+    for (int id = 1; id <= 40; ++id)
+        ASSERT_EQ(insertTestRow(t.db(), livecounters::kTable, row), id);
+    const backup::Target tg = target(t);
+    ASSERT_NO_THROW(backup::backupDatabase(tg, backups_.path()));
+    for (int id = 41; id <= 50; ++id)
+        ASSERT_EQ(insertTestRow(t.db(), livecounters::kTable, row), id);
+    execOrFail(t.db(), QString::fromUtf8(livecounters::statementOf(state, engine)));
+
+    try {
+        backup::restoreDatabase(tg, backups_.path());
+    } catch (const RuntimeError& e) {
+        FAIL() << e.description().toStdString();
+    }
+    EXPECT_EQ(scalarOf(t.db(), QStringLiteral("SELECT max(id) FROM %1").arg(livecounters::kTable)).toInt(), 40);
+    EXPECT_EQ(insertTestRow(t.db(), livecounters::kTable, row), 51);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, LiveCounterBehind, ::testing::ValuesIn(livecounters::statesByEngine()), livecounters::testName);
 
 // A backup's marker is read by the one rule for an integer column, as the program's open reads a
 // database's: a text '2' is version 2, whose rows restore at the current version; 1.5, a word or

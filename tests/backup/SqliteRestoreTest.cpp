@@ -5,6 +5,7 @@
 #include "backup/BackupCopy.h"
 #include "backup/BackupEngine.h"
 #include "backup/SqliteRestore.h"
+#include "database/schema/HeldValues.h"
 #include "database/schema/Schema.h"
 #include "platform/Clock.h"
 #include "platform/RuntimeError.h"
@@ -262,33 +263,38 @@ TEST_P(ImpostorTable, RefusesTheFileAndTheDataStay)
 INSTANTIATE_TEST_SUITE_P(Kinds, ImpostorTable, ::testing::ValuesIn(kImpostors),
                          [](const ::testing::TestParamInfo<ImpostorCase>& info) { return std::string(info.param.name); });
 
+// A backup file as that version wrote it, with rows.
+void writeBackupOfVersion(const QString& file, int version, const QStringList& rows)
+{
+    const QString name = QStringLiteral("old_backup");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(db.transaction());
+        ASSERT_NO_THROW(schema::createSchemaOfVersion(db, version));
+        for (const QString& row : rows)
+            run(db, row);
+        ASSERT_TRUE(db.commit());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 // Backups that earlier versions wrote restore with every row and end at the current version.
 class OlderVersionBackup : public SqliteRestore, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OlderVersionBackup, RestoresWithItsRowsAtTheCurrentVersion)
 {
     const int version = GetParam();
-    {
-        const QString name = QStringLiteral("old_backup");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(backupFile());
-            ASSERT_TRUE(db.open());
-            ASSERT_TRUE(db.transaction());
-            ASSERT_NO_THROW(schema::createSchemaOfVersion(db, version));
-            // The first version let the company record take any id.
-            const QString firma = version == 1 ? QStringLiteral("(7, 'Firma sedm'), (9, 'Firma devět')") : QStringLiteral("(1, 'Firma sedm')");
-            for (const QString& row : {QStringLiteral("INSERT INTO firma (id, nazev) VALUES ") + firma,
-                                       QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (40, 'Provozovatel')"),
-                                       QStringLiteral("INSERT INTO revize_archiv (id, druhrevize) VALUES (50, 'A')"),
-                                       QStringLiteral("INSERT INTO revizeneprovedene (id, druh) VALUES (70000, 'Provozní revize')"),
-                                       QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, '%2')").arg(kTextId).arg(kText)})
-                run(db, row);
-            ASSERT_TRUE(db.commit());
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
+    // The first version let the company record take any id.
+    const QString firma = version == 1 ? QStringLiteral("(7, 'Firma sedm'), (9, 'Firma devět')") : QStringLiteral("(1, 'Firma sedm')");
+    ASSERT_NO_FATAL_FAILURE(writeBackupOfVersion(backupFile(), version,
+                                                 {QStringLiteral("INSERT INTO firma (id, nazev) VALUES ") + firma,
+                                                  QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (40, 'Provozovatel')"),
+                                                  QStringLiteral("INSERT INTO revize_archiv (id, druhrevize) VALUES (50, 'A')"),
+                                                  QStringLiteral("INSERT INTO revizeneprovedene (id, druh) VALUES (70000, 'Provozní revize')"),
+                                                  QStringLiteral("INSERT INTO texty (id, text) VALUES (%1, '%2')").arg(kTextId).arg(kText)}));
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
 
     const QString failure = restoreFailure(targetOf(live), backups_.path());
@@ -308,6 +314,27 @@ TEST_P(OlderVersionBackup, RestoresWithItsRowsAtTheCurrentVersion)
 
 INSTANTIATE_TEST_SUITE_P(Versions, OlderVersionBackup, ::testing::Values(1, 3, 6),
                          [](const ::testing::TestParamInfo<int>& info) { return "version_" + std::to_string(info.param); });
+
+// Version 6 left the due list's counter at the last id when it ran out; the upgrade drops that
+// counter. The backup was refused as damaged for it.
+TEST_F(SqliteRestore, Version6DueListOutOfIdsRestores)
+{
+    ASSERT_NO_FATAL_FAILURE(writeBackupOfVersion(
+        backupFile(), 6,
+        {QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (40, 'Provozovatel')"),
+         QStringLiteral("INSERT INTO revizeneprovedene (id, druh) VALUES (%1, 'Provozní revize')").arg(schema::kLastProgramId),
+         QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = 'revizeneprovedene'").arg(schema::kLastProgramId)}));
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(schema::storedSchemaVersion(live.db()), schema::schemaVersion());
+    // The list keeps no counter: its rebuild numbers the rows from 1 again.
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE name = 'revizeneprovedene'")).toInt(), 0);
+    run(live.db(), QStringLiteral("DELETE FROM revizeneprovedene"));
+    EXPECT_EQ(insertTestRow(live.db(), QStringLiteral("revizeneprovedene"), {{QStringLiteral("druh"), QStringLiteral("Vnitřní revize")}}), 1);
+    EXPECT_EQ(insertTestRow(live.db(), QStringLiteral("provozovatel"), {{QStringLiteral("nazev"), QStringLiteral("Další")}}), 41);
+}
 
 
 // Another connection on the live file while a restore starts: the restore is refused and

@@ -42,8 +42,14 @@ const CounterCase kCases[] = {
     {"live_counter_further_on", true, 3, {3}, {}, {5}, QStringList{"12"}, nullptr, 13},
     // Taken in, the next operator's id does not fit an int, or the server refuses it.
     {"live_counter_beyond_the_last_id", true, 3, {3}, {}, {7}, QStringList{"4294967297"}, nullptr, 8},
-    // Rows without a counter gave out nothing: what the live data gave out is told by its counter.
-    {"missing_live_counter", true, 3, {3}, {}, {9}, QStringList(), nullptr, 4},
+    // A live counter behind its table: the live data gave out its highest id all the same, and a
+    // restore up to 40 handed out 41 again while the safety copy held 50.
+    {"missing_live_counter", true, 40, {40}, {}, {50}, QStringList(), nullptr, 51},
+    {"live_counter_a_blob", false, 40, {40}, {}, {50}, QStringList{"X'3530'"}, nullptr, 51},
+    {"live_counter_a_real", false, 40, {40}, {}, {50}, QStringList{"7.5"}, nullptr, 51},
+    {"live_counter_a_text", false, 40, {40}, {}, {50}, QStringList{"'padesát'"}, nullptr, 51},
+    {"live_counter_behind_its_rows", true, 40, {40}, {}, {50}, QStringList{"12"}, nullptr, 51},
+    {"live_counter_healthy", true, 40, {40}, {}, {50}, QStringList{"50"}, nullptr, 51},
     {"counter_further_on_kept", true, 3, {3}, QStringList{"30"}, {}, {}, nullptr, 31},
     {"counter_beyond_the_program_set_back", false, 3, {3}, QStringList{"4294967297"}, {}, {}, nullptr, 4},
     // SQLite reads the first of two rows: with the lower one first the next ids were given out again.

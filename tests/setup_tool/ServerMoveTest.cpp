@@ -9,6 +9,7 @@
 #include "MenuAttach.h"
 #include "setup_tool/ServerDatabase.h"
 #include "transfer/DatabaseCopy.h"
+#include "support/LiveCounterStates.h"
 #include "support/CraftedSchema.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -808,6 +809,33 @@ TEST_P(TwoCounterRows, CountAsTheirHighest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, TwoCounterRows, bothDirections(), directionTestName);
+
+// The target's counter behind the ids its table gave out: what the target had given out is its
+// highest id all the same, or the next operator took an id given out before.
+class TargetCounterBehind : public ServerMove,
+                            public ::testing::WithParamInterface<std::tuple<schema::Engine, livecounters::State>> {};
+
+TEST_P(TargetCounterBehind, TransferGoesOnAfterEveryIdTheTargetHeld)
+{
+    const auto& [engine, state] = GetParam();
+    auto [file, server, source, target] = transferEnds(engine == schema::Engine::SQLite ? kalmiset::TransferDirection::FromServer
+                                                                                        : kalmiset::TransferDirection::ToServer);
+    const QVariantMap row{{QStringLiteral("id_revize"), 1}};
+    for (QSqlDatabase db : {source, target})
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("INSERT INTO revize (id, cislo) VALUES (1, 'R1')")));
+    for (int id = 1; id <= 40; ++id)
+        ASSERT_EQ(insertTestRow(source, livecounters::kTable, row), id);
+    for (int id = 1; id <= 50; ++id)
+        ASSERT_EQ(insertTestRow(target, livecounters::kTable, row), id);
+    const char* statement = livecounters::statementOf(state, engine);
+    ASSERT_TRUE(QSqlQuery(target).exec(QString::fromUtf8(statement))) << statement;
+
+    kalmiset::copyDatabase(source, target);
+    EXPECT_EQ(scalarOf(target, QStringLiteral("SELECT max(id) FROM %1").arg(livecounters::kTable)).toInt(), 40);
+    EXPECT_EQ(insertTestRow(target, livecounters::kTable, row), 51);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, TargetCounterBehind, ::testing::ValuesIn(livecounters::statesByEngine()), livecounters::testName);
 
 // --- Into an empty server database ----------------------------------------------------------
 

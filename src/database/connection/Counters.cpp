@@ -48,13 +48,16 @@ bool ranToItsEnd(SqliteStatement& statement)
 // unless it is beyond the last id the program gives out.
 bool needsHandingOutAfter(qint64 counter, qint64 lastId) { return counter < lastId || counter > kLastProgramId; }
 
-// What a live counter has given out, the highest id read only when the counter is beyond the program's.
+// What a live counter has given out: at least every id its table holds up to the program's last
+// (a counter missing, no whole number or set back below its rows says too little); one beyond the
+// program's was never one of its ids.
 template <typename HighestUpToLast>
-std::optional<qint64> givenOutByLive(std::optional<qint64> counter, HighestUpToLast highestUpToLast)
+std::optional<qint64> givenOutByLive(qint64 counter, HighestUpToLast highestUpToLast)
 {
-    if (!counter || *counter <= kLastProgramId)
-        return counter;
-    return highestUpToLast();
+    const std::optional<qint64> highest = highestUpToLast();
+    if (!highest)
+        return std::nullopt;
+    return std::max(counter <= kLastProgramId ? counter : 0, *highest);
 }
 
 // The highest id of key's table up to atMost, each read by schema::heldInteger (a value that is no
@@ -117,7 +120,7 @@ std::optional<CountersGivenOut> givenOutOnFile(sqlite3* live)
     CountersGivenOut givenOut;
     for (const schema::IdKey& key : currentKeys()) {
         const std::optional<qint64> lastId =
-            givenOutByLive(std::optional<qint64>(counters->value(key.table).value), [&] { return highestIdUpTo(live, key, kLastProgramId); });
+            givenOutByLive(counters->value(key.table).value, [&] { return highestIdUpTo(live, key, kLastProgramId); });
         if (!lastId)
             return std::nullopt;
         givenOut.insert(key.table, *lastId);
@@ -258,7 +261,7 @@ CountersGivenOut countersGivenOut(const QSqlDatabase& live, const QString& sourc
         return orRaise(givenOutOnFile(sqliteHandle(live)), live, source);
     CountersGivenOut givenOut;
     for (const schema::IdKey& key : currentKeys())
-        givenOut.insert(key.table, *givenOutByLive(std::optional<qint64>(lastIdHandedOut(live, key, source)), [&] {
+        givenOut.insert(key.table, *givenOutByLive(lastIdHandedOut(live, key, source), [&] {
             return std::optional<qint64>(highestIdUpTo(live, key, kLastProgramId, source));
         }));
     return givenOut;

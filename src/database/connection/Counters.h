@@ -28,9 +28,10 @@ struct OwnCounter {
 };
 using OwnCounters = QMap<QString, OwnCounter>;
 
-// What the live data's counters had given out, by table: a counter up to kLastProgramId as it
-// stands (at kLastProgramId the table has no free id left); one beyond it was never one of the
-// program's ids and counts as the highest id of its table up to kLastProgramId.
+// What the live data's counters had given out, by table: the highest of a counter up to
+// kLastProgramId and the highest id of its table up to kLastProgramId (at kLastProgramId the table
+// has no free id left); a counter missing, no whole number, set back below its rows or beyond
+// kLastProgramId was never all the program gave out.
 using CountersGivenOut = QMap<QString, qint64>;
 
 // --- The server's restore: the backup's rows replace the live data's in place

@@ -16,6 +16,7 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -462,6 +463,17 @@ IdKeys idKeysOfVersion(int version)
         return readReference(version, &readIdKeys);
     static const IdKeys current = readReference(schemaVersion(), &readIdKeys);
     return current;
+}
+
+IdKeys idKeysStillGivenOut(int version)
+{
+    const IdKeys current = idKeysOfVersion(schemaVersion());
+    IdKeys kept;
+    for (const IdKey& key : idKeysOfVersion(version))
+        if (std::any_of(current.cbegin(), current.cend(),
+                        [&](const IdKey& now) { return now.table == key.table && now.column == key.column; }))
+            kept << key;
+    return kept;
 }
 
 IdKeys idKeysOfStoredVersion(const QSqlDatabase& db)

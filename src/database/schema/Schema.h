@@ -125,6 +125,11 @@ using IdKeys = QList<IdKey>;
 // The keys the database gives out in that version's schema, by table name.
 IdKeys idKeysOfVersion(int version);
 
+// The keys of that version whose ids the current schema still gives out, the same table by the
+// same column: a counter the upgrade drops (or a key it makes anew) is no counter of the restored
+// data.
+IdKeys idKeysStillGivenOut(int version);
+
 // Each table's primary key, its columns in the key's order, by table name, in that version's
 // schema.
 using TableKeys = QMap<QString, QStringList>;
