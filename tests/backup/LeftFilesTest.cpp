@@ -1,6 +1,7 @@
 // What a refused restore or backup leaves in its folders: a backup whose rows break a rule of the
 // schema leaves no file however often it is tried, and a live database whose backup could not be
 // restored is refused before anything is copied, naming the live database.
+#include "LiveRows.h"
 #include "RestoreOutcome.h"
 #include "backup/BackupEngine.h"
 #include "platform/RuntimeError.h"
@@ -17,26 +18,6 @@
 
 namespace {
 
-constexpr int kLiveId = 7770001;
-const QString kLiveText = QStringLiteral("živá data");
-constexpr int kBackupId = 990001;
-
-void run(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-}
-
-QString textOf(const QSqlDatabase& db, int id)
-{
-    return scalarOf(db, QStringLiteral("SELECT text FROM texty WHERE id = ?"), {id}).toString();
-}
-
-QByteArray bytesOf(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Every file in folder, hidden ones too.
 QStringList filesIn(const QString& folder)

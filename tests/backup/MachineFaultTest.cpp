@@ -1,6 +1,7 @@
 // What the machine does to a backup and a restore: a disk without room, a folder that cannot be
 // written, a slow or a stalled read, a backup file still being written, a file system whose times
 // do not move. None of it is told as a fault of the backup, and the data stay as they were.
+#include "LiveRows.h"
 #include "FailingReads.h"
 #include "RestoreOutcome.h"
 #include "SmallDisk.h"
@@ -29,21 +30,7 @@
 
 namespace {
 
-constexpr int kLiveId = 7770001;
-const QString kLiveText = QStringLiteral("živá data");
-constexpr int kBackupId = 990001;
 const QString kBackupText = QStringLiteral("řádek ze zálohy");
-
-void run(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-}
-
-QString textOf(const QSqlDatabase& db, int id)
-{
-    return scalarOf(db, QStringLiteral("SELECT text FROM texty WHERE id = ?"), {id}).toString();
-}
 
 // Rows of about kilobytes each, so that the backup spans many pieces of a read.
 QString manyRows(schema::Engine engine, int kilobytes)
@@ -55,12 +42,6 @@ QString manyRows(schema::Engine engine, int kilobytes)
                : QStringLiteral("INSERT INTO texty (id, text) SELECT 3000000 + x, (SELECT string_agg(md5(random()::text || x || g), '') "
                                 "FROM generate_series(1, 31) AS g) FROM generate_series(1, %1) AS x")
                      .arg(kilobytes);
-}
-
-QByteArray bytesOf(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 bool writeFile(const QString& file, const QByteArray& bytes)

@@ -1,6 +1,7 @@
 // A backup folder that stops answering (a network share, a failing medium): a read or a write
 // that never returns ends the restore or the backup within the stall limit, while the windows
 // keep being painted, and leaves the live data and the previous backup as they were.
+#include "LiveRows.h"
 #include "RestoreOutcome.h"
 #include "backup/BackupEngine.h"
 #include "backup/BackupMedium.h"
@@ -25,27 +26,7 @@
 
 namespace {
 
-constexpr int kLiveId = 7770001;
-const QString kLiveText = QStringLiteral("živá data");
-constexpr int kBackupId = 990001;
 constexpr int kBeatsWhileSilent = 3;
-
-void run(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-}
-
-QString textOf(const QSqlDatabase& db, int id)
-{
-    return scalarOf(db, QStringLiteral("SELECT text FROM texty WHERE id = ?"), {id}).toString();
-}
-
-QByteArray bytesOf(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList scratchFilesIn(const QString& folder)
 {

@@ -1,6 +1,7 @@
 // A backup file is restored only as what it says it is: one whole backup. A file made of the start
 // of one of the program's backups and the rest of another, or one cut short (a copy still under
 // way), is refused as incomplete on both engines, and the data stay as they were.
+#include "LiveRows.h"
 #include "BackupFiles.h"
 #include "RestoreOutcome.h"
 #include "backup/BackupEngine.h"
@@ -24,26 +25,6 @@
 
 namespace {
 
-constexpr int kLiveId = 7770001;
-const QString kLiveText = QStringLiteral("živá data");
-constexpr int kBackupId = 990001;
-
-void run(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-}
-
-QString textOf(const QSqlDatabase& db, int id)
-{
-    return scalarOf(db, QStringLiteral("SELECT text FROM texty WHERE id = ?"), {id}).toString();
-}
-
-QByteArray bytesOf(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool writeFile(const QString& file, const QByteArray& bytes)
 {
