@@ -398,7 +398,8 @@ void insertRows(QSqlDatabase& db, const QString& table, const QStringList& colum
 {
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(table, columns.join(QStringLiteral(", ")), dbengine::placeholders(columns.size()))))
+                       .arg(quotedIdentifier(table), dbengine::quotedIdentifiers(columns),
+                            dbengine::placeholders(columns.size()))))
         throw dbengine::SqlFailure(q, db, kSource, table);
     for (const QVariantList& row : rows) {
         for (int i = 0; i < row.size(); ++i)

@@ -286,11 +286,10 @@ QString insertStatement(int rows)
     for (int i = 1; i <= kPlanYears; ++i)
         for (const QString& suffix : planKindSuffixes())
             columns << QStringLiteral("r%1%2").arg(i).arg(suffix);
-    for (const QString& c : planSourceColumns())
-        columns << (c == QLatin1String("1tz") ? QStringLiteral("\"1tz\"") : c);
+    columns << planSourceColumns();
     const QString one = QLatin1Char('(') + dbengine::placeholders(columns.size()) + QLatin1Char(')');
-    return QStringLiteral("INSERT INTO %1 (").arg(kPlan) + columns.join(QStringLiteral(", ")) +
-           QStringLiteral(") VALUES ") + QStringList(rows, one).join(QStringLiteral(", "));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(kPlan, dbengine::quotedIdentifiers(columns)) +
+           QStringList(rows, one).join(QStringLiteral(", "));
 }
 
 void insertRows(QSqlDatabase& db, const QList<PlanRow>& rows)
