@@ -1,7 +1,12 @@
 #include "JoinedTransaction.h"
 
+#include "Driver.h"
+#include "PreparedQuery.h"
+#include "SqlFailure.h"
+
 #include <QMutex>
 #include <QSet>
+#include <QSqlQuery>
 
 namespace dbengine {
 
@@ -20,6 +25,36 @@ QSet<QString>& joinedConnections()
     return names;
 }
 
+void markJoined(const QSqlDatabase& db, bool joined)
+{
+    const QMutexLocker lock(&guard());
+    if (joined)
+        joinedConnections().insert(db.connectionName());
+    else
+        joinedConnections().remove(db.connectionName());
+}
+
+// SQLite's transactions begin by a statement of their own, so they end by one as well.
+void commitTransaction(QSqlDatabase& db, const QString& source)
+{
+    if (isPostgres(db)) {
+        if (!db.commit())
+            throw SqlFailure(db.lastError(), db, source);
+    } else {
+        runUnprepared(db, QStringLiteral("COMMIT"), source);
+    }
+}
+
+void rollbackTransaction(QSqlDatabase& db) noexcept
+{
+    if (isPostgres(db)) {
+        db.rollback();
+    } else {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
 }  // namespace
 
 bool inJoinedTransaction(const QSqlDatabase& db)
@@ -28,16 +63,54 @@ bool inJoinedTransaction(const QSqlDatabase& db)
     return joinedConnections().contains(db.connectionName());
 }
 
-void beginJoining(const QSqlDatabase& db)
+JoinedTransaction::JoinedTransaction(QSqlDatabase db, QString source, const std::function<void(QSqlDatabase&)>& begin,
+                                     std::function<void()> after)
+    : db_(std::move(db)), source_(std::move(source)), after_(std::move(after))
 {
-    const QMutexLocker lock(&guard());
-    joinedConnections().insert(db.connectionName());
+    if (inJoinedTransaction(db_))
+        return;
+    try {
+        begin(db_);
+    } catch (...) {
+        if (after_)
+            after_();
+        throw;
+    }
+    markJoined(db_, true);
+    open_ = true;
 }
 
-void endJoining(const QSqlDatabase& db)
+JoinedTransaction::~JoinedTransaction()
 {
-    const QMutexLocker lock(&guard());
-    joinedConnections().remove(db.connectionName());
+    if (!open_)
+        return;
+    leave();
+    rollbackTransaction(db_);
+    if (after_)
+        after_();
+}
+
+void JoinedTransaction::commit()
+{
+    if (!open_)
+        return;
+    leave();
+    try {
+        commitTransaction(db_, source_);
+    } catch (...) {
+        rollbackTransaction(db_);
+        if (after_)
+            after_();
+        throw;
+    }
+    if (after_)
+        after_();
+}
+
+void JoinedTransaction::leave() noexcept
+{
+    open_ = false;
+    markJoined(db_, false);
 }
 
 }  // namespace dbengine

@@ -32,42 +32,14 @@ void beginExclusive(QSqlDatabase& db, const QString& table, const QString& sourc
     }
 }
 
-void commit(QSqlDatabase& db, const QString& source)
-{
-    if (isPostgres(db)) {
-        if (!db.commit())
-            throw SqlFailure(db.lastError(), db, source);
-    } else {
-        runUnprepared(db, QStringLiteral("COMMIT"), source);
-    }
-}
-
-void rollback(QSqlDatabase& db) noexcept
-{
-    if (isPostgres(db)) {
-        db.rollback();
-    } else {
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("ROLLBACK"));
-    }
-}
-
 }  // namespace
 
 void rewriteExclusively(QSqlDatabase db, const QString& table, const QString& source,
                         const std::function<void()>& write)
 {
-    beginExclusive(db, table, source);
-    beginJoining(db);
-    try {
-        write();
-        endJoining(db);
-        commit(db, source);
-    } catch (...) {
-        endJoining(db);
-        rollback(db);
-        throw;
-    }
+    JoinedTransaction transaction(db, source, [&](QSqlDatabase& d) { beginExclusive(d, table, source); });
+    write();
+    transaction.commit();
 }
 
 }  // namespace dbengine

@@ -13,9 +13,10 @@ namespace dbengine {
 // the connection waits for a lock. Everything write reads is the database at one moment (on
 // the server: one snapshot, taken once the table is held) with its own writes, and the
 // statements, procedures and catalogue commands it runs join the transaction, so that what it
-// reads back after writing is its own table. Commits when write returns; rolls back and raises
-// again when it raises. Failures of the transaction itself raise dbengine::SqlFailure, in the
-// name of source.
+// reads back after writing is its own table. Inside a joined transaction of the connection it
+// joins that one instead (JoinedTransaction), which alone ends it. Commits when write returns;
+// rolls back and raises again when it raises. Failures of the transaction itself raise
+// dbengine::SqlFailure, in the name of source.
 void rewriteExclusively(QSqlDatabase db, const QString& table, const QString& source,
                         const std::function<void()>& write);
 

@@ -130,46 +130,22 @@ void endReadOnly(QSqlDatabase& db, Access access)
         QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = OFF"));
 }
 
+// A transaction for access, or the joined one db is inside; the connection writes again after it.
+dbengine::JoinedTransaction accessTransaction(QSqlDatabase db, const QString& source, Access access)
+{
+    return dbengine::JoinedTransaction(
+        db, source, [&](QSqlDatabase& d) { beginTransaction(d, source, access); },
+        [db, access]() mutable { endReadOnly(db, access); });
+}
+
 }  // namespace
 
-TransactionScope::TransactionScope(QSqlDatabase db, Access access) : context_(std::move(db)), access_(access)
+TransactionScope::TransactionScope(QSqlDatabase db, Access access)
+    : context_(db), transaction_(accessTransaction(db, QStringLiteral("TransactionScope"), access))
 {
-    // An inner scope joins the outer one, which alone commits or rolls back.
-    if (dbengine::inJoinedTransaction(context_.db()))
-        return;
-    try {
-        beginTransaction(context_.db(), QStringLiteral("TransactionScope"), access_);
-    } catch (...) {
-        endReadOnly(context_.db(), access_);
-        throw;
-    }
-    dbengine::beginJoining(context_.db());
-    open_ = true;
 }
 
-TransactionScope::~TransactionScope()
-{
-    if (!open_)
-        return;
-    dbengine::endJoining(context_.db());
-    context_.db().rollback();
-    endReadOnly(context_.db(), access_);
-}
-
-void TransactionScope::commit()
-{
-    if (!open_)
-        return;
-    open_ = false;
-    dbengine::endJoining(context_.db());
-    const bool committed = context_.db().commit();
-    const QSqlError error = committed ? QSqlError() : context_.db().lastError();
-    if (!committed)
-        context_.db().rollback();
-    endReadOnly(context_.db(), access_);
-    if (!committed)
-        throw dbengine::SqlFailure(error, context_.db(), QStringLiteral("TransactionScope"));
-}
+void TransactionScope::commit() { transaction_.commit(); }
 
 std::optional<Result> call(QSqlDatabase db, const QString& name, const QVariantList& args)
 {
@@ -177,29 +153,11 @@ std::optional<Result> call(QSqlDatabase db, const QString& name, const QVariantL
     if (it == table().constEnd())
         throw RuntimeError(kNotRegistered, QStringLiteral("Uložená procedura %1 neexistuje.").arg(name),
                            QStringLiteral("revize"));
-    if (dbengine::inJoinedTransaction(db)) {
-        Context context(db);
-        return it->body(context, args);
-    }
-    const Access access = it->access;
-    try {
-        beginTransaction(db, name, access);
-    } catch (...) {
-        endReadOnly(db, access);
-        throw;
-    }
-    try {
-        Context context(db);
-        std::optional<Result> result = it->body(context, args);
-        if (!db.commit())
-            throw dbengine::SqlFailure(db.lastError(), db, name);
-        endReadOnly(db, access);
-        return result;
-    } catch (...) {
-        db.rollback();
-        endReadOnly(db, access);
-        throw;
-    }
+    dbengine::JoinedTransaction transaction = accessTransaction(db, name, it->access);
+    Context context(db);
+    std::optional<Result> result = it->body(context, args);
+    transaction.commit();
+    return result;
 }
 
 qint32 intArg(const QVariantList& args, int index)

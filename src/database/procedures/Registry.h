@@ -1,5 +1,6 @@
 #pragma once
 #include "ResultReader.h"
+#include "database/engine/JoinedTransaction.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -66,17 +67,13 @@ std::optional<Result> call(QSqlDatabase db, const QString& name, const QVariantL
 class TransactionScope {
 public:
     explicit TransactionScope(QSqlDatabase db, Access access = Access::Writes);
-    ~TransactionScope();
-    TransactionScope(const TransactionScope&) = delete;
-    TransactionScope& operator=(const TransactionScope&) = delete;
 
     Context& context() { return context_; }
     void commit();
 
 private:
     Context context_;
-    Access access_;
-    bool open_ = false;
+    dbengine::JoinedTransaction transaction_;
 };
 
 // Argument helpers for bodies: a missing or null argument gives 0 / empty text.
