@@ -41,10 +41,11 @@ void create(QSqlDatabase& db)
     windowbench::fill(db, [&] {
         QStringList columns;
         for (int c = 0; c < reports::columnCount; ++c)
-            columns << reports::columnName(reports::Column(c));
+            columns << reports::columnName(reports::Column(c)).toLower();   // as the table's columns are named
+        columns << QStringLiteral("datum_cas_archivace");
         QSqlQuery q(db);
-        if (!q.prepare(QStringLiteral("INSERT INTO revize_archiv (%1, datum_cas_archivace) VALUES (%2, ?)")
-                           .arg(columns.join(QLatin1Char(',')), dbengine::placeholders(columns.size()))))
+        if (!q.prepare(QStringLiteral("INSERT INTO revize_archiv (%1) VALUES (%2)")
+                           .arg(dbengine::quotedIdentifiers(columns), dbengine::placeholders(columns.size()))))
             throw RuntimeError(1, q.lastError().text());
         const QString findings = QStringLiteral("\r\n 1) Koroze na plášti nádoby u spodního hrdla, nutno sledovat.").repeated(6);
         const QDateTime start(QDate(2010, 1, 1), QTime(8, 0));
