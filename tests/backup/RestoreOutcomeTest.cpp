@@ -805,13 +805,17 @@ TEST_F(RestoreOutcome, TheWindowIsPaintedAndInputMadeMeanwhileIsDropped)
 struct WaitTextCase {
     const char* name;
     const char* subfolder;   // of the backup folder, where the backup lies
+    frmZaloha::Variant variant;
+    bool closeAsked;         // a close asked during the wait adds its line to the text
 };
 void PrintTo(const WaitTextCase& c, std::ostream* os) { *os << c.name; }
 
 class WaitText : public RestoreOutcome, public ::testing::WithParamInterface<WaitTextCase> {};
 
 // The wait for a backup still being written was told on the label's one line, cut mid-word:
-// "Záloha …/revize.dat se právě zapi".
+// "Záloha …/revize.dat se právě zapi". Then the room between the folder box and the buttons took
+// three lines: a long folder, or the close's line added, showed the text's first line half under
+// the folder box and its last cut by the buttons.
 TEST_P(WaitText, IsShownWholeBetweenTheFolderBoxAndTheButtons)
 {
     REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
@@ -829,19 +833,34 @@ TEST_P(WaitText, IsShownWholeBetweenTheFolderBoxAndTheButtons)
     limits.settleMs = 10;
     backup::setBackupReadLimits(limits);
 
+    const QString waitText =
+        QStringLiteral("Záloha %1 se právě zapisuje, obnova začne, až zápis skončí...").arg(backup::backupFilePath(folder));
+    const QString expected =
+        GetParam().closeAsked ? waitText + QLatin1Char('\n') + QStringLiteral("Zavření okna proběhne po dokončení.") : waitText;
     ScriptedDialogs dialogs;
-    frmZaloha form;
+    frmZaloha form(GetParam().variant);
     form.setOwnConnectionName(live.connectionName());
     form.show();
+    const QRect restingButtons = form.cmdRestore->geometry();
+    const int restingHeight = form.height();
     QString shown;
     QRect place;
+    QRect folderBox;
+    QRect buttons;
+    int formHeight = 0;
     int needed = 0;
     qint64 clock = 0;
     // The wait reads the clock while it shows the text; the clock steps, so the wait ends at once.
     backup::setBackupReadClock([&] {
-        if (shown.isEmpty() && form.lblZprava->text().startsWith(QStringLiteral("Záloha "))) {
-            shown = form.lblZprava->text();
+        const QString text = form.lblZprava->text();
+        if (GetParam().closeAsked && text == waitText)
+            form.close();
+        if (shown.isEmpty() && text == expected) {
+            shown = text;
             place = form.lblZprava->geometry();
+            folderBox = form.txtArchiv->geometry();
+            buttons = form.cmdRestore->geometry();
+            formHeight = form.height();
             needed = form.lblZprava->heightForWidth(place.width());
         }
         return clock += 5;
@@ -852,18 +871,35 @@ TEST_P(WaitText, IsShownWholeBetweenTheFolderBoxAndTheButtons)
     backup::setBackupReadClock({});
     backup::setBackupReadLimits(before);
 
-    EXPECT_EQ(shown, QStringLiteral("Záloha %1 se právě zapisuje, obnova začne, až zápis skončí...").arg(backup::backupFilePath(folder)));
+    EXPECT_EQ(shown, expected);
     EXPECT_TRUE(form.lblZprava->wordWrap());
     EXPECT_GE(place.height(), needed);
-    EXPECT_GE(place.top(), form.txtArchiv->geometry().bottom());
-    EXPECT_LT(place.bottom(), form.cmdRestore->geometry().top());
+    EXPECT_GE(place.top(), folderBox.bottom());
+    EXPECT_LT(place.bottom(), buttons.top());
+    EXPECT_LE(buttons.bottom(), formHeight);
+    for (QPushButton* button : {form.cmdBackup, form.Command3})
+        EXPECT_EQ(button->y(), form.cmdRestore->y());
+    // Once the text is gone the form is as designed again.
+    EXPECT_EQ(form.cmdRestore->geometry(), restingButtons);
+    EXPECT_EQ(form.height(), restingHeight);
     EXPECT_TRUE(dialogs.messages().value(1).startsWith(QStringLiteral("Obnova dat proběhla úspěšně."))) << dialogs.messages().value(1).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, WaitText,
-                         ::testing::Values(WaitTextCase{"short_folder", ""},
-                                           WaitTextCase{"long_folder", "/Dokumenty/Zalohy_databaze/revize/rok_2024/prosinec"}),
-                         [](const ::testing::TestParamInfo<WaitTextCase>& info) { return std::string(info.param.name); });
+// Long folders, with and without the close's line, in both programs' window.
+const char kLongFolder[] = "/Dokumenty/Zalohy_databaze/revize/rok_2024/prosinec";
+const char kLongestFolder[] = "/Dokumenty/Zalohy_databaze/revize/rok_2024/prosinec/Dokumenty/Zalohy_databaze/revize"
+                              "/rok_2024/prosinec/Dokumenty/Zalohy_databaze/revize/rok_2024/prosinec/Dokumenty"
+                              "/Zalohy_databaze/revize/rok_2024/prosinec";
+INSTANTIATE_TEST_SUITE_P(
+    Folders, WaitText,
+    ::testing::Values(WaitTextCase{"short_folder", "", frmZaloha::Variant::MainProgram, false},
+                      WaitTextCase{"long_folder", kLongFolder, frmZaloha::Variant::MainProgram, false},
+                      WaitTextCase{"long_folder_close_asked", kLongFolder, frmZaloha::Variant::MainProgram, true},
+                      WaitTextCase{"long_folder_close_asked_setup_tool", kLongFolder, frmZaloha::Variant::SetupTool, true},
+                      WaitTextCase{"longest_folder_close_asked", kLongestFolder, frmZaloha::Variant::MainProgram, true},
+                      WaitTextCase{"longest_folder_close_asked_setup_tool", kLongestFolder, frmZaloha::Variant::SetupTool,
+                                   true}),
+    [](const ::testing::TestParamInfo<WaitTextCase>& info) { return std::string(info.param.name); });
 
 // A click on button as the window system delivers it: posted, taken when events are processed.
 void postClick(QWidget* button)

@@ -31,16 +31,13 @@ const QString kCloseHeld = QStringLiteral("Zavření okna proběhne po dokončen
 
 QRect twips(int left, int top, int width, int height) { return QRect(left / 15, top / 15, width / 15, height / 15); }
 
-// The progress text wraps; a long one (a path) takes the room above its place, up to the folder box.
-void fitProgressLabel(QLabel* label)
-{
-    const QRect place = twips(240, 1320, 4575, 255);
-    const int roomTop = 945 / 15;
-    const int roomBottom = 1755 / 15;
-    const int height = std::max(place.height(), label->heightForWidth(place.width()));
-    const int top = std::clamp(roomBottom - height, roomTop, place.top());
-    label->setGeometry(place.left(), top, place.width(), std::min(height, roomBottom - top));
-}
+// The design's places, in twips: the progress text, the room it may take between the folder box
+// and the buttons, the buttons' row and the form's height.
+const QRect kProgressPlace = twips(240, 1320, 4575, 255);
+constexpr int kProgressRoomTop = 945 / 15;
+constexpr int kProgressRoomBottom = 1755 / 15;
+constexpr int kButtonsTop = 1800 / 15;
+constexpr int kFormHeight = 2340 / 15;
 
 QString failureReason(const std::exception& e)
 {
@@ -88,7 +85,7 @@ frmZaloha::frmZaloha(Variant variant, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmZaloha"));
     setWindowTitle(QStringLiteral("Zálohování"));
-    setFixedSize(4965 / 15, 2340 / 15);
+    setFixedSize(4965 / 15, kFormHeight);
 
     Label1 = new QLabel(variant == Variant::SetupTool ? QStringLiteral("Cesta k archivním datům:")
                                                       : QStringLiteral("Cesta k archivním datům (nesmí obsahovat mezery):"),
@@ -106,13 +103,13 @@ frmZaloha::frmZaloha(Variant variant, QWidget* parent) : QDialog(parent)
     Command4->setGeometry(twips(3360, 600, 400, 300));
     lblZprava = new QLabel(this);
     lblZprava->setWordWrap(true);
-    fitProgressLabel(lblZprava);
     cmdRestore = new QPushButton(QStringLiteral("&Obnova dat"), this);
     cmdRestore->setGeometry(twips(120, 1800, 1335, 375));
     cmdBackup = new QPushButton(QStringLiteral("&Zálohování"), this);
     cmdBackup->setGeometry(twips(1800, 1800, 1335, 375));
     Command3 = new QPushButton(QStringLiteral("&Storno"), this);
     Command3->setGeometry(twips(3480, 1800, 1335, 375));
+    fitProgress();
     cmdRestore->setObjectName(QStringLiteral("cmdRestore"));
     cmdBackup->setObjectName(QStringLiteral("cmdBackup"));
     Command3->setObjectName(QStringLiteral("Command3"));
@@ -159,8 +156,23 @@ void frmZaloha::setProgress(const QString& text)
 {
     progress_ = text;
     lblZprava->setText(closeHeld_ && !text.isEmpty() ? text + QLatin1Char('\n') + kCloseHeld : text);
-    fitProgressLabel(lblZprava);
+    fitProgress();
     lblZprava->repaint();
+}
+
+void frmZaloha::fitProgress()
+{
+    const int height = std::max(kProgressPlace.height(), lblZprava->heightForWidth(kProgressPlace.width()));
+    const int top = std::clamp(kProgressRoomBottom - height, kProgressRoomTop, kProgressPlace.top());
+    lblZprava->setGeometry(kProgressPlace.left(), top, kProgressPlace.width(), height);
+    const int below = std::max(0, top + height - kProgressRoomBottom);
+    for (QPushButton* button : {cmdRestore, cmdBackup, Command3})
+        button->move(button->x(), kButtonsTop + below);
+    // The modal window keeps its fixed size; the menu's child window fills its frame.
+    if (minimumHeight() == maximumHeight())
+        setFixedHeight(kFormHeight + below);
+    else
+        setMinimumHeight(kFormHeight + below);
 }
 
 HeldCloses frmZaloha::closesHeldDuringAction()

@@ -37,6 +37,9 @@ signals:
 private:
     QString folder() const;
     void setProgress(const QString& text);
+    // The progress text wraps; a long one (a path) takes the room above its place, up to the
+    // folder box, and what it needs beyond the room the form makes below it, the buttons moved down.
+    void fitProgress();
     // A window closed during the action closes after it; the progress text says so meanwhile.
     HeldCloses closesHeldDuringAction();
     QString ownConnection_;
