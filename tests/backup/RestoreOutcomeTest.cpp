@@ -2,7 +2,9 @@
 #include "BackupFiles.h"
 #include "RestoreOutcome.h"
 #include "RestoreThroughForm.h"
+#include "core/CoreWindows.h"
 #include "core/Module1.h"
+#include "core/mainwindow/frmMain.h"
 #include "backup/SqliteBackup.h"
 #include "backup/files/BackupCopy.h"
 #include "backup/BackupEngine.h"
@@ -22,8 +24,11 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -31,6 +36,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -802,11 +808,16 @@ TEST_F(RestoreOutcome, TheWindowIsPaintedAndInputMadeMeanwhileIsDropped)
     EXPECT_TRUE(dialogs.messages().value(1).startsWith(QStringLiteral("Obnova dat proběhla úspěšně."))) << dialogs.messages().value(1).toStdString();
 }
 
+// The set-up tool and the main program's offer on the way out show the window modally; the main
+// program's menu as a maximized child window, whose close is asked by closing the main window.
+enum class Shown { Modal, MenuChild };
+
 struct WaitTextCase {
     const char* name;
     const char* subfolder;   // of the backup folder, where the backup lies
     frmZaloha::Variant variant;
     bool closeAsked;         // a close asked during the wait adds its line to the text
+    Shown shown = Shown::Modal;
 };
 void PrintTo(const WaitTextCase& c, std::ostream* os) { *os << c.name; }
 
@@ -838,11 +849,29 @@ TEST_P(WaitText, IsShownWholeBetweenTheFolderBoxAndTheButtons)
     const QString expected =
         GetParam().closeAsked ? waitText + QLatin1Char('\n') + QStringLiteral("Zavření okna proběhne po dokončení.") : waitText;
     ScriptedDialogs dialogs;
-    frmZaloha form(GetParam().variant);
-    form.setOwnConnectionName(live.connectionName());
-    form.show();
-    const QRect restingButtons = form.cmdRestore->geometry();
-    const int restingHeight = form.height();
+    TempFolder settings;
+    std::unique_ptr<frmMain> main;
+    std::unique_ptr<frmZaloha> modal;
+    frmZaloha* form = nullptr;
+    QWidget* closed = nullptr;
+    if (GetParam().shown == Shown::MenuChild) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+        main = std::make_unique<frmMain>();
+        registerCoreWindows(*main);
+        main->show();
+        main->mnuZalohovani_Click();
+        form = qobject_cast<frmZaloha*>(main->mdiArea()->subWindowList().value(0)->widget());
+        ASSERT_NE(form, nullptr);
+        closed = main.get();
+    } else {
+        modal = std::make_unique<frmZaloha>(GetParam().variant);
+        form = modal.get();
+        form->show();
+        closed = form;
+    }
+    form->setOwnConnectionName(live.connectionName());
+    const QRect restingButtons = form->cmdRestore->geometry();
+    const int restingHeight = form->height();
     QString shown;
     QRect place;
     QRect folderBox;
@@ -852,36 +881,36 @@ TEST_P(WaitText, IsShownWholeBetweenTheFolderBoxAndTheButtons)
     qint64 clock = 0;
     // The wait reads the clock while it shows the text; the clock steps, so the wait ends at once.
     backup::setBackupReadClock([&] {
-        const QString text = form.lblZprava->text();
+        const QString text = form->lblZprava->text();
         if (GetParam().closeAsked && text == waitText)
-            form.close();
+            closed->close();
         if (shown.isEmpty() && text == expected) {
             shown = text;
-            place = form.lblZprava->geometry();
-            folderBox = form.txtArchiv->geometry();
-            buttons = form.cmdRestore->geometry();
-            formHeight = form.height();
-            needed = form.lblZprava->heightForWidth(place.width());
+            place = form->lblZprava->geometry();
+            folderBox = form->txtArchiv->geometry();
+            buttons = form->cmdRestore->geometry();
+            formHeight = form->height();
+            needed = form->lblZprava->heightForWidth(place.width());
         }
         return clock += 5;
     });
     dialogs.answer(dialogs::vbOK);
     dialogs.answer(dialogs::vbOK);
-    form.cmdRestore->click();
+    form->cmdRestore->click();
     backup::setBackupReadClock({});
     backup::setBackupReadLimits(before);
 
     EXPECT_EQ(shown, expected);
-    EXPECT_TRUE(form.lblZprava->wordWrap());
+    EXPECT_TRUE(form->lblZprava->wordWrap());
     EXPECT_GE(place.height(), needed);
     EXPECT_GE(place.top(), folderBox.bottom());
     EXPECT_LT(place.bottom(), buttons.top());
     EXPECT_LE(buttons.bottom(), formHeight);
-    for (QPushButton* button : {form.cmdBackup, form.Command3})
-        EXPECT_EQ(button->y(), form.cmdRestore->y());
+    for (QPushButton* button : {form->cmdBackup, form->Command3})
+        EXPECT_EQ(button->y(), form->cmdRestore->y());
     // Once the text is gone the form is as designed again.
-    EXPECT_EQ(form.cmdRestore->geometry(), restingButtons);
-    EXPECT_EQ(form.height(), restingHeight);
+    EXPECT_EQ(form->cmdRestore->geometry(), restingButtons);
+    EXPECT_EQ(form->height(), restingHeight);
     EXPECT_TRUE(dialogs.messages().value(1).startsWith(QStringLiteral("Obnova dat proběhla úspěšně."))) << dialogs.messages().value(1).toStdString();
 }
 
@@ -898,7 +927,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitTextCase{"long_folder_close_asked_setup_tool", kLongFolder, frmZaloha::Variant::SetupTool, true},
                       WaitTextCase{"longest_folder_close_asked", kLongestFolder, frmZaloha::Variant::MainProgram, true},
                       WaitTextCase{"longest_folder_close_asked_setup_tool", kLongestFolder, frmZaloha::Variant::SetupTool,
-                                   true}),
+                                   true},
+                      WaitTextCase{"longest_folder_close_asked_menu_child", kLongestFolder, frmZaloha::Variant::MainProgram,
+                                   true, Shown::MenuChild}),
     [](const ::testing::TestParamInfo<WaitTextCase>& info) { return std::string(info.param.name); });
 
 // A click on button as the window system delivers it: posted, taken when events are processed.
