@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlError>
+#include <QSqlQuery>
 
 using namespace registerfixture;
 
@@ -429,6 +431,42 @@ TEST_P(PlanWindowOnEngine, PrintsTheCentresOwnPlanWhileAnotherWorkstationPlansAn
         painter.end();
         first.save(shots + QStringLiteral("/plan_printout_%1.png").arg(QString::fromStdString(engineName(GetParam()))));
     }
+}
+
+// Another workstation renames the centre as this plan reads the names that head it: read after
+// the rewrite committed, the header named the centre as renamed, over rows of the name before.
+TEST_P(PlanWindowOnEngine, HeadsThePlanWithTheCentreAsOfTheRewrite)
+{
+    QSqlDatabase db = tdb_->db();
+    const qint32 centre = scalarOf(db, QStringLiteral("SELECT id FROM strediska")).toInt();
+    QSqlDatabase other = tdb_->openConnectionThatNeverWaits();
+    QStringList attempts;
+    DE1().setCommandHook([&](const QString& command) {
+        if (command != QLatin1String("sqlProvozovatelStrediska"))
+            return;
+        QSqlQuery rename(other);
+        rename.prepare(QStringLiteral("UPDATE strediska SET nazev = ? WHERE id = ?"));
+        rename.addBindValue(QStringLiteral("Výměníková stanice"));
+        rename.addBindValue(centre);
+        attempts << (rename.exec() ? QStringLiteral("written") : QStringLiteral("refused: ") + rename.lastError().text());
+    });
+    chooseCentre();
+    window_->txtPRok()->setText(QStringLiteral("2004"));
+    const auto shown = print();
+    DE1().setCommandHook({});
+
+    ASSERT_EQ(attempts.size(), 1);
+    // The server lets the rename in beside the rewrite; the embedded file holds it off until the end.
+    if (GetParam() == schema::Engine::PostgreSQL) {
+        EXPECT_EQ(attempts[0], QStringLiteral("written"));
+    }
+    ASSERT_EQ(shown.size(), 1);
+    const report::PageLayout& pages = shown.first();
+    EXPECT_EQ(textOf(pages, "lbl_s_nazev"), QStringLiteral("Kotelna"));
+    const QString pdf = folder_.path() + QStringLiteral("/plan.pdf");
+    report::writePdf(pages, pdf);
+    const QString text = reporttest::pdfText(pdf).simplified();
+    EXPECT_FALSE(text.contains(QStringLiteral("Výměníková"))) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PlanWindowOnEngine, bothEngines(), engineTestName);

@@ -533,11 +533,11 @@ struct StaffRecordCase {
     const char* name;
     const char* button;
     int reads;                   // of the member's row, before each of which the other workstation tries
-    const char* previousNumber;  // named by the re-examination record; "" for the training record
+    const char* previousNumber;  // the line naming the number before, on the re-examination record only
 };
 
 const StaffRecordCase kStaffRecordCases[] = {
-    {"training", "btnObsluhy", 1, ""},
+    {"training", "btnObsluhy", 1, nullptr},
     {"reexamination", "btnObsluhy_prezkouseni", 2, "Číslo předcházejího protokolu: OB-00006"},
 };
 
@@ -585,7 +585,13 @@ TEST_P(StaffRecordWhileAnotherIssues, PrintsTheNumberIssuedHere)
     report::writePdf(w->lastPreviews()[0]->pages(), pdf);
     const QString text = reporttest::pdfText(pdf).simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("OB-00007"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QString::fromUtf8(c.previousNumber))) << text.toStdString();
+    if (c.previousNumber) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.previousNumber))) << text.toStdString();
+    } else {
+        // The training record names the number it issued alone, never the member's one before.
+        EXPECT_FALSE(text.contains(QStringLiteral("předcházejího"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("OB-00006"))) << text.toStdString();
+    }
     EXPECT_FALSE(text.contains(QStringLiteral("OB-00008"))) << text.toStdString();
     // The other workstation's number follows.
     issueThere();

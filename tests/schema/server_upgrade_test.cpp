@@ -6,6 +6,7 @@
 #include "platform/RuntimeError.h"
 #include "support/TestDatabase.h"
 
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,6 +20,9 @@ using schema::Engine;
 namespace {
 
 const QString kProgramConnection = QStringLiteral("server_upgrade_test");
+
+// How long a wait for another session may take before it fails the test: far beyond what it needs.
+constexpr int kWaitDeadlineMs = 120000;
 
 // A database of version 7 holding one company row, with no connection of the test left open.
 void makeVersion7(TestDatabase& t)
@@ -119,6 +123,9 @@ TEST(ServerUpgrade, ASessionConnectingDuringTheUpgradeWritesNothing)
                 OtherSession session(t, QStringLiteral("Revize"));
                 previousPid = valueOn(session.db(), QStringLiteral("SELECT pg_backend_pid()")).toInt();
                 QSqlQuery write(session.db());
+                // A write that waits on for good fails instead of holding up the upgrade and the test.
+                EXPECT_TRUE(write.exec(QStringLiteral("SET lock_timeout = %1").arg(kWaitDeadlineMs)))
+                    << write.lastError().text().toStdString();
                 if (!write.exec(QStringLiteral("UPDATE firma SET nazev = 'Předchozí program'")))
                     refusal = write.lastError();
             }
@@ -126,7 +133,11 @@ TEST(ServerUpgrade, ASessionConnectingDuringTheUpgradeWritesNothing)
         });
         // The upgrade goes on once the write waits for it, or has gone through.
         OtherSession monitor(t, QStringLiteral("monitor"));
-        while (!written) {
+        for (const QDeadlineTimer deadline(kWaitDeadlineMs); !written;) {
+            if (deadline.hasExpired()) {
+                ADD_FAILURE() << "the previous program's write neither waited for the upgrade nor went through";
+                break;
+            }
             if (const int pid = previousPid; pid != 0) {
                 QSqlQuery waiting(monitor.db());
                 waiting.prepare(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = ? AND NOT granted"));
