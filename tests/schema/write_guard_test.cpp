@@ -1,3 +1,4 @@
+#include "database/engine/SqlFailure.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
 #include "database/schema/WriteGuard.h"
@@ -43,6 +44,12 @@ QStringList expectedGuards(Engine engine)
     return guards;
 }
 
+// Every guard an existing file carries raises this text, and a write it refuses is known by it
+// (on the server by the state): changed, the refusals of those files were told as other failures.
+const char kGuardRefusal[] = "Novější verze programu mezitím převedla databázi na svou verzi, tento program do ní už nemůže "
+                             "zapisovat. Změna nebyla uložena. Nainstalujte novější verzi programu.";
+const char kGuardState[] = "RV001";
+
 // How the database came to the current version: made new (0), or upgraded from that version.
 struct GuardCase {
     const char* name;
@@ -73,6 +80,19 @@ TEST_P(WriteGuards, EveryTableRefusesTheWritesOfAnOlderProgram)
             taken << table + QStringLiteral(": ") + remove.lastError().text();
     }
     EXPECT_TRUE(taken.isEmpty()) << taken.join(u' ').toStdString();
+
+    // As a newer program's upgrade leaves the database: this program's own write is refused.
+    QSqlQuery newer(db);
+    ASSERT_TRUE(newer.exec(QStringLiteral("UPDATE schema_info SET version = version + 1"))) << newer.lastError().text().toStdString();
+    QSqlQuery write(db);
+    ASSERT_FALSE(write.exec(QStringLiteral("UPDATE schema_info SET application = application")));
+    if (engine == Engine::SQLite)
+        EXPECT_EQ(write.lastError().databaseText().trimmed(), QString::fromUtf8(kGuardRefusal));
+    else
+        EXPECT_EQ(write.lastError().nativeErrorCode(), QLatin1String(kGuardState));
+    const dbengine::SqlFailure told(write, db, QStringLiteral("test"));
+    EXPECT_EQ(told.number(), dbengine::errors::newerSchema);
+    EXPECT_EQ(told.description(), QString::fromUtf8(kGuardRefusal));
 }
 
 const GuardCase kGuardCases[] = {{"New", 0}, {"UpgradedFromVersion1", 1}, {"UpgradedFromVersion7", 7}};
