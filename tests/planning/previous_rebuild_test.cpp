@@ -30,6 +30,8 @@ struct PreviousStatement {
     bool serverOnly = false;
 };
 
+void PrintTo(const PreviousStatement& s, std::ostream* os) { *os << s.name; }
+
 // Two rows of the list, nine values each.
 QVariantList twoDueRows()
 {

@@ -1,4 +1,6 @@
+#include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/WorkTableLock.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Upgrade.h"
 #include "database/schema/WriteGuard.h"
@@ -87,13 +89,15 @@ TEST_P(WriteGuards, EveryTableRefusesTheWritesOfAnOlderProgram)
     QSqlQuery write(db);
     ASSERT_FALSE(write.exec(QStringLiteral("UPDATE schema_info SET application = application")));
     if (engine == Engine::SQLite)
-        EXPECT_EQ(write.lastError().databaseText().trimmed(), QString::fromUtf8(kGuardRefusal));
+        EXPECT_EQ(write.lastError().databaseText().trimmed().toStdString(), kGuardRefusal);
     else
-        EXPECT_EQ(write.lastError().nativeErrorCode(), QLatin1String(kGuardState));
+        EXPECT_EQ(write.lastError().nativeErrorCode().toStdString(), kGuardState);
     const dbengine::SqlFailure told(write, db, QStringLiteral("test"));
     EXPECT_EQ(told.number(), dbengine::errors::newerSchema);
-    EXPECT_EQ(told.description(), QString::fromUtf8(kGuardRefusal));
+    EXPECT_EQ(told.description().toStdString(), kGuardRefusal);
 }
+
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 
 const GuardCase kGuardCases[] = {{"New", 0}, {"UpgradedFromVersion1", 1}, {"UpgradedFromVersion7", 7}};
 
@@ -101,5 +105,46 @@ INSTANTIATE_TEST_SUITE_P(Schemas, WriteGuards, ::testing::Combine(bothEngines(),
                          [](const ::testing::TestParamInfo<std::tuple<Engine, GuardCase>>& info) {
                              return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
+
+class GuardsSetAside : public ::testing::TestWithParam<Engine> {};
+
+// A rewrite that sets its table's guards aside checks them once and leaves them as they were:
+// without the check it wrote into a newer program's schema, without making them again the table
+// took an older program's writes.
+TEST_P(GuardsSetAside, ForARewriteAreCheckedOnceAndMadeAgain)
+{
+    const Engine engine = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, engine, true);
+    QSqlDatabase db = t.db();
+    const QString table = QStringLiteral("revizeneprovedene");
+    const auto rewrite = [&](const QString& month) {
+        dbengine::rewriteExclusively(db, table, QStringLiteral("test"), [&] {
+            schema::rewriteWithGuardsSetAside(db, table, QStringLiteral("test"), [&] {
+                dbengine::runUnprepared(db, QStringLiteral("DELETE FROM revizeneprovedene"), QStringLiteral("test"));
+                dbengine::runPrepared(db, QStringLiteral("INSERT INTO revizeneprovedene (id, mesic) VALUES (1, ?)"), {month},
+                                      QStringLiteral("test"));
+            });
+        });
+    };
+    const QStringList guards = guardsOf(db, engine);
+    ASSERT_NO_THROW(rewrite(QStringLiteral("5/03")));
+    EXPECT_EQ(guardsOf(db, engine), guards);
+    QSqlQuery older(t.openConnectionOfAnOlderProgram());
+    EXPECT_FALSE(older.exec(QStringLiteral("DELETE FROM revizeneprovedene")));
+    EXPECT_TRUE(refusedAsAnOlderProgramsWrite(older.lastError(), engine)) << older.lastError().text().toStdString();
+
+    QSqlQuery newer(db);
+    ASSERT_TRUE(newer.exec(QStringLiteral("UPDATE schema_info SET version = version + 1")));
+    try {
+        rewrite(QStringLiteral("6/03"));
+        ADD_FAILURE() << "the rewrite went through";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), dbengine::errors::newerSchema) << e.description().toStdString();
+    }
+    EXPECT_EQ(scalarOf(db, QStringLiteral("SELECT mesic FROM revizeneprovedene")).toString(), QStringLiteral("5/03"));
+    EXPECT_EQ(guardsOf(db, engine), guards);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GuardsSetAside, bothEngines(), engineTestName);
 
 }  // namespace
