@@ -1,11 +1,11 @@
 #include "database/schema/WriteGuard.h"
 
 #include "database/engine/PreparedQuery.h"
-#include "database/schema/Marker.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqlNames.h"
 #include "database/engine/SqliteStatement.h"
 #include "database/engine/SqliteFile.h"
+#include "database/schema/Marker.h"
 #include "platform/RuntimeError.h"
 
 #include <QSqlQuery>

@@ -37,8 +37,8 @@ QString writeGuardOf(const QString& table, Engine engine);
 QString writeGuardFunction(Engine engine);
 
 // Runs rewrite, which empties table and fills it again, inside the transaction db has open with
-// the embedded file's write lock taken; a failure is raised and rolls that transaction back (the
-// caller's), guards included. On SQLite the table's guards, run for every row, would cost the
+// the embedded file's write lock taken; a failure is raised, and the caller's rollback restores
+// the guards with everything else. On SQLite the table's guards, run for every row, would cost the
 // rewrite as much as its writing and keep its whole-table DELETE from emptying the table at once:
 // their check is made once (a write of the marker that changes nothing meets the marker's own
 // guard, refusing as every guard does), the table's guards are dropped for rewrite and made again
