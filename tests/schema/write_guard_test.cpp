@@ -147,4 +147,33 @@ TEST_P(GuardsSetAside, ForARewriteAreCheckedOnceAndMadeAgain)
 
 INSTANTIATE_TEST_SUITE_P(Engines, GuardsSetAside, bothEngines(), engineTestName);
 
+class EveryWriteGuard : public ::testing::TestWithParam<Engine> {};
+
+// The schema's guards come from the tables its script creates: a table added without its own
+// line in a list of guards took every program's writes.
+TEST_P(EveryWriteGuard, IsMadeForEachTableTheScriptCreates)
+{
+    const Engine engine = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(t, engine, false);
+    QSqlDatabase db = t.db();
+    const QString script = QStringLiteral("CREATE TABLE nova (x INTEGER);\n"
+                                          "-- CREATE TABLE komentar (x INTEGER);\n"
+                                          "CREATE TABLE IF NOT EXISTS \"druhá\" (y TEXT);\n"
+                                          "@WRITE_GUARD_FUNCTION@;\n"
+                                          "@WRITE_GUARD_OF_EVERY_TABLE@;\n");
+    ASSERT_TRUE(db.transaction());
+    schema::prepareScriptTransaction(db);
+    for (const QString& statement : schema::splitStatements(schema::replaceEngineTokens(script, engine)))
+        schema::runStatement(db, statement);
+    ASSERT_TRUE(db.commit());
+    const QStringList expected = engine == Engine::SQLite
+        ? QStringList{QStringLiteral("druhá:druhá_delete_guard"), QStringLiteral("druhá:druhá_insert_guard"),
+                      QStringLiteral("druhá:druhá_update_guard"), QStringLiteral("nova:nova_delete_guard"),
+                      QStringLiteral("nova:nova_insert_guard"), QStringLiteral("nova:nova_update_guard")}
+        : QStringList{QStringLiteral("druhá:druhá_write_guard"), QStringLiteral("nova:nova_write_guard")};
+    EXPECT_EQ(guardsOf(db, engine), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EveryWriteGuard, bothEngines(), engineTestName);
+
 }  // namespace
