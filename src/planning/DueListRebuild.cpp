@@ -9,6 +9,7 @@
 #include "database/engine/WorkTableLock.h"
 #include "database/procedures/DueProcedures.h"
 #include "database/schema/HeldValues.h"
+#include "database/schema/WriteGuard.h"
 #include "platform/RuntimeError.h"
 
 #include <QSqlError>
@@ -377,12 +378,15 @@ int rebuildDueList(QSqlDatabase db, const RebuildRequest& request)
 {
     int written = 0;
     dbengine::rewriteExclusively(db, QStringLiteral("RevizeNeprovedene"), kSource, [&] {
-        exec(db, kEmpty);
-        storeComputation(db, request);
-        std::unique_ptr<RowWriter> writer = rowWriter(db);
-        forEachDueRow(db, request, [&](const SpaceTexts& space, const DueMonth& due) { writer->add(space, due); });
-        writer->flush();
-        written = writer->written();
+        // The list emptied at once and its rows written without a guard each: the guard is checked once.
+        schema::rewriteWithGuardsSetAside(db, QStringLiteral("revizeneprovedene"), kSource, [&] {
+            exec(db, kEmpty);
+            storeComputation(db, request);
+            std::unique_ptr<RowWriter> writer = rowWriter(db);
+            forEachDueRow(db, request, [&](const SpaceTexts& space, const DueMonth& due) { writer->add(space, due); });
+            writer->flush();
+            written = writer->written();
+        });
     });
     releaseFreedMemory();   // the register read for the rebuild
     return written;

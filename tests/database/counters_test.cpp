@@ -42,6 +42,9 @@ const CounterCase kCases[] = {
     {"live_counter_further_on", true, 3, {3}, {}, {5}, QStringList{"12"}, nullptr, 13},
     // Taken in, the next operator's id does not fit an int, or the server refuses it.
     {"live_counter_beyond_the_last_id", true, 3, {3}, {}, {7}, QStringList{"4294967297"}, nullptr, 8},
+    // A live row beyond the program's last id was never an id it gave out: taken for one, the
+    // counter went on beyond an int and the restore was refused.
+    {"live_row_beyond_the_last_id", true, 3, {3}, {}, {4294967297}, QStringList{"4294967297"}, nullptr, 4},
     // A live counter behind its table: the live data gave out its highest id all the same, and a
     // restore up to 40 handed out 41 again while the safety copy held 50.
     {"missing_live_counter", true, 40, {40}, {}, {50}, QStringList(), nullptr, 51},

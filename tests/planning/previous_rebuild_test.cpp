@@ -27,7 +27,10 @@ struct PreviousStatement {
     const char* name;
     const char* sql;       // empty for the server's copy of the rows
     QVariantList values;   // the copy's: nine a row
+    bool serverOnly = false;
 };
+
+void PrintTo(const PreviousStatement& s, std::ostream* os) { *os << s.name; }
 
 // Two rows of the list, nine values each.
 QVariantList twoDueRows()
@@ -50,7 +53,9 @@ const PreviousStatement kPreviousStatements[] = {
      "INSERT INTO RevizeNeprovedene (druh, Mesic,tns_evidencni_cislo, provozovatel_nazev, strediska_nazev, "
      "tns_nazev, tns_vyr_cislo, nazev_tns, pristi_revize) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?), (?, ?, ?, ?, ?, ?, ?, ?, ?)",
      twoDueRows()},
-    {"CopyRowsWithoutIds", "", twoDueRows()},
+    {"CopyRowsWithoutIds", "", twoDueRows(), true},
+    // A guard without TRUNCATE let the list be emptied in one statement.
+    {"TruncateTheList", "TRUNCATE RevizeNeprovedene", {}, true},
 };
 
 const char kPreviousCopy[] =
@@ -63,6 +68,10 @@ QSqlError replay(QSqlDatabase older, const PreviousStatement& statement)
     QSqlError refusal;
     try {
         dbengine::rewriteExclusively(older, QStringLiteral("RevizeNeprovedene"), QStringLiteral("test"), [&] {
+            if (*statement.sql && statement.values.isEmpty()) {
+                dbengine::runUnprepared(older, QString::fromLatin1(statement.sql), QStringLiteral("test"));
+                return;
+            }
             if (*statement.sql) {
                 dbengine::runPrepared(older, QString::fromLatin1(statement.sql), statement.values, QStringLiteral("test"));
                 return;
@@ -131,6 +140,13 @@ TEST_P(PreviousRebuild, IsRefusedOnAnUpgradedDatabaseAndLeavesTheList)
     // The program's own rebuild goes on with the next number.
     EXPECT_EQ(planning::rebuildDueList(db, request), rows);
     EXPECT_EQ(listNumber(db), 2);
+
+    // The rebuild set the list's guards aside for its own writing only: left off, the previous
+    // program's rebuild went through again.
+    const QStringList rebuilt = dueListState(db);
+    const QSqlError again = replay(t.openConnectionOfAnOlderProgram(), statement);
+    EXPECT_TRUE(refusedAsAnOlderProgramsWrite(again, engine)) << again.text().toStdString();
+    EXPECT_EQ(dueListState(db), rebuilt);
 }
 
 std::vector<std::tuple<Engine, PreviousStatement>> previousRebuilds()
@@ -138,7 +154,7 @@ std::vector<std::tuple<Engine, PreviousStatement>> previousRebuilds()
     std::vector<std::tuple<Engine, PreviousStatement>> cases;
     for (Engine engine : {Engine::SQLite, Engine::PostgreSQL})
         for (const PreviousStatement& statement : kPreviousStatements)
-            if (*statement.sql || engine == Engine::PostgreSQL)   // the copy was the server's only
+            if (!statement.serverOnly || engine == Engine::PostgreSQL)   // the copy and TRUNCATE were the server's only
                 cases.emplace_back(engine, statement);
     return cases;
 }

@@ -107,10 +107,10 @@ inline auto bothEngines()
 std::string engineName(schema::Engine engine);
 std::string engineTestName(const ::testing::TestParamInfo<schema::Engine>& info);
 
-namespace schema {
+namespace dbengine {
 // Lets gtest print an engine parameter by name.
 inline void PrintTo(Engine engine, std::ostream* os)
 {
     *os << ::engineName(engine);
 }
-}  // namespace schema
+}  // namespace dbengine

@@ -1,5 +1,5 @@
 #pragma once
-#include "database/schema/WriteGuard.h"
+#include "database/schema/Schema.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

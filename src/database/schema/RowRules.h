@@ -38,9 +38,6 @@ public:
     // when it can. No value in a column that needs one breaks the schema's rule (brokenRuleReason).
     QString hold(const QList<StoredValue>& row, qint64 position, QVariantList& held) const;
 
-    // The index of the table's one-column key among the columns, -1 when it has none.
-    qsizetype keyIndex() const { return key_; }
-
 private:
     QString rowName(const QList<StoredValue>& row, qsizetype faulty, qint64 position) const;
 

@@ -68,6 +68,31 @@ QString readSchemaResource(const QString& path)
 
 namespace {
 
+// The tables script creates, in its order.
+QStringList tablesCreatedBy(const QString& script)
+{
+    static const QRegularExpression created(QStringLiteral("^CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\"?)([^\\s(\"]+)\\1"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    for (const QString& statement : splitStatements(script))
+        if (const QRegularExpressionMatch match = created.match(statement); match.hasMatch())
+            tables << match.captured(2);
+    return tables;
+}
+
+// @WRITE_GUARD_OF_EVERY_TABLE@ of script as the guards of every table it creates, so that none is
+// left without its guard.
+QString replaceEveryWriteGuard(const QString& script, Engine engine)
+{
+    static const QString token = QStringLiteral("@WRITE_GUARD_OF_EVERY_TABLE@");
+    if (!script.contains(token))
+        return script;
+    QStringList guards;
+    for (const QString& table : tablesCreatedBy(script))
+        guards << writeGuardOf(table, engine);
+    return QString(script).replace(token, guards.join(QStringLiteral("; ")));
+}
+
 // Each @WRITE_GUARD(<table>)@ of script as the statements of its guard.
 QString replaceWriteGuards(const QString& script, Engine engine)
 {
@@ -90,7 +115,7 @@ QString replaceEngineTokens(QString script, Engine engine)
 {
     static const QRegularExpression nextId(QStringLiteral("@NEXT_ID\\((\\w+)\\)@"));
     script.replace(QLatin1String("@WRITE_GUARD_FUNCTION@"), writeGuardFunction(engine));
-    script = replaceWriteGuards(script, engine);
+    script = replaceWriteGuards(replaceEveryWriteGuard(script, engine), engine);
     if (engine == Engine::SQLite) {
         script.replace(QLatin1String("@ID@"), QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
         script.replace(QLatin1String("@NOW@"), QLatin1String("(datetime('now', 'localtime'))"));
@@ -191,14 +216,9 @@ QString schemaResourceOfVersion(int version)
 
 }  // namespace
 
-Engine engineOf(const QSqlDatabase& db)
+QSqlError declareSchemaVersion(QSqlDatabase& db)
 {
-    const QString driver = db.driverName();
-    if (driver == QLatin1String("QSQLITE"))
-        return Engine::SQLite;
-    if (driver == QLatin1String("QPSQL"))
-        return Engine::PostgreSQL;
-    throw RuntimeError(kSchemaError, QStringLiteral("Unsupported database driver: %1").arg(driver), kSource);
+    return declareWrittenVersion(db, schemaVersion());
 }
 
 QStringList schemaStatementsOfVersion(Engine engine, int version)

@@ -1,9 +1,13 @@
 #pragma once
+#include "database/engine/Engine.h"
+#include "database/engine/SqlFailure.h"
+#include "database/schema/Marker.h"
 #include "database/schema/ValueRules.h"
 
 #include <QMap>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -13,20 +17,15 @@
 // The schema of the database revize and its seed rows, on SQLite and PostgreSQL.
 namespace schema {
 
-enum class Engine { SQLite, PostgreSQL };
+using Engine = dbengine::Engine;
+using dbengine::engineOf;
 
 // Error number (RuntimeError::number()) of a failed schema creation or an unsupported driver.
-constexpr int kSchemaError = -2147217900;
+constexpr int kSchemaError = dbengine::errors::statementFailed;
 // Error number of a statement or commit that another program's lock on an embedded file
 // refused (the number of a busy file at opening), and of a server database that other sessions
 // use while it needs an upgrade (the description names them).
-constexpr int kSchemaBusy = -2147217871;
-
-// Marker of our schema: the one row of the marker table (kMarkerTable) with our application
-// name, and on SQLite also PRAGMA application_id.
-inline const QString kMarkerTable = QStringLiteral("schema_info");
-inline constexpr char kApplicationName[] = "revize";
-constexpr int kSqliteApplicationId = 0x52455649;  // "REVI"
+constexpr int kSchemaBusy = dbengine::errors::databaseInUse;
 
 // One row of the marker table (kMarkerTable) as a database keeps it.
 struct MarkerRow {
@@ -40,9 +39,6 @@ struct MarkerRow {
 // an int; nullopt for anything else, which is no marker of ours. Of two rows neither counts: the
 // first read would decide, and another path could read the other.
 std::optional<int> markedVersion(const QList<MarkerRow>& rows);
-
-// Engine of an open or closed connection, by its driver; throws RuntimeError for other drivers.
-Engine engineOf(const QSqlDatabase& db);
 
 // Creates every table and the seed rows in one transaction on an open, empty database.
 // SQLite: also sets PRAGMA application_id and user_version, and turns foreign keys on.
@@ -85,6 +81,12 @@ bool hasOurSchema(const QSqlDatabase& db);
 // Version written by createSchema(); the version a database carries, 0 when it carries none.
 int schemaVersion();
 int storedSchemaVersion(const QSqlDatabase& db);
+
+// Declares on db's session that it writes the schema of this program (schemaVersion()), which the
+// guards of every table check (WriteGuard.h). Every connection of the program declares it before
+// its first write, and whatever makes or upgrades a schema declares it on its connection. The
+// error when it failed: the connection can then write no guarded table.
+[[nodiscard]] QSqlError declareSchemaVersion(QSqlDatabase& db);
 
 // Tables with their columns, names in lower case.
 using TableColumns = QMap<QString, QSet<QString>>;
@@ -150,7 +152,8 @@ QStringList seedTables();
 QStringList seedStatements(const QString& table);
 
 // A script of the schema's resources, and the engine's forms of its tokens (@ID@, @NOW@,
-// @NEXT_ID(table)@, @WRITE_GUARD(table)@, @WRITE_GUARD_FUNCTION@: WriteGuard.h).
+// @NEXT_ID(table)@, @WRITE_GUARD(table)@, @WRITE_GUARD_FUNCTION@: WriteGuard.h;
+// @WRITE_GUARD_OF_EVERY_TABLE@: the guard of each table the script creates).
 bool schemaResourceExists(const QString& path);
 QString readSchemaResource(const QString& path);
 QString replaceEngineTokens(QString script, Engine engine);

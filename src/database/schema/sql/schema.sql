@@ -5,7 +5,8 @@
 --   @NEXT_ID(<table>)@  on the server, a default for the table's key id: the one after the
 --          highest, as SQLite gives a plain INTEGER PRIMARY KEY left out of an insert
 --   @WRITE_GUARD(<table>)@  the table refuses a write of a program that knows only an older
---          version than schema_info holds; @WRITE_GUARD_FUNCTION@ the server's check they run
+--          version than schema_info holds; @WRITE_GUARD_OF_EVERY_TABLE@ the guard of every
+--          table the script creates; @WRITE_GUARD_FUNCTION@ the server's check they run
 -- Names are unquoted and lower-case (PostgreSQL folds unquoted names), except "1tz".
 -- Truth values are INTEGER 0/1; dates are DATE, moments TIMESTAMP(0) (ISO text on SQLite).
 
@@ -611,52 +612,7 @@ CREATE TABLE clanky (
 
 -- Every table refuses the writes of a program that does not know the version schema_info holds:
 -- one from before these guards, or one that opened the database before a newer program upgraded
--- it. A table added later gets its guard in the same step.
+-- it. Each table above gets its guard from this token; a step that adds a table gives it its own.
 
 @WRITE_GUARD_FUNCTION@;
-@WRITE_GUARD(schema_info)@;
-@WRITE_GUARD(velunlog)@;
-@WRITE_GUARD(texty)@;
-@WRITE_GUARD(popisky)@;
-@WRITE_GUARD(firma)@;
-@WRITE_GUARD(revizaci)@;
-@WRITE_GUARD(provozovatel)@;
-@WRITE_GUARD(strediska)@;
-@WRITE_GUARD(strediska_kontakty)@;
-@WRITE_GUARD(obsluhy)@;
-@WRITE_GUARD(cenik)@;
-@WRITE_GUARD(tns_specifikace)@;
-@WRITE_GUARD(tns_prostory)@;
-@WRITE_GUARD(manometr)@;
-@WRITE_GUARD(teplomer)@;
-@WRITE_GUARD(pojventil)@;
-@WRITE_GUARD(hladinomer)@;
-@WRITE_GUARD(uzavarm)@;
-@WRITE_GUARD(odkalarm)@;
-@WRITE_GUARD(tns_prislusenstvi)@;
-@WRITE_GUARD(revize_druh)@;
-@WRITE_GUARD(revize)@;
-@WRITE_GUARD(revize_prostory)@;
-@WRITE_GUARD(revize_stav)@;
-@WRITE_GUARD(revize_vyjadreni)@;
-@WRITE_GUARD(revize_doporuceni)@;
-@WRITE_GUARD(revize_fotodokumentace)@;
-@WRITE_GUARD(zavady)@;
-@WRITE_GUARD(doporuceni)@;
-@WRITE_GUARD(vyjadreni)@;
-@WRITE_GUARD(zjistovaci_protokol)@;
-@WRITE_GUARD(zjistovaci_protokol_revize)@;
-@WRITE_GUARD(revize_archiv)@;
-@WRITE_GUARD(revizeneprovedene)@;
-@WRITE_GUARD(revizeneprovedene_vypocet)@;
-@WRITE_GUARD(revize_plan)@;
-@WRITE_GUARD(testy_okruhy)@;
-@WRITE_GUARD(testy_otázky)@;
-@WRITE_GUARD(testy_zkoušení)@;
-@WRITE_GUARD(testy_zařazení)@;
-@WRITE_GUARD(zakony)@;
-@WRITE_GUARD(normy_predcisli)@;
-@WRITE_GUARD(normy_csn)@;
-@WRITE_GUARD(normy_harmonizace)@;
-@WRITE_GUARD(normy_zmeny)@;
-@WRITE_GUARD(clanky)@;
+@WRITE_GUARD_OF_EVERY_TABLE@;
