@@ -2,6 +2,7 @@
 
 #include "core/catalogue/Catalogue.h"
 #include "database/engine/SqliteFile.h"
+#include "database/procedures/InspectionProcedures.h"
 #include "database/procedures/NumberSeries.h"
 #include "platform/Clock.h"
 #include "platform/DateBox.h"
@@ -325,25 +326,12 @@ bool removeReport(qint32 id)
     return removed > 0;
 }
 
-void appendListLines(const QString& command, const QString& textColumn, qint32 report, const QStringList& texts)
+void appendListLines(const QString& table, const QString& textColumn, qint32 report, const QStringList& texts)
 {
     if (texts.isEmpty())
         return;
-    DE1().inTransaction([&](procedures::Context&) {
-        const auto list = freshRun(command, {report});
-        // After the highest number: numbering by the count repeated a number after a deletion.
-        int number = 0;
-        const int column = list->columnIndex(QStringLiteral("cislo"));
-        for (int row = 0; row < list->RecordCount(); ++row)
-            number = qMax(number, list->valueAt(row, column).toInt());
-        for (const QString& text : texts) {
-            list->AddNew();
-            list->setField(QStringLiteral("id_revize"), report);
-            list->setField(QStringLiteral("cislo"), ++number);
-            list->setField(textColumn, text);
-            list->Update();
-        }
-    });
+    DE1().inTransaction(
+        [&](procedures::Context& context) { procedures::appendNumberedLines(context, table, textColumn, report, texts); });
 }
 
 QString photoFolder() { return programfolder::file(QStringLiteral("fotodokumenatce_revize")); }

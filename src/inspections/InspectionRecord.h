@@ -97,9 +97,10 @@ void cancelProvisional(qint32 id);
 // files; false when there was no such report.
 bool removeReport(qint32 id);
 
-// Appends lines to a report's numbered list (sqlRevize_stav, sqlRevize_vyjadreni or
-// sqlRevize_doporuceni, text column textColumn) after its highest number, in one transaction.
-void appendListLines(const QString& command, const QString& textColumn, qint32 report, const QStringList& texts);
+// Appends lines to a report's numbered list (table revize_stav, revize_vyjadreni or
+// revize_doporuceni, text column textColumn) after its highest number, in one transaction
+// (procedures::appendNumberedLines).
+void appendListLines(const QString& table, const QString& textColumn, qint32 report, const QStringList& texts);
 
 // The file of a photo row: "<id>.jpg" in the photo folder beside the program.
 QString photoFolder();
