@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
@@ -94,8 +95,10 @@ qint32 createProvisional();
 void cancelProvisional(qint32 id);
 
 // Removes a report with its links, lines and photo rows in one transaction, then its photo
-// files; false when there was no such report.
-bool removeReport(qint32 id);
+// files; false when there was no such report. asRead holds stored columns of the report as the
+// user saw them: a report whose values changed meanwhile stays, and the delete raises
+// data::errors::rowConflict.
+bool removeReport(qint32 id, const QVariantMap& asRead = {});
 
 // Appends lines to a report's numbered list (table revize_stav, revize_vyjadreni or
 // revize_doporuceni, text column textColumn) after its highest number, in one transaction
