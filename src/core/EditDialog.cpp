@@ -447,16 +447,18 @@ void EditDialog::Command1_Click(int index)
 // After a refused write the dialog stays open over a clean recordset, and the user is told.
 void EditDialog::recoverFromFailure(EditMode mode, int number, const QString& reason, int rowBefore)
 {
-    bool deletedMeanwhile = false;
     logEscaped(record_.handlerIdentity, [&] {
         std::shared_ptr<data::Recordset> rs = DE1().recordset(record_.command);
         if (rs && rs->isOpen() && rs->editMode() != data::Recordset::EditNone)
             rs->CancelUpdate();
-        if (number == data::errors::rowConflict)
-            deletedMeanwhile = !showStoredRecord(rowBefore);
     });
-    dialogs::MsgBox(deletedMeanwhile ? data::deletedMeanwhileMessage() : failureMessage(mode, number, reason),
-                    dialogs::vbExclamation, windowTitle());
+    // A record that cannot be shown again for another failure counts as still stored.
+    const data::RefusedWrite refusal = data::classifyRefusal(number, reason, writeKindOf(mode), rowBefore, [&] {
+        bool stored = true;
+        logEscaped(record_.handlerIdentity, [&] { stored = showStoredRecord(rowBefore); });
+        return stored;
+    });
+    dialogs::MsgBox(data::refusalMessage(refusal), dialogs::vbExclamation, windowTitle());
 }
 
 // The stored values of the remembered record; when it is gone the list is simply run again.
@@ -472,13 +474,19 @@ bool EditDialog::showStoredRecord(int rowBefore)
     return true;
 }
 
+data::WriteKind writeKindOf(EditMode mode)
+{
+    switch (mode) {
+    case EditMode::Add: return data::WriteKind::Add;
+    case EditMode::Delete: return data::WriteKind::Delete;
+    case EditMode::Save: case EditMode::None: break;
+    }
+    return data::WriteKind::Store;
+}
+
 QString failureMessage(EditMode mode, int number, const QString& reason)
 {
-    if (mode == EditMode::Delete && number == data::errors::integrityViolation)
-        return QStringLiteral("Záznam nelze smazat, jsou na něj navázány další záznamy.");
-    if (number == data::errors::rowConflict)
-        return data::changedMeanwhileMessage();
-    return data::saveFailedMessage(reason);
+    return data::refusalMessage(data::classifyRefusal(number, reason, writeKindOf(mode), -1, [] { return true; }));
 }
 
 void runEditCommand(const QString& identity, EditDialog& dialog, EditMode mode, const QString& caption,

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/data/RefusedWrite.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QList>
@@ -142,7 +144,11 @@ private:
 void runEditCommand(const QString& identity, EditDialog& dialog, EditMode mode, const QString& caption,
                     const std::function<void()>& prepareNew = {}, const std::function<void()>& followUp = {});
 
-// What the user is told when the database refused the action button's write.
+// What the action button of mode writes, as the refusal of a write is read.
+data::WriteKind writeKindOf(EditMode mode);
+
+// What the user is told when the database refused the action button's write; a conflict reads as
+// a record changed meanwhile, whose stored values the caller shows.
 QString failureMessage(EditMode mode, int number, const QString& reason);
 
 // A text that is never Null ("" for an empty box).

@@ -1,7 +1,9 @@
 #include "InspectionRecord.h"
 
 #include "core/catalogue/Catalogue.h"
+#include "database/engine/SqlTableWriter.h"
 #include "database/engine/SqliteFile.h"
+#include "database/procedures/InspectionProcedures.h"
 #include "database/procedures/NumberSeries.h"
 #include "platform/Clock.h"
 #include "platform/DateBox.h"
@@ -309,41 +311,42 @@ qint32 createProvisional()
 
 void cancelProvisional(qint32 id) { removeReport(id); }
 
-bool removeReport(qint32 id)
+bool removeReport(qint32 id, const QVariantMap& asRead)
 {
     QList<qint32> photos;
-    int removed = 0;
+    bool removed = false;
     DE1().inTransaction([&](procedures::Context& context) {
         const procedures::Result rows = context.select(kPhotoIds, {id});
         for (const QVariantList& row : rows.rows)
             photos << row.value(0).toInt();
+        data::RowWrite row{{QStringLiteral("id")}, {id}, {id}, {}};
+        for (auto it = asRead.cbegin(); it != asRead.cend(); ++it) {
+            row.columns << it.key();
+            row.original << it.value();
+            row.current << it.value();
+        }
         // The schema's cascade takes the links, the three lists and the photo rows.
-        removed = context.execute(QStringLiteral("DELETE FROM revize WHERE id = ?"), {id});
+        try {
+            dbengine::SqlTableWriter(context.db(), QStringLiteral("revize")).deleteRow(row);
+            removed = true;
+        } catch (const RuntimeError& e) {
+            if (e.number() != data::errors::rowConflict
+                || context.scalar(QStringLiteral("SELECT COUNT(*) FROM revize WHERE id = ?"), {id}).toInt() > 0)
+                throw;
+        }
     });
-    for (qint32 photo : photos)
-        QFile::remove(photoFile(photo));
-    return removed > 0;
+    if (removed)
+        for (qint32 photo : photos)
+            QFile::remove(photoFile(photo));
+    return removed;
 }
 
-void appendListLines(const QString& command, const QString& textColumn, qint32 report, const QStringList& texts)
+void appendListLines(const QString& table, const QString& textColumn, qint32 report, const QStringList& texts)
 {
     if (texts.isEmpty())
         return;
-    DE1().inTransaction([&](procedures::Context&) {
-        const auto list = freshRun(command, {report});
-        // After the highest number: numbering by the count repeated a number after a deletion.
-        int number = 0;
-        const int column = list->columnIndex(QStringLiteral("cislo"));
-        for (int row = 0; row < list->RecordCount(); ++row)
-            number = qMax(number, list->valueAt(row, column).toInt());
-        for (const QString& text : texts) {
-            list->AddNew();
-            list->setField(QStringLiteral("id_revize"), report);
-            list->setField(QStringLiteral("cislo"), ++number);
-            list->setField(textColumn, text);
-            list->Update();
-        }
-    });
+    DE1().inTransaction(
+        [&](procedures::Context& context) { procedures::appendNumberedLines(context, table, textColumn, report, texts); });
 }
 
 QString photoFolder() { return programfolder::file(QStringLiteral("fotodokumenatce_revize")); }

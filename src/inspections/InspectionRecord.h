@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
@@ -94,12 +95,15 @@ qint32 createProvisional();
 void cancelProvisional(qint32 id);
 
 // Removes a report with its links, lines and photo rows in one transaction, then its photo
-// files; false when there was no such report.
-bool removeReport(qint32 id);
+// files; false when there was no such report. asRead holds stored columns of the report as the
+// user saw them: a report whose values changed meanwhile stays, and the delete raises
+// data::errors::rowConflict.
+bool removeReport(qint32 id, const QVariantMap& asRead = {});
 
-// Appends lines to a report's numbered list (sqlRevize_stav, sqlRevize_vyjadreni or
-// sqlRevize_doporuceni, text column textColumn) after its highest number, in one transaction.
-void appendListLines(const QString& command, const QString& textColumn, qint32 report, const QStringList& texts);
+// Appends lines to a report's numbered list (table revize_stav, revize_vyjadreni or
+// revize_doporuceni, text column textColumn) after its highest number, in one transaction
+// (procedures::appendNumberedLines).
+void appendListLines(const QString& table, const QString& textColumn, qint32 report, const QStringList& texts);
 
 // The file of a photo row: "<id>.jpg" in the photo folder beside the program.
 QString photoFolder();

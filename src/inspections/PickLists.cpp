@@ -23,11 +23,11 @@ const QString kTick = QStringLiteral("pridat");
 constexpr int kKeyboardWaitMs = 1000;
 
 const PickListWindow::Design kZavady {"frmZavady_zdroj", "Výběr z nejčastějších závad", "sqlZavady_zdroj_podle_skupin",
-    {{"text", "Text závady"}, {"cislo_zavady", "cislo_zavady"}, {"pridat", "Přidat"}}, "sqlRevize_stav", "stav"};
+    {{"text", "Text závady"}, {"cislo_zavady", "cislo_zavady"}, {"pridat", "Přidat"}}, "revize_stav", "stav"};
 const PickListWindow::Design kVyjadreni {"frmVyjadreni_zdroj", "Vyjádření o revizi TNS", "sqlVyjadreni",
-    {{"id", "id"}, {"text", "Text"}, {"pridat", "Přidat"}}, "sqlRevize_vyjadreni", "vyjadreni"};
+    {{"id", "id"}, {"text", "Text"}, {"pridat", "Přidat"}}, "revize_vyjadreni", "vyjadreni"};
 const PickListWindow::Design kDoporuceni {"frmDoporuceni_zdroj", "Výběr z nejčastějších doporučení",
-    "sqlDoporuceni_zdroj", {{"id", "id"}, {"text", "text"}, {"pridat", "pridat"}}, "sqlRevize_doporuceni",
+    "sqlDoporuceni_zdroj", {{"id", "id"}, {"text", "text"}, {"pridat", "pridat"}}, "revize_doporuceni",
     "doporuceni"};
 
 bool ticked(const QVariant& value) { return !value.isNull() && value.toBool(); }

@@ -28,8 +28,8 @@ public:
             const char* field;
             const char* caption;
         } columns[3];   // the tick (pridat) is always the third
-        const char* target;
-        const char* targetText;
+        const char* target;       // the list's table
+        const char* targetText;   // and its text column
     };
 
     void Form_Load();

@@ -67,9 +67,9 @@ qint64 copyReport(qint64 id)
     return copy;
 }
 
-void deleteReport(qint64 id)
+void deleteReport(qint64 id, const QVariantMap& asRead)
 {
-    if (!removeReport(reportId(id)))
+    if (!removeReport(reportId(id), asRead))
         throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Revizní zpráva už v databázi není."), kSource);
 }
 

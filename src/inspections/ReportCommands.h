@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 // What the report list's commands do to the reports they act on. Each raises on a failure
 // (the caller runs it under the error convention) and leaves the data as it was.
@@ -12,8 +13,9 @@ namespace inspections {
 qint64 copyReport(qint64 id);
 
 // Deletes a report with its links, lines and photo rows in one transaction, then its photo
-// files. Asks nothing; raises when the report is no longer there.
-void deleteReport(qint64 id);
+// files. Asks nothing; raises when the report is no longer there, and with
+// data::errors::rowConflict when its stored columns no longer hold what asRead holds.
+void deleteReport(qint64 id, const QVariantMap& asRead = {});
 
 // Prints a report for the operator of that name; marks it printed only when its preview was
 // shown, and says whether it was.

@@ -1,5 +1,6 @@
 #include "ReportList.h"
 
+#include "InspectionRecord.h"
 #include "ReportCommands.h"
 #include "frmRevizeTNS_form_edit.h"
 #include "frmRevizeTNS_form_new.h"
@@ -15,6 +16,7 @@
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/GridKeys.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/RefusedWrite.h"
 
 #include <QAction>
 
@@ -49,6 +51,18 @@ std::shared_ptr<data::Recordset> listWithRow()
         throw RuntimeError(data::errors::noCurrentRow, QStringLiteral("Seznam revizí nemá aktuální řádek."),
                            QStringLiteral("frmRevizeTNS_form_new"));
     return rs;
+}
+
+// The report's stored columns as the list shows them on its current row (the inspector as his id).
+QVariantMap reportAsListed(const data::Recordset& rs)
+{
+    QVariantMap asRead;
+    for (const QString& column : storedColumns()) {
+        const int at = rs.columnIndex(column == QLatin1String("provedl") ? QStringLiteral("revizak") : column);
+        if (at >= 0)
+            asRead.insert(column, rs.field(at));
+    }
+    return asRead;
 }
 
 }  // namespace
@@ -187,7 +201,22 @@ void deleteCurrentReport()
         const int row = std::max(deleted.row - 1, 1);
         const qint64 before =
             deleted.row > 1 ? rs->valueAt(deleted.row - 2, rs->columnIndex(QStringLiteral("id"))).toLongLong() : 0;
-        deleteReport(deleted.id);
+        try {
+            deleteReport(deleted.id, reportAsListed(*rs));
+        } catch (const RuntimeError& e) {
+            if (e.number() != data::errors::rowConflict)
+                throw;
+            // Changed meanwhile at another workstation: it stays, shown as stored, to be deleted knowingly.
+            const data::RefusedWrite refusal = data::classifyRefusal(
+                e.number(), e.description(), data::WriteKind::Delete, deleted.row - 1, [&] {
+                    requeryList();
+                    return returnTo({deleted.id, 0});
+                });
+            if (refusal.kind == data::RefusedWrite::Kind::DeletedMeanwhile)
+                returnTo({before, row});
+            dialogs::MsgBox(data::refusalMessage(refusal), dialogs::vbExclamation);
+            return;
+        }
         requeryList();
         returnTo({before, row});
     });

@@ -20,6 +20,7 @@
 #include "platform/widgets/DataGrid.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/RecordsetRows.h"
+#include "platform/data/RefusedWrite.h"
 #include "platform/widgets/TabStrip.h"
 #include "reports/Tisk_revizni_zpravy.h"
 
@@ -33,6 +34,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
+#include <optional>
 
 namespace {
 
@@ -857,26 +859,53 @@ void frmRevizeTNS_form_edit::Image1_DblClick()
     });
 }
 
-// Numbers every list 1 to n in the order it holds its lines, in one transaction.
+namespace {
+
+// Numbers the lines of a list 1 to n in the order it holds them; the lines already so numbered stay.
+void numberInOrder(data::Recordset& list)
+{
+    list.MoveFirst();
+    for (int n = 1; !list.Eof(); ++n) {
+        if (list.field(QStringLiteral("cislo")).toInt() != n || list.field(QStringLiteral("cislo")).isNull())
+            list.setField(QStringLiteral("cislo"), n);
+        list.MoveNext();
+    }
+}
+
+}  // namespace
+
+// Numbers every list 1 to n in the order it holds its lines, in one transaction. A line that another
+// workstation changed or deleted meanwhile stops it all: the user is told, as of a typed cell, and
+// the lists show the stored lines.
 void frmRevizeTNS_form_edit::cmdPrecislovat_Click()
 {
     logEscaped(QStringLiteral("FrmRevizeTNS_form_edit.cmdPrecislovat_Click()"), [this] {
         QList<int> renumbered;
-        DE1().inTransaction([&](procedures::Context&) {
-            for (int i = 0; i < 3; ++i) {
-                const auto list = DE1().recordset(QString::fromLatin1(kLists[i].command));
-                if (!list || !list->isOpen() || list->RecordCount() == 0)
-                    continue;
-                lists_[i]->setDataMember(QString());
-                list->MoveFirst();
-                for (int n = 1; !list->Eof(); ++n) {
-                    if (list->field(QStringLiteral("cislo")).toInt() != n || list->field(QStringLiteral("cislo")).isNull())
-                        list->setField(QStringLiteral("cislo"), n);
-                    list->MoveNext();
+        std::optional<data::RefusedWrite> refusal;
+        try {
+            DE1().inTransaction([&](procedures::Context&) {
+                for (int i = 0; i < 3; ++i) {
+                    const auto list = DE1().recordset(QString::fromLatin1(kLists[i].command));
+                    if (!list || !list->isOpen() || list->RecordCount() == 0)
+                        continue;
+                    lists_[i]->setDataMember(QString());
+                    renumbered << i;
+                    try {
+                        numberInOrder(*list);
+                    } catch (const RuntimeError& e) {
+                        refusal = data::refusalAfter(*list, list->currentViewRow(), e);
+                        throw;
+                    }
                 }
-                renumbered << i;
-            }
-        });
+            });
+        } catch (const RuntimeError&) {
+            for (int i : renumbered)
+                rerunList(i);
+            if (!refusal || refusal->kind == data::RefusedWrite::Kind::Failed)
+                throw;
+            dialogs::MsgBox(data::refusalMessage(*refusal), dialogs::vbExclamation, windowTitle());
+            return;
+        }
         for (int i : renumbered)
             rerunList(i);
     });

@@ -13,6 +13,7 @@
 #include "planning/PlanComputation.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/data/RecordsetModel.h"
+#include "platform/data/RefusedWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <QSqlQuery>
 
 #include <functional>
+#include <optional>
 
 using namespace catalogue;
 
@@ -323,6 +325,80 @@ TEST_P(CatalogueTest, EditableTextCommandWithoutKeyWritesBack)
     EXPECT_EQ(raisedNumber([&] { rs->Update(); }), data::errors::rowConflict);
     EXPECT_EQ(valueOf(QStringLiteral("SELECT text FROM zavady WHERE id_skupiny = 1")).toString(), QStringLiteral("jinde"));
     DE1().restoreDesignText(name);
+}
+
+// A delete matched the key alone: a row of a shared recordset (the due list, a vessel's spaces)
+// that another workstation changed meanwhile went, the change with it. The rows unchanged go at once,
+// whatever they hold: texts, days and numbers as read.
+TEST_P(CatalogueTest, ADeleteOfARowChangedMeanwhileIsRefusedAndTheStoredRowShown)
+{
+    const qint32 vessel = addVessel(addCentre(addOperator(QStringLiteral("Teplárna")), QStringLiteral("Jih")),
+                                    QStringLiteral("Kotel"));
+    // Two rows in each table, the same again for every case.
+    const auto seed = [&](const QString& table) {
+        executeOn(db(), QStringLiteral("DELETE FROM %1").arg(table));
+        for (int row : {1, 2}) {
+            if (table == QLatin1String("revizeneprovedene")) {
+                executeOn(db(), QStringLiteral("INSERT INTO revizeneprovedene (id, druh, mesic, nazev_tns, pristi_revize) "
+                                               "VALUES (?, 'Provozní revize', '05/2026', 'Kotel', ?)"),
+                          {row, QDate(2026, 5, 1)});
+                continue;
+            }
+            const qint32 space = addSpace(vessel, QStringLiteral("Prostor %1").arg(row));
+            executeOn(db(), QStringLiteral("UPDATE tns_prostory SET tns_max_prac_pretlak = 0.1 + 0.2, datum_provozni = ? "
+                                           "WHERE id = ?"),
+                      {QDate(2025, 4, 30), space});
+        }
+    };
+    struct {
+        const char* command;
+        QVariantList args;
+        const char* table;
+        const char* theirs;   // on the first row
+        const char* column;   // what it changed
+        QVariant stored;
+    } const cases[] = {
+        {"RevizeNeprovedene", {}, "revizeneprovedene", "UPDATE revizeneprovedene SET druh = 'Vnitřní revize' WHERE id = ?",
+         "druh", QStringLiteral("Vnitřní revize")},
+        {"RevizeNeprovedene", {}, "revizeneprovedene", "UPDATE revizeneprovedene SET pristi_revize = '2026-06-01' WHERE id = ?",
+         "pristi_revize", QDate(2026, 6, 1)},
+        {"sqlTNS_prostory", {vessel}, "tns_prostory", "UPDATE tns_prostory SET tns_objem = 250.5 WHERE id = ?", "tns_objem",
+         250.5},
+        {"sqlTNS_prostory", {vessel}, "tns_prostory", "UPDATE tns_prostory SET datum_provozni = NULL WHERE id = ?",
+         "datum_provozni", QVariant()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.column);
+        const QString command = QString::fromLatin1(c.command), table = QString::fromLatin1(c.table);
+        seed(table);
+        const auto rs = DE1().run(command, c.args);
+        ASSERT_EQ(rs->RecordCount(), 2);
+        rs->MoveFirst();
+        const QVariant first = rs->field(QStringLiteral("id"));
+        executeOn(db(), QString::fromUtf8(c.theirs), {first});   // another workstation
+        std::optional<data::RefusedWrite> refusal;
+        try {
+            rs->Delete();
+        } catch (const RuntimeError& e) {
+            refusal = data::refusalAfter(*rs, rs->currentViewRow(), e, data::WriteKind::Delete);
+        }
+        ASSERT_TRUE(refusal.has_value()) << "the changed row was deleted";
+        EXPECT_EQ(refusal->kind, data::RefusedWrite::Kind::ChangedMeanwhile);
+        EXPECT_EQ(data::refusalMessage(*refusal), QStringLiteral("Záznam mezitím změnil jiný uživatel. Zobrazuji uložené hodnoty."));
+        EXPECT_EQ(valueOf(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 2);
+        const QVariant shown = rs->field(QString::fromLatin1(c.column));
+        if (c.stored.isNull())
+            EXPECT_TRUE(shown.isNull()) << shown.toString().toStdString();
+        else if (c.stored.typeId() == QMetaType::QDate)
+            EXPECT_EQ(shown.toDate(), c.stored.toDate());
+        else
+            EXPECT_EQ(shown.toString(), c.stored.toString());
+        // Shown as stored, it goes with the next Delete; the row unchanged goes at once.
+        rs->Delete();
+        rs->MoveNext();
+        rs->Delete();
+        EXPECT_EQ(valueOf(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 0);
+    }
 }
 
 // ---- the last id the program holds

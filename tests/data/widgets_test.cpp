@@ -391,9 +391,9 @@ TEST_F(Grids, EditableGridStoresEachEditAndReportsARefusal)
     EXPECT_EQ(grid.model()->index(2, 1).data().toString(), "row 3");
 }
 
-// A refused write of a typed cell, told by the grid itself under its form's title once the cell
-// shows the row as stored: the typed text stayed in the cell (or the row someone else deleted
-// stayed in the list) and nothing was said.
+// A refused write of a typed cell or of the Delete key, told by the grid itself under its form's
+// title once the cell shows the row as stored: the typed text stayed in the cell (or the row someone
+// else deleted stayed in the list) and nothing was said.
 struct GridRefusalCase {
     const char* name;
     int refusal;                         // what the writer raises for the write
@@ -402,6 +402,7 @@ struct GridRefusalCase {
     const char* told;
     QStringList shown;                   // the texts afterwards
     int currentId;                       // the current row afterwards
+    bool deleteKey = false;              // the write is the Delete key's, not a typed cell's
     friend void PrintTo(const GridRefusalCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -433,11 +434,16 @@ TEST_P(GridRefusal, IsToldAndTheCellShowsTheStoredRow)
 
     const QModelIndex cell = grid.model()->index(1, 1);
     grid.view()->setCurrentIndex(cell);
-    grid.view()->edit(cell);
-    auto* box = qobject_cast<QLineEdit*>(grid.view()->indexWidget(cell));
-    ASSERT_NE(box, nullptr);
-    box->setText(QStringLiteral("abc"));
-    EXPECT_FALSE(grid.storeTypedCell());
+    if (c.deleteKey) {
+        grid.setAllowDelete(true);
+        QTest::keyClick(grid.view(), Qt::Key_Delete);
+    } else {
+        grid.view()->edit(cell);
+        auto* box = qobject_cast<QLineEdit*>(grid.view()->indexWidget(cell));
+        ASSERT_NE(box, nullptr);
+        box->setText(QStringLiteral("abc"));
+        EXPECT_FALSE(grid.storeTypedCell());
+    }
 
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked()[0].text, QString::fromUtf8(c.told));
@@ -469,7 +475,15 @@ INSTANTIATE_TEST_SUITE_P(
         GridRefusalCase{"worded_by_the_window", data::errors::rowConflict, kTheirs, true,
                         "Řádek mezitím změnil jiný uživatel.", {"row 1", "theirs", "row 3"}, 2},
         GridRefusalCase{"other_words_left_to_the_program", data::errors::rowConflict, std::nullopt, true,
-                        "Záznam mezitím smazal jiný uživatel.", {"row 1", "row 3"}, 3}),
+                        "Záznam mezitím smazal jiný uživatel.", {"row 1", "row 3"}, 3},
+        GridRefusalCase{"delete_of_a_row_changed_meanwhile", data::errors::rowConflict, kTheirs, false,
+                        "Záznam mezitím změnil jiný uživatel. Zobrazuji uložené hodnoty.",
+                        {"row 1", "theirs", "row 3"}, 2, true},
+        GridRefusalCase{"delete_of_a_row_deleted_meanwhile", data::errors::rowConflict, std::nullopt, false,
+                        "Záznam mezitím smazal jiný uživatel.", {"row 1", "row 3"}, 3, true},
+        GridRefusalCase{"delete_of_a_row_others_refer_to", data::errors::integrityViolation, kTheirs, false,
+                        "Záznam nelze smazat, jsou na něj navázány další záznamy.", {"row 1", "row 2", "row 3"}, 2,
+                        true}),
     [](const testing::TestParamInfo<GridRefusalCase>& info) { return std::string(info.param.name); });
 
 // Frequent texts: a group number, the text and a tick kept elsewhere.

@@ -199,8 +199,16 @@ INSTANTIATE_TEST_SUITE_P(
         ConflictCase{"same_column_changed", "UPDATE strediska SET prijmeni = 'Dvořák' WHERE id = 1", false, "Dvořák",
                      data::errors::rowConflict},
         ConflictCase{"row_deleted", "DELETE FROM strediska WHERE id = 1", false, nullptr, data::errors::rowConflict},
-        // A delete changes no column, so it goes through on a row renewed elsewhere (a record number).
-        ConflictCase{"delete_of_changed_row", "UPDATE strediska SET nazev = 'Jinak' WHERE id = 1", true, nullptr, 0},
+        // A delete matched the key alone and removed what the other user had just written.
+        ConflictCase{"delete_of_changed_row", "UPDATE strediska SET nazev = 'Jinak' WHERE id = 1", true, "Novák",
+                     data::errors::rowConflict},
+        ConflictCase{"delete_of_row_with_changed_number", "UPDATE strediska SET cena = 10.75 WHERE id = 1", true,
+                     "Novák", data::errors::rowConflict},
+        ConflictCase{"delete_of_row_with_a_value_emptied", "UPDATE strediska SET pocet = NULL WHERE id = 1", true,
+                     "Novák", data::errors::rowConflict},
+        // The same values written again leave the row as it was read.
+        ConflictCase{"delete_of_row_written_unchanged", "UPDATE strediska SET cena = 10.5, nazev = 'Sklad' WHERE id = 1",
+                     true, nullptr, 0},
         ConflictCase{"delete_of_deleted_row", "DELETE FROM strediska WHERE id = 1", true, nullptr,
                      data::errors::rowConflict}),
     [](const testing::TestParamInfo<ConflictCase>& info) { return std::string(info.param.name); });

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
 #include <QTest>
@@ -378,17 +379,21 @@ const TypedListCase kTypedLists[] = {
     {"grdFotodokumentace", &Editor::grdFotodokumentace, 4, "revize_fotodokumentace", "popis", 0},
 };
 
+// What the user does to a line that another workstation changed or deleted meanwhile.
+enum class LineAct { TypedThenClickElsewhere, TypedThenSaved, Deleted };
+
 // A line typed after another workstation changed or deleted it was dropped without a word: the cell
-// showed the old text, and "Uložit" pressed while it was still being typed closed the editor.
+// showed the old text, and "Uložit" pressed while it was still being typed closed the editor. The
+// Delete key removed the line another workstation had just changed, its text with it.
 TEST_P(EditorConflictTest, ALineChangedOrDeletedMeanwhileIsToldAndShownAsStored)
 {
     const QString typed = QStringLiteral("Moje poznamka");
     int report = 0;
     for (const TypedListCase& list : kTypedLists)
         for (const bool deleted : {false, true})
-            for (const bool savedWhileTyping : {false, true}) {
-                SCOPED_TRACE(std::string(list.grid) + (deleted ? " deleted" : " changed") +
-                             (savedWhileTyping ? ", Uložit while typing" : ", a click elsewhere"));
+            for (const LineAct act : {LineAct::TypedThenClickElsewhere, LineAct::TypedThenSaved, LineAct::Deleted}) {
+                const char* const acts[] = {"typed, a click elsewhere", "typed, Uložit while typing", "Delete key"};
+                SCOPED_TRACE(std::string(list.grid) + (deleted ? " deleted, " : " changed, ") + acts[int(act)]);
                 const QString table = QString::fromLatin1(list.table);
                 const QString column = QString::fromLatin1(list.text);
                 const qint32 id = addReport(QStringLiteral("RZ%1").arg(++report, 5, 10, QLatin1Char('0')),
@@ -414,16 +419,20 @@ TEST_P(EditorConflictTest, ALineChangedOrDeletedMeanwhileIsToldAndShownAsStored)
                                 : QStringLiteral("UPDATE %1 SET %2 = 'Jejich text' WHERE id = ?").arg(table, column),
                         {lines[0]});
                 QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, gridpoints::cell(grid, 0, list.column));
-                QTest::keyClicks(grid->view(), typed.left(1));
-                auto* box = grid->view()->viewport()->findChild<QLineEdit*>();
-                ASSERT_NE(box, nullptr) << "typing opens the cell's box";
-                QTest::keyClicks(box, typed.mid(1));
                 dialogs.answer(dialogs::vbOK);
-                if (savedWhileTyping)
-                    e.Command1(0)->click();
-                else   // the box loses the focus to the next line
-                    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {},
-                                      gridpoints::cell(grid, 1, list.column));
+                if (act == LineAct::Deleted) {
+                    QTest::keyClick(grid->view(), Qt::Key_Delete);
+                } else {
+                    QTest::keyClicks(grid->view(), typed.left(1));
+                    auto* box = grid->view()->viewport()->findChild<QLineEdit*>();
+                    ASSERT_NE(box, nullptr) << "typing opens the cell's box";
+                    QTest::keyClicks(box, typed.mid(1));
+                    if (act == LineAct::TypedThenSaved)
+                        e.Command1(0)->click();
+                    else   // the box loses the focus to the next line
+                        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {},
+                                          gridpoints::cell(grid, 1, list.column));
+                }
                 QCoreApplication::processEvents();
 
                 const QString told = deleted ? QStringLiteral("Záznam mezitím smazal jiný uživatel.")
@@ -439,14 +448,24 @@ TEST_P(EditorConflictTest, ALineChangedOrDeletedMeanwhileIsToldAndShownAsStored)
                 EXPECT_EQ(shown, stored);
                 EXPECT_EQ(gridpoints::openCellBoxes(grid), 0) << "no box holds the typed text";
                 EXPECT_EQ(count(table, QStringLiteral("%1 = ?").arg(column), {typed}), 0);
+                EXPECT_EQ(count(table, QStringLiteral("id_revize = ?"), {id}), stored.size());
                 EXPECT_TRUE(e.isVisible());
                 EXPECT_EQ(e.ending(), Editor::Ending::Closed);
                 if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
                     e.grab().save(QStringLiteral("%1/editor_refused_%2_%3_%4_%5.png")
                                       .arg(shots, QString::fromLatin1(list.grid),
                                            deleted ? QStringLiteral("deleted") : QStringLiteral("changed"),
-                                           savedWhileTyping ? QStringLiteral("saved") : QStringLiteral("clicked"),
-                                           QString::fromStdString(engineName(GetParam()))));
+                                           QString::number(int(act)), QString::fromStdString(engineName(GetParam()))));
+                if (act == LineAct::Deleted && !deleted) {
+                    // Told and shown, the line is deleted knowingly with the next Delete.
+                    QTest::keyClick(grid->view(), Qt::Key_Delete);
+                    QCoreApplication::processEvents();
+                    EXPECT_EQ(dialogs.messages().size(), 1);
+                    EXPECT_EQ(count(table, QStringLiteral("id = ?"), {lines[0]}), 0);
+                    EXPECT_EQ(count(table, QStringLiteral("id_revize = ?"), {id}), 1);
+                    e.Command1(1)->click();
+                    continue;
+                }
                 // "Uložit" now saves the report as shown, and tells nothing more.
                 e.Command1(0)->click();
                 EXPECT_EQ(dialogs.messages().size(), 1);
@@ -459,6 +478,75 @@ TEST_P(EditorConflictTest, ALineChangedOrDeletedMeanwhileIsToldAndShownAsStored)
                 }
             }
     EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+}
+
+// "Přečíslovat" after another workstation renumbered or deleted one of the lines was refused
+// without a word (the reason only in the log) and left the list blank.
+TEST_P(EditorConflictTest, RenumberingBesideAnotherWorkstationsChangeIsToldAndShowsTheStoredLines)
+{
+    struct {
+        const char* name;
+        const char* theirs;   // on the second line (Beta)
+        const char* told;
+        QList<std::pair<int, QString>> stored;
+    } const cases[] = {
+        {"renumbered", "UPDATE revize_stav SET cislo = 4 WHERE id = ?",
+         "Záznam mezitím změnil jiný uživatel. Zobrazuji uložené hodnoty.",
+         {{1, QStringLiteral("Alfa")}, {4, QStringLiteral("Beta")}, {5, QStringLiteral("Gama")}}},
+        {"deleted", "DELETE FROM revize_stav WHERE id = ?", "Záznam mezitím smazal jiný uživatel.",
+         {{1, QStringLiteral("Alfa")}, {5, QStringLiteral("Gama")}}},
+    };
+    int report = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint32 id = addReport(QStringLiteral("RZ%1").arg(++report, 5, 10, QLatin1Char('0')),
+                                    QStringLiteral("Provozní revize"), spaces_);
+        QList<qint32> lines;
+        for (const auto& [number, text] : {std::pair{1, "Alfa"}, {3, "Beta"}, {5, "Gama"}})
+            lines << add(QStringLiteral("revize_stav"), {{QStringLiteral("id_revize"), id},
+                                                          {QStringLiteral("cislo"), number},
+                                                          {QStringLiteral("stav"), QString::fromLatin1(text)}});
+        add(QStringLiteral("revize_vyjadreni"),
+            {{QStringLiteral("id_revize"), id}, {QStringLiteral("cislo"), 7}, {QStringLiteral("vyjadreni"), QStringLiteral("Schopno")}});
+        Module1().aktualni_revize = id;
+        DE1().run(QStringLiteral("sqlRevize_SQL"));
+        ScriptedDialogs dialogs;
+        Editor e(Editor::Mode::Edit);
+        e.Form_Load();
+        e.show();
+        execute(QString::fromLatin1(c.theirs), {lines[1]});
+        dialogs.answer(dialogs::vbOK);
+        e.cmdPrecislovat()->click();
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(dialogs.messages(), QStringList{QString::fromUtf8(c.told)});
+        EXPECT_EQ(dialogs.asked().value(0).title, QStringLiteral("Opravit revizní zprávu"));
+        QList<std::pair<int, QString>> stored, shown;
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT cislo, stav FROM revize_stav WHERE id_revize = ? ORDER BY id"));
+        q.addBindValue(id);
+        q.exec();
+        while (q.next())
+            stored.append({q.value(0).toInt(), q.value(1).toString()});
+        EXPECT_EQ(stored, c.stored) << "nothing of the renumbering is stored";
+        EXPECT_EQ(valueOf(QStringLiteral("SELECT cislo FROM revize_vyjadreni WHERE id_revize = ?"), {id}).toInt(), 7);
+        data::DataGrid* grid = e.grdStav();
+        ASSERT_NE(grid->recordset(), nullptr) << "the list is not left blank";
+        for (int row = 0; row < grid->recordset()->RecordCount(); ++row)
+            shown.append({grid->view()->model()->index(row, 0).data().toInt(),
+                          grid->view()->model()->index(row, 1).data().toString()});
+        EXPECT_EQ(shown, c.stored);
+        ASSERT_NE(e.grdVyjadreni()->recordset(), nullptr);
+        EXPECT_EQ(e.grdVyjadreni()->recordset()->RecordCount(), 1);
+        EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+        // Pressed again over the stored lines, it numbers them.
+        e.cmdPrecislovat()->click();
+        EXPECT_EQ(dialogs.messages().size(), 1);
+        EXPECT_EQ(valueOf(QStringLiteral("SELECT MAX(cislo) FROM revize_stav WHERE id_revize = ?"), {id}).toInt(),
+                  int(c.stored.size()));
+        EXPECT_EQ(valueOf(QStringLiteral("SELECT cislo FROM revize_vyjadreni WHERE id_revize = ?"), {id}).toInt(), 1);
+        e.Command1(1)->click();
+    }
 }
 
 // A save that prints marks the report printed only once its preview has opened.

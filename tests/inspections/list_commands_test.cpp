@@ -73,6 +73,35 @@ TEST_P(ReportListCommands, DeleteAsksThenStandsOnTheRowBefore)
     (void)ids;
 }
 
+// A report deleted from the list after another workstation changed it went, the change with it:
+// the delete matched the report's id alone.
+TEST_P(ReportListCommands, DeleteOfAReportChangedMeanwhileIsToldAndShowsTheStoredOne)
+{
+    const QList<qint32> ids = sixReports();
+    moveToRow(3);
+    const qint64 shown = currentId();
+    // The other workstation marks it printed and renumbers it, through its own connection.
+    execute(QStringLiteral("UPDATE revize SET vytistena = 1, cislo = 'R3b' WHERE id = ?"), {qint32(shown)});
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbYes);
+    dialogs.answer(dialogs::vbOK);
+    main->mnuRevize_smazat_Click();
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_EQ(dialogs.messages()[1], QStringLiteral("Záznam mezitím změnil jiný uživatel. Zobrazuji uložené hodnoty."));
+    EXPECT_EQ(count(QStringLiteral("revize")), 6);
+    EXPECT_EQ(currentId(), shown) << "the list stands on the report, as stored";
+    EXPECT_EQ(list()->field(QStringLiteral("cislo")).toString(), QStringLiteral("R3b"));
+    EXPECT_EQ(errorLog(), QString());
+    // Deleted knowingly: the question names the stored number.
+    dialogs.answer(dialogs::vbYes);
+    main->mnuRevize_smazat_Click();
+    EXPECT_EQ(dialogs.messages().value(2), QStringLiteral("Opravdu smazat revizní zprávu číslo: R3b?"));
+    EXPECT_EQ(dialogs.messages().size(), 3);
+    EXPECT_EQ(count(QStringLiteral("revize")), 5);
+    EXPECT_EQ(count(QStringLiteral("revize"), QStringLiteral("id = ?"), {qint32(shown)}), 0);
+    (void)ids;
+}
+
 TEST_P(ReportListCommands, DeleteOnAnEmptyListChangesNothingAndIsLogged)
 {
     main->mnuTNSrevize_Click();

@@ -1,6 +1,11 @@
 #include "InspectionFixture.h"
 
+#include "inspections/InspectionRecord.h"
 #include "inspections/PickLists.h"
+#include "core/catalogue/Catalogue.h"
+#include "database/connection/Connection.h"
+#include "database/engine/SqliteStatement.h"
+#include "database/procedures/InspectionProcedures.h"
 #include "inspections/frmRevizeTNS_form_edit.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/data/RecordsetModel.h"
@@ -10,12 +15,18 @@
 #include "support/GridPoints.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QWindow>
+
+#include <atomic>
+#include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -262,6 +273,98 @@ TEST_P(PickListTest, EveryKeyTypedIntoTheNewLineReachesTheOwnTextInOrder)
             EXPECT_EQ(stored.first().first, 1);
             EXPECT_EQ(stored.first().second.toStdString(), typed.toStdString());
         }
+}
+
+// The other workstation's add, on a connection of its own in a thread of its own, started while a
+// transaction of this test holds what it needs: it runs until it waits for that lock (the server
+// shows it waiting; on the embedded file its busy handler is called) or ends.
+class OtherWorkstationAdd {
+public:
+    OtherWorkstationAdd(const dbengine::ConnectionSettings& settings, const QString& table, const QString& textColumn,
+                        qint32 report, const QString& text)
+        : thread_([=, this] {
+              const QString name = QStringLiteral("other_workstation");
+              try {
+                  QSqlDatabase db = dbengine::openConnection(name, settings);
+                  if (sqlite3* handle = dbengine::sqliteHandle(db))
+                      sqlite3_busy_handler(handle, &OtherWorkstationAdd::busy, this);
+                  procedures::TransactionScope scope(db);
+                  procedures::appendNumberedLines(scope.context(), table, textColumn, report, {text});
+                  scope.commit();
+              } catch (const std::exception& e) {
+                  failure_ = QString::fromUtf8(e.what());
+              }
+              dbengine::closeConnection(name);
+              ended_ = true;
+          })
+    {
+    }
+
+    // Whether it waits for the lock (or ended, having waited for nothing) within a deadline;
+    // watcher is a further connection of this test.
+    bool waitsOrEnded(const QSqlDatabase& watcher, schema::Engine engine) const
+    {
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            if (ended_ || waiting_)
+                return true;
+            if (engine == schema::Engine::PostgreSQL
+                && scalarOf(watcher, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                                    "AND datname = current_database()")).toInt() > 0)
+                return true;
+            QThread::yieldCurrentThread();
+        }
+        return false;
+    }
+
+    bool ended() const { return ended_; }
+
+    // What it failed with, empty when it stored its line.
+    QString join()
+    {
+        thread_.join();
+        return failure_;
+    }
+
+private:
+    static int busy(void* self, int)
+    {
+        static_cast<OtherWorkstationAdd*>(self)->waiting_ = true;
+        std::this_thread::yield();
+        return 1;   // tries again until the lock is free
+    }
+
+    std::atomic<bool> waiting_ = false;
+    std::atomic<bool> ended_ = false;
+    QString failure_;
+    std::thread thread_;
+};
+
+// Two workstations adding a line to one report list at the same moment got the same number on the
+// server: both read the same highest number before either line was stored.
+TEST_P(PickListTest, LinesAddedAtOnceByTwoWorkstationsGetTheirOwnNumbers)
+{
+    for (const ListCase& c : kListCases) {
+        SCOPED_TRACE(c.targetTable);
+        const QString table = QString::fromLatin1(c.targetTable), textColumn = QString::fromLatin1(c.targetText);
+        const qint32 report = inspections::createProvisional();
+        add(table, {{QStringLiteral("id_revize"), report}, {QStringLiteral("cislo"), 4}, {textColumn, QStringLiteral("Dříve")}});
+        // This workstation's add, its transaction still open ...
+        QSqlDatabase first = DE1().connection();
+        ASSERT_TRUE(first.transaction());
+        procedures::Context context(first);
+        procedures::appendNumberedLines(context, table, textColumn, report, {QStringLiteral("První")});
+        // ... when the other one adds its own.
+        OtherWorkstationAdd second(settings(), table, textColumn, report, QStringLiteral("Druhá"));
+        const bool met = second.waitsOrEnded(db(), GetParam());
+        EXPECT_TRUE(met) << "the other workstation neither waited nor ended";
+        EXPECT_FALSE(second.ended()) << "the other workstation did not wait for this one";
+        EXPECT_TRUE(first.commit());
+        EXPECT_EQ(second.join().toStdString(), "");
+        const QList<std::pair<int, QString>> expected{
+            {4, QStringLiteral("Dříve")}, {5, QStringLiteral("První")}, {6, QStringLiteral("Druhá")}};
+        EXPECT_EQ(lines(table, textColumn, report), expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PickListTest, bothEngines(), engineTestName);

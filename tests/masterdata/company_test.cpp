@@ -739,49 +739,64 @@ TEST_P(FrequentTexts, AnEmptyNewLineIsNotStoredAndARowCanBeDeleted)
 }
 
 // A text typed after another workstation changed or deleted its row was told in English, and the
-// cell kept the old text instead of the stored one.
+// cell kept the old text instead of the stored one. The Delete key removed a row that another
+// workstation had just changed, its text with it, without a word.
 TEST_P(FrequentTexts, ALineChangedOrDeletedMeanwhileIsToldAndShownAsStored)
 {
     const QString typed = QStringLiteral("Moje zneni");
     EditorWarnings warnings;
     int told = 0;
     for (const List& list : kLists)
-        for (const bool deleted : {false, true}) {
-            SCOPED_TRACE(std::string(list.table) + (deleted ? " deleted" : " changed"));
-            frmFirma* w = openTexts();
-            main->resize(1200, 800);   // room for the three lists
-            data::DataGrid* grid = (w->*list.grid)();
-            const QString table = QString::fromLatin1(list.table);
-            const qint32 alfa = valueOf(QStringLiteral("SELECT id FROM %1 WHERE text = 'Alfa'").arg(table)).toInt();
-            // The other workstation gets there first, through its own connection.
-            if (deleted)
-                execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table), {alfa});
-            else
-                execute(QStringLiteral("UPDATE %1 SET text = 'Jejich text' WHERE id = ?").arg(table), {alfa});
-            clickCell(grid, 0, list.textColumn);
-            QTest::keyClicks(grid->view(), typed.left(1));
-            auto* box = grid->view()->viewport()->findChild<QLineEdit*>();
-            ASSERT_NE(box, nullptr) << "typing opens the cell's box";
-            QTest::keyClicks(box, typed.mid(1));
-            dialogs.answer(int(dialogs::vbOK));
-            QTest::keyClick(box, Qt::Key_Return);
-            settle();
+        for (const bool deleted : {false, true})
+            for (const bool deleteKey : {false, true}) {
+                SCOPED_TRACE(std::string(list.table) + (deleted ? " deleted" : " changed") +
+                             (deleteKey ? ", Delete key" : ", typed"));
+                frmFirma* w = openTexts();
+                main->resize(1200, 800);   // room for the three lists
+                data::DataGrid* grid = (w->*list.grid)();
+                const QString table = QString::fromLatin1(list.table);
+                const qint32 alfa = valueOf(QStringLiteral("SELECT id FROM %1 WHERE text = 'Alfa'").arg(table)).toInt();
+                // The other workstation gets there first, through its own connection.
+                if (deleted)
+                    execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table), {alfa});
+                else
+                    execute(QStringLiteral("UPDATE %1 SET text = 'Jejich text' WHERE id = ?").arg(table), {alfa});
+                clickCell(grid, 0, list.textColumn);
+                dialogs.answer(int(dialogs::vbOK));
+                if (deleteKey) {
+                    QTest::keyClick(grid->view(), Qt::Key_Delete);
+                } else {
+                    QTest::keyClicks(grid->view(), typed.left(1));
+                    auto* box = grid->view()->viewport()->findChild<QLineEdit*>();
+                    ASSERT_NE(box, nullptr) << "typing opens the cell's box";
+                    QTest::keyClicks(box, typed.mid(1));
+                    QTest::keyClick(box, Qt::Key_Return);
+                }
+                settle();
 
-            ASSERT_EQ(dialogs.messages().size(), ++told);
-            EXPECT_EQ(dialogs.messages().last(), deleted ? QStringLiteral("Záznam mezitím smazal jiný uživatel.")
-                                                         : QStringLiteral("Záznam mezitím změnil jiný uživatel. "
-                                                                          "Zobrazuji uložené hodnoty."));
-            EXPECT_EQ(dialogs.asked().last().title, w->windowTitle());
-            const QStringList stored = deleted ? QStringList{QStringLiteral("Beta")}
-                                               : QStringList{QStringLiteral("Jejich text"), QStringLiteral("Beta")};
-            EXPECT_EQ(texts(list.table), stored);
-            EXPECT_EQ(shown(grid, list.textColumn), stored + QStringList{QString()});
-            EXPECT_EQ(gridpoints::openCellBoxes(grid), 0) << "no box holds the typed text";
-            shoot(main.get(), QStringLiteral("frmFirma_refused_%1_%2")
-                                  .arg(table, deleted ? QStringLiteral("deleted") : QStringLiteral("changed")));
-            main->mdiArea()->closeAllSubWindows();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+                ASSERT_EQ(dialogs.messages().size(), ++told);
+                EXPECT_EQ(dialogs.messages().last(), deleted ? QStringLiteral("Záznam mezitím smazal jiný uživatel.")
+                                                             : QStringLiteral("Záznam mezitím změnil jiný uživatel. "
+                                                                              "Zobrazuji uložené hodnoty."));
+                EXPECT_EQ(dialogs.asked().last().title, w->windowTitle());
+                const QStringList stored = deleted ? QStringList{QStringLiteral("Beta")}
+                                                   : QStringList{QStringLiteral("Jejich text"), QStringLiteral("Beta")};
+                EXPECT_EQ(texts(list.table), stored);
+                EXPECT_EQ(shown(grid, list.textColumn), stored + QStringList{QString()});
+                EXPECT_EQ(gridpoints::openCellBoxes(grid), 0) << "no box holds the typed text";
+                if (!deleteKey)
+                    shoot(main.get(), QStringLiteral("frmFirma_refused_%1_%2")
+                                          .arg(table, deleted ? QStringLiteral("deleted") : QStringLiteral("changed")));
+                if (deleteKey && !deleted) {
+                    // Told and shown, the row is deleted knowingly with the next Delete.
+                    QTest::keyClick(grid->view(), Qt::Key_Delete);
+                    settle();
+                    EXPECT_EQ(dialogs.messages().size(), told);
+                    EXPECT_EQ(texts(list.table), QStringList{QStringLiteral("Beta")});
+                }
+                main->mdiArea()->closeAllSubWindows();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
     EXPECT_TRUE(warnings.all().isEmpty()) << warnings.all().toStdString();
 }
 

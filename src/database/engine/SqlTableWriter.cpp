@@ -7,10 +7,14 @@
 #include "platform/data/RecordExpression.h"
 #include "platform/data/Recordset.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
+#include <cmath>
 
 namespace dbengine {
 
@@ -19,6 +23,8 @@ using data::RowWrite;
 namespace {
 
 const QString kSource = QStringLiteral("SqlTableWriter");
+// Two floating-point values this close (relative to the larger of 1 and the value) are the same.
+constexpr double kNumberTolerance = 1e-9;
 
 bool isNull(const QVariant& v)
 {
@@ -67,14 +73,41 @@ public:
 
     const QString& table() const { return table_; }
 
-    // Appends "col = ?" (or "col IS NULL") for value to a WHERE clause.
+    // Appends to a WHERE clause that col holds value as it was read: "col = ?" (or "col IS NULL")
+    // where the value reads back as written; a number, day, moment or time of day as the same one,
+    // whatever form the engine keeps it in.
     void match(Statement& s, const QString& col, const QVariant& value) const
     {
-        s.text += QStringLiteral(" AND ") + quotedIdentifier(col);
+        const QString c = quotedIdentifier(col);
+        const bool sqlite = db_.driverName() == QLatin1String("QSQLITE");
+        s.text += QStringLiteral(" AND ");
         if (isNull(value)) {
-            s.text += QStringLiteral(" IS NULL");
-        } else {
-            s.text += QStringLiteral(" = ?");
+            s.text += c + QStringLiteral(" IS NULL");
+            return;
+        }
+        switch (value.typeId()) {
+        case QMetaType::Double: case QMetaType::Float: {
+            const double v = value.toDouble();
+            s.text += QStringLiteral("ABS(%1 - ?) <= ?").arg(c);
+            s.values << v << kNumberTolerance * std::max(1.0, std::abs(v));
+            return;
+        }
+        case QMetaType::QDate:
+            s.text += sqlite ? QStringLiteral("date(%1) = ?").arg(c) : QStringLiteral("%1 = CAST(? AS DATE)").arg(c);
+            s.values << value.toDate().toString(Qt::ISODate);
+            return;
+        case QMetaType::QDateTime:
+            // As local wall-clock text: the server's driver would send UTC.
+            s.text += sqlite ? QStringLiteral("datetime(%1) = datetime(?)").arg(c)
+                             : QStringLiteral("%1 = CAST(? AS TIMESTAMP)").arg(c);
+            s.values << value.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            return;
+        case QMetaType::QTime:
+            s.text += sqlite ? QStringLiteral("time(%1) = time(?)").arg(c) : QStringLiteral("%1 = CAST(? AS TIME)").arg(c);
+            s.values << value.toTime().toString(QStringLiteral("HH:mm:ss"));
+            return;
+        default:
+            s.text += c + QStringLiteral(" = ?");
             s.values.append(value);
         }
     }
@@ -223,9 +256,15 @@ void SqlTableWriter::updateRow(const RowWrite& row)
 void SqlTableWriter::deleteRow(const RowWrite& row)
 {
     const TableStatements t(db_, table_);
-    // A delete changes no column: the key alone finds the row.
+    const QString key = t.column(key_);
     Statement s{QStringLiteral("DELETE FROM %1 WHERE 1 = 1").arg(t.table()), {}};
-    t.match(s, t.column(key_), originalKey(t, row, key_));
+    t.match(s, key, originalKey(t, row, key_));
+    // Every column of the table as it was read: a row changed meanwhile is not the one the user chose.
+    for (int i = 0; i < row.columns.size(); ++i) {
+        const QString col = t.column(row.columns[i]);
+        if (!col.isEmpty() && col != key)
+            t.match(s, col, row.original.value(i));
+    }
     requireOneRow(run(t, s));
 }
 

@@ -2,7 +2,11 @@
 
 #include "DueProcedures.h"
 
+#include "database/engine/SqlNames.h"
+
 #include <QDate>
+
+#include <algorithm>
 
 namespace procedures {
 
@@ -93,6 +97,20 @@ std::optional<QString> stampColumn(const QString& kind)
     if (const std::optional<KindColumns> columns = kindColumns(kind))
         return columns->date;
     return std::nullopt;
+}
+
+void appendNumberedLines(Context& context, const QString& table, const QString& textColumn, qint32 report,
+                         const QStringList& texts)
+{
+    context.holdRow(QStringLiteral("revize"), report);
+    const QString name = dbengine::quotedIdentifier(table);
+    // After the highest number: numbering by the count repeated a number after a deletion.
+    int number = std::max(0, context.scalar(QStringLiteral("SELECT MAX(cislo) FROM %1 WHERE id_revize = ?").arg(name),
+                                            {report}).toInt());
+    const QString insert = QStringLiteral("INSERT INTO %1 (id_revize, cislo, %2) VALUES (?, ?, ?)")
+                               .arg(name, dbengine::quotedIdentifier(textColumn));
+    for (const QString& text : texts)
+        context.execute(insert, {report, ++number, text}, table);
 }
 
 void registerInspectionProcedures()

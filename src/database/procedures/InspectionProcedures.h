@@ -2,6 +2,7 @@
 #include "Registry.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Procedures of the inspection records: the report row, its covered spaces, its three
@@ -13,6 +14,12 @@ namespace procedures {
 // periodic kinds as the due rule reads them, "Výchozí revize" and "Stavební zkouška";
 // nothing for any other text.
 std::optional<QString> stampColumn(const QString& kind);
+
+// Appends texts to a report's numbered list (revize_stav, revize_vyjadreni or revize_doporuceni,
+// its text in textColumn), numbered on from the list's highest number. The report row is held
+// first, so that two workstations adding at once number one after the other.
+void appendNumberedLines(Context& context, const QString& table, const QString& textColumn, qint32 report,
+                         const QStringList& texts);
 
 void registerInspectionProcedures();
 

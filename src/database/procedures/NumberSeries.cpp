@@ -98,10 +98,8 @@ QString issueNextNumber(Context& context, NumberSeries series)
     const SeriesColumns col = columnsOf(series);
     const QString prefix = QLatin1String(col.prefix);
     const QString counter = QLatin1String(col.counter);
-    // A write first: it takes the row lock on PostgreSQL and the write lock on SQLite
-    // before the counter is read.
     ensureCompanyRow(context);
-    context.execute(QStringLiteral("UPDATE firma SET %1 = %1 WHERE id = 1").arg(counter));
+    context.holdRow(QStringLiteral("firma"), 1);
     const Result row = context.select(QStringLiteral("SELECT %1, %2 FROM firma WHERE id = 1").arg(prefix, counter));
     const QVariantList& values = row.rows.first();
     const QString current = values.at(1).toString();

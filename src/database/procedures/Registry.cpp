@@ -4,6 +4,7 @@
 #include "database/engine/Driver.h"
 #include "database/engine/JoinedTransaction.h"
 #include "database/engine/SqlFailure.h"
+#include "database/engine/SqlNames.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -60,6 +61,11 @@ int Context::execute(const QString& sql, const QVariantList& values, const QStri
     QSqlQuery q(db_);
     runStatement(q, db_, sql, values, QStringLiteral("revize"), insertsInto);
     return q.numRowsAffected();
+}
+
+void Context::holdRow(const QString& table, const QVariant& id)
+{
+    execute(QStringLiteral("UPDATE %1 SET id = id WHERE id = ?").arg(dbengine::quotedIdentifier(table)), {id});
 }
 
 QVariant Context::scalar(const QString& sql, const QVariantList& values, const QString& insertsInto)

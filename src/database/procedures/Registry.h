@@ -27,6 +27,11 @@ public:
     // The number of rows affected.
     int execute(const QString& sql, const QVariantList& values = {}, const QString& insertsInto = QString());
     QVariant scalar(const QString& sql, const QVariantList& values = {}, const QString& insertsInto = QString());
+    // A write of the row id of table that changes nothing: it holds the row on the server and the
+    // write lock on the embedded file until the transaction ends, so that what is read after it
+    // (the highest number given so far) is read by one writer after another, each seeing the
+    // numbers the one before gave.
+    void holdRow(const QString& table, const QVariant& id);
 
 private:
     QSqlDatabase db_;

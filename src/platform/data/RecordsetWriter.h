@@ -31,7 +31,7 @@ public:
     virtual QVariantMap insertRow(const RowWrite& row) = 0;
     // Matches the key and the original values of the changed columns.
     virtual void updateRow(const RowWrite& row) = 0;
-    // Matches the key alone (a delete changes no column).
+    // Matches the key and the original values of every column, so that a row changed meanwhile stays.
     virtual void deleteRow(const RowWrite& row) = 0;
     // The row as the database holds it now, found as an update finds it; nullopt when it is gone.
     virtual std::optional<QVariantMap> storedRow(const RowWrite& row) = 0;

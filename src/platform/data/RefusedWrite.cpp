@@ -5,17 +5,25 @@
 
 namespace data {
 
-RefusedWrite refusalAfter(Recordset& rs, int viewRow, const RuntimeError& error)
+RefusedWrite classifyRefusal(int number, const QString& description, WriteKind write, int viewRow,
+                             const std::function<bool()>& reread)
 {
-    if (viewRow < 0 || error.number() != errors::rowConflict)
-        return RefusedWrite{RefusedWrite::Kind::Failed, error.number(), error.description(), viewRow};
+    using Kind = RefusedWrite::Kind;
+    if (write == WriteKind::Delete && number == errors::integrityViolation)
+        return RefusedWrite{Kind::StillReferred, number, description, viewRow};
+    if (write == WriteKind::Add || number != errors::rowConflict)
+        return RefusedWrite{Kind::Failed, number, description, viewRow};
     try {
-        const bool kept = rs.Resync();
-        return RefusedWrite{kept ? RefusedWrite::Kind::ChangedMeanwhile : RefusedWrite::Kind::DeletedMeanwhile,
-                            error.number(), error.description(), viewRow};
-    } catch (const RuntimeError& reread) {
-        return RefusedWrite{RefusedWrite::Kind::Failed, reread.number(), reread.description(), viewRow};
+        return RefusedWrite{reread() ? Kind::ChangedMeanwhile : Kind::DeletedMeanwhile, number, description, viewRow};
+    } catch (const RuntimeError& failed) {
+        return RefusedWrite{Kind::Failed, failed.number(), failed.description(), viewRow};
     }
+}
+
+RefusedWrite refusalAfter(Recordset& rs, int viewRow, const RuntimeError& error, WriteKind write)
+{
+    return classifyRefusal(error.number(), error.description(), viewRow < 0 ? WriteKind::Add : write, viewRow,
+                           [&rs] { return rs.Resync(); });
 }
 
 QString changedMeanwhileMessage()
@@ -42,6 +50,8 @@ QString refusalMessage(const RefusedWrite& refusal)
         return changedMeanwhileMessage();
     case RefusedWrite::Kind::DeletedMeanwhile:
         return deletedMeanwhileMessage();
+    case RefusedWrite::Kind::StillReferred:
+        return QStringLiteral("Záznam nelze smazat, jsou na něj navázány další záznamy.");
     case RefusedWrite::Kind::Failed:
         break;
     }

@@ -474,7 +474,7 @@ void DataGrid::Impl::deleteCurrentRow()
         recordset->Delete();
         standInPlaceOf(row);
     } catch (const RuntimeError& e) {
-        tellRefusal(refusalAfter(*recordset, row, e));
+        tellRefusal(refusalAfter(*recordset, row, e, WriteKind::Delete));
         return;
     }
     emit q->AfterDelete(removed);
