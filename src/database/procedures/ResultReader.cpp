@@ -2,6 +2,7 @@
 
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteStatement.h"
+#include "database/engine/StorableValues.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -211,6 +212,7 @@ Result readAll(QSqlQuery& query, const QSqlDatabase& db)
 Result selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source,
                   const QString& insertsInto)
 {
+    dbengine::requireStorable(values, source);
     if (dbengine::sqliteHandle(db))
         return selectSqlite(db, sql, values, source, insertsInto);
     QSqlQuery query(db);
@@ -221,6 +223,7 @@ Result selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList
 void runStatement(QSqlQuery& query, const QSqlDatabase& db, const QString& sql, const QVariantList& values,
                   const QString& source, const QString& insertsInto)
 {
+    dbengine::requireStorable(values, source);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw dbengine::SqlFailure(query, db, source, insertsInto);
