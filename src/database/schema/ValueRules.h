@@ -42,6 +42,7 @@ StoredValue storedDriverValue(const QVariant& value);
 
 // What a rule makes of a stored value.
 struct HeldValue {
+    // kTooLong: a text longer than dbengine::kLongestText.
     enum Fault { kHeld, kNotWhole, kBeyondInt, kNotFlag, kNotDecimal, kNotText, kTooLong, kNotDate, kNotMoment };
     Fault fault = kHeld;
     // When held: null, or what the program stores: an integer (qlonglong), a finite double, or a
