@@ -157,6 +157,9 @@ const RuleCase kRuleCases[] = {
     {"integer_text_minus_zero", ValueType::Integer, text("-0"), HeldValue::kHeld, qlonglong(0)},
     {"integer_text_beyond", ValueType::Integer, text(" -99999999999999999999 "), HeldValue::kBeyondInt, {}},
     // One scan with the decimals': a point or an exponent makes no integer.
+    // The longest text is a rule of texts: a number of more digits is still beyond an int.
+    {"integer_text_beyond_the_longest_text", ValueType::Integer, textBytes(QByteArray(dbengine::kLongestText + 1, '9')),
+     HeldValue::kBeyondInt, {}},
     {"integer_text_with_a_point", ValueType::Integer, text("1.0"), HeldValue::kNotWhole, {}},
     {"integer_text_with_a_point_alone", ValueType::Integer, text("1."), HeldValue::kNotWhole, {}},
     {"integer_text_with_an_exponent", ValueType::Integer, text("1e3"), HeldValue::kNotWhole, {}},

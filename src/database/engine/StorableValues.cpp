@@ -41,8 +41,6 @@ QString dayReason(const QDate& day)
 
 TextFault textFault(QStringView text)
 {
-    if (text.size() > kLongestText)
-        return TextFault::TooLong;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.isNull())
@@ -52,7 +50,7 @@ TextFault textFault(QStringView text)
         else if (c.isSurrogate())
             return TextFault::LoneSurrogate;
     }
-    return TextFault::None;
+    return text.size() > kLongestText ? TextFault::TooLong : TextFault::None;
 }
 
 QString longestTextShown() { return czech::groupedThousands(kLongestText); }

@@ -14,7 +14,8 @@ namespace dbengine {
 inline constexpr qsizetype kLongestText = 1000000;
 
 // What keeps a text from being stored: a NUL (a window or a report would cut the text there, and
-// the server holds none), half of a surrogate pair (no character at all), or more than kLongestText.
+// the server holds none), half of a surrogate pair (no character at all), or, the characters
+// sound, more than kLongestText.
 enum class TextFault { None, Nul, LoneSurrogate, TooLong };
 TextFault textFault(QStringView text);
 

@@ -212,9 +212,10 @@ Result readAll(QSqlQuery& query, const QSqlDatabase& db)
 Result selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source,
                   const QString& insertsInto)
 {
-    dbengine::requireStorable(values, source);
-    if (dbengine::sqliteHandle(db))
+    if (dbengine::sqliteHandle(db)) {
+        dbengine::requireStorable(values, source);
         return selectSqlite(db, sql, values, source, insertsInto);
+    }
     QSqlQuery query(db);
     runStatement(query, db, sql, values, source, insertsInto);
     return readAll(query, db);

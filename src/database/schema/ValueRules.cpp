@@ -39,13 +39,22 @@ std::optional<QString> decodedText(const StoredValue& stored)
     return text;
 }
 
-// The bytes of a text as a text the program stores (dbengine::textFault), nullopt when they are not.
+// The bytes of a text as a text of sound characters without a NUL (dbengine::textFault), of any
+// length: a number written as a text is read whatever its length, a text as a text is held to it.
 std::optional<QString> soundText(const StoredValue& stored)
 {
     std::optional<QString> text = decodedText(stored);
-    if (!text || dbengine::textFault(*text) != dbengine::TextFault::None)
+    if (!text)
         return std::nullopt;
-    return text;
+    switch (dbengine::textFault(*text)) {
+    case dbengine::TextFault::None:
+    case dbengine::TextFault::TooLong:
+        return text;
+    case dbengine::TextFault::Nul:
+    case dbengine::TextFault::LoneSurrogate:
+        break;
+    }
+    return std::nullopt;
 }
 
 // The value as the Qt driver of the embedded engine reads it, for heldInteger.
