@@ -212,6 +212,10 @@ TEST(StoredCopyField, ReadsEscapesAndNoValue)
     // An escaped NUL or a byte of no UTF-8 is no text, though the server's copy form carries it.
     EXPECT_EQ(schema::heldValue(ValueType::Text, schema::storedCopyField("A\\000B")).fault, HeldValue::kNotText);
     EXPECT_EQ(schema::heldValue(ValueType::Text, schema::storedCopyField("\\xff(")).fault, HeldValue::kNotText);
+    // Half of a UTF-16 pair written in UTF-8 bytes is no character.
+    EXPECT_EQ(schema::heldValue(ValueType::Text, schema::storedCopyField("\\355\\240\\200A")).fault, HeldValue::kNotText);
+    EXPECT_EQ(schema::heldValue(ValueType::Text, schema::storedCopyField(QByteArray(dbengine::kLongestText + 1, 'a'))).fault,
+              HeldValue::kTooLong);
 }
 
 // A value as the embedded engine stores it: its storage class and a text's own bytes.
