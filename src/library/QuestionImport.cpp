@@ -6,6 +6,7 @@
 #include "database/engine/SqlNames.h"
 #include "database/engine/SqliteFile.h"
 #include "database/engine/SqliteStatement.h"
+#include "database/engine/StorableValues.h"
 #include "database/engine/UntrustedSqlite.h"
 #include "database/schema/HeldValues.h"
 #include "database/schema/ValueRules.h"
@@ -193,8 +194,10 @@ QStringConverter::Encoding textEncoding(const QSqlDatabase& file, const ImportLi
 
 // A text column's value from its storage class and stored bytes by the rule for a text: null, a
 // text, or the bytes themselves for anything that is no text (a blob, a number, bytes not sound in
-// the file's encoding, a text holding a NUL), which the checks never take for a text.
-QVariant textValue(const QString& storage, const QByteArray& bytes, QStringConverter::Encoding encoding)
+// the file's encoding, a text holding a NUL or a lone surrogate), which the checks never take for
+// a text. A text longer than the program stores refuses the file, naming table and row.
+QVariant textValue(const QString& storage, const QByteArray& bytes, QStringConverter::Encoding encoding, const QString& table,
+                   qint64 position)
 {
     schema::StoredValue stored;
     if (storage != QLatin1String("null")) {
@@ -203,6 +206,10 @@ QVariant textValue(const QString& storage, const QByteArray& bytes, QStringConve
         stored.encoding = encoding;
     }
     const schema::HeldValue text = schema::heldValue(schema::ValueType::Text, stored);
+    if (text.fault == schema::HeldValue::kTooLong)
+        refuse(QStringLiteral("Soubor otázek obsahuje text delší než %1 znaků (tabulka %2, záznam č. %3).")
+                   .arg(dbengine::longestTextShown(), table)
+                   .arg(position));
     return text.fault == schema::HeldValue::kHeld ? text.value : QVariant(bytes);
 }
 
@@ -219,14 +226,16 @@ void readRows(const QSqlDatabase& file, const QString& table, const QStringList&
         names << (kTextColumns.contains(c) ? QStringLiteral("typeof(%1), CAST(%1 AS BLOB)").arg(quotedIdentifier(c)) : quotedIdentifier(c));
     QSqlQuery q = forwardQuery(file, QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), quotedIdentifier(table)),
                                {}, limits);
+    qint64 position = 0;
     while (q.next()) {
+        ++position;
         QVariantList row;
         row.reserve(columns.size());
         int field = 0;
         for (const QString& c : columns) {
             QVariant v;
             if (kTextColumns.contains(c)) {
-                v = textValue(q.value(field).toString(), q.value(field + 1).toByteArray(), encoding);
+                v = textValue(q.value(field).toString(), q.value(field + 1).toByteArray(), encoding, table, position);
                 field += 2;
             } else {
                 v = q.value(field++);

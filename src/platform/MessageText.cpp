@@ -78,6 +78,37 @@ QString withShortenedRuns(QStringView text, qsizetype enough)
     return shortened;
 }
 
+// The explicit embeddings, overrides and isolates: inside an outside text they could end the
+// isolate around it or turn the message after it.
+bool isDirectionControl(char16_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+// Whether a character of text is written right to left (a right-to-left mark too) or is a
+// digit of such scripts.
+bool holdsRightToLeft(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        const QChar::Direction direction = QChar::direction(c);
+        if (direction == QChar::DirR || direction == QChar::DirAL || direction == QChar::DirAN)
+            return true;
+    }
+    return false;
+}
+
+// The text without direction controls, between FSI and PDI when it holds a character written
+// right to left: the message's own words around it keep their direction.
+QString isolated(QString text)
+{
+    text.removeIf([](QChar c) { return isDirectionControl(c.unicode()); });
+    if (!holdsRightToLeft(text))
+        return text;
+    return QChar(kFirstStrongIsolate) + text + QChar(kPopDirectionalIsolate);
+}
+
 }  // namespace
 
 QString shortenedOutsideText(QStringView text)
@@ -86,9 +117,9 @@ QString shortenedOutsideText(QStringView text)
     const QStringView shortened(runsShortened);
     const qsizetype limit = cutLimit(shortened);
     if (shortened.size() <= limit)
-        return runsShortened;
+        return isolated(runsShortened);
     const qsizetype cut = characterBoundary(shortened, limit, false);
-    return shortened.left(cut).trimmed().toString() + kEllipsis;
+    return isolated(shortened.left(cut).trimmed().toString() + kEllipsis);
 }
 
 QString firstFewAndMore(const QStringList& names)

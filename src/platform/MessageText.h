@@ -14,8 +14,13 @@ inline constexpr qsizetype kOutsideRunChars = 60;
 // A text from outside the program (a driver's error, a tool's output, a name read from data).
 // Every run without a blank longer than kOutsideRunChars keeps its start and its end around "…";
 // then the text is cut after kOutsideTextChars characters or kOutsideTextLines lines with "…".
-// Never cut inside a character.
+// Never cut inside a character. Its direction controls (embeddings, overrides, isolates) are
+// dropped, and a text that holds a character written right to left (a right-to-left mark too)
+// stands between kFirstStrongIsolate and kPopDirectionalIsolate, so that the message's own words
+// after it are never turned.
 QString shortenedOutsideText(QStringView text);
+inline constexpr char16_t kFirstStrongIsolate = 0x2068;
+inline constexpr char16_t kPopDirectionalIsolate = 0x2069;
 
 inline constexpr qsizetype kNamesListedWhole = 10;
 inline constexpr qsizetype kNamesListedFirst = 5;

@@ -9,6 +9,10 @@
 #include "backup/files/BackupCopy.h"
 #include "backup/BackupEngine.h"
 #include "core/catalogue/Catalogue.h"
+#include "database/engine/SqlTableWriter.h"
+#include "database/procedures/Registry.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/SqlSnapshot.h"
 #include "platform/BusyPulse.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -497,6 +501,7 @@ const QString kLogged = QStringLiteral("INSERT INTO velunlog (id, nazev_chyby, d
 const QString kPriced = QStringLiteral("INSERT INTO cenik (id, kod, cena) VALUES (5, 'K', %1)");
 const QString kOperatorNamed = QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (9, %1)");
 const char kNotDate[] = "sloupec revize.dne obsahuje hodnotu, která není datum (záznam s id 5)";
+const char kNameTooLong[] = "sloupec provozovatel.nazev obsahuje text delší než 1\u00a0000\u00a0000 znaků (záznam s id 9)";
 
 const TypeCase kTypeCases[] = {
     // Restored, the space dropped out of the due list without a word.
@@ -523,6 +528,14 @@ const TypeCase kTypeCases[] = {
      "sloupec provozovatel.nazev obsahuje hodnotu, která není text (záznam s id 9)"},
     {"operator_name_of_broken_utf8", {kOperatorNamed.arg(QStringLiteral("CAST(X'C328' AS TEXT)"))}, {},
      "sloupec provozovatel.nazev obsahuje hodnotu, která není text (záznam s id 9)"},
+    {"operator_name_at_the_longest_text", {kOperatorNamed.arg(craftedschema::lettersOfSqlite(1000000))},
+     {kOperatorNamed.arg(QStringLiteral("repeat('a', 1000000)"))}, nullptr},
+    {"operator_name_beyond_the_longest_text", {kOperatorNamed.arg(craftedschema::lettersOfSqlite(1000001))},
+     {kOperatorNamed.arg(QStringLiteral("repeat('a', 1000001)"))}, kNameTooLong},
+    // The embedded restore failed in the engine's English: "string or blob too big".
+    {"operator_name_of_70_mb", {kOperatorNamed.arg(craftedschema::lettersOfSqlite(70000000))}, {},
+     "tabulka provozovatel obsahuje hodnotu delší než 1\u00a0000\u00a0000 znaků (záznam č. 1)"},
+    {"operator_name_of_70_mb_on_the_server", {}, {kOperatorNamed.arg(QStringLiteral("repeat('a', 70000000)"))}, kNameTooLong},
     // Restored, the register ticked the vessel out of service and the due list left it in.
     {"vessel_flag_two", kParents + QStringList{QStringLiteral("UPDATE tns_specifikace SET vyrazena = 2 WHERE id = 7")},
      kParents + QStringList{QStringLiteral("UPDATE tns_specifikace SET vyrazena = 2 WHERE id = 7")},
@@ -572,6 +585,131 @@ TEST_P(ValuesOfTheirTypeOnly, RefuseTheBackupNamingTableColumnAndRow)
 
 INSTANTIATE_TEST_SUITE_P(Values, ValuesOfTheirTypeOnly, ::testing::ValuesIn(typeCases()),
                          [](const ::testing::TestParamInfo<std::tuple<schema::Engine, TypeCase>>& info) {
+                             return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
+// A backup written in UTF-16 by another program: its texts are read as it stores them.
+struct Utf16Case {
+    const char* name;
+    const char* units;    // the name's UTF-16 code units, little-endian, as hexadecimal
+    const char* reason;   // after "je poškozená: "; nullptr: restored
+};
+void PrintTo(const Utf16Case& c, std::ostream* os) { *os << c.name; }
+
+const char kNameNotText[] = "sloupec provozovatel.nazev obsahuje hodnotu, která není text (záznam s id 9)";
+
+const Utf16Case kUtf16Cases[] = {
+    {"czech_and_a_pair", "59013DD800DE", nullptr},
+    // Restored "OK" as U+10041 and U+10000: the engine joined the half with the character after it.
+    {"lone_high_surrogate_before_a_letter", "00D84100", kNameNotText},
+    {"lone_high_surrogate_before_a_nul", "00D80000", kNameNotText},
+    {"lone_low_surrogate", "410000DC", kNameNotText},
+};
+
+class Utf16Backup : public RestoreOutcome, public ::testing::WithParamInterface<Utf16Case> {};
+
+TEST_P(Utf16Backup, IsReadAsItStoresItsTexts)
+{
+    const Utf16Case& c = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    configure(live);
+    ASSERT_NO_FATAL_FAILURE(writeBackup(schema::Engine::SQLite));
+    ASSERT_NO_FATAL_FAILURE(craftedschema::rewriteInUtf16(
+        backupFile(), {kOperatorNamed.arg(QStringLiteral("CAST(X'%1' AS TEXT)").arg(QLatin1String(c.units)))}));
+
+    const QString failure = restoreFailure(targetOf(live), backups_.path());
+    if (!c.reason) {
+        EXPECT_EQ(failure.toStdString(), "");
+        EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT nazev FROM provozovatel WHERE id = 9")).toString(),
+                  QStringLiteral("ř\U0001F600"));
+        EXPECT_EQ(textOf(live.db(), kBackupId), kBackupText);
+        return;
+    }
+    EXPECT_TRUE(failure.endsWith(QStringLiteral("Záloha %1 je poškozená: %2").arg(backupFile(), QString::fromUtf8(c.reason))))
+        << failure.toStdString();
+    EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Utf16Backup, ::testing::ValuesIn(kUtf16Cases),
+                         [](const ::testing::TestParamInfo<Utf16Case>& info) { return std::string(info.param.name); });
+
+// ---- what the program writes, its own backup restores
+
+// A value of a protocol's column that the restore refuses, written by a recordset and by a procedure.
+struct WrittenCase {
+    const char* name;
+    const char* column;   // of zjistovaci_protokol
+    int argument;         // its place among spZjistovaci_protokol_insert's arguments
+    QVariant value;
+    const char* told;
+};
+void PrintTo(const WrittenCase& c, std::ostream* os) { *os << c.name; }
+
+const char kSurrogateTold[] = "Text obsahuje neúplný znak (polovinu dvojice UTF-16), který program neukládá.";
+const char kNotFiniteTold[] = "Hodnota není konečné číslo, program ji neuloží.";
+
+const WrittenCase kWrittenCases[] = {
+    // Pasted into a name, saved without a word: every later backup said "OK" and its restore refused it.
+    {"number_holding_nul", "cislo", 0, QString(QStringLiteral("P")) + QChar(0) + u'6', "Text obsahuje znak NUL, který program neukládá."},
+    {"number_lone_high_surrogate", "cislo", 0, QString(QChar(0xd800)) + u'6', kSurrogateTold},
+    {"number_lone_low_surrogate", "cislo", 0, QString(u'6') + QChar(0xdc00), kSurrogateTold},
+    {"number_beyond_the_longest_text", "cislo", 0, QString(1000001, u'6'),
+     "Text je delší, než program uloží (nejvýše 1\u00a0000\u00a0000 znaků)."},
+    {"price_not_a_number", "cena_celkem", 5, QVariant(std::numeric_limits<double>::quiet_NaN()), kNotFiniteTold},
+    {"price_infinite", "cena_celkem", 5, QVariant(std::numeric_limits<double>::infinity()), kNotFiniteTold},
+    {"date_after_9999", "datum_vystaveni", 1, QVariant(QDate(10000, 1, 1)), "Datum s rokem 10000 program neuloží, ukládá roky 1 až 9999."},
+};
+
+class WrittenValues : public RestoreOutcome, public ::testing::WithParamInterface<std::tuple<schema::Engine, WrittenCase>> {};
+
+TEST_P(WrittenValues, AreRefusedInCzechAndTheNextBackupRestores)
+{
+    const auto& [engine, c] = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(live, engine, true);
+    configure(live);
+    run(live.db(), QStringLiteral("INSERT INTO zjistovaci_protokol (id, cislo, datum_vystaveni, cena_celkem) VALUES (5, 'P5', '2024-03-05', 100)"));
+    const QString column = QString::fromUtf8(c.column);
+    const auto told = [](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const RuntimeError& e) {
+            return e.description();
+        }
+        return QString();
+    };
+
+    QSqlQuery rows(live.db());
+    ASSERT_TRUE(rows.exec(QStringLiteral("SELECT id, cislo, datum_vystaveni, cena_celkem FROM zjistovaci_protokol")));
+    data::Recordset recordset(data::snapshotOf(rows));
+    recordset.setWriter(std::make_shared<dbengine::SqlTableWriter>(live.db(), QStringLiteral("zjistovaci_protokol")));
+    EXPECT_EQ(told([&] {
+                  recordset.AddNew();
+                  recordset.setField(QStringLiteral("cislo"), QStringLiteral("P6"));
+                  recordset.setField(column, c.value);
+                  recordset.Update();
+              }).toStdString(),
+              c.told);
+    recordset.CancelUpdate();
+    recordset.MoveFirst();
+    EXPECT_EQ(told([&] {
+                  recordset.setField(column, c.value);
+                  recordset.Update();
+              }).toStdString(),
+              c.told);
+    recordset.CancelUpdate();
+    QVariantList arguments{QStringLiteral("P7"), QDate(2024, 3, 5), QString(), QString(), QString(), 100.0, QString(), QString(), QString()};
+    arguments[c.argument] = c.value;
+    EXPECT_EQ(told([&] { procedures::call(live.db(), QStringLiteral("spZjistovaci_protokol_insert"), arguments); }).toStdString(), c.told);
+
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT count(*) FROM zjistovaci_protokol")).toInt(), 1);
+    EXPECT_EQ(scalarOf(live.db(), QStringLiteral("SELECT cislo FROM zjistovaci_protokol WHERE id = 5")).toString(), QStringLiteral("P5"));
+    backup::backupDatabase(targetOf(live), backups_.path());
+    EXPECT_EQ(restoreFailure(targetOf(live), backups_.path()).toStdString(), "");
+    EXPECT_EQ(textOf(live.db(), kLiveId), kLiveText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, WrittenValues, ::testing::Combine(bothEngines(), ::testing::ValuesIn(kWrittenCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<schema::Engine, WrittenCase>>& info) {
                              return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 

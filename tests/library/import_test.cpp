@@ -7,6 +7,7 @@
 #include "library/QuestionImport.h"
 #include "library/frmImportTestu.h"
 #include "platform/RuntimeError.h"
+#include "support/CraftedSchema.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -492,6 +493,42 @@ TEST_P(QuestionTexts, BlobsBrokenUtf8AndNulsAreNoTexts)
                             question(sqlText(text))}),
               "");
     EXPECT_EQ(count(QStringLiteral("testy_otázky"), QStringLiteral("otazka = ?"), {text}), 1);
+}
+
+// A text beyond the longest the program stores, or half of a UTF-16 pair, is refused in Czech as
+// the restore and the transfer refuse it.
+TEST_P(QuestionTexts, TextsTheProgramDoesNotStoreAreRefused)
+{
+    struct OutsideText {
+        const char* name;
+        QStringList statements;
+        const char* refusal;
+    };
+    const QString utf16 = QStringLiteral("PRAGMA encoding = 'UTF-16le'");
+    const OutsideText cases[] = {
+        {"question_lone_surrogate_in_utf16",
+         {utf16, kCreateCircuits, createQuestions(), kCircuit, question(QStringLiteral("CAST(X'00D84100' AS TEXT)"))},
+         "Otázka č. 1 nemá text."},
+        {"answer_lone_low_surrogate_in_utf16",
+         {utf16, kCreateCircuits, createQuestions(), kCircuit, question("'O'", QStringLiteral("CAST(X'410000DC' AS TEXT)"))},
+         "Otázka č. 1 nemá odpověď a)."},
+        {"question_beyond_the_longest_text",
+         {kCreateCircuits, createQuestions(), kCircuit, kGood, question(craftedschema::lettersOfSqlite(1000001))},
+         "Soubor otázek obsahuje text delší než 1\u00a0000\u00a0000 znaků (tabulka testy_otázky, záznam č. 2)."},
+        {"circuit_beyond_the_longest_text",
+         {kCreateCircuits, createQuestions(),
+          QStringLiteral("INSERT INTO testy_okruhy VALUES (1, %1, 1, 1)").arg(craftedschema::lettersOfSqlite(1000001)), kGood},
+         "Soubor otázek obsahuje text delší než 1\u00a0000\u00a0000 znaků (tabulka testy_okruhy, záznam č. 1)."},
+        {"question_of_70_mb", {kCreateCircuits, createQuestions(), kCircuit, question(craftedschema::lettersOfSqlite(70000000))},
+         "Texty v souboru otázek přesahují 16777216 bajtů."},
+    };
+    const int bankBefore = count(QStringLiteral("testy_otázky"));
+    for (const OutsideText& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(importMember(c.statements), c.refusal);
+        EXPECT_EQ(count(QStringLiteral("testy_otázky")), bankBefore);
+    }
+    EXPECT_EQ(importMember({kCreateCircuits, createQuestions(), kCircuit, question(craftedschema::lettersOfSqlite(1000000))}), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QuestionTexts, bothEngines(), engineTestName);

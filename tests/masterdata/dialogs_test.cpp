@@ -120,6 +120,37 @@ TEST_P(EditDialogs, EditedOperatorIsCutAndNullColumnsShowEmpty)
     EXPECT_EQ(count(QStringLiteral("provozovatel"), QStringLiteral("id = ? AND adresa = ''"), {op1}), 1);
 }
 
+// A name pasted with a NUL was saved without a word, and every later backup could not be restored
+// (on the server the save was refused in the driver's English).
+TEST_P(EditDialogs, ANameWithANulIsRefusedInCzechAndNothingIsWritten)
+{
+    seed();
+    openWindow();
+    const QString pasted = QStringLiteral("Kotelna") + QChar(0) + QStringLiteral(" 2");
+    QList<bool> stayedOpen;
+    const auto typePasted = [&](QDialog* d) {
+        auto* dialog = static_cast<editdialog::EditDialog*>(d);
+        dialog->setVisible(true);
+        dialog->setBoxText(QStringLiteral("nazev"), pasted);
+        dialog->Command1_Click(0);
+        stayedOpen << dialog->isVisible();
+        dialog->Command1_Click(1);
+        return 0;
+    };
+    dialogs.answerExec(typePasted);
+    dialogs.answer(int(dialogs::vbOK));
+    main->mnuProvozovatel_novy_Click();
+    dialogs.answerExec(typePasted);
+    dialogs.answer(int(dialogs::vbOK));
+    main->mnuProvozovatel_opravit_Click();
+
+    EXPECT_EQ(stayedOpen, QList<bool>({true, true}));
+    const QString told = QStringLiteral("Uložení se nezdařilo.\nText obsahuje znak NUL, který program neukládá.");
+    EXPECT_EQ(dialogs.messages(), QStringList({told, told}));
+    EXPECT_EQ(count(QStringLiteral("provozovatel")), 2);
+    EXPECT_EQ(count(QStringLiteral("provozovatel"), QStringLiteral("nazev IN ('Teplárna', 'Mlékárna')")), 2);
+}
+
 TEST_P(EditDialogs, NewCentreGetsTheFirstInspectorAndTheSelectedOperator)
 {
     seed();

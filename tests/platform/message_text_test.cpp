@@ -73,6 +73,35 @@ TEST_P(OutsideText, IsShortenedAtACharacterEnd)
 INSTANTIATE_TEST_SUITE_P(Texts, OutsideText, ::testing::ValuesIn(kOutsideTexts),
                          [](const ::testing::TestParamInfo<OutsideTextCase>& info) { return std::string(info.param.name); });
 
+// ---- outside texts written right to left
+
+const QString kFsi = QString(QChar(messagetext::kFirstStrongIsolate));
+const QString kPdi = QString(QChar(messagetext::kPopDirectionalIsolate));
+
+const OutsideTextCase kDirectedTexts[] = {
+    {"czech_left_alone", QStringLiteral("Kotelna Příbram 7"), QStringLiteral("Kotelna Příbram 7")},
+    // After the name the message read "Okruh 7.tízveřp ezlen cba".
+    {"right_to_left_mark", QStringLiteral("abc\u200F 7"), kFsi + QStringLiteral("abc\u200F 7") + kPdi},
+    {"hebrew_name", QStringLiteral("\u05E9\u05DC\u05D5\u05DD 12"), kFsi + QStringLiteral("\u05E9\u05DC\u05D5\u05DD 12") + kPdi},
+    {"arabic_digits", QStringLiteral("\u0661\u0662"), kFsi + QStringLiteral("\u0661\u0662") + kPdi},
+    {"right_to_left_script_beyond_the_plane", QStringLiteral("\U0001E900x"), kFsi + QStringLiteral("\U0001E900x") + kPdi},
+    // The override ran on over the message's own words.
+    {"override_dropped", QStringLiteral("abc\u202Edef"), QStringLiteral("abcdef")},
+    // A pop of its own would have ended the isolate around the name.
+    {"isolate_pop_dropped", QStringLiteral("\u05D0\u2069\u202E"), kFsi + QStringLiteral("\u05D0") + kPdi},
+    {"cut_name_isolated_with_its_ellipsis", QStringLiteral("\u05D0") + words(kOutsideTextChars),
+     kFsi + QStringLiteral("\u05D0") + words(kOutsideTextChars - 1) + kEllipsis + kPdi},
+};
+
+INSTANTIATE_TEST_SUITE_P(Directions, OutsideText, ::testing::ValuesIn(kDirectedTexts),
+                         [](const ::testing::TestParamInfo<OutsideTextCase>& info) { return std::string(info.param.name); });
+
+TEST(NamesListed, EachRightToLeftNameIsolated)
+{
+    EXPECT_EQ(messagetext::firstFewAndMore({QStringLiteral("RZ-1"), QStringLiteral("\u05D0\u05D1")}),
+              QStringLiteral("RZ-1, ") + kFsi + QStringLiteral("\u05D0\u05D1") + kPdi);
+}
+
 // count numbers of length characters (at least eight): prefix, five digits, then nines.
 QStringList reportNumbers(int count, const QString& prefix = QStringLiteral("RZ-"), qsizetype length = 8)
 {

@@ -1,9 +1,12 @@
 // The rule of each type of column: what the program makes of a value from outside.
 #include "database/engine/SqliteStatement.h"
+#include "database/engine/StorableValues.h"
 #include "database/schema/RowRules.h"
 #include "database/schema/Schema.h"
 #include "database/schema/ValueRules.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -123,6 +126,21 @@ const RuleCase kRuleCases[] = {
     {"text_holding_nul", ValueType::Text, textBytes(QByteArray("A\0B", 3)), HeldValue::kNotText, {}},
     {"text_lone_surrogate_in_utf16", ValueType::Text, textBytes(QByteArray("\x00\xd8\x41\x00", 4), QStringConverter::Utf16LE),
      HeldValue::kNotText, {}},
+    {"text_lone_low_surrogate_in_utf16", ValueType::Text, textBytes(QByteArray("\x41\x00\x00\xdc", 4), QStringConverter::Utf16LE),
+     HeldValue::kNotText, {}},
+    {"text_last_unit_a_high_surrogate_in_utf16", ValueType::Text, textBytes(QByteArray("\xd8\x00", 2), QStringConverter::Utf16BE),
+     HeldValue::kNotText, {}},
+    {"text_pair_in_utf16", ValueType::Text, textBytes(QByteArray("\x3d\xd8\x00\xde", 4), QStringConverter::Utf16LE), HeldValue::kHeld,
+     QStringLiteral("\U0001F600")},
+    {"text_surrogate_written_in_utf8", ValueType::Text, textBytes("\xed\xa0\x80"), HeldValue::kNotText, {}},
+    {"text_longest", ValueType::Text, textBytes(QByteArray(dbengine::kLongestText, 'a')), HeldValue::kHeld,
+     QString(dbengine::kLongestText, u'a')},
+    // Restored as 70 MB, it was refused by the engine's English or taken by the transfer.
+    {"text_one_beyond_the_longest", ValueType::Text, textBytes(QByteArray(dbengine::kLongestText + 1, 'a')), HeldValue::kTooLong, {}},
+    {"text_one_beyond_the_longest_in_utf16", ValueType::Text,
+     textBytes(QByteArray((dbengine::kLongestText + 1) * 2, 'a'), QStringConverter::Utf16LE), HeldValue::kTooLong, {}},
+    {"decimal_beyond_the_longest_text", ValueType::Decimal, textBytes(QByteArray(dbengine::kLongestText + 1, '1')),
+     HeldValue::kNotDecimal, {}},
     {"text_odd_byte_in_utf16", ValueType::Text, textBytes(QByteArray("\x41\x00\x00", 3), QStringConverter::Utf16LE),
      HeldValue::kNotText, {}},
     // Sent to the server as a blob, it arrived as the text "\x00ff".
@@ -136,6 +154,19 @@ const RuleCase kRuleCases[] = {
     {"integer_date_as_a_number", ValueType::Integer, integer(20240305), HeldValue::kHeld, qlonglong(20240305)},
     {"integer_none", ValueType::Integer, none(), HeldValue::kHeld, kNull},
     {"integer_half", ValueType::Integer, real(1.5), HeldValue::kNotWhole, {}},
+    {"integer_text_minus_zero", ValueType::Integer, text("-0"), HeldValue::kHeld, qlonglong(0)},
+    {"integer_text_beyond", ValueType::Integer, text(" -99999999999999999999 "), HeldValue::kBeyondInt, {}},
+    // One scan with the decimals': a point or an exponent makes no integer.
+    // The longest text is a rule of texts: a number of more digits is still beyond an int.
+    {"integer_text_beyond_the_longest_text", ValueType::Integer, textBytes(QByteArray(dbengine::kLongestText + 1, '9')),
+     HeldValue::kBeyondInt, {}},
+    {"integer_text_with_a_point", ValueType::Integer, text("1.0"), HeldValue::kNotWhole, {}},
+    {"integer_text_with_a_point_alone", ValueType::Integer, text("1."), HeldValue::kNotWhole, {}},
+    {"integer_text_with_an_exponent", ValueType::Integer, text("1e3"), HeldValue::kNotWhole, {}},
+    {"integer_text_sign_alone", ValueType::Integer, text("+"), HeldValue::kNotWhole, {}},
+    {"integer_text_blank_after_the_sign", ValueType::Integer, text("- 5"), HeldValue::kNotWhole, {}},
+    {"integer_text_two_signs", ValueType::Integer, text("+-5"), HeldValue::kNotWhole, {}},
+    {"integer_text_blank", ValueType::Integer, text(" "), HeldValue::kNotWhole, {}},
     {"integer_blob", ValueType::Integer, blob("1"), HeldValue::kNotWhole, {}},
     {"integer_beyond", ValueType::Integer, integer(2147483648), HeldValue::kBeyondInt, {}},
 
@@ -181,6 +212,10 @@ TEST(StoredCopyField, ReadsEscapesAndNoValue)
     // An escaped NUL or a byte of no UTF-8 is no text, though the server's copy form carries it.
     EXPECT_EQ(schema::heldValue(ValueType::Text, schema::storedCopyField("A\\000B")).fault, HeldValue::kNotText);
     EXPECT_EQ(schema::heldValue(ValueType::Text, schema::storedCopyField("\\xff(")).fault, HeldValue::kNotText);
+    // Half of a UTF-16 pair written in UTF-8 bytes is no character.
+    EXPECT_EQ(schema::heldValue(ValueType::Text, schema::storedCopyField("\\355\\240\\200A")).fault, HeldValue::kNotText);
+    EXPECT_EQ(schema::heldValue(ValueType::Text, schema::storedCopyField(QByteArray(dbengine::kLongestText + 1, 'a'))).fault,
+              HeldValue::kTooLong);
 }
 
 // A value as the embedded engine stores it: its storage class and a text's own bytes.
@@ -205,6 +240,81 @@ TEST(StoredSqliteValue, KeepsTheStorageClassAndTheBytes)
     QSqlDatabase::removeDatabase(name);
 }
 
+// A text of a UTF-16 file as it is stored: the engine's UTF-8 would have joined the lone surrogate
+// with the letter after it into U+10041.
+TEST(StoredSqliteValue, KeepsAUtf16FilesLoneSurrogate)
+{
+    const QString name = QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("PRAGMA encoding = 'UTF-16be'")));
+        dbengine::SqliteStatement row(db, QStringLiteral("SELECT CAST(X'D8000041' AS TEXT), CAST(X'0159' AS TEXT)"), QStringLiteral("test"));
+        ASSERT_TRUE(row.step());
+        const StoredValue lone = schema::storedValue(row, 0);
+        EXPECT_EQ(lone.encoding, QStringConverter::Utf16BE);
+        EXPECT_EQ(lone.bytes, QByteArray("\xd8\x00\x00\x41", 4));
+        EXPECT_EQ(schema::heldValue(ValueType::Text, lone).fault, HeldValue::kNotText);
+        EXPECT_EQ(schema::heldValue(ValueType::Text, schema::storedValue(row, 1)).value, QVariant(QStringLiteral("ř")));
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// A text the server's driver gives is read as it is: a conversion to UTF-8 would hide a lone surrogate.
+TEST(StoredDriverValue, KeepsALoneSurrogate)
+{
+    const QString lone = QString(QChar(0xd800)) + u'A';
+    EXPECT_EQ(schema::heldValue(ValueType::Text, schema::storedDriverValue(lone)).fault, HeldValue::kNotText);
+    EXPECT_EQ(schema::heldValue(ValueType::Text, schema::storedDriverValue(QStringLiteral("Kotel ř"))).value,
+              QVariant(QStringLiteral("Kotel ř")));
+    EXPECT_EQ(schema::heldValue(ValueType::Integer, schema::storedDriverValue(QStringLiteral(" 12 "))).value, QVariant(qlonglong(12)));
+    EXPECT_EQ(schema::heldValue(ValueType::Decimal, schema::storedDriverValue(QStringLiteral("2.5"))).value, QVariant(2.5));
+}
+
+// ---- what the program binds into a statement: the same rule for a text
+
+struct StorableCase {
+    const char* name;
+    QVariant value;
+    const char* reason;   // empty: stored
+};
+void PrintTo(const StorableCase& c, std::ostream* os) { *os << c.name; }
+
+const StorableCase kStorableCases[] = {
+    {"czech_text", QStringLiteral("Příliš žluťoučký kůň \U0001F600"), ""},
+    {"longest_text", QString(dbengine::kLongestText, u'a'), ""},
+    {"no_value", QVariant(), ""},
+    {"whole_number", QVariant(qlonglong(5)), ""},
+    {"real_number", QVariant(2.5), ""},
+    {"last_day", QVariant(QDate(9999, 12, 31)), ""},
+    {"first_day", QVariant(QDate(1, 1, 1)), ""},
+    // Pasted into a name, saved without a word, and every later backup could not be restored.
+    {"text_holding_nul", QString(QStringLiteral("Kotelna")) + QChar(0) + u'2', "Text obsahuje znak NUL, který program neukládá."},
+    {"text_lone_high_surrogate", QString(QChar(0xd800)) + u'A',
+     "Text obsahuje neúplný znak (polovinu dvojice UTF-16), který program neukládá."},
+    {"text_lone_low_surrogate", QString(u'A') + QChar(0xdc00),
+     "Text obsahuje neúplný znak (polovinu dvojice UTF-16), který program neukládá."},
+    {"text_too_long", QString(dbengine::kLongestText + 1, u'a'),
+     "Text je delší, než program uloží (nejvýše 1\u00a0000\u00a0000 znaků)."},
+    {"not_a_number", QVariant(kNaN), "Hodnota není konečné číslo, program ji neuloží."},
+    {"infinity", QVariant(-kInfinity), "Hodnota není konečné číslo, program ji neuloží."},
+    {"date_after_9999", QVariant(QDate(10000, 1, 1)), "Datum s rokem 10000 program neuloží, ukládá roky 1 až 9999."},
+    {"date_before_christ", QVariant(QDate(-44, 3, 15)), "Datum s rokem -44 program neuloží, ukládá roky 1 až 9999."},
+    {"moment_after_9999", QVariant(QDateTime(QDate(10000, 1, 1), QTime(8, 0))),
+     "Datum s rokem 10000 program neuloží, ukládá roky 1 až 9999."},
+};
+
+class StorableValue : public ::testing::TestWithParam<StorableCase> {};
+
+TEST_P(StorableValue, IsRefusedInTheProgramsWordsWhenTheRestoreWouldRefuseIt)
+{
+    EXPECT_EQ(dbengine::unstorableReason(GetParam().value).toStdString(), GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StorableValue, ::testing::ValuesIn(kStorableCases),
+                         [](const ::testing::TestParamInfo<StorableCase>& info) { return std::string(info.param.name); });
+
 // ---- the words of a refusal, and the row it names
 
 struct ReasonCase {
@@ -221,6 +331,7 @@ TEST(ValueReason, NamesTheColumnAndWhatTheValueIsNot)
         {"not_flag", HeldValue::kNotFlag, "sloupec t.c obsahuje hodnotu, která není 0 ani 1"},
         {"not_decimal", HeldValue::kNotDecimal, "sloupec t.c obsahuje hodnotu, která není číslo"},
         {"not_text", HeldValue::kNotText, "sloupec t.c obsahuje hodnotu, která není text"},
+        {"too_long", HeldValue::kTooLong, "sloupec t.c obsahuje text delší než 1\u00a0000\u00a0000 znaků"},
         {"not_date", HeldValue::kNotDate, "sloupec t.c obsahuje hodnotu, která není datum"},
         {"not_moment", HeldValue::kNotMoment, "sloupec t.c obsahuje hodnotu, která není datum a čas"},
         {"held", HeldValue::kHeld, ""},

@@ -457,6 +457,7 @@ struct UnfitRowCase {
     QStringList rows;     // into the source
     const char* reason;   // after "je poškozená: "
     QStringList untyped = {};   // columns of the source file declared without a type first
+    bool inUtf16 = false;       // the source file rebuilt in UTF-16 first
 };
 void PrintTo(const UnfitRowCase& c, std::ostream* os) { *os << c.name; }
 
@@ -503,6 +504,7 @@ QStringList retypedOnTheServer(const char* column, const char* type, const QStri
 const char kReportDateNotDate[] = "sloupec revize.dne obsahuje hodnotu, která není datum (záznam s id 5)";
 const char kPriceNotNumber[] = "sloupec cenik.cena obsahuje hodnotu, která není číslo (záznam s id 5)";
 const char kOperatorNameNotText[] = "sloupec provozovatel.nazev obsahuje hodnotu, která není text (záznam s id 9)";
+const char kOperatorNameTooLong[] = "sloupec provozovatel.nazev obsahuje text delší než 1\u00a0000\u00a0000 znaků (záznam s id 9)";
 const QString kReportDated = QStringLiteral("INSERT INTO revize (id, cislo, dne) VALUES (5, 'R5', %1)");
 const QString kPriced = QStringLiteral("INSERT INTO cenik (id, kod, cena) VALUES (5, 'K', %1)");
 const QString kOperatorNamed = QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (9, %1)");
@@ -523,6 +525,9 @@ TEST_P(UnfitRows, AreRefusedBeforeTheTargetIsTouched)
     const UnfitRowCase& c = GetParam();
     kalmiset::prepareServerDatabase(serverSettings());
     {
+        if (c.inUtf16) {
+            ASSERT_NO_FATAL_FAILURE(craftedschema::rewriteInUtf16(dataFile()));
+        }
         QSqlDatabase source = c.back ? openServer() : openFile();
         fillFirm(source);
         for (const QString& column : c.untyped)
@@ -623,6 +628,16 @@ INSTANTIATE_TEST_SUITE_P(
         UnfitRowCase{"text_blob_on_the_server", true,
                      retypedOnTheServer("provozovatel.nazev", "bytea", kOperatorNamed.arg(QStringLiteral("'\\x00ff'::bytea"))),
                      kOperatorNameNotText},
+        // Taken "OK" as U+10041: the engine's UTF-8 joined the half with the letter after it.
+        UnfitRowCase{"text_lone_surrogate_of_a_utf16_file", false, {kOperatorNamed.arg(QStringLiteral("CAST(X'00D84100' AS TEXT)"))},
+                     kOperatorNameNotText, {}, true},
+        UnfitRowCase{"text_beyond_the_longest", false, {kOperatorNamed.arg(craftedschema::lettersOfSqlite(1000001))}, kOperatorNameTooLong},
+        // Taken without a word, where a restore refused it.
+        UnfitRowCase{"text_of_70_mb", false, {kOperatorNamed.arg(craftedschema::lettersOfSqlite(70000000))}, kOperatorNameTooLong},
+        UnfitRowCase{"text_beyond_the_longest_on_the_server", true, {kOperatorNamed.arg(QStringLiteral("repeat('a', 1000001)"))},
+                     kOperatorNameTooLong},
+        UnfitRowCase{"text_of_70_mb_on_the_server", true, {kOperatorNamed.arg(QStringLiteral("repeat('a', 70000000)"))},
+                     kOperatorNameTooLong},
         UnfitRowCase{"flag_two", false, {kReportDated.arg(QStringLiteral("NULL")), "UPDATE revize SET fakturovano = 2 WHERE id = 5"},
                      "sloupec revize.fakturovano obsahuje hodnotu, která není 0 ani 1 (záznam s id 5)"},
         UnfitRowCase{"flag_two_on_the_server", true, {kReportDated.arg(QStringLiteral("NULL")), "UPDATE revize SET fakturovano = 2 WHERE id = 5"},

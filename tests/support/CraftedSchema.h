@@ -1,7 +1,9 @@
 #pragma once
 #include "support/TestDatabase.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QSqlRecord>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
@@ -118,6 +120,84 @@ inline std::vector<MarkerCase> markersOfNoVersion()
     std::vector<MarkerCase> none;
     std::copy_if(std::begin(kMarkerCases), std::end(kMarkerCases), std::back_inserter(none), [](const MarkerCase& c) { return c.version == 0; });
     return none;
+}
+
+// Rebuilds the SQLite file at path in UTF-16le, as another program may write one: its tables and
+// their rows, then the statements crafted (before any trigger guards the tables), then its indexes
+// and triggers, its counters, its application id and user version. The file must have no open
+// connection.
+inline void rewriteInUtf16(const QString& path, const QStringList& crafted = {})
+{
+    const QString copy = path + QStringLiteral(".utf16");
+    QFile::remove(copy);
+    const QString fromName = QStringLiteral("craftedschema_utf8");
+    const QString toName = QStringLiteral("craftedschema_utf16");
+    {
+        QSqlDatabase from = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fromName);
+        from.setDatabaseName(path);
+        ASSERT_TRUE(from.open()) << from.lastError().text().toStdString();
+        QSqlDatabase to = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), toName);
+        to.setDatabaseName(copy);
+        ASSERT_TRUE(to.open()) << to.lastError().text().toStdString();
+        QSqlQuery target(to);
+        ASSERT_TRUE(target.exec(QStringLiteral("PRAGMA encoding = 'UTF-16le'")));
+        ASSERT_TRUE(target.exec(QStringLiteral("BEGIN")));
+        QSqlQuery objects(from);
+        ASSERT_TRUE(objects.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite%' "
+                                                "ORDER BY type <> 'table', rowid")));
+        bool craftedRun = false;
+        while (objects.next()) {
+            if (objects.value(0).toString() != QLatin1String("table") && !craftedRun) {
+                for (const QString& statement : crafted)
+                    ASSERT_TRUE(target.exec(statement)) << statement.toStdString() << ": " << target.lastError().text().toStdString();
+                craftedRun = true;
+            }
+            ASSERT_TRUE(target.exec(objects.value(2).toString())) << target.lastError().text().toStdString();
+            if (objects.value(0).toString() != QLatin1String("table"))
+                continue;
+            const QString table = objects.value(1).toString();
+            QSqlQuery rows(from);
+            ASSERT_TRUE(rows.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(table)));
+            while (rows.next()) {
+                QStringList marks;
+                for (int i = 0; i < rows.record().count(); ++i)
+                    marks << QStringLiteral("?");
+                QSqlQuery insert(to);
+                ASSERT_TRUE(insert.prepare(QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(table, marks.join(u','))));
+                for (int i = 0; i < rows.record().count(); ++i)
+                    insert.addBindValue(rows.value(i));
+                ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+            }
+        }
+        if (scalarOf(from, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'")).toInt() > 0) {
+            QSqlQuery counters(from);
+            ASSERT_TRUE(counters.exec(QStringLiteral("SELECT name, seq FROM sqlite_sequence")));
+            while (counters.next()) {
+                QSqlQuery insert(to);
+                ASSERT_TRUE(insert.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)")));
+                insert.addBindValue(counters.value(0));
+                insert.addBindValue(counters.value(1));
+                ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+            }
+        }
+        for (const char* pragma : {"application_id", "user_version"})
+            ASSERT_TRUE(target.exec(QStringLiteral("PRAGMA %1 = %2")
+                                        .arg(QLatin1String(pragma))
+                                        .arg(scalarOf(from, QStringLiteral("PRAGMA %1").arg(QLatin1String(pragma))).toLongLong())));
+        ASSERT_TRUE(target.exec(QStringLiteral("COMMIT")));
+        from.close();
+        to.close();
+    }
+    QSqlDatabase::removeDatabase(fromName);
+    QSqlDatabase::removeDatabase(toName);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(copy, path));
+}
+
+// An SQLite expression of a text of count letters a, built by the engine itself.
+inline QString lettersOfSqlite(qint64 count)
+{
+    return QStringLiteral("substr(replace(hex(zeroblob(%1)), '0', 'a'), 1, %2)").arg((count + 1) / 2).arg(count);
 }
 
 }  // namespace craftedschema

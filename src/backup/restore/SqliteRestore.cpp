@@ -8,6 +8,7 @@
 #include "database/engine/SqlNames.h"
 #include "database/engine/SqliteFile.h"
 #include "database/engine/SqliteStatement.h"
+#include "database/engine/StorableValues.h"
 #include "database/engine/UntrustedSqlite.h"
 #include "database/schema/HeldValues.h"
 #include "database/schema/OutsideChecks.h"
@@ -48,7 +49,8 @@ int pulseFromEngine(void*)
     return 0;
 }
 
-// A file from outside gets limits far above what our schema needs.
+// A file from outside gets limits far above what our schema needs: a value is read up to many
+// times the longest text the program stores (dbengine::kLongestText), which its rule refuses.
 constexpr int kMaxValueBytes = 64 * 1024 * 1024;
 constexpr int kMaxColumns = 500;
 
@@ -78,8 +80,16 @@ public:
     void forEachRow(const QString& table, const QStringList& columns, const std::function<void(const SqliteStatement&)>& row)
     {
         SqliteStatement select(db(), QStringLiteral("SELECT %1 FROM main.%2").arg(dbengine::quotedIdentifiers(columns), quotedIdentifier(table)));
-        while (select.step())
+        qint64 position = 0;
+        while (select.step()) {
+            ++position;
             row(select);
+        }
+        // A value beyond what the file is read with is far beyond the longest text the program stores.
+        if ((select.result() & 0xff) == SQLITE_TOOBIG)
+            failDamaged(file_, QStringLiteral("tabulka %1 obsahuje hodnotu delší než %2 znaků (záznam č. %3)")
+                                   .arg(table, dbengine::longestTextShown())
+                                   .arg(position + 1));
         if (select.failed())
             failRead();
     }

@@ -1,6 +1,7 @@
 #include "PreparedQuery.h"
 
 #include "SqlFailure.h"
+#include "StorableValues.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -32,6 +33,7 @@ bool bindsAsNull(const QVariant& v)
 QSqlQuery runPrepared(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source,
                       const QString& insertsInto)
 {
+    requireStorable(values, source);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))

@@ -12,7 +12,8 @@ namespace dbengine {
 bool bindsAsNull(const QVariant& value);
 
 // Prepares sql, binds values in order and runs it forward-only; a refusal throws SqlFailure with
-// source, told under insertsInto when sql adds rows to that table.
+// source, told under insertsInto when sql adds rows to that table. A value the program does not
+// store (requireStorable) refuses the statement before it runs.
 QSqlQuery runPrepared(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source,
                       const QString& insertsInto = QString());
 

@@ -2,6 +2,7 @@
 
 #include "SqlFailure.h"
 #include "SqlNames.h"
+#include "StorableValues.h"
 #include "platform/MessageText.h"
 #include "platform/RuntimeError.h"
 #include "platform/data/RecordExpression.h"
@@ -216,6 +217,7 @@ QVariantMap SqlTableWriter::insertRow(const RowWrite& row)
     s.text = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t.table())
                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                    .arg(t.table(), quotedIdentifiers(names), placeholders(names.size()));
+    requireStorable(s.values, kSource);
     const bool returning = db_.driverName() != QLatin1String("QSQLITE");
     if (returning)
         s.text += QStringLiteral(" RETURNING ") + quotedIdentifier(key);
@@ -244,6 +246,7 @@ void SqlTableWriter::updateRow(const RowWrite& row)
     }
     if (sets.isEmpty())
         return;
+    requireStorable(newValues, kSource);
     const QVariant id = originalKey(t, row, key_);
     Statement s{QStringLiteral("UPDATE %1 SET %2 WHERE 1 = 1").arg(t.table(), sets.join(QStringLiteral(", "))),
                 newValues};

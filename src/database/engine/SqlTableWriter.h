@@ -12,7 +12,8 @@ namespace dbengine {
 // one, whatever form the engine keeps it in). A refused statement raises
 // data::errors::integrityViolation for a broken rule (isIntegrityViolation), data::errors::commandFailed
 // otherwise; an insert refused for want of a free id says so (noFreeIdMessage), and a write that a
-// table's guard refused is the SqlFailure of schema::kNewerSchema.
+// table's guard refused is the SqlFailure of schema::kNewerSchema. A value written that the program
+// does not store (requireStorable) refuses the write before any statement runs.
 class SqlTableWriter : public data::RecordsetWriter {
 public:
     SqlTableWriter(QSqlDatabase database, QString table, QString keyColumn = QStringLiteral("id"));

@@ -214,6 +214,26 @@ QByteArrayView SqliteStatement::utf8(int column) const
     return data ? QByteArrayView(data, sqlite3_column_bytes(stmt_, column)) : QByteArrayView();
 }
 
+StoredText SqliteStatement::storedText(int column) const
+{
+    sqlite3_value* value = sqlite3_column_value(stmt_, column);
+    StoredText text;
+    switch (sqlite3_value_encoding(value)) {
+    case SQLITE_UTF16LE:
+        text.encoding = QStringConverter::Utf16LE;
+        break;
+    case SQLITE_UTF16BE:
+        text.encoding = QStringConverter::Utf16BE;
+        break;
+    default:
+        break;
+    }
+    // As a blob the value keeps its bytes; its size read after it is theirs.
+    const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+    text.bytes = data ? QByteArrayView(data, sqlite3_value_bytes(value)) : QByteArrayView("", 0);
+    return text;
+}
+
 QString SqliteStatement::text(int column) const { return QString::fromUtf8(utf8(column)); }
 
 QVariant SqliteStatement::value(int column) const { return columnValue(stmt_, column); }

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringConverter>
 #include <QVariant>
 
 struct sqlite3;
@@ -17,6 +18,12 @@ sqlite3* sqliteHandle(const QSqlDatabase& db);
 // A stored date text read from its first ten characters, as QDate::fromString reads them
 // in ISO form; "YYYY-MM-DD" directly.
 QDate isoDate(QByteArrayView text);
+
+// A text value as the file stores it: its bytes in the file's encoding.
+struct StoredText {
+    QByteArrayView bytes;
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+};
 
 // One statement run on the embedded engine's own handle, for reading or writing many rows
 // without the driver's copy of every value. Values are bound and read as the Qt driver binds
@@ -54,6 +61,9 @@ public:
     bool isText(int column) const;
     int integer(int column) const;
     QByteArrayView utf8(int column) const;              // valid until the next step
+    // A text column's value unconverted, valid until the next step; the engine's conversion to
+    // UTF-8 joins a lone surrogate of a UTF-16 file with the character after it.
+    StoredText storedText(int column) const;
     QString text(int column) const;
     QVariant value(int column) const;
 

@@ -2,6 +2,7 @@
 
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteStatement.h"
+#include "database/engine/StorableValues.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -211,8 +212,10 @@ Result readAll(QSqlQuery& query, const QSqlDatabase& db)
 Result selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source,
                   const QString& insertsInto)
 {
-    if (dbengine::sqliteHandle(db))
+    if (dbengine::sqliteHandle(db)) {
+        dbengine::requireStorable(values, source);
         return selectSqlite(db, sql, values, source, insertsInto);
+    }
     QSqlQuery query(db);
     runStatement(query, db, sql, values, source, insertsInto);
     return readAll(query, db);
@@ -221,6 +224,7 @@ Result selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList
 void runStatement(QSqlQuery& query, const QSqlDatabase& db, const QString& sql, const QVariantList& values,
                   const QString& source, const QString& insertsInto)
 {
+    dbengine::requireStorable(values, source);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw dbengine::SqlFailure(query, db, source, insertsInto);

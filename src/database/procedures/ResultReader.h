@@ -20,7 +20,8 @@ Result readAll(QSqlQuery& query, const QSqlDatabase& db);
 
 // Runs one statement with bound values and reads every row it gives, as readAll does; the
 // embedded engine is read on its own handle. Raises dbengine::SqlFailure, told under insertsInto
-// when sql adds rows to that table.
+// when sql adds rows to that table; a value the program does not store (dbengine::requireStorable)
+// refuses the statement before it runs, as in runStatement.
 Result selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& source,
                   const QString& insertsInto = QString());
 

@@ -3,6 +3,7 @@
 #include "database/engine/Driver.h"
 #include "database/engine/SqliteFile.h"
 #include "database/engine/SqliteStatement.h"
+#include "database/schema/NumberText.h"
 
 #include <algorithm>
 #include <limits>
@@ -13,8 +14,6 @@ namespace schema {
 namespace {
 
 const QString kSource = QStringLiteral("schema::countersProgramCannotHold");
-
-bool isBlank(QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
 HeldInteger taken(qint64 value) { return {HeldInteger::kHeld, QVariant(qlonglong(value))}; }
 
@@ -46,24 +45,13 @@ HeldInteger fromReal(double value)
 // needs are counted only as "beyond".
 HeldInteger fromText(QStringView text)
 {
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && isBlank(text[from]))
-        ++from;
-    while (to > from && isBlank(text[to - 1]))
-        --to;
-    const bool negative = from < to && text[from] == u'-';
-    if (from < to && (text[from] == u'-' || text[from] == u'+'))
-        ++from;
-    if (from == to)
+    const std::optional<NumberText> number = numberText(text);
+    if (!number || number->point || number->exponent)
         return {HeldInteger::kNotWhole, {}};
     qint64 magnitude = 0;
-    for (qsizetype i = from; i < to; ++i) {
-        if (text[i] < u'0' || text[i] > u'9')
-            return {HeldInteger::kNotWhole, {}};
-        magnitude = std::min(magnitude * 10 + (text[i].unicode() - u'0'), kBeyondAnyInt);
-    }
-    return wholeNumber(negative ? -magnitude : magnitude);
+    for (const QChar digit : number->digits)
+        magnitude = std::min(magnitude * 10 + (digit.unicode() - u'0'), kBeyondAnyInt);
+    return wholeNumber(number->negative ? -magnitude : magnitude);
 }
 
 // Whether the file keeps counters; readable tells whether it could be asked.

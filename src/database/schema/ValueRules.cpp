@@ -2,9 +2,12 @@
 
 #include "database/engine/CopyIn.h"
 #include "database/engine/SqliteStatement.h"
+#include "database/engine/StorableValues.h"
+#include "database/schema/NumberText.h"
 #include "database/schema/HeldValues.h"
 
 #include <QDate>
+#include <QSysInfo>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -22,17 +25,36 @@ HeldValue held(QVariant value) { return {HeldValue::kHeld, std::move(value)}; }
 HeldValue notHeld(HeldValue::Fault fault) { return {fault, {}}; }
 HeldValue none() { return held(QVariant()); }
 
-// The bytes of a text as a text, nullopt when they are not sound in their encoding or hold a NUL.
-// The decoder of UTF-16 passes a lone surrogate and a last odd byte without an error.
-std::optional<QString> soundText(const StoredValue& stored)
+// The bytes of a text as a text, nullopt when they are not sound in their encoding. The decoder
+// of UTF-16 passes a lone surrogate and a last odd byte without an error: the text's rule
+// (dbengine::textFault) refuses the one, the other is refused here.
+std::optional<QString> decodedText(const StoredValue& stored)
 {
     if (stored.encoding != QStringConverter::Utf8 && stored.bytes.size() % 2 != 0)
         return std::nullopt;
     QStringDecoder decode(stored.encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString text = decode(stored.bytes);
-    if (decode.hasError() || !text.isValidUtf16() || text.contains(QChar(0)))
+    if (decode.hasError())
         return std::nullopt;
     return text;
+}
+
+// The bytes of a text as a text of sound characters without a NUL (dbengine::textFault), of any
+// length: a number written as a text is read whatever its length, a text as a text is held to it.
+std::optional<QString> soundText(const StoredValue& stored)
+{
+    std::optional<QString> text = decodedText(stored);
+    if (!text)
+        return std::nullopt;
+    switch (dbengine::textFault(*text)) {
+    case dbengine::TextFault::None:
+    case dbengine::TextFault::TooLong:
+        return text;
+    case dbengine::TextFault::Nul:
+    case dbengine::TextFault::LoneSurrogate:
+        break;
+    }
+    return std::nullopt;
 }
 
 // The value as the Qt driver of the embedded engine reads it, for heldInteger.
@@ -77,50 +99,15 @@ HeldValue flagRule(const StoredValue& stored)
     return notHeld(HeldValue::kNotFlag);
 }
 
-bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Moves at past the digits from there; how many there were.
-qsizetype skipDigits(QByteArrayView text, qsizetype& at)
+// A decimal number between blanks (numberText), finite.
+std::optional<double> decimalText(QStringView text)
 {
-    const qsizetype from = at;
-    while (at < text.size() && isDigit(text[at]))
-        ++at;
-    return at - from;
-}
-
-// A decimal number between blanks: a sign, digits with a decimal point, an exponent.
-std::optional<double> decimalText(QByteArrayView text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && isBlank(text[from]))
-        ++from;
-    while (to > from && isBlank(text[to - 1]))
-        --to;
-    const QByteArrayView number = text.sliced(from, to - from);
-    qsizetype at = 0;
-    if (at < number.size() && (number[at] == '+' || number[at] == '-'))
-        ++at;
-    qsizetype digits = skipDigits(number, at);
-    if (at < number.size() && number[at] == '.') {
-        ++at;
-        digits += skipDigits(number, at);
-    }
-    if (digits == 0)
-        return std::nullopt;
-    if (at < number.size() && (number[at] == 'e' || number[at] == 'E')) {
-        ++at;
-        if (at < number.size() && (number[at] == '+' || number[at] == '-'))
-            ++at;
-        if (skipDigits(number, at) == 0)
-            return std::nullopt;
-    }
-    if (at != number.size())
+    const std::optional<NumberText> number = numberText(text);
+    if (!number)
         return std::nullopt;
     bool ok = false;
-    const double value = number.toByteArray().toDouble(&ok);
-    if (!ok)
+    const double value = number->number.toString().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -143,7 +130,7 @@ HeldValue decimalRule(const StoredValue& stored)
         break;
     case Storage::Text:
         if (const std::optional<QString> text = soundText(stored))
-            if (const std::optional<double> value = decimalText(text->toUtf8()); value && std::isfinite(*value))
+            if (const std::optional<double> value = decimalText(*text))
                 return held(*value);
         break;
     case Storage::Blob:
@@ -156,9 +143,19 @@ HeldValue textRule(const StoredValue& stored)
 {
     if (stored.storage == Storage::Null)
         return none();
-    if (stored.storage == Storage::Text)
-        if (std::optional<QString> text = soundText(stored))
-            return held(std::move(*text));
+    if (stored.storage == Storage::Text) {
+        if (std::optional<QString> text = decodedText(stored)) {
+            switch (dbengine::textFault(*text)) {
+            case dbengine::TextFault::None:
+                return held(std::move(*text));
+            case dbengine::TextFault::TooLong:
+                return notHeld(HeldValue::kTooLong);
+            case dbengine::TextFault::Nul:
+            case dbengine::TextFault::LoneSurrogate:
+                break;
+            }
+        }
+    }
     return notHeld(HeldValue::kNotText);
 }
 
@@ -236,8 +233,10 @@ StoredValue storedValue(const dbengine::SqliteStatement& row, int column)
     if (row.isNull(column))
         return stored;
     if (row.isText(column)) {
+        const dbengine::StoredText text = row.storedText(column);
         stored.storage = Storage::Text;
-        stored.bytes = row.utf8(column).toByteArray();
+        stored.bytes = text.bytes.toByteArray();
+        stored.encoding = text.encoding;
         return stored;
     }
     return storedDriverValue(row.value(column));
@@ -276,10 +275,14 @@ StoredValue storedDriverValue(const QVariant& value)
         stored.storage = Storage::Real;
         stored.real = value.toDouble();
         break;
-    case QMetaType::QString:
+    case QMetaType::QString: {
+        // Its UTF-16 as it is: a conversion would hide a lone surrogate.
+        const QString text = value.toString();
         stored.storage = Storage::Text;
-        stored.bytes = value.toString().toUtf8();
+        stored.bytes = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+        stored.encoding = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
         break;
+    }
     default:
         stored.storage = Storage::Blob;
         if (value.typeId() == QMetaType::QByteArray)
@@ -326,6 +329,8 @@ QString valueReason(const QString& column, const HeldValue& held)
         return notA("číslo");
     case HeldValue::kNotText:
         return notA("text");
+    case HeldValue::kTooLong:
+        return QStringLiteral("sloupec %1 obsahuje text delší než %2 znaků").arg(column, dbengine::longestTextShown());
     case HeldValue::kNotDate:
         return notA("datum");
     case HeldValue::kNotMoment:

@@ -30,7 +30,9 @@ struct StoredValue {
     QStringConverter::Encoding encoding = QStringConverter::Utf8;
 };
 
-// The value of a row's column on the embedded engine, its storage class and a text's bytes kept.
+// The value of a row's column on the embedded engine, its storage class and a text's bytes kept
+// as the file stores them, in its encoding (the engine's own conversion would join a lone
+// surrogate with the character after it).
 StoredValue storedValue(const dbengine::SqliteStatement& row, int column);
 // A field of the server's copy text form: \N no value, anything else a text with its escapes read.
 StoredValue storedCopyField(QByteArrayView field);
@@ -40,7 +42,8 @@ StoredValue storedDriverValue(const QVariant& value);
 
 // What a rule makes of a stored value.
 struct HeldValue {
-    enum Fault { kHeld, kNotWhole, kBeyondInt, kNotFlag, kNotDecimal, kNotText, kNotDate, kNotMoment };
+    // kTooLong: a text longer than dbengine::kLongestText.
+    enum Fault { kHeld, kNotWhole, kBeyondInt, kNotFlag, kNotDecimal, kNotText, kTooLong, kNotDate, kNotMoment };
     Fault fault = kHeld;
     // When held: null, or what the program stores: an integer (qlonglong), a finite double, or a
     // text (QString), a date and a moment in the form they were stored.
@@ -53,8 +56,9 @@ struct HeldValue {
 // DOUBLE PRECISION: an integer a double holds exactly, a finite real, or a text of a finite decimal
 // number (digits with a decimal point and an exponent, a sign and blanks around, as both engines
 // read a number); never a blob, a decimal comma, NaN or infinity.
-// TEXT: a text whose bytes are sound in its encoding and hold no NUL (a window or a report would
-// cut it there, and the server holds none); never a blob or a number.
+// TEXT: a text whose bytes are sound in its encoding and that the program stores
+// (dbengine::textFault: no NUL, no lone surrogate; one longer than dbengine::kLongestText is
+// kTooLong); never a blob or a number.
 // DATE: a text exactly YYYY-MM-DD of a real calendar day, as the embedded file and the server's copy
 // keep a date; never a number, a blob or a date written otherwise (05.01.2023 is never read as a day
 // of May or of January).
