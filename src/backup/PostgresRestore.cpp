@@ -21,6 +21,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -675,12 +676,30 @@ void DumpedRowsReader::flushRows(const char* from, const char* to)
 namespace {
 
 // True when pg_restore, reading every block of the archive, meets the file's end before the
-// archive's own: a dump cut short, whose last rows may read as anything.
+// archive's own, or fails inside its last block: a dump cut short, or whose last block another
+// file's bytes go on (a copy over another stopped there), whose last rows may read as anything.
 bool endsBeforeItsBlocks(const QFile* archive)
 {
-    const ToolResult r = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--data-only"), QStringLiteral("--file=/dev/null")},
-                                 archive);
-    return r.exitCode != 0 && r.errors.contains(QLatin1String("could not read from input file: end of file"));
+    const ToolResult r = runTool(QStringLiteral("pg_restore"),
+                                 {QStringLiteral("--data-only"), QStringLiteral("--verbose"), QStringLiteral("--file=/dev/null")}, archive);
+    if (r.exitCode == 0)
+        return false;
+    if (r.errors.contains(QLatin1String("could not read from input file: end of file")))
+        return true;
+    static const QRegularExpression processing(QStringLiteral("^pg_restore: processing data for table \"public\\.(.*)\"$"),
+                                               QRegularExpression::MultilineOption);
+    QString failedIn;
+    for (auto it = processing.globalMatch(r.errors); it.hasNext();)
+        failedIn = it.next().captured(1);
+    const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list")}, archive);
+    const QMultiMap<QString, QByteArray> data =
+        pgdump::listedEntries(QString::fromUtf8(list.output), QStringLiteral("TABLE DATA"), {failedIn});
+    const QStringList lines = QString::fromUtf8(list.output).split(u'\n');
+    const auto last = std::find_if(lines.crbegin(), lines.crend(), [](const QString& line) {
+        return line.contains(QLatin1String(" TABLE DATA public "));
+    });
+    return list.exitCode == 0 && !failedIn.isEmpty() && last != lines.crend() && data.contains(failedIn)
+           && QString::fromUtf8(data.value(failedIn)).trimmed() == last->trimmed();
 }
 
 void checkDumpedBackup(DumpedBackup& backup, DumpCheck checked);
