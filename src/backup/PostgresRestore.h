@@ -112,10 +112,12 @@ enum class DumpCheck { Form, Values };
 
 // Reads path (file, or a copy of it) as a dump of our schema, streaming its rows and keeping none
 // of them: a marker of a version this program knows, every table and column of that version and
-// no table or column beyond them, rows as the reader takes them, and the counters of that
+// no table or column beyond them, the rows of every table and the value of every counter of that
+// version's keys the dump defines, rows as the reader takes them, and the counters of that
 // version's identity columns; with DumpCheck::Values every value by its column's rule
-// (schema::RowRules), every key one the database could have given out, and every
-// counter one the program can continue. Nothing of the dump is executed. Anything else is refused
+// (schema::RowRules), read by the column's type in the dump (schema::storedServerCopyField),
+// every key one the database could have given out, and every counter one the program can continue.
+// An archive of a pg_dump newer than pg_restore is told so. Nothing of the dump is executed. Anything else is refused
 // naming file, with checkSchemaOf's messages or as damaged or no backup (RefusedBackup), or
 // RuntimeError(kFailed) when the tools fail to run.
 DumpedBackup readDumpedBackup(const QString& path, const QString& file, DumpCheck check = DumpCheck::Values);
