@@ -15,12 +15,11 @@
 #include "database/schema/OutsideChecks.h"
 #include "database/schema/RowRules.h"
 #include "database/schema/Schema.h"
+#include "database/schema/ServerValues.h"
 #include "database/schema/ValueRules.h"
 
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <memory>
 #include <optional>
@@ -49,16 +48,13 @@ qint64 rowCount(const QSqlDatabase& db, const QString& table)
     throw AttachRefused(QStringLiteral("Zdrojová databáze je poškozená: %1").arg(why));
 }
 
-// Column list for reading: dates and moments of a server as their ISO text, as the file keeps them.
-QString selectList(const QSqlDatabase& source, const QString& table, const QStringList& columns)
+// Column list for reading: a server's values each as its text, read by its column's own type
+// (schema::storedServerText); the embedded file's as they are.
+QString selectList(const QSqlDatabase& source, const QStringList& columns)
 {
-    const QSqlRecord record = dbengine::isPostgres(source) ? source.record(table) : QSqlRecord();
     QStringList items;
-    for (const QString& column : columns) {
-        const int type = record.field(column).metaType().id();
-        const bool moment = type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QTime;
-        items << (moment ? quotedIdentifier(column) + QStringLiteral("::text") : quotedIdentifier(column));
-    }
+    for (const QString& column : columns)
+        items << (dbengine::isPostgres(source) ? quotedIdentifier(column) + QStringLiteral("::text") : quotedIdentifier(column));
     return items.join(QStringLiteral(", "));
 }
 
@@ -76,11 +72,15 @@ public:
         : db_(source), values_(columns.size())
     {
         const QString sql =
-            QStringLiteral("SELECT %1 FROM %2%3").arg(selectList(source, table, columns), quotedIdentifier(table), keyOrder(key));
-        if (dbengine::isPostgres(source))
+            QStringLiteral("SELECT %1 FROM %2%3").arg(selectList(source, columns), quotedIdentifier(table), keyOrder(key));
+        if (dbengine::isPostgres(source)) {
+            const QMap<QString, QString> types = schema::serverColumnTypes(source, table, kSource);
+            for (const QString& column : columns)
+                storages_ << schema::serverStorage(types.value(column));
             query_.emplace(run(source, sql));
-        else
+        } else {
             statement_.emplace(source, sql, kSource);
+        }
     }
     bool next()
     {
@@ -96,8 +96,11 @@ public:
                 throw dbengine::SqlFailure(query_->lastError(), db_, kSource);
             return false;
         }
-        for (int i = 0; i < int(values_.size()); ++i)
-            values_[i] = schema::storedDriverValue(query_->value(i));
+        for (int i = 0; i < int(values_.size()); ++i) {
+            const QVariant text = query_->value(i);
+            values_[i] = schema::storedServerText(text.isNull() ? std::nullopt : std::optional(text.toString().toUtf8()),
+                                                  storages_.at(i));
+        }
         return true;
     }
     const QList<schema::StoredValue>& values() const { return values_; }
@@ -106,6 +109,7 @@ private:
     QSqlDatabase db_;
     std::optional<dbengine::SqliteStatement> statement_;
     std::optional<QSqlQuery> query_;
+    QList<schema::StoredValue::Storage> storages_;   // of the server's columns
     QList<schema::StoredValue> values_;
 };
 
@@ -130,16 +134,8 @@ public:
     }
     void add(const QVariantList& values) override
     {
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            const QVariant& value = values.at(i);
-            const char separator = i + 1 < values.size() ? '\t' : '\n';
-            if (value.isNull())
-                copy_.nullField(separator);
-            else if (value.typeId() == QMetaType::Double)
-                copy_.field(QByteArray::number(value.toDouble(), 'g', 17), separator);
-            else
-                copy_.field(value.toString().toUtf8(), separator);
-        }
+        for (qsizetype i = 0; i < values.size(); ++i)
+            copy_.value(values.at(i), i + 1 < values.size() ? '\t' : '\n');
     }
     void finish() override
     {

@@ -266,4 +266,154 @@ TEST_P(DumpedNames, AreReadAsPgDumpWritesThem)
 INSTANTIATE_TEST_SUITE_P(Lines, DumpedNames, ::testing::ValuesIn(kNameCases),
                          [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
+// ---- names with apostrophes, quotes, line breaks and tabs, and every name quoted
+
+// A dump whose counters are named "Revize's" and "číslo<line break>zákonů<tab>"a"", as pg_dump
+// writes it plainly and with --quote-all-identifiers (fixtures/README.md). The counter named with
+// an apostrophe refused the backup ("neočekávaný řádek"), the one with a line break was lost (the
+// next id dropped to the highest row's), and with every name quoted no block was read.
+struct QuotedDump {
+    const char* name;
+    const char* definitions;
+    const char* rows;
+};
+void PrintTo(const QuotedDump& c, std::ostream* os) { *os << c.name; }
+
+const QuotedDump kQuotedDumps[] = {
+    {"as_written", "pg_restore_names_definitions.sql", "pg_restore_names_rows.sql"},
+    {"quote_all_identifiers", "pg_restore_quoted_definitions.sql", "pg_restore_quoted_rows.sql"},
+};
+
+const QString kApostropheCounter = QStringLiteral("Revize's");
+const QString kLineBreakCounter = QStringLiteral("číslo\nzákonů\t\"a\"");
+
+class QuotedNames : public ::testing::TestWithParam<QuotedDump> {};
+
+TEST_P(QuotedNames, NameTheCountersAndTypes)
+{
+    QMap<QString, QString> sequences;   // "table.column" -> sequence
+    const QString definitions = fixture(GetParam().definitions);
+    for (const backup::pgdump::SequenceOwner& owner : backup::pgdump::sequenceOwners(definitions))
+        sequences.insert(owner.table + u'.' + owner.column, owner.sequence);
+    EXPECT_EQ(sequences, (QMap<QString, QString>{{QStringLiteral("revize.id"), kApostropheCounter},
+                                                 {QStringLiteral("zakony.id_zakon"), kLineBreakCounter}}));
+    QMap<QString, QMap<QString, QString>> types = backup::pgdump::columnTypes(definitions);
+    for (QMap<QString, QString>& columns : types)
+        for (QString& type : columns)
+            type.remove(u'"');
+    EXPECT_EQ(types, (QMap<QString, QMap<QString, QString>>{
+                         {QStringLiteral("revize"),
+                          {{QStringLiteral("id"), QStringLiteral("integer")}, {QStringLiteral("cislo"), QStringLiteral("text")},
+                           {QStringLiteral("cena"), QStringLiteral("double precision")}, {QStringLiteral("dne"), QStringLiteral("date")}}},
+                         {QStringLiteral("testy_otázky"),
+                          {{QStringLiteral("order"), QStringLiteral("numeric")}, {QStringLiteral("a\"b"), QStringLiteral("bytea")}}},
+                         {QStringLiteral("zakony"),
+                          {{QStringLiteral("id_zakon"), QStringLiteral("integer")}, {QStringLiteral("nadpis"), QStringLiteral("text")}}}}));
+}
+
+TEST_P(QuotedNames, AreReadByTheReader)
+{
+    struct Counted : backup::DumpedRowsSink {
+        void begin(const QString& table, const QStringList& columns) override { tables.insert(table, columns); }
+        void rows(QByteArrayView) override {}
+        void end(qint64 count) override { rows_ += count; }
+        void counter(const QString& table, qint64 lastId) override { counters.insert(table, lastId); }
+        QMap<QString, QStringList> tables;
+        qint64 rows_ = 0;
+        QMap<QString, qint64> counters;
+    } sink;
+    const QByteArray output = fixture(GetParam().rows).toUtf8();
+    try {
+        backup::DumpedRowsReader reader({QStringLiteral("revize"), QStringLiteral("testy_otázky"), QStringLiteral("zakony")},
+                                        QStringLiteral("revize.dat"), sink,
+                                        {{kApostropheCounter, QStringLiteral("revize")}, {kLineBreakCounter, QStringLiteral("zakony")}});
+        // In pieces of a few bytes: a statement goes on over pieces as over lines.
+        for (qsizetype at = 0; at < output.size(); at += 7)
+            reader.read(QByteArrayView(output).sliced(at, std::min<qsizetype>(7, output.size() - at)));
+        reader.finish();
+    } catch (const RuntimeError& e) {
+        FAIL() << e.description().toStdString();
+    }
+    EXPECT_EQ(sink.tables.value(QStringLiteral("testy_otázky")), (QStringList{QStringLiteral("order"), QStringLiteral("a\"b")}));
+    EXPECT_EQ(sink.tables.value(QStringLiteral("revize")).size(), 4);
+    EXPECT_EQ(sink.rows_, 5);
+    EXPECT_EQ(sink.counters, (QMap<QString, qint64>{{QStringLiteral("revize"), 60}, {QStringLiteral("zakony"), 70}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(CapturedDumps, QuotedNames, ::testing::ValuesIn(kQuotedDumps),
+                         [](const ::testing::TestParamInfo<QuotedDump>& info) { return std::string(info.param.name); });
+
+// The list writes a line break in a name as a blank: the counter is found by its real name.
+TEST(CapturedNamesList, SetsEachCounterUnderItsName)
+{
+    const QString list = fixture("pg_restore_names_list.txt");
+    const QStringList names{kApostropheCounter, kLineBreakCounter};
+    const QMultiMap<QString, QByteArray> set = backup::pgdump::listedEntries(list, QStringLiteral("SEQUENCE SET"), names);
+    EXPECT_EQ(set.value(kApostropheCounter).toStdString(), "3368; 0 0 SEQUENCE SET public Revize's postgres\n");
+    EXPECT_EQ(set.value(kLineBreakCounter).toStdString(), "3369; 0 0 SEQUENCE SET public číslo zákonů\t\"a\" postgres\n");
+}
+
+struct SetvalCase {
+    const char* name;
+    const char* statement;
+    const char* sequence;   // nullptr: no counter's statement
+    qint64 lastId = 0;
+};
+void PrintTo(const SetvalCase& c, std::ostream* os) { *os << c.name; }
+
+const SetvalCase kSetvalCases[] = {
+    {"bare", "SELECT pg_catalog.setval('public.revize_id_seq', 60, true);", "revize_id_seq", 60},
+    {"not_called", "SELECT pg_catalog.setval('public.revize_id_seq', 1, false);", "revize_id_seq", 0},
+    {"doubled_apostrophe", "SELECT pg_catalog.setval('public.\"Revize''s\"', 60, true);", "Revize's", 60},
+    {"quoted_schema", "SELECT pg_catalog.setval('\"public\".\"revize_id_seq\"', 60, true);", "revize_id_seq", 60},
+    {"line_break_and_tab", "SELECT pg_catalog.setval('public.\"a\nb\tc\"', 60, true);", "a\nb\tc", 60},
+    {"single_apostrophe", "SELECT pg_catalog.setval('public.\"Revize's\"', 60, true);", nullptr},
+    {"another_schema", "SELECT pg_catalog.setval('\"other\".revize_id_seq', 60, true);", nullptr},
+    {"text_after_the_name", "SELECT pg_catalog.setval('public.revize_id_seq x', 60, true);", nullptr},
+};
+
+class SetvalStatements : public ::testing::TestWithParam<SetvalCase> {};
+
+TEST_P(SetvalStatements, NameTheirSequenceAsPgDumpQuotesIt)
+{
+    const SetvalCase& c = GetParam();
+    const std::optional<backup::pgdump::SetvalLine> setval = backup::pgdump::setvalLine(QString::fromUtf8(c.statement));
+    if (!c.sequence) {
+        EXPECT_FALSE(setval) << setval->sequence.toStdString();
+        return;
+    }
+    ASSERT_TRUE(setval);
+    EXPECT_EQ(setval->sequence, QString::fromUtf8(c.sequence));
+    EXPECT_EQ(setval->lastId, c.lastId);
+    // Up to a line break inside the name the statement's literal stays open.
+    const QString statement = QString::fromUtf8(c.statement);
+    EXPECT_FALSE(backup::pgdump::opensLiteral(statement));
+    if (const qsizetype lineBreak = statement.indexOf(u'\n'); lineBreak >= 0) {
+        EXPECT_TRUE(backup::pgdump::opensLiteral(statement.left(lineBreak)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, SetvalStatements, ::testing::ValuesIn(kSetvalCases),
+                         [](const ::testing::TestParamInfo<SetvalCase>& info) { return std::string(info.param.name); });
+
+// Rows written as INSERT statements (pg_dump --inserts) are no backup of the program: told so, not
+// as a damaged backup's "neočekávaný řádek".
+TEST(DumpedRowsReader, RowsOfInsertStatementsAreNoBackupOfTheProgram)
+{
+    struct Nothing : backup::DumpedRowsSink {
+        void begin(const QString&, const QStringList&) override {}
+        void rows(QByteArrayView) override {}
+        void end(qint64) override {}
+    } sink;
+    backup::DumpedRowsReader reader({QStringLiteral("revize")}, QStringLiteral("revize.dat"), sink);
+    try {
+        reader.read("SET client_encoding = 'UTF8';\nINSERT INTO public.revize VALUES (1, 'R1');\n");
+        reader.finish();
+        FAIL() << "taken";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.description(),
+                  QStringLiteral("Soubor revize.dat není záloha databáze programu Revize, její řádky jsou zapsány příkazy INSERT."));
+    }
+}
+
 }  // namespace

@@ -226,6 +226,63 @@ TEST_P(WholeBackup, ABackupCutShortIsRefusedAsIncomplete)
 INSTANTIATE_TEST_SUITE_P(Engines, WholeBackup, ::testing::Values(schema::Engine::SQLite, schema::Engine::PostgreSQL),
                          [](const ::testing::TestParamInfo<schema::Engine>& info) { return engineName(info.param); });
 
+class ServerCopyOverAnother : public WholeBackup {};
+
+// Rows of the table whose block pg_dump writes last, of about a kilobyte each.
+QString lastBlockRows(int rows, const QString& text)
+{
+    return QStringLiteral("INSERT INTO zjistovaci_protokol_revize (nazev_tns) SELECT '%2' || (SELECT string_agg(md5('%2' || x || '.' || g), '') "
+                          "FROM generate_series(1, 31) AS g) FROM generate_series(1, %1) AS x")
+        .arg(rows)
+        .arg(text);
+}
+
+// The program's backup copied in place over a longer dump of an earlier version (no trailer), the
+// copy stopped inside the backup's last block: the rest of that block is the other dump's. Told as
+// incomplete, as every other cut; it was "Záloha … je poškozená: pg_restore: error: could not
+// uncompress data: …".
+TEST_P(ServerCopyOverAnother, StoppedInsideItsLastBlockIsRefusedAsIncomplete)
+{
+    QByteArray head;
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, GetParam(), true);
+        run(source.db(), lastBlockRows(300, QStringLiteral("nová")));
+        const TempFolder folder;
+        try {
+            backup::backupDatabase(targetOf(source), folder.path());
+        } catch (const RuntimeError& e) {
+            FAIL() << e.description().toStdString();
+        }
+        head = bytesOf(backup::backupFilePath(folder.path()));
+    }
+    QByteArray tail;
+    {
+        REVIZE_OPEN_TEST_DATABASE(source, GetParam(), true);
+        run(source.db(), lastBlockRows(600, QStringLiteral("starší")));
+        const TempFolder folder;
+        const QString file = QDir(folder.path()).filePath(QStringLiteral("earlier"));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("pg_dump"),
+                                    {QStringLiteral("--host=") + source.serverName().section(u':', 0, 0),
+                                     QStringLiteral("--port=") + source.serverName().section(u':', 1),
+                                     QStringLiteral("--username=") + source.userName(), QStringLiteral("--format=custom"),
+                                     QStringLiteral("--file=") + file, source.databaseName()}),
+                  0);
+        tail = bytesOf(file);
+    }
+    ASSERT_GT(tail.size(), head.size());
+    REVIZE_OPEN_TEST_DATABASE(live, GetParam(), true);
+    addLiveRow(live);
+    for (const qsizetype beforeItsEnd : {qsizetype(1), qsizetype(200), qsizetype(800), qsizetype(2000)}) {
+        SCOPED_TRACE(beforeItsEnd);
+        const qsizetype at = head.size() - backup::kTrailerBytes - beforeItsEnd;
+        ASSERT_EQ(restoreFrom(live, head.left(at) + tail.mid(at)).toStdString(), incomplete().toStdString());
+        expectLiveDataStay(live);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ServerCopyOverAnother, ::testing::Values(schema::Engine::PostgreSQL),
+                         [](const ::testing::TestParamInfo<schema::Engine>& info) { return engineName(info.param); });
+
 // The trailer is no part of what the engines read: SQLite finds the file whole and reads its rows,
 // pg_restore lists the dump and writes its rows; the trailer tells the file whole.
 TEST(SealedBackup, TheEnginesReadTheProgramsBackupAsTheirOwnFile)

@@ -10,6 +10,7 @@
 #include "setup_tool/ServerDatabase.h"
 #include "transfer/DatabaseCopy.h"
 #include "support/LiveCounterStates.h"
+#include "support/ServerSessionSettings.h"
 #include "support/CraftedSchema.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -595,6 +596,11 @@ INSTANTIATE_TEST_SUITE_P(
         UnfitRowCase{"beyond_the_int_in_a_widened_column_on_the_server", true, widenedReportInspector("bigint", "2147483653"),
                      "sloupec revize.provedl obsahuje číslo mimo rozsah programu (záznam s id 5)"},
         UnfitRowCase{"word_in_a_widened_column_on_the_server", true, widenedReportInspector("text", "'abc'"), kProvedlNotWhole},
+        // A number beyond a double in a server column widened to numeric came across as no value.
+        UnfitRowCase{"beyond_a_double_in_a_widened_integer_column_on_the_server", true, widenedReportInspector("numeric", "1e400"),
+                     "sloupec revize.provedl obsahuje číslo mimo rozsah programu (záznam s id 5)"},
+        UnfitRowCase{"beyond_a_double_in_a_widened_decimal_column_on_the_server", true,
+                     retypedOnTheServer("cenik.cena", "numeric", kPriced.arg(QStringLiteral("1e400"))), kPriceNotNumber},
         // A counter beyond the int is refused in Czech before anything is written.
         UnfitRowCase{"counter_beyond_the_int", false, {"UPDATE sqlite_sequence SET seq = 2147483648 WHERE name = 'provozovatel'"},
                      "sloupec sqlite_sequence.seq (provozovatel) obsahuje číslo mimo rozsah programu"},
@@ -801,6 +807,59 @@ TEST_F(ServerMove, WholeNumbersStoredAsTextsOrRealsComeAcrossAsIntegers)
     EXPECT_EQ(scalarOf(server, QStringLiteral("SELECT string_agg(provedl::text, ',' ORDER BY id) FROM revize")).toString(),
               QStringLiteral("2,2"));
     EXPECT_EQ(insertTestRow(server, QStringLiteral("revize_fotodokumentace"), {{QStringLiteral("id_revize"), 5}}), 13);
+}
+
+class SessionSettingOfTheServer : public ServerMove, public ::testing::WithParamInterface<sessionsettings::Setting> {};
+
+// Whatever the server's database or role sets for its sessions, the transfer back reads every value
+// exactly: with extra_float_digits -15 a price of 1234.56 reached the file as 1000 under "Data byla
+// převedena ze serveru do souboru.", and a date written as 05/01/2023 was refused.
+TEST_P(SessionSettingOfTheServer, LeavesTheTransferredValuesExact)
+{
+    kalmiset::prepareServerDatabase(serverSettings());
+    {
+        QSqlDatabase server = openServer();
+        fillFirm(server);
+        for (const QString& row : {sessionsettings::kReportRow, sessionsettings::kLogRow})
+            ASSERT_TRUE(QSqlQuery(server).exec(row)) << row.toStdString();
+    }
+    dbengine::closeConnection(kServerConnection);
+    ASSERT_NO_FATAL_FAILURE(sessionsettings::apply(admin_->db(), GetParam(), database_, admin_->userName()));
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(QStringLiteral("PREVOD ZPET"));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Data byla převedena ze serveru do souboru.")});
+    QSqlDatabase file = openFile();
+    EXPECT_TRUE(scalarOf(file, sessionsettings::kReportValues).toBool())
+        << scalarOf(file, QStringLiteral("SELECT fakturacni_cena || ' ' || dne || ' ' || firma FROM revize WHERE id = 5")).toString().toStdString();
+    EXPECT_TRUE(scalarOf(file, sessionsettings::kLogValues).toBool());
+    // The program's own connection reads them as the file does.
+    QSqlDatabase server = openServer();
+    EXPECT_EQ(scalarOf(server, QStringLiteral("SELECT fakturacni_cena FROM revize WHERE id = 5")).toDouble(), 1234.56);
+    EXPECT_EQ(scalarOf(server, QStringLiteral("SELECT dne FROM revize WHERE id = 5")).toDate(), QDate(2023, 1, 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SessionSettingOfTheServer, ::testing::ValuesIn(sessionsettings::kSettings), sessionsettings::testName);
+
+// A whole number in a server column widened to numeric (14.0) comes back as the integer it is, as a
+// restore reads it from a dump: README's "whole real" rule on both paths.
+TEST_F(ServerMove, WholeRealOfAWidenedServerColumnComesBackAsItsInteger)
+{
+    kalmiset::prepareServerDatabase(serverSettings());
+    {
+        QSqlDatabase server = openServer();
+        fillFirm(server);
+        for (const QString& statement : widenedReportInspector("numeric", "14.0"))
+            ASSERT_TRUE(QSqlQuery(server).exec(statement)) << statement.toStdString();
+    }
+    dbengine::closeConnection(kServerConnection);
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(QStringLiteral("PREVOD ZPET"));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Data byla převedena ze serveru do souboru.")});
+    EXPECT_EQ(scalarOf(openFile(), QStringLiteral("SELECT typeof(provedl) || ' ' || provedl FROM revize WHERE id = 5")).toString(),
+              QStringLiteral("integer 14"));
 }
 
 class TwoCounterRows : public ServerMove, public ::testing::WithParamInterface<kalmiset::TransferDirection> {};

@@ -53,12 +53,111 @@ std::optional<QString> identifierAt(const QString& text, qsizetype& at)
     return name;
 }
 
+// "public." with the schema's name bare or in double quotes (pg_dump --quote-all-identifiers).
+bool skipPublic(const QString& text, qsizetype& at)
+{
+    qsizetype next = at;
+    const std::optional<QString> schema = identifierAt(text, next);
+    if (schema != QLatin1String("public") || !skipText(text, next, u"."))
+        return false;
+    at = next;
+    return true;
+}
+
+// A name of the public schema, from at on.
+std::optional<QString> publicNameAt(const QString& text, qsizetype& at)
+{
+    qsizetype next = at;
+    if (!skipPublic(text, next))
+        return std::nullopt;
+    std::optional<QString> name = identifierAt(text, next);
+    if (name)
+        at = next;
+    return name;
+}
+
+// A string literal as pg_dump writes it, from at on: in apostrophes, an apostrophe inside doubled,
+// any other character (a line break, a tab) as it is. Moves at past it; nullopt when none.
+std::optional<QString> literalAt(const QString& text, qsizetype& at)
+{
+    if (at >= text.size() || text.at(at) != u'\'')
+        return std::nullopt;
+    QString value;
+    for (qsizetype i = at + 1; i < text.size(); ++i) {
+        if (text.at(i) != u'\'') {
+            value += text.at(i);
+        } else if (i + 1 < text.size() && text.at(i + 1) == u'\'') {
+            value += u'\'';
+            ++i;
+        } else {
+            at = i + 1;
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+// The name as pg_restore's list writes it: a line break or a carriage return as a blank.
+QString listedName(QString name)
+{
+    name.replace(u'\n', u' ').replace(u'\r', u' ');
+    return name;
+}
+
+// Where the lines of text that start a statement begin: outside a quoted name or a literal, and
+// no comment ("--" at a line's start).
+QList<qsizetype> statementLineStarts(const QString& text)
+{
+    QList<qsizetype> starts;
+    QChar quote;   // the quote open at i, none when null
+    bool lineStart = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (lineStart && quote.isNull()) {
+            if (QStringView(text).mid(i).startsWith(u"--")) {
+                const qsizetype lineBreak = text.indexOf(u'\n', i);
+                if (lineBreak < 0)
+                    break;
+                i = lineBreak;
+                continue;
+            }
+            starts << i;
+        }
+        const QChar c = text.at(i);
+        lineStart = c == u'\n';
+        if (quote.isNull() && (c == u'"' || c == u'\''))
+            quote = c;
+        else if (c == quote)
+            quote = QChar();   // a doubled quote closes and opens again
+    }
+    return starts;
+}
+
+// The rest of text's line from at on, up to a line break outside quotes; at moves past the break.
+QString definitionLineAt(const QString& text, qsizetype& at)
+{
+    QChar quote;
+    qsizetype i = at;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quote.isNull() && c == u'\n')
+            break;
+        if (quote.isNull() && (c == u'"' || c == u'\''))
+            quote = c;
+        else if (c == quote)
+            quote = QChar();
+    }
+    const QString line = text.mid(at, i - at);
+    at = std::min(i + 1, text.size());
+    return line;
+}
+
 // The name an entry's name and owner begin with: the longest of names, else the first word.
 std::optional<QString> entryName(QStringView nameAndOwner, const QStringList& names)
 {
     std::optional<QString> found;
     for (const QString& name : names)
-        if ((nameAndOwner == name || nameAndOwner.startsWith(name + u' ')) && (!found || name.size() > found->size()))
+        if (const QString listed = listedName(name);
+            (nameAndOwner == listed || nameAndOwner.startsWith(listed + u' ')) && (!found || name.size() > found->size()))
             found = name;
     if (found)
         return found;
@@ -69,42 +168,57 @@ std::optional<QString> entryName(QStringView nameAndOwner, const QStringList& na
     return m.captured(1);
 }
 
-// A line of a sequence's definition that gives it to a table's column as an identity, with the line after it.
-std::optional<SequenceOwner> identityLines(const QString& line, const QString& next)
+// The statement at at of a sequence's definition that gives it to a table's column as an identity,
+// with the line after it.
+std::optional<SequenceOwner> identityAt(const QString& text, qsizetype at)
 {
-    qsizetype at = 0;
-    if (!skipText(line, at, u"ALTER TABLE public."))
+    if (!skipText(text, at, u"ALTER TABLE "))
         return std::nullopt;
-    const std::optional<QString> table = identifierAt(line, at);
-    if (!table || !skipText(line, at, u" ALTER COLUMN "))
+    const std::optional<QString> table = publicNameAt(text, at);
+    if (!table || !skipText(text, at, u" ALTER COLUMN "))
         return std::nullopt;
-    const std::optional<QString> column = identifierAt(line, at);
-    if (!column || !skipText(line, at, u" ADD GENERATED ") || !line.endsWith(QLatin1String(" AS IDENTITY (")))
+    const std::optional<QString> column = identifierAt(text, at);
+    if (!column || !skipText(text, at, u" ADD GENERATED "))
         return std::nullopt;
-    qsizetype nextAt = 0;
-    if (!skipText(next, nextAt, u"    SEQUENCE NAME public."))
+    const qsizetype identity = text.indexOf(QLatin1String(" AS IDENTITY (\n"), at);
+    if (identity < 0 || text.indexOf(u'\n', at) < identity)
         return std::nullopt;
-    const std::optional<QString> sequence = identifierAt(next, nextAt);
-    if (!sequence || nextAt != next.size())
+    at = identity + 15;
+    if (!skipText(text, at, u"    SEQUENCE NAME "))
+        return std::nullopt;
+    const std::optional<QString> sequence = publicNameAt(text, at);
+    if (!sequence || (at != text.size() && text.at(at) != u'\n'))
         return std::nullopt;
     return SequenceOwner{*sequence, *table, *column};
 }
 
-std::optional<SequenceOwner> ownedByLine(const QString& line)
+std::optional<SequenceOwner> ownedByAt(const QString& text, qsizetype at)
 {
-    qsizetype at = 0;
-    if (!skipText(line, at, u"ALTER SEQUENCE public."))
+    if (!skipText(text, at, u"ALTER SEQUENCE "))
         return std::nullopt;
-    const std::optional<QString> sequence = identifierAt(line, at);
-    if (!sequence || !skipText(line, at, u" OWNED BY public."))
+    const std::optional<QString> sequence = publicNameAt(text, at);
+    if (!sequence || !skipText(text, at, u" OWNED BY "))
         return std::nullopt;
-    const std::optional<QString> table = identifierAt(line, at);
-    if (!table || !skipText(line, at, u"."))
+    const std::optional<QString> table = publicNameAt(text, at);
+    if (!table || !skipText(text, at, u"."))
         return std::nullopt;
-    const std::optional<QString> column = identifierAt(line, at);
-    if (!column || !skipText(line, at, u";") || at != line.size())
+    const std::optional<QString> column = identifierAt(text, at);
+    if (!column || !skipText(text, at, u";") || (at != text.size() && text.at(at) != u'\n'))
         return std::nullopt;
     return SequenceOwner{*sequence, *table, *column};
+}
+
+// A column's type from the rest of its line in a table's definition: up to what follows a type.
+QString columnType(QString rest)
+{
+    if (rest.endsWith(u','))
+        rest.chop(1);
+    for (const QLatin1String after : {QLatin1String(" COLLATE "), QLatin1String(" DEFAULT "), QLatin1String(" NOT NULL"),
+                                      QLatin1String(" GENERATED "), QLatin1String(" CONSTRAINT ")}) {
+        if (const qsizetype end = rest.indexOf(after); end >= 0)
+            rest.truncate(end);
+    }
+    return rest;
 }
 
 }  // namespace
@@ -139,24 +253,45 @@ QByteArray allEntries(const QString& listing, const QString& kind)
 
 QList<SequenceOwner> sequenceOwners(const QString& definitions)
 {
-    const QStringList lines = definitions.split(u'\n');
     QList<SequenceOwner> owners;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        std::optional<SequenceOwner> owner = identityLines(lines.at(i), lines.value(i + 1));
+    for (const qsizetype at : statementLineStarts(definitions)) {
+        std::optional<SequenceOwner> owner = identityAt(definitions, at);
         if (!owner)
-            owner = ownedByLine(lines.at(i));
+            owner = ownedByAt(definitions, at);
         if (owner)
             owners << *owner;
     }
     return owners;
 }
 
+QMap<QString, QMap<QString, QString>> columnTypes(const QString& definitions)
+{
+    QMap<QString, QMap<QString, QString>> tables;
+    for (qsizetype at : statementLineStarts(definitions)) {
+        if (!skipText(definitions, at, u"CREATE TABLE "))
+            continue;
+        const std::optional<QString> table = publicNameAt(definitions, at);
+        if (!table || !skipText(definitions, at, u" (\n"))
+            continue;
+        QMap<QString, QString> columns;
+        while (skipText(definitions, at, u"    ")) {
+            const QString line = definitionLineAt(definitions, at);
+            qsizetype in = 0;
+            const std::optional<QString> column = identifierAt(line, in);
+            if (column && skipText(line, in, u" "))
+                columns.insert(*column, columnType(line.mid(in)));
+        }
+        tables.insert(*table, columns);
+    }
+    return tables;
+}
+
 std::optional<CopyLine> copyLine(const QString& line)
 {
     qsizetype at = 0;
-    if (!skipText(line, at, u"COPY public."))
+    if (!skipText(line, at, u"COPY "))
         return std::nullopt;
-    const std::optional<QString> table = identifierAt(line, at);
+    const std::optional<QString> table = publicNameAt(line, at);
     if (!table || !skipText(line, at, u" ("))
         return std::nullopt;
     CopyLine copy{*table, {}};
@@ -174,10 +309,14 @@ std::optional<CopyLine> copyLine(const QString& line)
 std::optional<SetvalLine> setvalLine(const QString& line)
 {
     qsizetype at = 0;
-    if (!skipText(line, at, u"SELECT pg_catalog.setval('public."))
+    if (!skipText(line, at, u"SELECT pg_catalog.setval("))
         return std::nullopt;
-    const std::optional<QString> sequence = identifierAt(line, at);
-    if (!sequence || !skipText(line, at, u"', "))
+    const std::optional<QString> name = literalAt(line, at);
+    if (!name || !skipText(line, at, u", "))
+        return std::nullopt;
+    qsizetype nameAt = 0;
+    const std::optional<QString> sequence = publicNameAt(*name, nameAt);
+    if (!sequence || nameAt != name->size())
         return std::nullopt;
     qsizetype end = at < line.size() && line.at(at) == u'-' ? at + 1 : at;
     while (end < line.size() && line.at(end) >= u'0' && line.at(end) <= u'9')
@@ -191,6 +330,8 @@ std::optional<SetvalLine> setvalLine(const QString& line)
         return std::nullopt;
     return SetvalLine{*sequence, called ? value : value - 1};
 }
+
+bool opensLiteral(QStringView text) { return text.count(u'\'') % 2 != 0; }
 
 std::optional<FrameLine> frameLine(const QString& line)
 {

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QMap>
 #include <QMultiMap>
 #include <QString>
 #include <QStringList>
@@ -15,8 +16,8 @@ namespace backup::pgdump {
 
 // The entries of kind ("TABLE", "TABLE DATA", "SEQUENCE SET", …) of the public schema that a
 // pg_restore --list names, by name: each its line of the list with its line break. The list
-// writes names bare, each followed by its owner: an entry goes by the longest of names that
-// its name and owner start with, else by its first word.
+// writes names bare (a line break in them as a blank), each followed by its owner: an entry goes
+// by the longest of names that its name and owner start with, else by its first word.
 QMultiMap<QString, QByteArray> listedEntries(const QString& listing, const QString& kind, const QStringList& names = {});
 
 // The lines of the entries of names, in the order of names.
@@ -35,8 +36,14 @@ struct SequenceOwner {
 // The sequences that definitions, as pg_restore writes them, give to tables' columns: an
 // identity column ("ALTER TABLE public.<table> ALTER COLUMN <column> ADD GENERATED … AS
 // IDENTITY (" with "    SEQUENCE NAME public.<sequence>" on the next line) or a sequence's owner
-// ("ALTER SEQUENCE public.<sequence> OWNED BY public.<table>.<column>;"), in their order.
+// ("ALTER SEQUENCE public.<sequence> OWNED BY public.<table>.<column>;"), in their order. A
+// statement starts a line outside a quoted name and a literal; a name may hold line breaks, and
+// "public" may be quoted, as everywhere in what pg_restore writes.
 QList<SequenceOwner> sequenceOwners(const QString& definitions);
+
+// The type of each column, as written, of each table that definitions create ("CREATE TABLE
+// public.<table> (" and a line "    <column> <type>[ COLLATE …][ DEFAULT …][ NOT NULL]" each).
+QMap<QString, QMap<QString, QString>> columnTypes(const QString& definitions);
 
 // A line "COPY public.<table> (<column>, …) FROM stdin;" that starts a block of rows.
 struct CopyLine {
@@ -47,8 +54,8 @@ struct CopyLine {
 // The block a line starts; nullopt for any other line, another schema, or a column named twice.
 std::optional<CopyLine> copyLine(const QString& line);
 
-// A line "SELECT pg_catalog.setval('public.<sequence>', <value>, true|false);" that sets a
-// sequence's counter.
+// A statement "SELECT pg_catalog.setval('public.<sequence>', <value>, true|false);" that sets a
+// sequence's counter: the name a literal, an apostrophe in it doubled, a line break in it as it is.
 struct SetvalLine {
     QString sequence;
     qint64 lastId;   // given out: a sequence not yet called (false) gives out value next
@@ -57,6 +64,9 @@ struct SetvalLine {
 // The counter a line sets; nullopt for any other line, another schema, or a value that is no
 // whole number of 64 bits.
 std::optional<SetvalLine> setvalLine(const QString& line);
+
+// True when text leaves a literal open: the statement goes on on the next line.
+bool opensLiteral(QStringView text);
 
 // A line pg_restore writes around the rows: empty, a comment, the \restrict pair, the
 // search_path or a setting of the session that it writes.

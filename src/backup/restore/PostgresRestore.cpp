@@ -13,6 +13,7 @@
 #include "database/schema/OutsideChecks.h"
 #include "database/schema/RowRules.h"
 #include "database/schema/Schema.h"
+#include "database/schema/ServerValues.h"
 #include "database/schema/Upgrade.h"
 #include "database/schema/ValueRules.h"
 #include "platform/MessageText.h"
@@ -20,11 +21,13 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -123,6 +126,15 @@ int dumpedSchemaVersionOf(const DumpedBackup& backup, const QMultiMap<QString, Q
     return marker.version();
 }
 
+// How the dump's types of columns store their values (schema::serverStorage), in their order.
+QList<schema::StoredValue::Storage> dumpedStorages(const QMap<QString, QString>& types, const QStringList& columns)
+{
+    QList<schema::StoredValue::Storage> storages;
+    for (const QString& column : columns)
+        storages << schema::serverStorage(types.value(column));
+    return storages;
+}
+
 // Each block's columns, count and digest, nothing of its rows kept; each counter the dump sets.
 // Every value is read by its column's rule (schema::RowRules), every key of a table whose ids the
 // database gives out must be one the database could have given out, and the highest of those keys
@@ -130,7 +142,8 @@ int dumpedSchemaVersionOf(const DumpedBackup& backup, const QMultiMap<QString, Q
 class CheckSink : public DumpedRowsSink {
 public:
     CheckSink(DumpedBackup& backup, DumpCheck check)
-        : file_(backup.file), tables_(backup.tables), counters_(backup.counters), version_(backup.version)
+        : file_(backup.file), tables_(backup.tables), counters_(backup.counters), columnTypes_(backup.columnTypes),
+          version_(backup.version)
     {
         if (check != DumpCheck::Values)
             return;
@@ -151,6 +164,7 @@ public:
             return;
         rowRules_.emplace(rules_, version_, table, columns);
         stored_.resize(columns.size());
+        storages_ = dumpedStorages(columnTypes_.value(table), columns);
         if (const auto key = keys_.constFind(table); key != keys_.cend())
             keyField_ = columns.indexOf(key->column);
     }
@@ -180,7 +194,7 @@ private:
     {
         const QList<QByteArrayView> fields = pgdump::rowFields(line);
         for (qsizetype i = 0; i < stored_.size(); ++i)
-            stored_[i] = schema::storedCopyField(fields.value(i));
+            stored_[i] = schema::storedServerCopyField(fields.value(i), storages_.at(i));
         if (const QString why = rowRules_->hold(stored_, ++position_, held_); !why.isEmpty())
             failDamaged(file_, why);
         if (keyField_ >= 0 && !held_.at(keyField_).isNull()) {
@@ -194,8 +208,10 @@ private:
     QString file_;
     QMap<QString, DumpedTable>& tables_;
     QMap<QString, qint64>& counters_;
+    const QMap<QString, QMap<QString, QString>>& columnTypes_;
     int version_ = 0;
     schema::TableRules rules_;   // none when only the form is checked
+    QList<schema::StoredValue::Storage> storages_;   // of the block's columns in the dump
     QMap<QString, schema::IdKey> keys_;
     DumpedTable* current_ = nullptr;
     QCryptographicHash digest_{kBackupDigest};
@@ -283,7 +299,8 @@ ServerRefusal refusalOf(const dbengine::CopyIn::End& copied)
 
 // Each block's rows into public.<table> through the copy protocol on the transaction's
 // connection as they come; the server must take as many rows as the reader and the check read,
-// and the rows must be the check's: each run of pg_restore reads the archive anew.
+// and the rows must be the check's: each run of pg_restore reads the archive anew. A block whose
+// columns the dump gives other types than the version's goes in as the check held its values.
 class CopySink : public DumpedRowsSink {
 public:
     CopySink(PGconn* conn, const DumpedBackup& backup) : copy_(conn), backup_(backup) {}
@@ -300,11 +317,16 @@ public:
             failCopy(table, copy_.error());
         table_ = table;
         digest_.reset();
+        holdValues(table, columns);
     }
 
     void rows(QByteArrayView lines) override
     {
         digest_.addData(lines);
+        if (rowRules_) {
+            putHeldRows(lines);
+            return;
+        }
         if (!copy_.put(lines)) {
             failRowsRefused(backup_, table_, refusalOf(copy_.end("aborted")));
         }
@@ -333,11 +355,52 @@ public:
     }
 
 private:
+    // Rules for the block's values when a column of the dump has another type than the version's.
+    void holdValues(const QString& table, const QStringList& columns)
+    {
+        rowRules_.reset();
+        position_ = 0;
+        if (rules_.isEmpty())
+            rules_ = schema::columnRulesOfVersion(backup_.version);
+        const QMap<QString, QString> types = backup_.columnTypes.value(table);
+        const schema::ColumnRules ofTable = rules_.value(table);
+        const bool retyped = std::any_of(columns.cbegin(), columns.cend(), [&](const QString& column) {
+            const auto rule = ofTable.constFind(column);
+            return rule != ofTable.cend() && !schema::isServerTypeOf(types.value(column), rule->type);
+        });
+        if (!retyped)
+            return;
+        rowRules_.emplace(rules_, backup_.version, table, columns);
+        storages_ = dumpedStorages(types, columns);
+        stored_.resize(columns.size());
+    }
+
+    void putHeldRows(QByteArrayView lines)
+    {
+        for (qsizetype start = 0; start < lines.size();) {
+            const qsizetype end = lines.indexOf('\n', start);
+            const QList<QByteArrayView> fields = pgdump::rowFields(lines.sliced(start, end - start));
+            for (qsizetype i = 0; i < stored_.size(); ++i)
+                stored_[i] = schema::storedServerCopyField(fields.value(i), storages_.at(i));
+            if (!rowRules_->hold(stored_, ++position_, held_).isEmpty())
+                failChangedSinceCheck(backup_.file);
+            for (qsizetype i = 0; i < held_.size(); ++i)
+                copy_.value(held_.at(i), i + 1 < held_.size() ? '\t' : '\n');
+            start = end + 1;
+        }
+    }
+
     dbengine::CopyIn copy_;   // a copy still open when the sink goes is aborted
     const DumpedBackup& backup_;
     QString table_;   // the table of the current or last copy
     QCryptographicHash digest_{kBackupDigest};
     QSet<QString> loaded_;
+    schema::TableRules rules_;
+    std::optional<schema::RowRules> rowRules_;   // none when the rows go in as they are
+    QList<schema::StoredValue::Storage> storages_;
+    QList<schema::StoredValue> stored_;
+    QVariantList held_;
+    qint64 position_ = 0;
 };
 
 struct Reference {
@@ -400,16 +463,15 @@ void continueCounters(QSqlDatabase& db, const DumpedBackup& backup, const dbengi
         failDamaged(backup.file, why);
 }
 
-// The sequences that count the ids of the version's keys, by the dump's own definitions of its
-// sequences, each with its table; read through pg_restore, never run. A key whose sequence the
-// dump does not define has no counter of the dump's own.
-QMap<QString, QString> dumpedCounters(const DumpedBackup& backup, const QString& listing)
+// The dump's own definitions of its sequences and of the tables' columns, read through
+// pg_restore, never run.
+QString dumpedDefinitions(const DumpedBackup& backup, const QString& listing, const QStringList& tables)
 {
-    const QByteArray definitions = pgdump::allEntries(listing, QStringLiteral("SEQUENCE"))
+    const QByteArray definitions = pgdump::entriesOf(pgdump::listedEntries(listing, QStringLiteral("TABLE"), tables), tables)
+                                   + pgdump::allEntries(listing, QStringLiteral("SEQUENCE"))
                                    + pgdump::allEntries(listing, QStringLiteral("SEQUENCE OWNED BY"));
-    QMap<QString, QString> sequences;
     if (definitions.isEmpty())
-        return sequences;
+        return {};
     QTemporaryFile list;
     if (!list.open() || list.write(definitions) != definitions.size() || !list.flush())
         fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(list.fileName()));
@@ -418,13 +480,55 @@ QMap<QString, QString> dumpedCounters(const DumpedBackup& backup, const QString&
                                  backup.archive.get());
     if (r.exitCode != 0)
         failDamaged(backup.file, toolFailure(QStringLiteral("pg_restore"), r));
+    return QString::fromUtf8(r.output);
+}
+
+// The sequences that count the ids of the version's keys, by the dump's definitions, each with its
+// table. A key whose sequence the dump does not define has no counter of the dump's own.
+QMap<QString, QString> dumpedCounters(const DumpedBackup& backup, const QString& definitions)
+{
     QSet<QString> keys;
     for (const schema::IdKey& key : schema::idKeysOfVersion(backup.version))
         keys.insert(key.table + u'.' + key.column);
-    for (const pgdump::SequenceOwner& owner : pgdump::sequenceOwners(QString::fromUtf8(r.output)))
+    QMap<QString, QString> sequences;
+    for (const pgdump::SequenceOwner& owner : pgdump::sequenceOwners(definitions))
         if (keys.contains(owner.table + u'.' + owner.column))
             sequences.insert(owner.sequence, owner.table);
     return sequences;
+}
+
+// A dump is the whole of the program's data: every table it lists has its rows in it, and every
+// counter of the version's keys it defines its value (pg_dump --exclude-table-data leaves them out).
+void requireAllData(const DumpedBackup& backup, const QString& listing, const QStringList& tables,
+                    const QMap<QString, QString>& sequences)
+{
+    const QMultiMap<QString, QByteArray> data = pgdump::listedEntries(listing, QStringLiteral("TABLE DATA"), tables);
+    const QMultiMap<QString, QByteArray> counters = pgdump::listedEntries(listing, QStringLiteral("SEQUENCE SET"), sequences.keys());
+    QStringList missing;
+    for (const QString& table : tables)
+        if (!data.contains(table))
+            missing << table;
+    for (auto sequence = sequences.cbegin(); sequence != sequences.cend(); ++sequence)
+        if (!counters.contains(sequence.key()))
+            missing << QStringLiteral("čítač %1 (%2)").arg(messagetext::shortenedOutsideText(sequence.key()), sequence.value());
+    if (!missing.isEmpty())
+        throw RefusedBackup(QStringLiteral("Záloha %1 neobsahuje všechna data programu Revize, chybí data: %2.")
+                                .arg(backup.file, messagetext::firstFewAndMore(missing)));
+}
+
+// pg_restore's own refusal of the archive's format: one made by a newer pg_dump than it knows.
+void refuseUnknownFormat(const DumpedBackup& backup, const ToolResult& list)
+{
+    if (!list.errors.contains(QLatin1String("unsupported version")))
+        return;
+    QByteArray version;
+    if (backup.archive->seek(5))
+        version = backup.archive->read(3);
+    const QString format = version.size() == 3 ? QStringLiteral(" (formát %1.%2)").arg(int(quint8(version.at(0)))).arg(int(quint8(version.at(1))))
+                                               : QString();
+    throw RefusedBackup(QStringLiteral("Zálohu %1 vytvořila novější verze programu pg_dump%2, než jakou umí přečíst "
+                                       "nainstalovaný program pg_restore.")
+                            .arg(backup.file, format));
 }
 
 }  // namespace
@@ -491,6 +595,8 @@ void DumpedRowsReader::finish()
     }
     if (!table_.isEmpty())
         refuseRows(file_, table_, QStringLiteral("chybí konec dat"));
+    if (!statement_.isEmpty())
+        refuseLine(file_, statement_);
 }
 
 void DumpedRowsReader::readLines(QByteArrayView lines)
@@ -524,14 +630,19 @@ void DumpedRowsReader::readLines(QByteArrayView lines)
 
 void DumpedRowsReader::readFrameLine(QByteArrayView line)
 {
-    if (line.startsWith("SELECT pg_catalog.setval(")) {
-        const std::optional<pgdump::SetvalLine> setval = pgdump::setvalLine(QString::fromUtf8(line));
-        if (!setval || !sequences_.contains(setval->sequence) || countersRead_.contains(setval->sequence))
-            refuseLine(file_, line.toByteArray());
-        countersRead_.insert(setval->sequence);
-        sink_.counter(sequences_.value(setval->sequence), setval->lastId);
+    if (!statement_.isEmpty() || line.startsWith("SELECT pg_catalog.setval(")) {
+        if (!statement_.isEmpty())
+            statement_ += '\n';
+        if (statement_.size() + line.size() > toolOutputCapBytes())
+            failLineTooLong();
+        statement_ += line;
+        if (!pgdump::opensLiteral(QString::fromUtf8(statement_)))
+            readSetval(std::exchange(statement_, QByteArray()));
         return;
     }
+    if (line.startsWith("INSERT INTO "))
+        throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze programu Revize, její řádky jsou zapsány příkazy INSERT.")
+                                .arg(file_));
     if (!line.startsWith("COPY ")) {
         checkFrameLine(line, file_);
         return;
@@ -547,6 +658,15 @@ void DumpedRowsReader::readFrameLine(QByteArrayView line)
     sink_.begin(table_, copy->columns);
 }
 
+void DumpedRowsReader::readSetval(const QByteArray& statement)
+{
+    const std::optional<pgdump::SetvalLine> setval = pgdump::setvalLine(QString::fromUtf8(statement));
+    if (!setval || !sequences_.contains(setval->sequence) || countersRead_.contains(setval->sequence))
+        refuseLine(file_, statement);
+    countersRead_.insert(setval->sequence);
+    sink_.counter(sequences_.value(setval->sequence), setval->lastId);
+}
+
 void DumpedRowsReader::flushRows(const char* from, const char* to)
 {
     if (from && to > from)
@@ -556,12 +676,30 @@ void DumpedRowsReader::flushRows(const char* from, const char* to)
 namespace {
 
 // True when pg_restore, reading every block of the archive, meets the file's end before the
-// archive's own: a dump cut short, whose last rows may read as anything.
+// archive's own, or fails inside its last block: a dump cut short, or whose last block another
+// file's bytes go on (a copy over another stopped there), whose last rows may read as anything.
 bool endsBeforeItsBlocks(const QFile* archive)
 {
-    const ToolResult r = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--data-only"), QStringLiteral("--file=/dev/null")},
-                                 archive);
-    return r.exitCode != 0 && r.errors.contains(QLatin1String("could not read from input file: end of file"));
+    const ToolResult r = runTool(QStringLiteral("pg_restore"),
+                                 {QStringLiteral("--data-only"), QStringLiteral("--verbose"), QStringLiteral("--file=/dev/null")}, archive);
+    if (r.exitCode == 0)
+        return false;
+    if (r.errors.contains(QLatin1String("could not read from input file: end of file")))
+        return true;
+    static const QRegularExpression processing(QStringLiteral("^pg_restore: processing data for table \"public\\.(.*)\"$"),
+                                               QRegularExpression::MultilineOption);
+    QString failedIn;
+    for (auto it = processing.globalMatch(r.errors); it.hasNext();)
+        failedIn = it.next().captured(1);
+    const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list")}, archive);
+    const QMultiMap<QString, QByteArray> data =
+        pgdump::listedEntries(QString::fromUtf8(list.output), QStringLiteral("TABLE DATA"), {failedIn});
+    const QStringList lines = QString::fromUtf8(list.output).split(u'\n');
+    const auto last = std::find_if(lines.crbegin(), lines.crend(), [](const QString& line) {
+        return line.contains(QLatin1String(" TABLE DATA public "));
+    });
+    return list.exitCode == 0 && !failedIn.isEmpty() && last != lines.crend() && data.contains(failedIn)
+           && QString::fromUtf8(data.value(failedIn)).trimmed() == last->trimmed();
 }
 
 void checkDumpedBackup(DumpedBackup& backup, DumpCheck checked);
@@ -592,8 +730,10 @@ void checkDumpedBackup(DumpedBackup& backup, DumpCheck checked)
 {
     const QString& file = backup.file;
     const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list")}, backup.archive.get());
-    if (list.exitCode != 0)
+    if (list.exitCode != 0) {
+        refuseUnknownFormat(backup, list);
         failDamaged(file, toolFailure(QStringLiteral("pg_restore"), list));
+    }
     const QString listing = QString::fromUtf8(list.output);
     const QMultiMap<QString, QByteArray> entries = pgdump::listedEntries(listing, QStringLiteral("TABLE DATA"));
     backup.version = dumpedSchemaVersionOf(backup, entries);
@@ -609,9 +749,12 @@ void checkDumpedBackup(DumpedBackup& backup, DumpCheck checked)
         for (const QString& table : listed.uniqueKeys())
             if (!expected.contains(table))
                 extra << table;
-        const QMap<QString, QString> sequences = dumpedCounters(backup, listing);
+        const QString definitions = dumpedDefinitions(backup, listing, present);
+        const QMap<QString, QString> sequences = dumpedCounters(backup, definitions);
         for (auto it = sequences.cbegin(); it != sequences.cend(); ++it)
             backup.counterNames.insert(it.value(), it.key());
+        backup.columnTypes = pgdump::columnTypes(definitions);
+        requireAllData(backup, listing, present, sequences);
         CheckSink check(backup, checked);
         streamDumpedRows(backup,
                          pgdump::entriesOf(entries, present)

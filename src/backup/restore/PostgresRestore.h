@@ -50,8 +50,9 @@ public:
 // Reads the output of `pg_restore --data-only` for some tables strictly, in pieces of any size
 // as they come: the settings, comments and \restrict lines pg_restore writes, at most one
 // COPY block of each public.<table> with distinct columns, ended by the line "\.", and at most
-// one line "SELECT pg_catalog.setval('public.<sequence>', <whole number>, true|false);" of each
-// of sequences (each named with its table), all in UTF-8. A row line holding a carriage return
+// one statement "SELECT pg_catalog.setval('public.<sequence>', <whole number>, true|false);" of each
+// of sequences (each named with its table; a line break in the name goes on on the next line), all
+// in UTF-8. Rows written as INSERT statements refuse the dump as none of the program's. A row line holding a carriage return
 // or starting with "\." is no row the server would read alike. Anything else refuses the dump
 // (RuntimeError(kFailed) naming file). A table without a block has no rows.
 class DumpedRowsReader {
@@ -67,6 +68,7 @@ private:
     void hold(QByteArrayView start);
     void readLines(QByteArrayView lines);   // whole lines
     void readFrameLine(QByteArrayView line);
+    void readSetval(const QByteArray& statement);
     void flushRows(const char* from, const char* to);
 
     QStringList tables_;
@@ -74,6 +76,7 @@ private:
     QString file_;
     DumpedRowsSink& sink_;
     QByteArray partial_;   // a line without its line break yet
+    QByteArray statement_;   // the lines of a setval whose literal goes on
     qsizetype largestHeld_ = 0;
     QSet<QString> read_;   // tables whose block was read
     QSet<QString> countersRead_;   // sequences whose counter was read
@@ -100,6 +103,7 @@ struct DumpedBackup {
     QMap<QString, DumpedTable> tables;
     QMap<QString, qint64> counters;   // the last id each table's counter had given out
     QMap<QString, QString> counterNames;   // each table's counter: the dump's sequence
+    QMap<QString, QMap<QString, QString>> columnTypes;   // each table's columns' types in the dump
 };
 
 // What readDumpedBackup holds a dump's rows to: their form alone (a backup, which keeps the data
@@ -108,10 +112,12 @@ enum class DumpCheck { Form, Values };
 
 // Reads path (file, or a copy of it) as a dump of our schema, streaming its rows and keeping none
 // of them: a marker of a version this program knows, every table and column of that version and
-// no table or column beyond them, rows as the reader takes them, and the counters of that
+// no table or column beyond them, the rows of every table and the value of every counter of that
+// version's keys the dump defines, rows as the reader takes them, and the counters of that
 // version's identity columns; with DumpCheck::Values every value by its column's rule
-// (schema::RowRules), every key one the database could have given out, and every
-// counter one the program can continue. Nothing of the dump is executed. Anything else is refused
+// (schema::RowRules), read by the column's type in the dump (schema::storedServerCopyField),
+// every key one the database could have given out, and every counter one the program can continue.
+// An archive of a pg_dump newer than pg_restore is told so. Nothing of the dump is executed. Anything else is refused
 // naming file, with checkSchemaOf's messages or as damaged or no backup (RefusedBackup), or
 // RuntimeError(kFailed) when the tools fail to run.
 DumpedBackup readDumpedBackup(const QString& path, const QString& file, DumpCheck check = DumpCheck::Values);

@@ -1,6 +1,7 @@
 #include "ToolRunner.h"
 
 #include "backup/files/RestoreFailures.h"
+#include "database/connection/Connection.h"
 #include "platform/BusyPulse.h"
 #include "platform/MessageText.h"
 #include "platform/Process.h"
@@ -41,6 +42,7 @@ ToolResult streamTool(const QString& name, const QStringList& args, const QFile*
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("4"));
     env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));   // backups in UTF-8 only
+    env.insert(QStringLiteral("PGOPTIONS"), dbengine::serverToolOptions());
     p.setProcessEnvironment(env);
     if (input)
         p.setStandardInputFile(QStringLiteral("/proc/self/fd/%1").arg(input->handle()));

@@ -163,10 +163,10 @@ QSqlDatabase openServer(const QString& name, const ConnectionSettings& s)
     // A cancelled statement is an ordinary failure (57014), not a lost connection. No schema
     // of another name (one named as the user) may hide our tables. The program's name tells other
     // workstations who uses the database, unless libpq's environment names another.
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c statement_timeout=%2s -c search_path=public';"
-                                        "fallback_application_name=%3")
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;options=%2;fallback_application_name=%3")
                              .arg(kConnectTimeoutSeconds)
-                             .arg(kCommandTimeoutSeconds)
+                             .arg(connectionValue(QStringLiteral("-c statement_timeout=%1s ").arg(kCommandTimeoutSeconds)
+                                                  + serverSessionOptions()))
                              .arg(connectionValue(QCoreApplication::applicationName())));
     if (!db.open()) {
         const QString why = dbengine::errorText(db.lastError());
@@ -185,6 +185,15 @@ QSqlDatabase openServer(const QString& name, const ConnectionSettings& s)
 }
 
 }  // namespace
+
+QString serverSessionOptions()
+{
+    return QStringLiteral("-c extra_float_digits=3 -c DateStyle=ISO,YMD -c IntervalStyle=postgres -c bytea_output=hex "
+                          "-c standard_conforming_strings=on "
+                          "-c client_encoding=UTF8 -c search_path=public");
+}
+
+QString serverToolOptions(const QString& zone) { return serverSessionOptions() + QStringLiteral(" -c TimeZone=") + zone; }
 
 bool isEmbeddedServer(const QString& serverName)
 {

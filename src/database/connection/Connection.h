@@ -22,6 +22,14 @@ struct ConnectionSettings {
 
 bool isEmbeddedServer(const QString& serverName);
 
+// The server's session settings that change how values are written or read (float digits, date
+// and interval style, bytea output, string quoting, encoding, the search path), as libpq's
+// options "-c name=value …": given at the start of a session they hold whatever the database, the
+// role or the server sets. Every connection of the programs opens with them, and takes the
+// workstation's time zone after; the server's tools get them with the zone zone.
+QString serverSessionOptions();
+QString serverToolOptions(const QString& zone = QStringLiteral("UTC"));
+
 // Opens a Qt connection under connectionName (replacing one of that name). The embedded
 // file is opened read-write and never created: a missing file, a file that is no SQLite
 // database, one without our schema, or a file or folder that cannot be written is a failed

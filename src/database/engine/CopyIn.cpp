@@ -56,6 +56,16 @@ void CopyIn::nullField(char separator)
     buffer_ += separator;
 }
 
+void CopyIn::value(const QVariant& value, char separator)
+{
+    if (value.isNull())
+        nullField(separator);
+    else if (value.typeId() == QMetaType::Double)
+        field(QByteArray::number(value.toDouble(), 'g', 17), separator);
+    else
+        field(value.toString().toUtf8(), separator);
+}
+
 bool CopyIn::put(QByteArrayView lines)
 {
     for (qsizetype at = 0; sent_ && at < lines.size(); at += kChunk)

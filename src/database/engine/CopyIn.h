@@ -26,6 +26,9 @@ public:
     // A text field, escaped, then its separator ('\t' or '\n'); a null field.
     void field(QByteArrayView text, char separator);
     void nullField(char separator);
+    // A value the program holds (null, a whole number, a double, a text) as its field: a double
+    // with every digit it needs.
+    void value(const QVariant& value, char separator);
     // Lines already in the copy's text form.
     bool put(QByteArrayView lines);
 
