@@ -1,5 +1,7 @@
+#include "SqliteBackup.h"
+
 #include "BackupEngineInternal.h"
-#include "SqliteRestore.h"
+#include "backup/restore/SqliteRestore.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
 #include "database/engine/SqliteStatement.h"

@@ -4,7 +4,7 @@
 #include "LiveRows.h"
 #include "RestoreOutcome.h"
 #include "backup/BackupEngine.h"
-#include "backup/BackupMedium.h"
+#include "backup/files/BackupMedium.h"
 #include "platform/BusyPulse.h"
 #include "platform/RuntimeError.h"
 #include "support/TempFolder.h"

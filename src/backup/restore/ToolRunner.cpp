@@ -1,6 +1,6 @@
 #include "ToolRunner.h"
 
-#include "RestoreFailures.h"
+#include "backup/files/RestoreFailures.h"
 #include "platform/BusyPulse.h"
 #include "platform/MessageText.h"
 #include "platform/Process.h"
