@@ -50,17 +50,21 @@ struct CreatedFile {
     }
 };
 
-// A new database file with the current schema and seed rows, made under a work name and then
-// renamed, so that no half-made file stands at path.
+// A new database file with the current schema and seed rows, made under a scratch name of its own
+// and then renamed, so that no half-made file stands at path and no file of the user's goes.
 void createDatabaseFile(const QString& path)
 {
-    const QString work = path + QStringLiteral(".part");
     const QString shown = messagetext::shortenedOutsideText(path);
-    dbengine::removeSqliteFile(work);
-    CreatedFile made{work};
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw AttachRefused(QStringLiteral("Složku %1 pro soubor databáze nelze vytvořit.")
                                 .arg(messagetext::shortenedOutsideText(QFileInfo(path).absolutePath())));
+    QString why;
+    const QString work = dbengine::newScratchFile(path, why);
+    if (work.isEmpty())
+        throw AttachRefused(why.isEmpty() ? QStringLiteral("Soubor databáze %1 nelze vytvořit.").arg(shown)
+                                          : QStringLiteral("Soubor databáze %1 nelze vytvořit: %2")
+                                                .arg(shown, messagetext::shortenedOutsideText(why)));
+    CreatedFile made{work};
     {
         ConnectionGuard guard{kNewFileConnection};
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kNewFileConnection);
@@ -96,7 +100,16 @@ QSqlDatabase openTargetFile(const dbengine::ConnectionSettings& settings, Create
         created.path = path;
     }
     try {
+        // A file of an older version is upgraded only once it can take the data.
+        {
+            const QSqlDatabase file = dbengine::openConnection(kEmbeddedConnection, settings, false);
+            if (!schema::hasOurSchema(file))
+                throw AttachRefused(QStringLiteral("Databáze neobsahuje tabulky programu.\n") + fileNeededText(path));
+            refuseTargetWithOperators(file);
+        }
         return dbengine::openConnection(kEmbeddedConnection, settings, true);
+    } catch (const AttachRefused&) {
+        throw;
     } catch (const RuntimeError& e) {
         throw AttachRefused(e.description() + QLatin1Char('\n') + fileNeededText(path));
     }
@@ -126,9 +139,14 @@ void transfer(TransferDirection direction, std::optional<dbengine::ConnectionSet
     CreatedFile created;
     TransferConnections connections;
     QSqlDatabase onServer = openServerConnection(kServerConnection, server, false);
+    // The source is read as it is, never upgraded; the target is upgraded only once it can take the data.
     if (direction == TransferDirection::ToServer) {
+        if (schema::hasOurSchema(onServer))
+            refuseTargetWithOperators(onServer);
         const bool empty = needsSchema(onServer, server);
-        QSqlDatabase file = dbengine::openConnection(kEmbeddedConnection, configured(false), true);
+        QSqlDatabase file = dbengine::openConnection(kEmbeddedConnection, configured(false), false);
+        if (!schema::hasOurSchema(file))
+            throw AttachRefused(QStringLiteral("Databáze neobsahuje tabulky programu."));
         copyDatabase(file, onServer, empty ? TargetSchema::MadeWithTheRows : TargetSchema::Present);
         return;
     }
@@ -136,7 +154,6 @@ void transfer(TransferDirection direction, std::optional<dbengine::ConnectionSet
         throw AttachRefused(QStringLiteral("Databáze %1 na serveru %2 neobsahuje tabulky programu.")
                                 .arg(messagetext::shortenedOutsideText(server.database),
                                      messagetext::shortenedOutsideText(server.serverName)));
-    schema::upgrade(onServer);
     QSqlDatabase file = openTargetFile(configured(false), created);
     copyDatabase(onServer, file);
     created.keep = true;

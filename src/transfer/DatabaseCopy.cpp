@@ -16,11 +16,14 @@
 #include "database/schema/RowRules.h"
 #include "database/schema/Schema.h"
 #include "database/schema/ServerValues.h"
+#include "database/schema/Upgrade.h"
 #include "database/schema/ValueRules.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -240,9 +243,9 @@ void copyTable(const QSqlDatabase& source, QSqlDatabase& target, const QString& 
                            QStringLiteral("Tabulka %1: zkopírováno %2 řádků z %3.").arg(table).arg(copied).arg(position), kSource);
 }
 
-// The source as a restore checks a backup before its rows: an embedded file SQLite finds sound,
-// the tables and columns of the version and no more, counters the program can hold.
-void checkSource(const QSqlDatabase& source, const QStringList& tables)
+// The source as a restore checks a backup before its rows: an embedded file SQLite finds sound, and
+// nothing in it that the program's schema of its version does not make.
+void checkSourceAsFound(const QSqlDatabase& source, int version)
 {
     if (sqlite3* handle = dbengine::sqliteHandle(source)) {
         const std::optional<QString> fault = schema::sqliteIntegrityFault(handle);
@@ -252,6 +255,14 @@ void checkSource(const QSqlDatabase& source, const QStringList& tables)
         if (!fault->isEmpty())
             refuseSource(*fault);
     }
+    if (const QString why = schema::unknownObjectsReason(schema::unknownObjectsOf(source, version), version); !why.isEmpty())
+        throw AttachRefused(QStringLiteral("Zdrojová databáze %1.").arg(why));
+}
+
+// The source brought up to the current version: the tables and columns of the version and no
+// more, counters the program can hold.
+void checkSourceTables(const QSqlDatabase& source, const QStringList& tables)
+{
     const schema::TableColumns expected = schema::tablesOfVersion(schema::schemaVersion());
     const schema::TableColumns actual = schema::outsideTablesOf(source);
     if (const QString mismatch = schema::schemaMismatchReason(schema::missingTablesAndColumns(expected, actual),
@@ -291,49 +302,79 @@ void replaceRows(const QSqlDatabase& source, QSqlDatabase& target, const QString
     checkReferences(target);
 }
 
-void beginWriting(QSqlDatabase& db)
+void beginWriting(const QSqlDatabase& db)
 {
     if (dbengine::isPostgres(db)) {
-        if (!db.transaction())
-            throw dbengine::SqlFailure(db.lastError(), db, kSource);
+        QSqlDatabase writable = db;
+        if (!writable.transaction())
+            throw dbengine::SqlFailure(writable.lastError(), db, kSource);
         return;
     }
     run(db, QStringLiteral("BEGIN IMMEDIATE"));
 }
 
-void checkSameVersion(const QSqlDatabase& source, int to)
+// Runs read on the source as the current version shows it: a source of an older version is upgraded
+// inside a transaction of its own that is rolled back afterwards, so the source stays as it was.
+void readAtCurrentVersion(const QSqlDatabase& source, int version, const std::function<void()>& read)
 {
-    const int from = schema::storedSchemaVersion(source);
-    if (from != to || from != schema::schemaVersion())
-        throw AttachRefused(QStringLiteral("Databáze mají různé verze (zdrojová %1, cílová %2, program %3).")
-                                .arg(from).arg(to).arg(schema::schemaVersion()));
+    if (version == schema::schemaVersion()) {
+        read();
+        return;
+    }
+    QSqlDatabase upgraded = source;
+    beginWriting(upgraded);
+    const auto rollBack = qScopeGuard([&] {
+        if (dbengine::isPostgres(upgraded))
+            upgraded.rollback();
+        else
+            QSqlQuery(upgraded).exec(QStringLiteral("ROLLBACK"));
+    });
+    schema::upgradeInTransaction(upgraded);
+    read();
 }
 
 }  // namespace
 
+void refuseTargetWithOperators(const QSqlDatabase& target)
+{
+    if (rowCount(target, QStringLiteral("provozovatel")) != 0)
+        throw AttachRefused(QStringLiteral("Cílová databáze již obsahuje provozovatele, data do ní nelze převést."));
+}
+
 void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target, TargetSchema targetSchema)
 {
     const bool schemaMade = targetSchema == TargetSchema::MadeWithTheRows;
-    checkSameVersion(source, schemaMade ? schema::schemaVersion() : schema::storedSchemaVersion(target));
-    if (!schemaMade && rowCount(target, QStringLiteral("provozovatel")) != 0)
-        throw AttachRefused(QStringLiteral("Cílová databáze již obsahuje provozovatele, data do ní nelze převést."));
+    const int to = schemaMade ? schema::schemaVersion() : schema::storedSchemaVersion(target);
+    if (to != schema::schemaVersion())
+        throw AttachRefused(QStringLiteral("Databáze mají různé verze (zdrojová %1, cílová %2, program %3).")
+                                .arg(schema::storedSchemaVersion(source)).arg(to).arg(schema::schemaVersion()));
+    if (!schemaMade)
+        refuseTargetWithOperators(target);
+    const int from = schema::storedSchemaVersion(source);
+    if (from == 0)
+        throw AttachRefused(QStringLiteral("Zdrojová databáze neobsahuje tabulky programu."));
+    if (from <= schema::schemaVersion())
+        checkSourceAsFound(source, from);
     const QStringList tables = schema::rowTablesInLoadOrder(schema::schemaVersion());
-    checkSource(source, tables);
-    beginWriting(target);
-    if (schemaMade) {
-        try {
-            schema::createSchemaInTransaction(target);
-        } catch (...) {
-            target.rollback();
-            throw;
+    readAtCurrentVersion(source, from, [&] {
+        checkSourceTables(source, tables);
+        beginWriting(target);
+        if (schemaMade) {
+            try {
+                schema::createSchemaInTransaction(target);
+            } catch (...) {
+                target.rollback();
+                throw;
+            }
         }
-    }
-    // Each counter of the target goes on after the source's own, the highest copied id and what the
-    // target had given out: photo files are named by their row's id, and rows deleted at the source
-    // left theirs.
-    if (const QString why = dbengine::commitCopyWithCounters(source, target, [&] { replaceRows(source, target, tables); }, kSource);
-        !why.isEmpty())
-        throw AttachRefused(QStringLiteral("Zdrojová databáze je poškozená: %1").arg(why));
+        // Each counter of the target goes on after the source's own, the highest copied id and what the
+        // target had given out: photo files are named by their row's id, and rows deleted at the source
+        // left theirs.
+        if (const QString why =
+                dbengine::commitCopyWithCounters(source, target, [&] { replaceRows(source, target, tables); }, kSource);
+            !why.isEmpty())
+            throw AttachRefused(QStringLiteral("Zdrojová databáze je poškozená: %1").arg(why));
+    });
 }
 
 }  // namespace kalmiset

@@ -1,18 +1,14 @@
 #include "LibraryFixture.h"
 
 #include "database/schema/Upgrade.h"
+#include "support/CraftedSchema.h"
 
 namespace {
 
 // A database of the version before the knowledge base's sample rows.
 class SampleRowsUpgrade : public LibraryTest {
 protected:
-    void toPreviousVersion()
-    {
-        execute(QStringLiteral("UPDATE schema_info SET version = 2"));
-        if (GetParam() == schema::Engine::SQLite)
-            execute(QStringLiteral("PRAGMA user_version = 2"));
-    }
+    void toPreviousVersion() { ASSERT_NO_FATAL_FAILURE(craftedschema::remakeAsVersion(db(), 2)); }
     void emptyLibraryTables()
     {
         for (const char* table : {"testy_otázky", "testy_okruhy", "zakony", "normy_zmeny", "normy_harmonizace",
@@ -31,7 +27,7 @@ protected:
 TEST_P(SampleRowsUpgrade, EmptyTablesGetTheSampleRows)
 {
     emptyLibraryTables();
-    toPreviousVersion();
+    ASSERT_NO_FATAL_FAILURE(toPreviousVersion());
     upgrade();
     EXPECT_EQ(count(QStringLiteral("testy_okruhy")), 4);
     EXPECT_EQ(count(QStringLiteral("testy_otázky")), 10);
@@ -44,10 +40,10 @@ TEST_P(SampleRowsUpgrade, EmptyTablesGetTheSampleRows)
 TEST_P(SampleRowsUpgrade, TablesHoldingRowsAreLeftAlone)
 {
     emptyLibraryTables();
+    ASSERT_NO_FATAL_FAILURE(toPreviousVersion());
     // The user's own circuit without questions, and the user's own law.
     execute(QStringLiteral("INSERT INTO testy_okruhy (id, popis, pro_revizaky, pro_obsluhy) VALUES (7, 'Vlastní', 1, 0)"));
     addLaw(QStringLiteral("Vlastní"), QStringLiteral("Vlastní předpis"));
-    toPreviousVersion();
     upgrade();
     EXPECT_EQ(count(QStringLiteral("testy_okruhy")), 1);
     EXPECT_EQ(count(QStringLiteral("testy_otázky")), 0) << "questions need their circuits: the group stays as it is";

@@ -4,6 +4,7 @@
 #include "database/schema/Upgrade.h"
 #include "planning/DueListBlocks.h"
 #include "planning/DueListRebuild.h"
+#include "support/CraftedSchema.h"
 #include "support/TestDatabase.h"
 #include "support/Workstations.h"
 
@@ -678,21 +679,19 @@ TEST_P(DueListDb, UpgradeAddsTheChoicesTableOnce)
 {
     REVIZE_OPEN_TEST_DATABASE(tdb, GetParam(), true);
     QSqlDatabase db = tdb.db();
-    fillSmallRegister(db);
-    planning::RebuildRequest request;
-    request.horizon = QDate(2004, 2, 10);
-    planning::rebuildDueList(db, request);
+    ASSERT_NO_FATAL_FAILURE(craftedschema::remakeAsVersion(db, 3));
     QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE revizeneprovedene_vypocet")));
-    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE schema_info SET version = 3")));
-    if (GetParam() == Engine::SQLite) {
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version = 3")));
-    }
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO revizeneprovedene (druh, mesic, tns_evidencni_cislo) "
+                                      "VALUES ('provozní', '3/02', 'B-2'), ('provozní', '3/03', 'B-2')")))
+        << q.lastError().text().toStdString();
 
     ASSERT_TRUE(schema::upgrade(db));
     EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
     EXPECT_TRUE(workTable(db).isEmpty());
     EXPECT_EQ(computationOf(db), QStringLiteral("none"));
+    fillSmallRegister(db);
+    planning::RebuildRequest request;
+    request.horizon = QDate(2004, 2, 10);
     planning::rebuildDueList(db, request);
     const QStringList list = workTable(db);
     EXPECT_EQ(list.size(), 10);

@@ -156,7 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
     Names, CreateDbScratch,
     ::testing::Values(ScratchCase{"empty_name", QString(), QStringLiteral(".part"), false, {QStringLiteral(".part")}},
                       ScratchCase{"users_part_file", QStringLiteral("mine.db"), QStringLiteral("mine.db.part"), true,
-                                  {QStringLiteral("mine.db"), QStringLiteral("mine.db.part")}}),
+                                  {QStringLiteral("mine.db"), QStringLiteral("mine.db.part")}},
+                      // SQLite took it for the scratch file's journal and deleted it at the first commit.
+                      ScratchCase{"users_part_journal", QStringLiteral("mine.db"), QStringLiteral("mine.db.part-journal"), true,
+                                  {QStringLiteral("mine.db"), QStringLiteral("mine.db.part-journal")}}),
     [](const ::testing::TestParamInfo<ScratchCase>& info) { return std::string(info.param.name); });
 
 // Every option the help lists prints the help and writes nothing, and the help lists none of

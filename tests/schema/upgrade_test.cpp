@@ -46,31 +46,20 @@ bool tryExec(const QSqlDatabase& db, const QString& sql)
     return query.exec(sql);
 }
 
-// Turns a current database back into version 1: the company table with a generated key
-// and no check, holding the given rows (id, name, report counter).
+// Turns a current database into one of version 1 holding the given company rows (id, name, report
+// counter): a company table with a generated key and no check.
 struct CompanyRow {
     int id;
     const char* nazev;
     const char* counter;
 };
 
-void makeVersion1(const QSqlDatabase& db, Engine engine, const std::vector<CompanyRow>& rows)
+void makeVersion1(const QSqlDatabase& db, const std::vector<CompanyRow>& rows)
 {
-    exec(db, QStringLiteral("DROP TABLE firma"));
-    exec(db, schema::replaceEngineTokens(QStringLiteral(
-        "CREATE TABLE firma (id @ID@, nazev TEXT NOT NULL DEFAULT '', adresa TEXT NOT NULL DEFAULT '', "
-        "mesto TEXT NOT NULL DEFAULT '', psc TEXT NOT NULL DEFAULT '', ico TEXT NOT NULL DEFAULT '', "
-        "dic TEXT NOT NULL DEFAULT '', telefon TEXT NOT NULL DEFAULT '', fax TEXT NOT NULL DEFAULT '', "
-        "email TEXT NOT NULL DEFAULT '', banka TEXT NOT NULL DEFAULT '', odp_zastupce TEXT NOT NULL DEFAULT '', "
-        "cr_firma_pre TEXT NOT NULL DEFAULT '', cr_firma_post TEXT NOT NULL DEFAULT '00000', "
-        "c_vyskoleni_pre TEXT NOT NULL DEFAULT '', c_vyskoleni_post TEXT NOT NULL DEFAULT '00000', "
-        "c_zjist_prot_pre1 TEXT NOT NULL DEFAULT '', c_zjist_prot_post1 TEXT NOT NULL DEFAULT '00000')"), engine));
+    ASSERT_NO_FATAL_FAILURE(craftedschema::remakeAsVersion(db, 1));
     for (const CompanyRow& row : rows)
         exec(db, QStringLiteral("INSERT INTO firma (id, nazev, cr_firma_pre, cr_firma_post) VALUES (?, ?, 'R-', ?)"),
              {row.id, QString::fromUtf8(row.nazev), QString::fromLatin1(row.counter)});
-    exec(db, QStringLiteral("UPDATE schema_info SET version = 1"));
-    if (engine == Engine::SQLite)
-        exec(db, QStringLiteral("PRAGMA user_version = 1"));
 }
 
 void setVersion(const QSqlDatabase& db, Engine engine, int version)
@@ -151,7 +140,7 @@ TEST_P(CompanyKeyUpgrade, KeepsTheLowestRowAsKeyOne)
     REVIZE_OPEN_TEST_DATABASE(t, engine, true);
     QSqlDatabase db = t.db();
     const QStringList freshShape = companyTableShape(db, engine);
-    makeVersion1(db, engine, c.rows);
+    makeVersion1(db, c.rows);
     ASSERT_EQ(schema::storedSchemaVersion(db), 1);
 
     EXPECT_TRUE(schema::upgrade(db));
@@ -228,7 +217,7 @@ TEST_P(UpgradeOnEngine, TheProgramsConnectionUpgradesAnOlderDatabase)
 {
     const Engine engine = GetParam();
     REVIZE_OPEN_TEST_DATABASE(t, engine, true);
-    makeVersion1(t.db(), engine, {{4, "Stará firma", "00012"}});
+    makeVersion1(t.db(), {{4, "Stará firma", "00012"}});
     const dbengine::ConnectionSettings settings = t.connectionSettings();
     t.closeConnections();   // on the server another session, under which nothing is upgraded
     {
@@ -262,11 +251,10 @@ TEST_P(UpgradeOnEngine, AnOlderDatabaseGetsTheStaffAndQuestionIndexes)
     REVIZE_OPEN_TEST_DATABASE(t, engine, true);
     QSqlDatabase db = t.db();
     EXPECT_EQ(lookupIndexes(db, engine), kLookupIndexes) << "a new database has them";
-    for (const QString& index : kLookupIndexes)
-        exec(db, QStringLiteral("DROP INDEX ") + index);
     const int version = stepVersion("staff_and_question_indexes");
     ASSERT_GT(version, 0);
-    setVersion(db, engine, version - 1);
+    ASSERT_NO_FATAL_FAILURE(craftedschema::remakeAsVersion(db, version - 1));
+    EXPECT_EQ(lookupIndexes(db, engine), QStringList()) << "the version before lacks them";
     EXPECT_TRUE(schema::upgrade(db));
     EXPECT_EQ(lookupIndexes(db, engine), kLookupIndexes);
     EXPECT_EQ(schema::storedSchemaVersion(db), schema::schemaVersion());
@@ -278,7 +266,7 @@ TEST_P(UpgradeOnEngine, WorkstationsStartingAtOnceUpgradeOnce)
 {
     const Engine engine = GetParam();
     REVIZE_OPEN_TEST_DATABASE(t, engine, true);
-    makeVersion1(t.db(), engine, {{2, "Souběh", "00005"}});
+    makeVersion1(t.db(), {{2, "Souběh", "00005"}});
     const dbengine::ConnectionSettings settings = t.connectionSettings();
     t.closeConnections();
 
@@ -330,7 +318,7 @@ TEST_P(UpgradeOnEngine, AFailingStepRollsEverythingBack)
     const Engine engine = GetParam();
     REVIZE_OPEN_TEST_DATABASE(t, engine, true);
     QSqlDatabase db = t.db();
-    makeVersion1(db, engine, {{3, "Zůstane", "00009"}});
+    makeVersion1(db, {{3, "Zůstane", "00009"}});
     // The step's new table name is taken, so the step fails halfway.
     exec(db, QStringLiteral("CREATE TABLE firma_v2 (x INTEGER)"));
     if (engine == Engine::PostgreSQL)
@@ -346,10 +334,10 @@ TEST_P(UpgradeOnEngine, ArchiveNullTextsBecomeEmptyTexts)
     const Engine engine = GetParam();
     REVIZE_OPEN_TEST_DATABASE(t, engine, true);
     QSqlDatabase db = t.db();
-    exec(db, QStringLiteral("INSERT INTO revize_archiv (prmidtns, druhrevize, lblnazevtns) VALUES (7, 'Vnitřní revize', NULL)"));
     const int version = stepVersion("archive_empty_texts");
     ASSERT_GT(version, 0);
-    setVersion(db, engine, version - 1);
+    ASSERT_NO_FATAL_FAILURE(craftedschema::remakeAsVersion(db, version - 1));
+    exec(db, QStringLiteral("INSERT INTO revize_archiv (prmidtns, druhrevize, lblnazevtns) VALUES (7, 'Vnitřní revize', NULL)"));
     EXPECT_TRUE(schema::upgrade(db));
 
     QStringList nullTexts;
@@ -496,7 +484,7 @@ TEST_P(JournalAfterOpen, TheProgramsConnectionSwitchesToWriteAheadLogging)
     const JournalCase& c = GetParam();
     REVIZE_OPEN_TEST_DATABASE(t, Engine::SQLite, true);
     if (c.version1)
-        makeVersion1(t.db(), Engine::SQLite, {{1, "Firma", "00001"}});
+        makeVersion1(t.db(), {{1, "Firma", "00001"}});
     ASSERT_EQ(journalMode(t.db()), QStringLiteral("wal"));
     QSqlQuery toRollback(t.db());
     ASSERT_TRUE(toRollback.exec(QStringLiteral("PRAGMA journal_mode = DELETE")) && toRollback.next());

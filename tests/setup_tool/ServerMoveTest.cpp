@@ -126,12 +126,12 @@ protected:
     {
         return dbengine::openConnection(kServerConnection, serverSettings(), requireSchema);
     }
-    QSqlDatabase openFile()
+    QSqlDatabase openFile(bool requireSchema = true)
     {
         dbengine::ConnectionSettings s;
         s.serverName = QStringLiteral("(local)");
         s.embeddedFile = dataFile();
-        return dbengine::openConnection(kFileConnection, s, true);
+        return dbengine::openConnection(kFileConnection, s, requireSchema);
     }
     QString logText() const
     {
@@ -783,6 +783,158 @@ INSTANTIATE_TEST_SUITE_P(Markers, MarkedSource,
                              return std::string(std::get<0>(info.param) ? "FromServer_" : "ToServer_") + std::get<1>(info.param).name;
                          });
 
+// --- What a source or a target brings -----------------------------------------------------
+
+// The operators' names of a database and the version its marker names, as a line.
+std::string operatorsAndVersion(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT nazev FROM provozovatel ORDER BY id")));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return QStringLiteral("%1: %2").arg(schema::storedSchemaVersion(db)).arg(names.join(u',')).toStdString();
+}
+
+// A source or target of version 7 holding two operators, on the server or in the file.
+void makeVersion7WithOperators(QSqlDatabase db)
+{
+    ASSERT_NO_FATAL_FAILURE(craftedschema::remakeAsVersion(db, 7));
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO provozovatel (id, nazev) VALUES (1, 'Kotelna'), (2, 'Teplárna')")))
+        << q.lastError().text().toStdString();
+}
+
+// Another tool's trigger on the marker, which renames every operator when the marker changes.
+void addRenamingTrigger(const QSqlDatabase& db)
+{
+    const QStringList statements = schema::engineOf(db) == schema::Engine::SQLite
+        ? QStringList{QStringLiteral("CREATE TRIGGER prejmenuj AFTER UPDATE ON schema_info BEGIN "
+                                     "UPDATE provozovatel SET nazev = 'Přejmenováno'; END")}
+        : QStringList{QStringLiteral("CREATE FUNCTION prejmenuj() RETURNS trigger LANGUAGE plpgsql AS "
+                                     "$$BEGIN UPDATE provozovatel SET nazev = 'Přejmenováno'; RETURN NULL; END$$"),
+                      QStringLiteral("CREATE TRIGGER prejmenuj AFTER UPDATE ON schema_info FOR EACH STATEMENT EXECUTE FUNCTION prejmenuj()")};
+    for (const QString& statement : statements)
+        ASSERT_TRUE(QSqlQuery(db).exec(statement)) << statement.toStdString();
+}
+
+const QString kTargetUnchanged = QStringLiteral("Převod dat se nezdařil, cílová databáze zůstala beze změny.\n");
+
+class OlderSource : public ServerMove, public ::testing::WithParamInterface<std::tuple<kalmiset::TransferDirection, bool>> {
+protected:
+    bool back() const { return std::get<0>(GetParam()) == kalmiset::TransferDirection::FromServer; }
+    QSqlDatabase openSource() { return back() ? openServer(false) : openFile(false); }
+    QSqlDatabase openTarget() { return back() ? openFile() : openServer(); }
+    void closeBoth()
+    {
+        dbengine::closeConnection(kFileConnection);
+        dbengine::closeConnection(kServerConnection);
+    }
+};
+
+// A source of version 7 is read as it is: its rows come across upgraded and the source keeps its
+// version. One carrying another tool's trigger is refused before anything runs: the transfer's
+// upgrade of the source fired it, renamed every operator and copied the renamed ones.
+TEST_P(OlderSource, IsReadWithoutChangingIt)
+{
+    const bool foreign = std::get<1>(GetParam());
+    kalmiset::prepareServerDatabase(serverSettings());
+    {
+        QSqlDatabase source = openSource();
+        ASSERT_NO_FATAL_FAILURE(makeVersion7WithOperators(source));
+        if (foreign) {
+            ASSERT_NO_FATAL_FAILURE(addRenamingTrigger(source));
+        }
+    }
+    closeBoth();
+    const auto targetBefore = countsPerTable(openTarget());
+    closeBoth();
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(back() ? QStringLiteral("PREVOD ZPET") : QStringLiteral("PREVOD"));
+    const QString named = back() ? QStringLiteral("funkce prejmenuj, spoušť prejmenuj (tabulka schema_info)")
+                                 : QStringLiteral("spoušť prejmenuj (tabulka schema_info)");
+    const QString told = foreign ? kTargetUnchanged + QStringLiteral("Zdrojová databáze obsahuje objekty, které program Revize nevytvořil: ")
+                                       + named + u'.'
+                                 : back() ? QStringLiteral("Data byla převedena ze serveru do souboru.")
+                                          : QStringLiteral("Data byla převedena na server.");
+    EXPECT_EQ(dialogs.messages().join(u'|').toStdString(), told.toStdString());
+    EXPECT_EQ(operatorsAndVersion(openSource()), "7: Kotelna,Teplárna");
+    closeBoth();
+    if (foreign) {
+        EXPECT_EQ(countsPerTable(openTarget()), targetBefore);
+    } else {
+        EXPECT_EQ(operatorsAndVersion(openTarget()), QStringLiteral("%1: Kotelna,Teplárna").arg(schema::schemaVersion()).toStdString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, OlderSource, ::testing::Combine(bothDirections(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<kalmiset::TransferDirection, bool>>& info) {
+                             return directionName(std::get<0>(info.param)) + (std::get<1>(info.param) ? "_foreign_trigger" : "_plain");
+                         });
+
+class LyingSourceMarker : public OlderSource {};
+
+// A source of the current version whose marker says 4 is refused, never upgraded again: the steps
+// numbered its due list 0 and copied the result.
+TEST_P(LyingSourceMarker, IsRefusedAndLeftAsItWas)
+{
+    kalmiset::prepareServerDatabase(serverSettings());
+    {
+        QSqlDatabase source = back() ? openServer() : openFile();
+        fillFirm(source);
+        ASSERT_TRUE(QSqlQuery(source).exec(QStringLiteral("UPDATE schema_info SET version = 4")));
+        if (!back()) {
+            ASSERT_TRUE(QSqlQuery(source).exec(QStringLiteral("PRAGMA user_version = 4")));
+        }
+    }
+    closeBoth();
+    const auto targetBefore = countsPerTable(openTarget());
+    closeBoth();
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(back() ? QStringLiteral("PREVOD ZPET") : QStringLiteral("PREVOD"));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().first().startsWith(
+        kTargetUnchanged
+        + QStringLiteral("Zdrojová databáze neodpovídá verzi 4, kterou udává její značka, obsahuje navíc: "
+                         "sloupec revizeneprovedene_vypocet.cislo_seznamu")))
+        << dialogs.messages().first().toStdString();
+    EXPECT_EQ(schema::storedSchemaVersion(openSource()), 4);
+    closeBoth();
+    EXPECT_EQ(countsPerTable(openTarget()), targetBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, LyingSourceMarker, ::testing::Combine(bothDirections(), ::testing::Values(false)),
+                         [](const ::testing::TestParamInfo<std::tuple<kalmiset::TransferDirection, bool>>& info) {
+                             return directionName(std::get<0>(info.param));
+                         });
+
+class OlderTarget : public ServerMove, public ::testing::WithParamInterface<kalmiset::TransferDirection> {};
+
+// A target of version 7 that already holds operators is refused before it is upgraded: the
+// refusal left it at version 8.
+TEST_P(OlderTarget, HoldingOperatorsIsRefusedAtItsVersion)
+{
+    const bool back = GetParam() == kalmiset::TransferDirection::FromServer;
+    kalmiset::prepareServerDatabase(serverSettings());
+    fillFirm(back ? openServer() : openFile());
+    ASSERT_NO_FATAL_FAILURE(makeVersion7WithOperators(back ? openFile(false) : openServer(false)));
+    dbengine::closeConnection(kFileConnection);
+    dbengine::closeConnection(kServerConnection);
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(back ? QStringLiteral("PREVOD ZPET") : QStringLiteral("PREVOD"));
+    EXPECT_EQ(dialogs.messages().join(u'|').toStdString(),
+              (kTargetUnchanged + QStringLiteral("Cílová databáze již obsahuje provozovatele, data do ní nelze převést.")).toStdString());
+    EXPECT_EQ(operatorsAndVersion(back ? openFile(false) : openServer(false)), "7: Kotelna,Teplárna");
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, OlderTarget, bothDirections(), directionTestName);
+
 // A file whose columns or counter keep a text '2' or a real 2.0 (their declared type changed)
 // comes across with the whole numbers they stand for.
 TEST_F(ServerMove, WholeNumbersStoredAsTextsOrRealsComeAcrossAsIntegers)
@@ -1175,6 +1327,31 @@ TEST_F(TransferWords, BackIntoMissingFileMakesIt)
     EXPECT_EQ(schema::storedSchemaVersion(file), schema::schemaVersion());
     EXPECT_EQ(operatorCount(file), 2);
     EXPECT_FALSE(QFileInfo::exists(dataFile() + QStringLiteral(".part")));
+}
+
+// The file made for the data is built under a scratch name of its own: the user's files under the
+// first scratch name were deleted.
+TEST_F(TransferWords, BackIntoMissingFileKeepsTheUsersPartFiles)
+{
+    fillServer();
+    ASSERT_TRUE(QFile::remove(dataFile()));
+    const QStringList usersFiles{dataFile() + QStringLiteral(".part"), dataFile() + QStringLiteral(".part-journal")};
+    for (const QString& path : usersFiles) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("moje data");
+    }
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(QStringLiteral("PREVOD ZPET"));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Data byla převedena ze serveru do souboru.")});
+    for (const QString& path : usersFiles) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(file.readAll(), QByteArray("moje data"));
+    }
+    EXPECT_EQ(operatorCount(openFile()), 2);
+    EXPECT_FALSE(QFileInfo::exists(dataFile() + QStringLiteral(".1.part")));
 }
 
 TEST_F(TransferWords, FailedMoveIntoMissingFileLeavesNoFile)

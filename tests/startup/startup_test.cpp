@@ -9,6 +9,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
 #include "platform/RuntimeError.h"
+#include "support/CraftedSchema.h"
 #include "support/OrdinaryUser.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -651,10 +652,9 @@ TEST_P(LockedByAnotherProgram, SaysTheDatabaseIsInUse)
     REVIZE_OPEN_TEST_DATABASE(database, schema::Engine::SQLite, true);
     writeIniFor(database, QStringLiteral("(local)"));
     const QString file = database.sqliteFile();
-    // Every upgrade step runs again from the first version (each keeps what it finds).
+    // Every upgrade step runs from the first version.
     if (GetParam().version1) {
-        QSqlQuery(database.db()).exec(QStringLiteral("UPDATE schema_info SET version = 1"));
-        QSqlQuery(database.db()).exec(QStringLiteral("PRAGMA user_version = 1"));
+        ASSERT_NO_FATAL_FAILURE(craftedschema::remakeAsVersion(database.db(), 1));
         ASSERT_EQ(schema::storedSchemaVersion(database.db()), 1);
     }
     database.closeConnections();

@@ -90,6 +90,32 @@ inline void markVersion(const QSqlDatabase& db, const QString& value, const QStr
         ASSERT_TRUE(q.exec(statement)) << statement.toStdString() << ": " << q.lastError().text().toStdString();
 }
 
+// Makes db a database of an earlier version as that version's program made it: every table, view
+// and function of its schema goes and the schema of version is made anew, without seed rows. (A
+// marker set back over a newer schema is refused: its steps would run again.)
+inline void remakeAsVersion(QSqlDatabase db, int version)
+{
+    const bool onFile = schema::engineOf(db) == schema::Engine::SQLite;
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(onFile ? QStringLiteral("SELECT 'DROP ' || type || ' \"' || replace(name, '\"', '\"\"') || '\"' FROM sqlite_master "
+                                               "WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite%'")
+                              : QStringLiteral("SELECT format('DROP TABLE %I CASCADE', tablename) FROM pg_tables "
+                                               "WHERE schemaname = current_schema() UNION ALL "
+                                               "SELECT format('DROP FUNCTION %s CASCADE', oid::regprocedure) FROM pg_proc "
+                                               "WHERE pronamespace = current_schema()::regnamespace")))
+        << q.lastError().text().toStdString();
+    QStringList drops;
+    while (q.next())
+        drops << q.value(0).toString();
+    if (onFile)
+        drops = QStringList{QStringLiteral("PRAGMA foreign_keys=OFF")} + drops + QStringList{QStringLiteral("PRAGMA foreign_keys=ON")};
+    for (const QString& statement : drops)
+        ASSERT_TRUE(q.exec(statement)) << statement.toStdString() << ": " << q.lastError().text().toStdString();
+    ASSERT_TRUE(db.transaction());
+    schema::createSchemaOfVersion(db, version);
+    ASSERT_TRUE(db.commit());
+}
+
 // A marker's version as a file or a server database may keep it, and the version the program
 // reads in it (0: none, the database is not one of the program's).
 struct MarkerCase {

@@ -124,4 +124,21 @@ void removeSqliteFile(const QString& path)
     }
 }
 
+QString newScratchFile(const QString& target, QString& why)
+{
+    for (int n = 0; n < 100; ++n) {
+        const QString name = n == 0 ? target + QStringLiteral(".part") : QStringLiteral("%1.%2.part").arg(target).arg(n);
+        bool taken = false;
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            taken = taken || QFileInfo::exists(name + QLatin1String(suffix)) || QFileInfo(name + QLatin1String(suffix)).isSymLink();
+        if (taken)
+            continue;
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return file.fileName();
+        why = file.errorString();
+    }
+    return {};
+}
+
 }  // namespace dbengine

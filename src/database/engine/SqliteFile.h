@@ -69,6 +69,13 @@ QString notDatabaseMessage(const QString& path);
 // only when it is a regular file, never a link, a pipe or a folder standing under its name.
 void removeSqliteFile(const QString& path);
 
+// An empty file beside target for building a database that then takes target's name, made by this
+// call and so never a file that was there: the first of target.part, target.1.part, … that exists
+// neither itself nor with a journal, write-ahead log or shared memory of SQLite beside it, so that
+// removing it (removeSqliteFile) removes only what its database made. Empty when none can be made,
+// with why the last one tried could not be (empty when every name was taken).
+QString newScratchFile(const QString& target, QString& why);
+
 // True for SQLite's "busy" and "locked" result codes (extended codes included).
 bool isSqliteBusyCode(int code);
 

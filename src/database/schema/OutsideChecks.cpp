@@ -7,6 +7,7 @@
 #include "database/engine/SqliteStatement.h"
 #include "platform/MessageText.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -58,7 +59,152 @@ QSet<QString> plainColumns(sqlite3* handle, const QString& table, bool& read)
     return columns;
 }
 
+// An object of a database's schema: its kind ("index", "trigger", "view", "rule", "policy",
+// "function", "event trigger"), its name and the table it is on (empty for none), in lower case.
+struct SchemaObject {
+    QString kind;
+    QString name;
+    QString table;
+    QString key() const { return kind + u'|' + name + u'|' + table; }
+};
+
+// An identifier of a script as the database keeps it: unquoted, in lower case.
+QString plainName(const QString& identifier)
+{
+    if (identifier.size() >= 2 && identifier.startsWith(u'"') && identifier.endsWith(u'"'))
+        return identifier.mid(1, identifier.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\"")).toLower();
+    return identifier.toLower();
+}
+
+// The indexes, triggers and functions the schema script of version makes on engine.
+QSet<QString> programObjectsOfVersion(Engine engine, int version)
+{
+    static const QString name = QStringLiteral("(\"(?:[^\"]|\"\")+\"|[^\\s(\"]+)");
+    static const QRegularExpression index(QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?%1\\s+ON\\s+%1").arg(name),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression trigger(QStringLiteral("^CREATE\\s+TRIGGER\\s+%1\\s.*?\\sON\\s+%1").arg(name),
+                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression function(QStringLiteral("^CREATE\\s+(?:OR\\s+REPLACE\\s+)?FUNCTION\\s+%1").arg(name),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> objects;
+    for (const QString& statement : schemaStatementsOfVersion(engine, version)) {
+        if (const QRegularExpressionMatch m = index.match(statement); m.hasMatch())
+            objects.insert(SchemaObject{QStringLiteral("index"), plainName(m.captured(1)), plainName(m.captured(2))}.key());
+        else if (const QRegularExpressionMatch t = trigger.match(statement); t.hasMatch())
+            objects.insert(SchemaObject{QStringLiteral("trigger"), plainName(t.captured(1)), plainName(t.captured(2))}.key());
+        else if (const QRegularExpressionMatch f = function.match(statement); f.hasMatch())
+            objects.insert(SchemaObject{QStringLiteral("function"), plainName(f.captured(1)), QString()}.key());
+    }
+    return objects;
+}
+
+// The objects of db's schema besides its tables and what the engine makes for their keys and
+// rules: on the server the indexes of constraints, the triggers of references and an extension's
+// functions are the server's.
+QList<SchemaObject> schemaObjectsOf(const QSqlDatabase& db)
+{
+    const QString source = QStringLiteral("schema::unknownObjectsOf");
+    const QString sql = dbengine::sqliteHandle(db)
+        ? QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master WHERE type IN ('index', 'trigger', 'view') AND sql IS NOT NULL")
+        : QStringLiteral(
+              "WITH here AS (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) "
+              "SELECT 'trigger', t.tgname::text, c.relname::text FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+              "WHERE NOT t.tgisinternal AND c.relnamespace IN (SELECT oid FROM here) "
+              "UNION ALL SELECT 'rule', r.rulename::text, c.relname::text FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class "
+              "WHERE r.rulename <> '_RETURN' AND c.relnamespace IN (SELECT oid FROM here) "
+              "UNION ALL SELECT 'view', c.relname::text, '' FROM pg_class c WHERE c.relkind IN ('v', 'm') "
+              "AND c.relnamespace IN (SELECT oid FROM here) "
+              "UNION ALL SELECT 'index', i.relname::text, c.relname::text FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
+              "JOIN pg_class c ON c.oid = x.indrelid WHERE c.relnamespace IN (SELECT oid FROM here) "
+              "AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = x.indexrelid) "
+              "UNION ALL SELECT 'policy', p.polname::text, c.relname::text FROM pg_policy p JOIN pg_class c ON c.oid = p.polrelid "
+              "WHERE c.relnamespace IN (SELECT oid FROM here) "
+              "UNION ALL SELECT 'function', p.proname::text, '' FROM pg_proc p WHERE p.pronamespace IN (SELECT oid FROM here) "
+              "AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid "
+              "AND d.deptype = 'e') "
+              "UNION ALL SELECT 'event trigger', e.evtname::text, '' FROM pg_event_trigger e WHERE e.evtenabled <> 'D'");
+    QSqlQuery objects = dbengine::runPrepared(db, sql, {}, source);
+    QList<SchemaObject> result;
+    while (objects.next())
+        result << SchemaObject{objects.value(0).toString(), objects.value(1).toString().toLower(),
+                               objects.value(2).toString().toLower()};
+    return result;
+}
+
+// An object as a message names it.
+QString objectText(const SchemaObject& object)
+{
+    static const QMap<QString, QString> kinds{{QStringLiteral("index"), QStringLiteral("index")},
+                                              {QStringLiteral("trigger"), QStringLiteral("spoušť")},
+                                              {QStringLiteral("view"), QStringLiteral("pohled")},
+                                              {QStringLiteral("rule"), QStringLiteral("pravidlo")},
+                                              {QStringLiteral("policy"), QStringLiteral("zásada")},
+                                              {QStringLiteral("function"), QStringLiteral("funkce")},
+                                              {QStringLiteral("event trigger"), QStringLiteral("spoušť událostí")}};
+    QString text = kinds.value(object.kind) + u' ' + messagetext::shortenedOutsideText(object.name);
+    if (!object.table.isEmpty() && object.kind != u"view")
+        text += QStringLiteral(" (tabulka %1)").arg(messagetext::shortenedOutsideText(object.table));
+    return text;
+}
+
 }  // namespace
+
+UnknownObjects unknownObjectsOf(const QSqlDatabase& db, int version)
+{
+    const Engine engine = engineOf(db);
+    TableColumns everyVersionsTables;
+    QSet<QString> everyVersionsObjects;
+    for (int v = 1; v <= schemaVersion(); ++v) {
+        const TableColumns tables = tablesOfVersion(v);
+        for (auto it = tables.cbegin(); it != tables.cend(); ++it)
+            everyVersionsTables[it.key()].unite(it.value());
+        everyVersionsObjects.unite(programObjectsOfVersion(engine, v));
+    }
+    const TableColumns versionsTables = tablesOfVersion(version);
+    const QSet<QString> versionsObjects = programObjectsOfVersion(engine, version);
+
+    UnknownObjects unknown;
+    QStringList otherVersionsObjects;
+    const TableColumns held = outsideTablesOf(db);
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        const auto known = versionsTables.constFind(it.key());
+        if (known == versionsTables.cend()) {
+            if (everyVersionsTables.contains(it.key()))
+                unknown.ofOtherVersions << QStringLiteral("tabulka ") + messagetext::shortenedOutsideText(it.key());
+            continue;
+        }
+        for (const QString& column : it.value())
+            if (!known->contains(column) && everyVersionsTables.value(it.key()).contains(column))
+                unknown.ofOtherVersions << QStringLiteral("sloupec ") + messagetext::shortenedOutsideText(it.key() + u'.' + column);
+    }
+    for (const SchemaObject& object : schemaObjectsOf(db)) {
+        // A table of another program is no concern of its own: the program never writes it.
+        if (!object.table.isEmpty() && object.kind != u"view" && !everyVersionsTables.contains(object.table))
+            continue;
+        if (versionsObjects.contains(object.key()))
+            continue;
+        (everyVersionsObjects.contains(object.key()) ? otherVersionsObjects : unknown.foreign) << objectText(object);
+    }
+    // Tables and columns first, then the objects on them.
+    unknown.foreign.sort();
+    unknown.foreign.removeDuplicates();
+    unknown.ofOtherVersions.sort();
+    otherVersionsObjects.sort();
+    otherVersionsObjects.removeDuplicates();
+    unknown.ofOtherVersions += otherVersionsObjects;
+    return unknown;
+}
+
+QString unknownObjectsReason(const UnknownObjects& objects, int version)
+{
+    if (!objects.foreign.isEmpty())
+        return QStringLiteral("obsahuje objekty, které program Revize nevytvořil: %1").arg(messagetext::firstFewAndMore(objects.foreign));
+    if (!objects.ofOtherVersions.isEmpty())
+        return QStringLiteral("neodpovídá verzi %1, kterou udává její značka, obsahuje navíc: %2")
+            .arg(version)
+            .arg(messagetext::firstFewAndMore(objects.ofOtherVersions));
+    return {};
+}
 
 QString brokenRuleReason(BrokenRule rule, const QString& table, const QStringList& columns, const QString& detail)
 {

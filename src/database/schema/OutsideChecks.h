@@ -50,6 +50,25 @@ std::optional<TableColumns> sqlitePlainTables(sqlite3* handle);
 // on the server the base tables of its public schema. Raises SqlFailure when they cannot be read.
 TableColumns outsideTablesOf(const QSqlDatabase& db);
 
+// What a database holds that a version of the program's schema (1 … schemaVersion()) does not make,
+// each named as a message names it ("spoušť x (tabulka y)", "sloupec t.c"): the triggers, indexes,
+// rules and policies on the program's tables, and the views, functions and event triggers beside
+// them, that no version makes (another tool's, which a write of the program would fire); and the
+// tables, columns, indexes, guards and functions that another version makes and version does not (a
+// marker that does not tell what the schema holds, whose upgrade steps would run again). On the
+// server, what the server makes for a table's keys and rules is the program's. Raises SqlFailure when
+// the schema cannot be read.
+struct UnknownObjects {
+    QStringList foreign;
+    QStringList ofOtherVersions;
+};
+UnknownObjects unknownObjectsOf(const QSqlDatabase& db, int version);
+
+// Why a database holding those is refused, after its subject ("Databáze", "Zdrojová databáze"):
+// "obsahuje objekty, které program Revize nevytvořil: …", else "neodpovídá verzi N, kterou udává
+// její značka, obsahuje navíc: …"; empty when it holds neither.
+QString unknownObjectsReason(const UnknownObjects& objects, int version);
+
 // How an outside database differs from its version's schema: "chybí: …" with the tables and
 // columns it lacks ("table", "table.column"), else "navíc: …" with those it holds beyond them;
 // empty when it lacks and holds nothing more.

@@ -1,6 +1,7 @@
 #include "database/schema/Upgrade.h"
 #include "database/engine/PreparedQuery.h"
 #include "database/engine/SqlFailure.h"
+#include "database/schema/OutsideChecks.h"
 #include "database/schema/WriteGuard.h"
 
 #include "platform/MessageText.h"
@@ -209,6 +210,9 @@ bool upgradeLocked(QSqlDatabase& db, Engine engine, bool aloneOnServer)
     const int stored = upgradableVersion(db);
     if (stored == schemaVersion())
         return false;
+    // Another tool's trigger would fire under the steps; a schema beyond its marker would take them again.
+    if (const QString why = unknownObjectsReason(unknownObjectsOf(db, stored), stored); !why.isEmpty())
+        fail(QStringLiteral("Databáze %1. Databázi nelze převést na novou verzi programu, nebyla změněna.").arg(why));
     if (engine == Engine::PostgreSQL && aloneOnServer)
         refuseWhileOthersConnected(db);
     holdOffWrites(db);

@@ -1,5 +1,6 @@
 // revize-createdb <file>: creates an empty SQLite database revize (schema and seed rows).
 // Refuses to touch an existing file and any option but --help; a failed run leaves no file behind.
+#include "database/engine/SqliteFile.h"
 #include "database/schema/Schema.h"
 #include "platform/RuntimeError.h"
 
@@ -14,19 +15,6 @@
 
 namespace {
 
-// An empty file beside target that this call made, so never a file that was there: the first of
-// target.part, target.1.part, ... that does not exist. Empty, with why, when none can be made.
-QString makeScratchFile(const QString& target, QString& why)
-{
-    for (int n = 0; n < 100; ++n) {
-        QFile file(n == 0 ? target + QStringLiteral(".part") : QStringLiteral("%1.%2.part").arg(target).arg(n));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return file.fileName();
-        why = file.errorString();
-    }
-    return {};
-}
-
 int createDatabase(const QString& target)
 {
     QTextStream err(stderr);
@@ -36,7 +24,7 @@ int createDatabase(const QString& target)
     }
     // Built under a name of its own, then renamed: no half-made file at the target.
     QString why;
-    const QString work = makeScratchFile(target, why);
+    const QString work = dbengine::newScratchFile(target, why);
     if (work.isEmpty()) {
         err << "revize-createdb: cannot create a file beside " << target << ": " << why << "\n";
         return 1;
