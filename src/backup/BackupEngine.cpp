@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -35,14 +36,31 @@
 namespace backup {
 
 std::function<void()> beforeSafetyCopy;
+std::function<void()> beforePlacing;
 
 namespace {
 
-// An empty folder would name revize.dat in whatever the current folder is.
-void requireFolder(const QString& folder)
+// An empty folder would name revize.dat in whatever the current folder is. The folder is looked
+// at through a medium that tells a stall by stalled.
+void requireFolder(const QString& folder, const QString& stalled)
 {
-    if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
+    if (folder.trimmed().isEmpty() || !BackupMedium(stalled).run([folder] { return QFileInfo(folder).isDir(); }))
         fail(QStringLiteral("Složka %1 neexistuje.").arg(messagetext::shortenedOutsideText(folder)));
+}
+
+// The backup file as a restore finds it, looked at through a medium that tells a stall by stalled.
+void requireBackupFile(const QString& file, const QString& stalled)
+{
+    enum class Found { File, NonRegular, Nothing };
+    const Found found = BackupMedium(stalled).run([file] {
+        if (dbengine::isNonRegularFile(file))
+            return Found::NonRegular;
+        return QFileInfo(file).isFile() ? Found::File : Found::Nothing;
+    });
+    if (found == Found::NonRegular)
+        fail(QStringLiteral("Záloha %1 není běžný soubor.").arg(file));
+    if (found == Found::Nothing)
+        fail(QStringLiteral("Záloha %1 neexistuje.").arg(file));
 }
 
 const QString kScratchSuffix = QStringLiteral(".tmp");
@@ -106,11 +124,23 @@ ScratchWriter scratchWriter(const QString& path, const std::function<void()>& wh
     return writer;
 }
 
-// Our scratch files of stem in folder that no writer holds.
-void removeUnlockedScratchFiles(const QString& folder, const QString& stem)
+// Our scratch files in folder that no writer holds.
+void removeUnlockedScratchFiles(const QString& folder)
 {
-    for (const QString& path : scratchFileNames(folder, stem))
-        scratchWriter(path, [&] { dbengine::removeSqliteFile(path); });
+    if (!QFileInfo(folder).isDir())
+        return;
+    for (const char* stem : {kBackupFileName, kSafetyCopyStem, kRestoreScratchStem})
+        for (const QString& path : scratchFileNames(folder, QLatin1String(stem)))
+            scratchWriter(path, [&] { dbengine::removeSqliteFile(path); });
+}
+
+// The same in each of folders, through a medium of its own that tells a stall by stalled(folder).
+void removeScratchFilesThroughMedia(const QStringList& folders, const std::function<QString(const QString&)>& stalled)
+{
+    for (const QString& folder : folders) {
+        if (!folder.trimmed().isEmpty())
+            BackupMedium(stalled(folder)).run([folder] { removeUnlockedScratchFiles(folder); });
+    }
 }
 
 // Writes bytes at the end of the medium's file out, named path.
@@ -147,11 +177,27 @@ ScratchFile::~ScratchFile()
     ::close(fd_);
 }
 
-void ScratchFile::moveTo(const QString& finalPath)
+void ScratchFile::putInPlace(const QString& finalPath, const std::function<bool()>& stands)
 {
-    if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(finalPath).constData()) != 0)
+    // One at a time in the process: a placement taken back never takes back another's.
+    static std::mutex* const placing = new std::mutex;   // a helper may still place while the program exits
+    const std::lock_guard one(*placing);
+    const QByteArray from = QFile::encodeName(path_);
+    const QByteArray to = QFile::encodeName(finalPath);
+    // Exchanged, the previous file keeps our name and goes with this; a file system without the
+    // exchange, or no previous file, takes a rename.
+    bool exchanged = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0;
+    if (!exchanged && std::rename(from.constData(), to.constData()) != 0)
         failFileWrite(finalPath, QStringLiteral("zapsat"), errno);
-    placed_ = true;
+    if (stands()) {
+        placed_ = !exchanged;
+        return;
+    }
+    // The user was told that the backup stalled: the folder keeps what it held.
+    if (exchanged)
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE);
+    else
+        std::rename(to.constData(), from.constData());
 }
 
 QString ScratchFile::moveToNewName(const NewFileName& name)
@@ -223,7 +269,11 @@ void placeSealedBackup(const QString& built, const QString& folder, bool sqlite)
     for (const SystemResult ended : {medium.sync(out), medium.close(out)})
         if (ended.value < 0)
             failFileWrite(path, QStringLiteral("zapsat"), ended.error);
-    medium.run([&scratch, final = backupFilePath(folder)] { scratch.moveTo(final); });
+    medium.run([&scratch, final = backupFilePath(folder), stands = medium.commitment(), hook = beforePlacing] {
+        if (hook)
+            hook();
+        scratch.putInPlace(final, stands);
+    });
 }
 
 QString writeSafetyCopy(const NewFileName& name, const std::function<void(const QString&)>& write)
@@ -258,8 +308,9 @@ FailedAfterReplacement::FailedAfterReplacement(const QString& why, QString safet
 
 void backupDatabase(const Target& target, const QString& folder)
 {
-    requireFolder(folder);
-    removeAbandonedScratchFiles({folder});
+    const OneStallLimit oneLimit;
+    requireFolder(folder, backupWriteStalled(folder));
+    removeScratchFilesThroughMedia(scratchFileFolders(target.settings, folder), backupWriteStalled);
     if (dbengine::isEmbeddedServer(target.settings.serverName))
         backupSqlite(target, folder);
     else
@@ -268,20 +319,17 @@ void backupDatabase(const Target& target, const QString& folder)
 
 QString restoreDatabase(const Target& target, const QString& folder)
 {
-    requireFolder(folder);
+    const OneStallLimit oneLimit;
     const QString file = backupFilePath(folder);
-    if (dbengine::isNonRegularFile(file))
-        fail(QStringLiteral("Záloha %1 není běžný soubor.").arg(file));
-    if (!QFileInfo(file).isFile())
-        fail(QStringLiteral("Záloha %1 neexistuje.").arg(file));
+    requireFolder(folder, restoreReadStalled(file));
+    requireBackupFile(file, restoreReadStalled(file));
     waitUntilStill(file, target.tellWait);
+    removeScratchFilesThroughMedia(scratchFileFolders(target.settings, folder), restoreWriteStalled);
     // The scratch files and safety copies go beside the data file, or into the backup folder.
     if (dbengine::isEmbeddedServer(target.settings.serverName)) {
         const QString dataFolder = QFileInfo(target.settings.embeddedFile).absolutePath();
-        removeAbandonedScratchFiles({dataFolder});
         return tellRestoreStorageFaults(dataFolder, file, false, [&] { return restoreSqlite(target, folder); });
     }
-    removeAbandonedScratchFiles({folder});
     return tellRestoreStorageFaults(folder, file, true, [&] { return restorePostgres(target, folder); });
 }
 
@@ -310,13 +358,26 @@ void requireRestorableLive(const QSqlDatabase& db, const QString& live)
 
 void setBeforeSafetyCopyHook(std::function<void()> hook) { beforeSafetyCopy = std::move(hook); }
 
+void setBeforePlacingHook(std::function<void()> hook) { beforePlacing = std::move(hook); }
+
+QStringList scratchFileFolders(const dbengine::ConnectionSettings& settings, const QString& backupFolder)
+{
+    QStringList folders;
+    if (dbengine::isEmbeddedServer(settings.serverName) && !settings.embeddedFile.trimmed().isEmpty())
+        folders << QFileInfo(settings.embeddedFile).absolutePath();
+    folders << QDir::tempPath() << backupFolder;
+    return folders;
+}
+
 void removeAbandonedScratchFiles(const QStringList& folders)
 {
+    const OneStallLimit oneLimit;
     for (const QString& folder : folders) {
-        if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
-            continue;
-        for (const char* stem : {kBackupFileName, kSafetyCopyStem, kRestoreScratchStem})
-            removeUnlockedScratchFiles(folder, QLatin1String(stem));
+        try {
+            removeScratchFilesThroughMedia({folder}, backupWriteStalled);
+        } catch (const RuntimeError&) {
+            // A folder that does not answer keeps them until the next time.
+        }
     }
 }
 

@@ -17,8 +17,9 @@ namespace backup {
 // beside the data file; the copy of a server dump in the backup folder.
 inline constexpr char kRestoreScratchStem[] = "obnova";
 
-// The hook setBeforeSafetyCopyHook sets.
+// The hooks setBeforeSafetyCopyHook and setBeforePlacingHook set.
 extern std::function<void()> beforeSafetyCopy;
+extern std::function<void()> beforePlacing;
 
 // A new file's name: base + extension, or base_2 + extension, base_3 … when the name is taken.
 struct NewFileName {
@@ -38,8 +39,10 @@ public:
 
     const QString& path() const { return path_; }
 
-    // rename() replaces the target in one step: a reader sees the old file or the new one.
-    void moveTo(const QString& finalPath);
+    // Replaces finalPath in one step, so that a reader sees the old file or the new one; on a
+    // medium's helper, with its commitment as stands. When that says the wait gave up, the
+    // previous file is put back and this stays a scratch file.
+    void putInPlace(const QString& finalPath, const std::function<bool()>& stands);
 
     // Gives the whole file the first free name of name's candidates; an existing file is never
     // replaced, and the name exists only once the file is complete.

@@ -209,6 +209,9 @@ void backupSqlite(const Target& target, const QString& folder)
     // The rename would put the copy in place of the open database file.
     if (QFileInfo(backupFilePath(folder)).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
         fail(QStringLiteral("Zálohu nelze uložit do souboru databáze %1.").arg(live));
+    // SQLite opens a file in write-ahead logging there for no reading and says it is no database.
+    if (const QString why = dbengine::dataFolderNotWritableReason(live); !why.isEmpty())
+        throw dbengine::StorageFault(kFailed, dbengine::StorageFaultKind::NoPermission, why, kEngineSource);
     try {
         requireSqliteFile(live, dbengine::notDatabaseMessage(live));
         {
