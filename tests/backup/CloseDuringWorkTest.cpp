@@ -95,4 +95,46 @@ TEST_P(ExitBackupClosedDuringWork, ClosesAndTheProgramEnds)
 
 INSTANTIATE_TEST_SUITE_P(Work, ExitBackupClosedDuringWork, everyWork(), workCaseName);
 
+using MainClosedDuringExitBackup = ClosedDuringWork;
+
+// The main window closed by its close button while the backup offered on the way out worked: the
+// offer said that the window closes after the work, but the main window vanished and the program
+// ended without the outcome, a failure too.
+TEST_P(MainClosedDuringExitBackup, TellsTheOutcomeBeforeTheProgramEnds)
+{
+    const Work work = GetParam().work;
+    REVIZE_OPEN_TEST_DATABASE(live, GetParam().engine, true);
+    const ProgramOnDatabase program(live);
+    Module1().CestaINI = program.iniFile();
+    DE1().open(live.connectionSettings());
+    ScriptedDialogs dialogs;
+    frmMain main;
+    registerCoreWindows(main);
+    main.show();
+    ModalRun run;
+    bool mainOpenAfterWork = false;
+    dialogs.answer(dialogs::vbYes);
+    dialogs.answerExec([&](QDialog* dialog) {
+        auto* form = static_cast<frmZaloha*>(dialog);
+        form->setWindowModality(Qt::ApplicationModal);
+        form->show();
+        run.answer = runWithCloseAsked(*form, work, &main, dialogs, Asked::ByWindowSystem);
+        mainOpenAfterWork = main.isVisible();
+        run.openAfterWork = form->isVisible();
+        QCoreApplication::sendPostedEvents();
+        run.openAfterEventLoop = form->isVisible();
+        return form->result();
+    });
+
+    EXPECT_TRUE(main.close());
+    expectHeldDuringWork(run.answer, work, 2);   // the question on the way out, the backup window
+    EXPECT_TRUE(mainOpenAfterWork);   // until the outcome is told
+    EXPECT_FALSE(run.openAfterEventLoop);   // then the closing goes on
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(dialogs.messages().constLast().startsWith(workDone(work))) << dialogs.messages().constLast().toStdString();
+    EXPECT_EQ(dialogs.remaining(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Work, MainClosedDuringExitBackup, everyWork(), workCaseName);
+
 }  // namespace
