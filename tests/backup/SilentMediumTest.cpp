@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -221,6 +222,23 @@ TEST_P(SilentFolder, AWriteThatNeverReturnsEndsTheBackup)
     EXPECT_EQ(bytesOf(backupFile()), previous);
     EXPECT_EQ(scratchFilesIn(backups_.path()), QStringList());
     EXPECT_EQ(heldFiles(), "");
+}
+
+// A helper left behind returned while the program exited, after the exit had destroyed the
+// record of the helpers left behind that it counts itself out of on its way.
+TEST(HelperLeftBehind, ReturningWhileTheProgramExitsEndsIt)
+{
+    const TempFolder folder;
+    const QString file = folder.file(QStringLiteral("soubor"));
+    QFile made(file);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.close();
+    QProcess program;
+    program.start(QStringLiteral(REVIZE_MEDIUM_EXIT), {file});
+    ASSERT_TRUE(program.waitForFinished(60 * 1000)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.readAllStandardOutput().toStdString(), "helper ended\n");
 }
 
 // The last touch of a backup, putting its copy in place as revize.dat, held at a gate past the
