@@ -28,6 +28,8 @@
 #include <functional>
 #include <optional>
 
+#include <fcntl.h>
+
 namespace backup {
 
 namespace {
@@ -75,7 +77,8 @@ void streamDumpedRows(const DumpedBackup& backup, const QByteArray& entries, con
     const ToolResult r = streamTool(QStringLiteral("pg_restore"),
                                     {QStringLiteral("--data-only"), QStringLiteral("--use-list=") + list.fileName(),
                                      QStringLiteral("--file=-")},
-                                    backup.archive.get(), [&](QByteArrayView piece) { reader.read(piece); });
+                                    backup.archive.get(), [&](QByteArrayView piece) { reader.read(piece); }, {},
+                                    restoreReadStalled(backup.file));
     if (r.exitCode != 0)
         failDamaged(backup.file, toolFailure(QStringLiteral("pg_restore"), r));
     reader.finish();
@@ -415,7 +418,7 @@ QMap<QString, QString> dumpedCounters(const DumpedBackup& backup, const QString&
         fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(list.fileName()));
     const ToolResult r = runTool(QStringLiteral("pg_restore"),
                                  {QStringLiteral("--schema-only"), QStringLiteral("--use-list=") + list.fileName(), QStringLiteral("--file=-")},
-                                 backup.archive.get());
+                                 backup.archive.get(), {}, restoreReadStalled(backup.file));
     if (r.exitCode != 0)
         failDamaged(backup.file, toolFailure(QStringLiteral("pg_restore"), r));
     QSet<QString> keys;
@@ -557,10 +560,10 @@ namespace {
 
 // True when pg_restore, reading every block of the archive, meets the file's end before the
 // archive's own: a dump cut short, whose last rows may read as anything.
-bool endsBeforeItsBlocks(const QFile* archive)
+bool endsBeforeItsBlocks(const DumpedBackup& backup)
 {
     const ToolResult r = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--data-only"), QStringLiteral("--file=/dev/null")},
-                                 archive);
+                                 backup.archive.get(), {}, restoreReadStalled(backup.file));
     return r.exitCode != 0 && r.errors.contains(QLatin1String("could not read from input file: end of file"));
 }
 
@@ -572,14 +575,19 @@ DumpedBackup readDumpedBackup(const QString& path, const QString& file, DumpChec
 {
     DumpedBackup backup;
     backup.file = file;
-    backup.archive = std::make_shared<QFile>(path);
-    if (!backup.archive->open(QIODevice::ReadOnly) || backup.archive->read(5) != QByteArray("PGDMP"))
+    // Opened and its first bytes read through a medium, as the folder of a copy may stop answering.
+    backup.medium = std::make_shared<BackupMedium>(restoreReadStalled(file));
+    const SystemResult opened = backup.medium->open(path, O_RDONLY);
+    const SystemResult head = opened.value < 0 ? opened : backup.medium->read(int(opened.value));
+    backup.archive = std::make_shared<QFile>();
+    if (head.value < 0 || !backup.medium->piece(head.value).startsWith("PGDMP")
+        || !backup.archive->open(int(opened.value), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze.").arg(file));
     // A dump cut short is told as such, whatever its rows read as before the end.
     try {
         checkDumpedBackup(backup, checked);
     } catch (const RefusedBackup&) {
-        if (endsBeforeItsBlocks(backup.archive.get()))
+        if (endsBeforeItsBlocks(backup))
             failIncomplete(file);
         throw;
     }
@@ -591,7 +599,8 @@ namespace {
 void checkDumpedBackup(DumpedBackup& backup, DumpCheck checked)
 {
     const QString& file = backup.file;
-    const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list")}, backup.archive.get());
+    const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list")}, backup.archive.get(), {},
+                                   restoreReadStalled(file));
     if (list.exitCode != 0)
         failDamaged(file, toolFailure(QStringLiteral("pg_restore"), list));
     const QString listing = QString::fromUtf8(list.output);

@@ -5,6 +5,8 @@
 #include "RestoreOutcome.h"
 #include "backup/BackupEngine.h"
 #include "backup/BackupMedium.h"
+#include "backup/RestoreFailures.h"
+#include "backup/ToolRunner.h"
 #include "platform/BusyPulse.h"
 #include "platform/RuntimeError.h"
 #include "support/TempFolder.h"
@@ -239,6 +241,45 @@ TEST(HelperLeftBehind, ReturningWhileTheProgramExitsEndsIt)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.readAllStandardOutput().toStdString(), "helper ended\n");
+}
+
+// pg_restore reading a restore's copy in a folder that stopped answering waits as long as the
+// folder does: the run made no progress, and the restore waited for the tools' own limit of
+// minutes, not for the stall limit of the folder.
+TEST(ToolOnSilentFolder, EndsOnceItsInputsFolderIsSilentForTheLimit)
+{
+    const TempFolder folder;
+    QFile input(folder.file(QStringLiteral("kopie")));
+    ASSERT_TRUE(input.open(QIODevice::WriteOnly) && input.write("PGDMP") == 5);
+    input.close();
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    const QString stalled = backup::restoreReadStalled(folder.file(QStringLiteral("revize.dat")));
+    Gate gate;
+    std::atomic<int> touches{0};
+    std::atomic<qint64> now{0};
+    busy::setPulseIntervalMs(0);
+    backup::setBackupReadClock([&now] { return now.load(); });
+    backup::setMediumTouch([&] {
+        ++touches;
+        gate.wait();
+    });
+    QString failure;
+    {
+        // Every beat moves the clock by half the stall limit: the run is quiet, then its folder silent.
+        const busy::BusyKeeper beats([&now] { now += backup::backupReadLimits().stallMs / 2; });
+        try {
+            backup::runTool(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec sleep 600")}, &input, {}, stalled);
+        } catch (const RuntimeError& e) {
+            failure = e.description();
+        }
+    }
+    gate.open();
+    backup::waitForHelpersLeftBehind();
+    backup::setMediumTouch({});
+    backup::setBackupReadClock({});
+    busy::setPulseIntervalMs(busy::kPulseIntervalMs);
+    EXPECT_EQ(failure.toStdString(), stalled.toStdString());
+    EXPECT_EQ(touches, 1);
 }
 
 // The last touch of a backup, putting its copy in place as revize.dat, held at a gate past the
