@@ -225,7 +225,7 @@ void ScratchFile::putInPlace(const QString& finalPath, const std::function<bool(
     const QByteArray to = QFile::encodeName(finalPath);
     // Exchanged, the previous file keeps our name and goes with this; a file system without the
     // exchange, or no previous file, takes a rename.
-    bool exchanged = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0;
+    const bool exchanged = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0;
     if (!exchanged && std::rename(from.constData(), to.constData()) != 0)
         failFileWrite(finalPath, QStringLiteral("zapsat"), errno);
     if (stands()) {

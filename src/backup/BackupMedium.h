@@ -65,9 +65,11 @@ public:
 
     // The refusal of the touch that stalled first; empty while none has.
     static QString stalled();
-    static void stallWith(const QString& refusal);
 
 private:
+    friend class BackupMedium;
+    static void stallWith(const QString& refusal);
+
     OneStallLimit* outer_;
     QString stalled_;
 };

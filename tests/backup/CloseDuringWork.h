@@ -88,6 +88,7 @@ public:
     ProgramOnDatabase& operator=(const ProgramOnDatabase&) = delete;
 
     QString iniFile() const { return program_.file(QStringLiteral("Revize.ini")); }
+    QString backupFolder() const { return backups_.path(); }
 
 private:
     TempFolder program_;
