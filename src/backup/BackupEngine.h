@@ -1,7 +1,6 @@
 #pragma once
-#include "RestoreFailures.h"
-#include "database/connection/Connection.h"
-#include "platform/RuntimeError.h"
+#include "BackupTarget.h"
+#include "backup/files/RestoreFailures.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,22 +12,6 @@
 // server connection a backup holds (errors::databaseInUse while a restore runs). A failed
 // restore leaves the current data unchanged unless it raises FailedAfterReplacement.
 namespace backup {
-
-inline constexpr char kBackupFileName[] = "revize.dat";
-
-struct Target {
-    dbengine::ConnectionSettings settings;
-    // PostgreSQL: the program's own connection, whose session does not count as another user.
-    QString ownConnectionName;
-    // A restore waits while the backup file is still being written: the text that says so when
-    // the wait starts, an empty text when it ends.
-    std::function<void(const QString&)> tellWait;
-};
-
-// The live database as settings name it (ServerName default "(local)", Database default "revize").
-Target targetOf(const dbengine::ConnectionSettings& settings);
-
-QString backupFilePath(const QString& folder);   // folder + "/revize.dat"
 
 // Writes folder/revize.dat: a verified copy of the live database that ends in the trailer telling
 // it whole (WholeBackup), put in place by a rename.
@@ -45,30 +28,6 @@ void backupDatabase(const Target& target, const QString& folder);
 // folder, never as damage of the backup; a disk without room names the newest safety copy on it.
 QString restoreDatabase(const Target& target, const QString& folder);
 
-// A restore that failed once the safety copy was written, the data unchanged, for another reason
-// than the backup's refusal: the safety copy stays.
-class FailedWithSafetyCopy : public RuntimeError {
-public:
-    FailedWithSafetyCopy(const QString& why, QString safetyCopy);
-    const QString& safetyCopy() const { return safetyCopy_; }
-
-private:
-    QString safetyCopy_;
-};
-
-// A restore that failed after the live rows were replaced by the backup's.
-class FailedAfterReplacement : public RuntimeError {
-public:
-    FailedAfterReplacement(const QString& why, QString safetyCopy);
-    const QString& safetyCopy() const { return safetyCopy_; }
-
-private:
-    QString safetyCopy_;
-};
-
-// Name stems of the safety copies ("<data file>.pred_obnovou_<time>", "revize_pred_obnovou_<time>.dat").
-inline constexpr char kSafetyCopyStem[] = "pred_obnovou";
-
 // Where a backup or a restore of the live database settings name writes its scratch files: beside
 // the embedded data file, the machine's temporary folder (a server's dump), the backup folder; the
 // folders that do not answer last.
@@ -80,9 +39,6 @@ QStringList scratchFileFolders(const dbengine::ConnectionSettings& settings, con
 // (BackupMedium): one that does not answer within the stall limit is left for the next time, and so
 // are the folders after it.
 void removeAbandonedScratchFiles(const QStringList& folders);
-
-// Copies the database fromFile into toFile through SQLite's online backup; public for the tests.
-void sqliteOnlineCopy(const QString& fromFile, const QString& toFile, bool createTarget);
 
 // Tests: runs in a restore once it holds the database alone (after the server's check for other
 // sessions, or the embedded file's exclusive hold), before the safety copy.

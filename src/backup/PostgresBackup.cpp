@@ -1,7 +1,9 @@
+#include "PostgresBackup.h"
+
 #include "BackupEngineInternal.h"
-#include "BackupCopy.h"
-#include "PostgresRestore.h"
-#include "ToolRunner.h"
+#include "backup/files/BackupCopy.h"
+#include "backup/restore/PostgresRestore.h"
+#include "backup/restore/ToolRunner.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/StorageFault.h"
 #include "database/schema/Schema.h"

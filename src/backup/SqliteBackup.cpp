@@ -1,6 +1,8 @@
+#include "SqliteBackup.h"
+
 #include "BackupEngineInternal.h"
-#include "BackupMedium.h"
-#include "SqliteRestore.h"
+#include "backup/files/BackupMedium.h"
+#include "backup/restore/SqliteRestore.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
 #include "database/engine/SqliteStatement.h"

@@ -3,7 +3,8 @@
 // may well be a good backup.
 #include "BackupFiles.h"
 #include "RestoreOutcome.h"
-#include "backup/BackupCopy.h"
+#include "backup/SqliteBackup.h"
+#include "backup/files/BackupCopy.h"
 #include "backup/BackupEngine.h"
 #include "platform/RuntimeError.h"
 #include "support/TempFolder.h"

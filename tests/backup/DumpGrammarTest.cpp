@@ -1,7 +1,7 @@
 // What pg_restore writes of a dump, read by the grammar alone, on its real output: the fixtures
 // were written by pg_restore 15 from a dump of the program's schema (see fixtures/README.md).
-#include "backup/DumpGrammar.h"
-#include "backup/PostgresRestore.h"
+#include "backup/restore/DumpGrammar.h"
+#include "backup/restore/PostgresRestore.h"
 #include "database/schema/Schema.h"
 #include "platform/RuntimeError.h"
 

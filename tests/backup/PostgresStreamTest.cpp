@@ -2,10 +2,10 @@
 // only when the server takes the same rows the reader read.
 #include "BackupFiles.h"
 #include "RestoreOutcome.h"
-#include "backup/BackupCopy.h"
+#include "backup/files/BackupCopy.h"
 #include "backup/BackupEngine.h"
-#include "backup/PostgresRestore.h"
-#include "backup/ToolRunner.h"
+#include "backup/restore/PostgresRestore.h"
+#include "backup/restore/ToolRunner.h"
 #include "platform/RuntimeError.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"

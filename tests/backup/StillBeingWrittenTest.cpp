@@ -1,7 +1,7 @@
 // Whether a restore waits for its backup file to stand still, by the times the system gives the
 // file: the later of its modification and change times within the settle time of now, or ahead
 // of this machine's clock, means a writer may still be at it.
-#include "backup/BackupCopy.h"
+#include "backup/files/BackupCopy.h"
 #include "platform/RuntimeError.h"
 
 #include <QString>

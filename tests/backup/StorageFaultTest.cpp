@@ -1,6 +1,6 @@
 // What the machine refuses, sorted from the words each layer reports it in, and what the user
 // reads of it; no disk, no database.
-#include "backup/RestoreFailures.h"
+#include "backup/files/RestoreFailures.h"
 #include "database/engine/StorageFault.h"
 #include "platform/RuntimeError.h"
 

@@ -1,6 +1,6 @@
 // The tests write a backup just before they restore it: the restore takes it at once, as it takes
 // one written long ago. The wait for a backup still being written has tests of its own.
-#include "backup/BackupCopy.h"
+#include "backup/files/BackupCopy.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // ends while the helper is still held: the helper goes on only once the program's exit has
 // destroyed what it made after it started, then returns and ends. The program must end normally.
 //   medium_exit <file>
-#include "backup/BackupMedium.h"
+#include "backup/files/BackupMedium.h"
 #include "platform/BusyPulse.h"
 #include "platform/RuntimeError.h"
 

@@ -2,7 +2,7 @@
 // end with the program that started them:
 //   tool_starter backup_tool|waited_program <pid file>
 // The tool writes its process id into the pid file (whole, by a rename), then sleeps.
-#include "backup/ToolRunner.h"
+#include "backup/restore/ToolRunner.h"
 #include "platform/Process.h"
 
 #include <QCoreApplication>

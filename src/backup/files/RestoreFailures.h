@@ -16,6 +16,9 @@ constexpr int kFailed = 3050;
 // The source a failure of a backup or a restore names: the engine, whichever window runs it.
 inline const QString kEngineSource = QStringLiteral("backup");
 
+// Name stems of the safety copies ("<data file>.pred_obnovou_<time>", "revize_pred_obnovou_<time>.dat").
+inline constexpr char kSafetyCopyStem[] = "pred_obnovou";
+
 // RuntimeError(kFailed, why).
 [[noreturn]] void fail(const QString& why);
 
@@ -37,6 +40,27 @@ private:
 };
 
 [[noreturn]] void failDamaged(const QString& file, const QString& why, const QString& engineText = {});   // DamagedBackup
+
+// A restore that failed once the safety copy was written, the data unchanged, for another reason
+// than the backup's refusal: the safety copy stays.
+class FailedWithSafetyCopy : public RuntimeError {
+public:
+    FailedWithSafetyCopy(const QString& why, QString safetyCopy);
+    const QString& safetyCopy() const { return safetyCopy_; }
+
+private:
+    QString safetyCopy_;
+};
+
+// A restore that failed after the live rows were replaced by the backup's.
+class FailedAfterReplacement : public RuntimeError {
+public:
+    FailedAfterReplacement(const QString& why, QString safetyCopy);
+    const QString& safetyCopy() const { return safetyCopy_; }
+
+private:
+    QString safetyCopy_;
+};
 
 // A rule of the program's schema that rows of a backup break, told as every outside database's.
 using schema::BrokenRule;

@@ -1,5 +1,5 @@
 #pragma once
-#include "BackupMedium.h"
+#include "backup/files/BackupMedium.h"
 #include "database/connection/Counters.h"
 #include "platform/RuntimeError.h"
 

@@ -1,7 +1,7 @@
 #include "BackupCopy.h"
 
-#include "BackupEngineInternal.h"
 #include "RestoreFailures.h"
+#include "ScratchFile.h"
 #include "platform/BusyPulse.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "ToolRunner.h"
 
-#include "BackupMedium.h"
-#include "RestoreFailures.h"
+#include "backup/files/BackupMedium.h"
+#include "backup/files/RestoreFailures.h"
 #include "platform/BusyPulse.h"
 #include "platform/MessageText.h"
 #include "platform/Process.h"

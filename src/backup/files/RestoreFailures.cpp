@@ -1,6 +1,5 @@
 #include "RestoreFailures.h"
 
-#include "BackupEngine.h"
 #include "database/schema/Schema.h"
 
 #include <QDir>
@@ -25,6 +24,16 @@ DamagedBackup::DamagedBackup(const QString& file, const QString& why, QString en
 void failDamaged(const QString& file, const QString& why, const QString& engineText)
 {
     throw DamagedBackup(file, why, engineText);
+}
+
+FailedWithSafetyCopy::FailedWithSafetyCopy(const QString& why, QString safetyCopy)
+    : RuntimeError(kFailed, why, kEngineSource), safetyCopy_(std::move(safetyCopy))
+{
+}
+
+FailedAfterReplacement::FailedAfterReplacement(const QString& why, QString safetyCopy)
+    : RuntimeError(kFailed, why, kEngineSource), safetyCopy_(std::move(safetyCopy))
+{
 }
 
 namespace {

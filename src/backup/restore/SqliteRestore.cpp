@@ -1,7 +1,7 @@
 #include "SqliteRestore.h"
 
-#include "BackupCopy.h"
-#include "RestoreFailures.h"
+#include "backup/files/BackupCopy.h"
+#include "backup/files/RestoreFailures.h"
 #include "database/connection/Connection.h"
 #include "database/connection/Counters.h"
 #include "database/engine/SqlFailure.h"

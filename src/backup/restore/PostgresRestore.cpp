@@ -1,7 +1,7 @@
 #include "PostgresRestore.h"
 
 #include "DumpGrammar.h"
-#include "RestoreFailures.h"
+#include "backup/files/RestoreFailures.h"
 #include "ToolRunner.h"
 #include "database/engine/CopyIn.h"
 #include "database/connection/Counters.h"
