@@ -28,13 +28,23 @@ void backupDatabase(const Target& target, const QString& folder);
 // folder, never as damage of the backup; a disk without room names the newest safety copy on it.
 QString restoreDatabase(const Target& target, const QString& folder);
 
+// Where a backup or a restore of the live database settings name writes its scratch files: beside
+// the embedded data file, the machine's temporary folder (a server's dump), the backup folder; the
+// folders that do not answer last.
+QStringList scratchFileFolders(const dbengine::ConnectionSettings& settings, const QString& backupFolder);
+
 // Every scratch file of ours (".<stem>.<uuid>.tmp") that a killed backup or restore left in the
-// folders and no writer holds, whatever its age: at start-up (the data file's folder, the backup
-// folder) and before each backup and restore in the folders it writes to.
+// folders and no writer holds, whatever its age: at the start of either program (scratchFileFolders)
+// and before each backup and restore in the same folders. Each folder is looked at through a medium
+// (BackupMedium): one that does not answer within the stall limit is left for the next time, and so
+// are the folders after it.
 void removeAbandonedScratchFiles(const QStringList& folders);
 
 // Tests: runs in a restore once it holds the database alone (after the server's check for other
 // sessions, or the embedded file's exclusive hold), before the safety copy.
 void setBeforeSafetyCopyHook(std::function<void()> hook);
+
+// Tests: runs on the helper that puts a backup in place in its folder, before it does.
+void setBeforePlacingHook(std::function<void()> hook);
 
 }  // namespace backup

@@ -12,8 +12,9 @@
 // copies they put in place, and what a restore does after its safety copy.
 namespace backup {
 
-// The hook setBeforeSafetyCopyHook sets.
+// The hooks setBeforeSafetyCopyHook and setBeforePlacingHook set.
 extern std::function<void()> beforeSafetyCopy;
+extern std::function<void()> beforePlacing;
 
 // The moment a safety copy's name carries.
 QString timeStamp();
@@ -27,6 +28,14 @@ void placeSealedBackup(const QString& built, const QString& folder, bool sqlite)
 // A safety copy written into a scratch file that gets a new name of its own when it is whole.
 QString writeSafetyCopy(const NewFileName& name, const std::function<void(const QString&)>& write);
 
+// The same for a folder that may stop answering (the backup folder): write makes the copy in the
+// machine's temporary folder, whence it is copied and named through a medium (BackupMedium) that
+// tells a stall by stalled.
+QString placeSafetyCopy(const NewFileName& name, const QString& stalled, const std::function<void(const QString&)>& write);
+
+// Removes safetyCopy in folder through a medium; one that does not answer keeps it.
+void removeSafetyCopy(const QString& safetyCopy, const QString& folder);
+
 // What a restore does once the safety copy is written, the data still unchanged: a refused backup
 // takes its safety copy away, so that retries never fill the folder with copies of the same data;
 // any other failure names the safety copy, which stays.
@@ -36,7 +45,7 @@ void afterSafetyCopy(const QString& safetyCopy, const QString& folder, const QSt
     try {
         tellStorageFaults(folder, backupFile, step);
     } catch (const RefusedBackup&) {
-        QFile::remove(safetyCopy);
+        removeSafetyCopy(safetyCopy, folder);
         throw;
     } catch (const RuntimeError& e) {
         throw FailedWithSafetyCopy(e.description(), safetyCopy);

@@ -265,7 +265,7 @@ QString restorePostgres(const Target& target, const QString& folder)
         if (beforeSafetyCopy)
             beforeSafetyCopy();
         // Not checked: the current data is kept as it is, a database that a restore is to mend too.
-        safety = writeSafetyCopy(postgresSafetyCopyPath(folder), [&](const QString& scratch) {
+        safety = placeSafetyCopy(postgresSafetyCopyPath(folder), restoreWriteStalled(folder), [&](const QString& scratch) {
             dumpSafetyCopy(db, target, scratch);
         });
     } catch (...) {

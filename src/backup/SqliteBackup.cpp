@@ -1,6 +1,7 @@
 #include "SqliteBackup.h"
 
 #include "BackupEngineInternal.h"
+#include "backup/files/BackupMedium.h"
 #include "backup/restore/SqliteRestore.h"
 #include "database/engine/SqlFailure.h"
 #include "database/engine/SqliteFile.h"
@@ -209,8 +210,12 @@ void backupSqlite(const Target& target, const QString& folder)
     if (!QFileInfo(live).isFile())
         fail(QStringLiteral("Soubor databáze %1 neexistuje.").arg(messagetext::shortenedOutsideText(live)));
     // The rename would put the copy in place of the open database file.
-    if (QFileInfo(backupFilePath(folder)).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
+    if (BackupMedium(backupWriteStalled(folder)).run([file = backupFilePath(folder)] { return QFileInfo(file).canonicalFilePath(); })
+        == QFileInfo(live).canonicalFilePath())
         fail(QStringLiteral("Zálohu nelze uložit do souboru databáze %1.").arg(live));
+    // SQLite opens a file in write-ahead logging there for no reading and says it is no database.
+    if (const QString why = dbengine::dataFolderNotWritableReason(live); !why.isEmpty())
+        throw dbengine::StorageFault(kFailed, dbengine::StorageFaultKind::NoPermission, why, kEngineSource);
     try {
         requireSqliteFile(live, dbengine::notDatabaseMessage(live));
         {

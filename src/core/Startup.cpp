@@ -140,19 +140,11 @@ QString dataFilePath()
     return QDir(programfolder::path()).absoluteFilePath(configured);
 }
 
-namespace {
-
-// Scratch files that a killed backup or restore left beside the data file or in the backup
-// folder; one that another program is writing is locked and stays.
-void removeAbandonedScratchFiles(const QString& serverName)
+void removeAbandonedScratchFiles()
 {
-    QStringList folders{Cti_INI(kSqlServer, QStringLiteral("BackupDir"), QString()).remove(QChar(0)).trimmed()};
-    if (dbengine::isEmbeddedServer(serverName) && !dataFilePath().isEmpty())
-        folders << QFileInfo(dataFilePath()).absolutePath();
-    backup::removeAbandonedScratchFiles(folders);
+    const QString backupFolder = Cti_INI(kSqlServer, QStringLiteral("BackupDir"), QString()).remove(QChar(0)).trimmed();
+    backup::removeAbandonedScratchFiles(backup::scratchFileFolders(connectionSettings(), backupFolder));
 }
-
-}  // namespace
 
 bool Spust_SQL_Server()
 {
@@ -210,7 +202,7 @@ Outcome initialize(const Services& services)
             checkConfigurationFile();
             const QString serverName = Cti_INI(kSqlServer, QStringLiteral("ServerName"), QString());
             checkDataFilePath(serverName);
-            removeAbandonedScratchFiles(serverName);
+            removeAbandonedScratchFiles();
             if (serverName == QLatin1String("(local)"))
                 Spust_SQL_Server();
             services.openConnection(connectionSettings());

@@ -51,6 +51,10 @@ dbengine::ConnectionSettings connectionSettings();
 // The live database of a backup or a restore as Revize.ini names it (backup::targetOf).
 backup::Target backupTarget();
 
+// Scratch files that a killed backup or restore left where the program writes them
+// (backup::scratchFileFolders of Revize.ini); one that another program is writing is locked and stays.
+void removeAbandonedScratchFiles();
+
 // The two lines shown when the start-up fails; the failure's reason follows on a third line
 // and goes to the error log file.
 QString startupFailureMessage();

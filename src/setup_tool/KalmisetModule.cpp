@@ -380,6 +380,7 @@ bool Main(const QString& commandLine)
     m = Module1State{};
     m.sAppPath = programfolder::path() + QLatin1Char('/');
     startup::createProgramObjects();   // the error log beside the program
+    startup::removeAbandonedScratchFiles();
     if (commandLine.isEmpty()) {
         m.bPrikazovyRadek = false;
         menuForm()->show();

@@ -8,10 +8,12 @@
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,7 @@ public:
     ProgramOnDatabase& operator=(const ProgramOnDatabase&) = delete;
 
     QString iniFile() const { return program_.file(QStringLiteral("Revize.ini")); }
+    QString backupFolder() const { return backups_.path(); }
 
 private:
     TempFolder program_;
@@ -100,17 +103,31 @@ struct CloseAnswer {
     qsizetype asked = 0;   // the dialogs asked by then
 };
 
+// How a window's close is asked: by the program (QWidget::close), or by the window system, as
+// its close button does, straight to the window's handle.
+enum class Asked { ByProgram, ByWindowSystem };
+
+inline bool askClose(QWidget* window, Asked asked)
+{
+    if (asked == Asked::ByProgram)
+        return window->close();
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window->windowHandle(), &close);
+    return close.isAccepted();
+}
+
 // Runs the work on form with a close of window asked in the middle of it, the restore's
 // question and the outcome's message answered OK.
-inline CloseAnswer runWithCloseAsked(frmZaloha& form, Work work, QWidget* window, ScriptedDialogs& dialogs)
+inline CloseAnswer runWithCloseAsked(frmZaloha& form, Work work, QWidget* window, ScriptedDialogs& dialogs,
+                                     Asked asked = Asked::ByProgram)
 {
     CloseAnswer answer;
-    const auto askClose = [&answer, &form, &dialogs, window] {
+    const auto askClose = [&answer, &form, &dialogs, window, asked] {
         QMetaObject::invokeMethod(
             window,
-            [&answer, &form, &dialogs, window] {
+            [&answer, &form, &dialogs, window, asked] {
                 answer.delivered = true;
-                answer.closed = window->close();
+                answer.closed = ::askClose(window, asked);
                 answer.progress = form.lblZprava->text();
                 answer.asked = dialogs.asked().size();
             },

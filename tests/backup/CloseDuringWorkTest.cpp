@@ -5,6 +5,7 @@
 #include "core/catalogue/Catalogue.h"
 #include "core/mainwindow/frmMain.h"
 
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
@@ -13,7 +14,8 @@
 
 namespace {
 
-class ClosedDuringWork : public ::testing::TestWithParam<WorkCase> {
+template <typename Case>
+class ClosedDuring : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override
     {
@@ -27,6 +29,8 @@ protected:
     }
     TempFolder settings_;
 };
+
+using ClosedDuringWork = ClosedDuring<WorkCase>;
 
 using MainWindowClosedDuringWork = ClosedDuringWork;
 
@@ -94,5 +98,68 @@ TEST_P(ExitBackupClosedDuringWork, ClosesAndTheProgramEnds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Work, ExitBackupClosedDuringWork, everyWork(), workCaseName);
+
+struct ExitWorkCase {
+    const char* name;
+    schema::Engine engine;
+    Work work;
+    bool folderGone;   // the backup folder removed before the work starts: it fails
+};
+void PrintTo(const ExitWorkCase& c, std::ostream* os) { *os << c.name; }
+
+using MainClosedDuringExitBackup = ClosedDuring<ExitWorkCase>;
+
+// The main window closed by its close button while the backup offered on the way out worked: the
+// offer said that the window closes after the work, but the main window vanished and the program
+// ended without the outcome, a failure too.
+TEST_P(MainClosedDuringExitBackup, TellsTheOutcomeBeforeTheProgramEnds)
+{
+    const ExitWorkCase& c = GetParam();
+    REVIZE_OPEN_TEST_DATABASE(live, c.engine, true);
+    const ProgramOnDatabase program(live);
+    Module1().CestaINI = program.iniFile();
+    DE1().open(live.connectionSettings());
+    ScriptedDialogs dialogs;
+    frmMain main;
+    registerCoreWindows(main);
+    main.show();
+    ModalRun run;
+    bool mainOpenAfterWork = false;
+    dialogs.answer(dialogs::vbYes);
+    dialogs.answerExec([&](QDialog* dialog) {
+        auto* form = static_cast<frmZaloha*>(dialog);
+        form->setWindowModality(Qt::ApplicationModal);
+        form->show();
+        if (c.folderGone)
+            QDir(program.backupFolder()).removeRecursively();
+        run.answer = runWithCloseAsked(*form, c.work, &main, dialogs, Asked::ByWindowSystem);
+        mainOpenAfterWork = main.isVisible();
+        run.openAfterWork = form->isVisible();
+        QCoreApplication::sendPostedEvents();
+        run.openAfterEventLoop = form->isVisible();
+        return form->result();
+    });
+
+    EXPECT_TRUE(main.close());
+    expectHeldDuringWork(run.answer, c.work, 2);   // the question on the way out, the backup window
+    EXPECT_TRUE(mainOpenAfterWork);   // until the outcome is told
+    EXPECT_FALSE(run.openAfterEventLoop);   // then the closing goes on
+    EXPECT_FALSE(main.isVisible());
+    const QString outcome = !c.folderGone                       ? workDone(c.work)
+                            : c.engine == schema::Engine::SQLite ? QStringLiteral("Zálohování se nezdařilo.")
+                                                                 : QStringLiteral("Připojení k SQL serveru se nezdařilo, zálohování selhalo.");
+    EXPECT_TRUE(dialogs.messages().constLast().startsWith(outcome)) << dialogs.messages().constLast().toStdString();
+    EXPECT_EQ(dialogs.remaining(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Work, MainClosedDuringExitBackup,
+    ::testing::Values(ExitWorkCase{"backup_sqlite", schema::Engine::SQLite, Work::Backup, false},
+                      ExitWorkCase{"restore_sqlite", schema::Engine::SQLite, Work::Restore, false},
+                      ExitWorkCase{"backup_postgresql", schema::Engine::PostgreSQL, Work::Backup, false},
+                      ExitWorkCase{"restore_postgresql", schema::Engine::PostgreSQL, Work::Restore, false},
+                      ExitWorkCase{"failed_backup_sqlite", schema::Engine::SQLite, Work::Backup, true},
+                      ExitWorkCase{"failed_backup_postgresql", schema::Engine::PostgreSQL, Work::Backup, true}),
+    [](const ::testing::TestParamInfo<ExitWorkCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What a refused restore or backup leaves in its folders: a backup whose rows break a rule of the
 // schema leaves no file however often it is tried, and a live database whose backup could not be
 // restored is refused before anything is copied, naming the live database.
+#include "LeftScratchFiles.h"
 #include "LiveRows.h"
 #include "RestoreOutcome.h"
 #include "backup/BackupEngine.h"
@@ -201,5 +202,34 @@ TEST_P(UnrestorableLive, IsRefusedBeforeTheCopyNamingTheLiveDatabase)
 
 INSTANTIATE_TEST_SUITE_P(States, UnrestorableLive, ::testing::ValuesIn(kLiveCases),
                          [](const ::testing::TestParamInfo<LiveCase>& info) { return std::string(info.param.name); });
+
+// ---- what a killed backup or restore left
+
+class KilledWorkLeftovers : public ::testing::TestWithParam<schema::Engine> {};
+
+// A server backup killed midway left a whole copy of the database in the temporary folder for
+// good, an embedded one a copy beside the live file that only the next start of the main program
+// removed: the next backup removes both, and the user's files beside them stay.
+TEST_P(KilledWorkLeftovers, GoAtTheNextBackup)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, GetParam(), true);
+    const TempFolder backups;
+    QStringList folders{QDir::tempPath(), backups.path()};
+    if (GetParam() == schema::Engine::SQLite)
+        folders << QFileInfo(live.sqliteFile()).absolutePath();
+    const LeftScratchFiles left(folders);
+    try {
+        backup::backupDatabase(targetOf(live), backups.path());
+    } catch (const RuntimeError& e) {
+        FAIL() << e.description().toStdString();
+    }
+    EXPECT_EQ(left.oursLeft().join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(left.othersGone().join(QLatin1Char('\n')).toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KilledWorkLeftovers, ::testing::Values(schema::Engine::SQLite, schema::Engine::PostgreSQL),
+                         [](const ::testing::TestParamInfo<schema::Engine>& info) {
+                             return info.param == schema::Engine::SQLite ? "SQLite" : "PostgreSQL";
+                         });
 
 }  // namespace

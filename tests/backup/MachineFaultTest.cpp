@@ -372,6 +372,38 @@ TEST_P(DiskRefusal, IsToldWithTheFolderNeverAsDamage)
 INSTANTIATE_TEST_SUITE_P(Disks, DiskRefusal, ::testing::ValuesIn(kDiskCases),
                          [](const ::testing::TestParamInfo<DiskCase>& info) { return std::string(info.param.name); });
 
+// ---- a data folder that cannot be written
+
+using ReadOnlyDataFolder = MachineFaultBase;
+
+// A sound live file in a folder that cannot be written was told "Soubor …/revize.db není databáze."
+// by the backup: SQLite reads a file in write-ahead logging only where it can write beside it.
+TEST_F(ReadOnlyDataFolder, IsToldByTheBackupAsOne)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::SQLite, true);
+    addLiveRow(live);
+    live.closeConnections();
+    const QByteArray liveBytes = bytesOf(live.sqliteFile());
+    SmallDisk disk(liveBytes.size() * 4 + 1024 * 1024);
+    REVIZE_REQUIRE_SMALL_DISK(disk)
+    backup::Target target = targetOf(live);
+    target.ownConnectionName.clear();
+    target.settings.embeddedFile = QDir(disk.path()).filePath(QStringLiteral("revize.db"));
+    ASSERT_TRUE(writeFile(target.settings.embeddedFile, liveBytes));
+    ASSERT_TRUE(disk.makeReadOnly()) << disk.why().toStdString();
+    const TempFolder backups;
+
+    QString failure;
+    try {
+        backup::backupDatabase(target, backups.path());
+    } catch (const RuntimeError& e) {
+        failure = e.description();
+    }
+
+    EXPECT_EQ(failure.toStdString(), QStringLiteral("Do složky databáze %1 nelze zapisovat.").arg(disk.path()).toStdString());
+    EXPECT_EQ(QDir(backups.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
 // ---- after the safety copy, and the restore's own copy
 
 class EmbeddedMachineFault : public MachineFaultBase {

@@ -11,6 +11,7 @@
 #include "setup_tool/Wizard.h"
 #include "setup_tool/frmKalmiset.h"
 #include "MenuAttach.h"
+#include "backup/LeftScratchFiles.h"
 #include "backup/SmallDisk.h"
 #include "support/CraftedSchema.h"
 #include "support/ScriptedDialogs.h"
@@ -153,6 +154,20 @@ TEST_F(ProgramFolder, InstallKeywordTakesFolderAfterSeparator)
     EXPECT_TRUE(dialogs.asked().isEmpty());
     kalmiset::hideWizard();
     EXPECT_EQ(ends_, 0);
+}
+
+// A backup or a restore killed midway left its scratch files, whole copies of the data: the set-up
+// tool's start removed none of them, whatever it was started for. The user's files beside them stay.
+TEST_F(ProgramFolder, AbandonedScratchFilesGoAtTheStart)
+{
+    const TempFolder backups;
+    setIni(kSqlServer, QStringLiteral("BackupDir"), backups.path());
+    const LeftScratchFiles left({QFileInfo(dataFile()).absolutePath(), backups.path(), QDir::tempPath()});
+    ScriptedDialogs dialogs;
+    EXPECT_FALSE(kalmiset::Main(QStringLiteral("?")));
+    EXPECT_EQ(left.oursLeft().join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(left.othersGone().join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
 TEST_F(ProgramFolder, RemovedDataFileLeavesZero)

@@ -9,6 +9,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
 #include "platform/RuntimeError.h"
+#include "backup/LeftScratchFiles.h"
 #include "support/CraftedSchema.h"
 #include "support/OrdinaryUser.h"
 #include "support/ScriptedDialogs.h"
@@ -764,25 +765,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadOnlyCase{"read_only_folder", kWritable, kClosedFolder, "Do složky databáze"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A backup or restore killed a moment ago left scratch files: the next start removes them.
+// A backup or restore killed a moment ago left scratch files: the next start removes them, also
+// a server backup's copy in the temporary folder, and the user's files beside them stay.
 TEST_F(StartupFolder, AbandonedScratchFilesGoAtTheStart)
 {
     REVIZE_OPEN_TEST_DATABASE(database, schema::Engine::SQLite, true);
     writeIniFor(database, QStringLiteral("(local)"));
     TempFolder backups;
     ini::writeValue(folder.file(QStringLiteral("Revize.ini")), QStringLiteral("SQLServer"), QStringLiteral("BackupDir"), backups.path());
-    const QString besideData = QFileInfo(database.sqliteFile()).absoluteDir().filePath(
-        QStringLiteral(".pred_obnovou.%1.tmp").arg(QUuid::createUuid().toString(QUuid::Id128)));
-    const QString inBackups = QDir(backups.path()).filePath(QStringLiteral(".revize.dat.%1.tmp").arg(QUuid::createUuid().toString(QUuid::Id128)));
-    for (const QString& path : {besideData, inBackups}) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-    }
+    const LeftScratchFiles left({QFileInfo(database.sqliteFile()).absolutePath(), backups.path(), QDir::tempPath()});
     ScriptedDialogs script;
     EXPECT_EQ(startup::initialize(fakeServices()), startup::Outcome::Connected);
-    EXPECT_FALSE(QFileInfo::exists(besideData));
-    EXPECT_FALSE(QFileInfo::exists(inBackups));
+    EXPECT_EQ(left.oursLeft().join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(left.othersGone().join(QLatin1Char('\n')).toStdString(), "");
 }
 
 }  // namespace

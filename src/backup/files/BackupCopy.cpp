@@ -42,17 +42,12 @@ IdentityReader currentIdentityReader() { return identityReader ? identityReader 
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-QString stalled(const QString& file)
-{
-    return QStringLiteral("Čtení zálohy %1 se zastavilo, obnovu nelze provést.").arg(file);
-}
-
 QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // The identity of path, read on a medium of its own.
 std::optional<FileIdentity> identityAt(const QString& path)
 {
-    BackupMedium medium(stalled(path));
+    BackupMedium medium(restoreReadStalled(path));
     return medium.run([path, reader = currentIdentityReader()] { return reader(-1, path); });
 }
 
@@ -67,7 +62,7 @@ struct FileRead {
 // file that keeps the read waiting longer than the stall limit refuses it, whether it returns or not.
 FileRead readInPieces(const QString& file, const std::function<void(QByteArrayView)>& take)
 {
-    BackupMedium medium(stalled(file));
+    BackupMedium medium(restoreReadStalled(file));
     const SystemResult opened = medium.open(file, O_RDONLY);
     if (opened.value < 0)
         fail(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(file, systemText(opened.error)));

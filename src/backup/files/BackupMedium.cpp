@@ -25,6 +25,8 @@ BackupReadLimits readLimits;
 std::function<qint64()> readClock;
 MediumRead readSeam;
 MediumWrite writeSeam;
+std::function<void()> touchSeam;
+thread_local OneStallLimit* currentWork = nullptr;
 
 // The helpers left behind that have not ended yet.
 struct HelpersLeftBehind {
@@ -33,10 +35,11 @@ struct HelpersLeftBehind {
     int count = 0;
 };
 
+// Never destroyed: a helper left behind may return while the program exits.
 HelpersLeftBehind& helpersLeftBehind()
 {
-    static HelpersLeftBehind helpers;
-    return helpers;
+    static HelpersLeftBehind* const helpers = new HelpersLeftBehind;
+    return *helpers;
 }
 
 }  // namespace
@@ -51,6 +54,7 @@ struct BackupMedium::State {
     bool done = false;
     bool ending = false;
     bool leftBehind = false;
+    bool committed = false;   // the touch under way made a result that stands
     std::exception_ptr failure;
     std::thread helper;
 
@@ -65,6 +69,18 @@ struct BackupMedium::State {
             ::close(descriptor);
         while (!owned.empty())
             owned.pop_back();
+    }
+
+    // With the mutex held: counted before the helper can end.
+    void markLeftBehind()
+    {
+        HelpersLeftBehind& helpers = helpersLeftBehind();
+        {
+            const std::lock_guard count(helpers.mutex);
+            ++helpers.count;
+        }
+        leftBehind = true;
+        wake.notify_all();
     }
 
     void serve()
@@ -114,6 +130,20 @@ void setMediumRead(MediumRead read) { readSeam = std::move(read); }
 
 void setMediumWrite(MediumWrite write) { writeSeam = std::move(write); }
 
+void setMediumTouch(std::function<void()> touch) { touchSeam = std::move(touch); }
+
+OneStallLimit::OneStallLimit() : outer_(currentWork) { currentWork = this; }
+
+OneStallLimit::~OneStallLimit() { currentWork = outer_; }
+
+QString OneStallLimit::stalled() { return currentWork ? currentWork->stalled_ : QString(); }
+
+void OneStallLimit::stallWith(const QString& refusal)
+{
+    if (currentWork && currentWork->stalled_.isEmpty())
+        currentWork->stalled_ = refusal;
+}
+
 void waitForHelpersLeftBehind()
 {
     HelpersLeftBehind& helpers = helpersLeftBehind();
@@ -128,6 +158,9 @@ BackupMedium::BackupMedium(QString stalled) : state_(std::make_shared<State>()),
 
 BackupMedium::~BackupMedium()
 {
+    // The clean-up of a work that stalled would wait for the folder again: the helper does it alone.
+    if (!leftBehind_ && !OneStallLimit::stalled().isEmpty())
+        endOnHelper();
     if (leftBehind_)
         return;
     try {
@@ -150,19 +183,25 @@ void BackupMedium::runOnHelper(std::function<void()> work)
 {
     if (leftBehind_)
         fail(stalled_);
+    if (const QString stalled = OneStallLimit::stalled(); !stalled.isEmpty())
+        fail(stalled);
     const qint64 started = backupClockNow();
     std::unique_lock lock(state_->mutex);
-    state_->work = std::move(work);
+    state_->work = [touch = touchSeam, work = std::move(work)] {
+        if (touch)
+            touch();
+        work();
+    };
     state_->done = false;
+    state_->committed = false;
     state_->failure = nullptr;
     state_->wake.notify_all();
     for (;;) {
         const bool done = state_->finished.wait_for(lock, std::chrono::milliseconds(busy::kPulseIntervalMs),
                                                     [&] { return state_->done; });
         lock.unlock();
-        if (backupClockNow() - started > readLimits.stallMs) {
-            if (!done)
-                leaveBehind();
+        if (backupClockNow() - started > readLimits.stallMs && giveUp(done)) {
+            OneStallLimit::stallWith(stalled_);
             fail(stalled_);
         }
         busy::pulse();
@@ -175,21 +214,42 @@ void BackupMedium::runOnHelper(std::function<void()> work)
         std::rethrow_exception(failed);
 }
 
+std::function<bool()> BackupMedium::commitment() const
+{
+    return [state = state_] {
+        const std::lock_guard lock(state->mutex);
+        state->committed = !state->leftBehind;
+        return state->committed;
+    };
+}
+
 void BackupMedium::own(State& state, std::shared_ptr<void> object) { state.owned.push_back(std::move(object)); }
 
-void BackupMedium::leaveBehind()
+// The touch under way kept the waiting side past the stall limit: false when it committed its
+// result, which then stands; else the helper is left behind unless the touch returned.
+bool BackupMedium::giveUp(bool done)
 {
-    leftBehind_ = true;
-    {
-        HelpersLeftBehind& helpers = helpersLeftBehind();
-        const std::lock_guard count(helpers.mutex);
-        ++helpers.count;
-    }
     {
         const std::lock_guard lock(state_->mutex);
-        state_->leftBehind = true;
-        state_->wake.notify_all();
+        if (state_->committed)
+            return false;
+        if (done)
+            return true;
+        state_->markLeftBehind();
     }
+    leftBehind_ = true;
+    state_->helper.detach();
+    return true;
+}
+
+// The helper releases what it holds and ends on its own, counted as left behind.
+void BackupMedium::endOnHelper()
+{
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->markLeftBehind();
+    }
+    leftBehind_ = true;
     state_->helper.detach();
 }
 

@@ -45,8 +45,34 @@ using MediumWrite = std::function<ssize_t(int descriptor, const void* from, size
 void setMediumRead(MediumRead read);
 void setMediumWrite(MediumWrite write);
 
+// Tests: runs on the helper at the start of every touch (a medium that does not answer blocks
+// there); null runs nothing. A touch takes the function set when it starts.
+void setMediumTouch(std::function<void()> touch);
+
 // Tests: waits until every helper that was left behind has ended, after whatever held it returned.
 void waitForHelpersLeftBehind();
+
+// One backup or one restore on the calling thread, while this lives: once a touch of one of its
+// media stalls, every later touch of any of them is refused at once as stalled, and a medium that
+// ends leaves its clean-up to its helper rather than waiting for the folder again. The work is
+// told within one stall limit however many media it touches.
+class OneStallLimit {
+public:
+    OneStallLimit();
+    ~OneStallLimit();
+    OneStallLimit(const OneStallLimit&) = delete;
+    OneStallLimit& operator=(const OneStallLimit&) = delete;
+
+    // The refusal of the touch that stalled first; empty while none has.
+    static QString stalled();
+
+private:
+    friend class BackupMedium;
+    static void stallWith(const QString& refusal);
+
+    OneStallLimit* outer_;
+    QString stalled_;
+};
 
 // The medium's files are read in pieces of this size.
 inline constexpr qint64 kBackupReadPieceBytes = 64 * 1024;
@@ -84,6 +110,12 @@ public:
         }
     }
 
+    // For a touch whose result must stand as it is told (a file put in place): work calls what
+    // this gives once it has made its result. True: the waiting side takes the result however
+    // late it comes; false: the wait gave up and told the touch as stalled, and work takes back
+    // what it made.
+    std::function<bool()> commitment() const;
+
     // An object made on the helper and destroyed there when the medium ends (a scratch file, whose
     // removal touches the medium). Valid while the medium lives.
     template <typename T, typename... Args>
@@ -110,7 +142,8 @@ private:
 
     void runOnHelper(std::function<void()> work);
     static void own(State& state, std::shared_ptr<void> object);   // on the helper
-    void leaveBehind();
+    bool giveUp(bool done);
+    void endOnHelper();
 
     std::shared_ptr<State> state_;
     QString stalled_;

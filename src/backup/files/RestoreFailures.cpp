@@ -133,6 +133,11 @@ void failIncomplete(const QString& file)
         QStringLiteral("Záloha %1 není celá; pokud se právě kopíruje, počkejte, až kopírování skončí.").arg(file));
 }
 
+QString restoreReadStalled(const QString& file)
+{
+    return QStringLiteral("Čtení zálohy %1 se zastavilo, obnovu nelze provést.").arg(file);
+}
+
 QString restoreWriteStalled(const QString& folder)
 {
     return QStringLiteral("Zápis do složky %1 se zastavil, obnovu nelze provést.").arg(folder);

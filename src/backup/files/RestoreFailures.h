@@ -110,6 +110,9 @@ inline constexpr auto kBackupDigest = QCryptographicHash::Blake2b_256;
 // (RefusedBackup).
 [[noreturn]] void failIncomplete(const QString& file);
 
+// What a read of a restore's backup file that stopped answering is told by.
+QString restoreReadStalled(const QString& file);
+
 // What a write into folder that stopped answering is told by, in a restore and in a backup.
 QString restoreWriteStalled(const QString& folder);
 QString backupWriteStalled(const QString& folder);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -108,11 +109,27 @@ ScratchFile::~ScratchFile()
     ::close(fd_);
 }
 
-void ScratchFile::moveTo(const QString& finalPath)
+void ScratchFile::putInPlace(const QString& finalPath, const std::function<bool()>& stands)
 {
-    if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(finalPath).constData()) != 0)
+    // One at a time in the process: a placement taken back never takes back another's.
+    static std::mutex* const placing = new std::mutex;   // a helper may still place while the program exits
+    const std::lock_guard one(*placing);
+    const QByteArray from = QFile::encodeName(path_);
+    const QByteArray to = QFile::encodeName(finalPath);
+    // Exchanged, the previous file keeps our name and goes with this; a file system without the
+    // exchange, or no previous file, takes a rename.
+    const bool exchanged = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0;
+    if (!exchanged && std::rename(from.constData(), to.constData()) != 0)
         failFileWrite(finalPath, QStringLiteral("zapsat"), errno);
-    placed_ = true;
+    if (stands()) {
+        placed_ = !exchanged;
+        return;
+    }
+    // The user was told that the backup stalled: the folder keeps what it held.
+    if (exchanged)
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE);
+    else
+        std::rename(to.constData(), from.constData());
 }
 
 QString ScratchFile::moveToNewName(const NewFileName& name)

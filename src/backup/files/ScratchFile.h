@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 // The hidden scratch files that become backups and safety copies, locked while they are written.
 namespace backup {
 
@@ -26,8 +28,10 @@ public:
 
     const QString& path() const { return path_; }
 
-    // rename() replaces the target in one step: a reader sees the old file or the new one.
-    void moveTo(const QString& finalPath);
+    // Replaces finalPath in one step, so that a reader sees the old file or the new one; on a
+    // medium's helper, with its commitment as stands (BackupMedium::commitment). When that says
+    // the wait gave up, the previous file is put back and this stays a scratch file.
+    void putInPlace(const QString& finalPath, const std::function<bool()>& stands);
 
     // Gives the whole file the first free name of name's candidates; an existing file is never
     // replaced, and the name exists only once the file is complete.

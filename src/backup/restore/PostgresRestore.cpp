@@ -31,6 +31,8 @@
 #include <functional>
 #include <optional>
 
+#include <fcntl.h>
+
 namespace backup {
 
 namespace {
@@ -78,7 +80,8 @@ void streamDumpedRows(const DumpedBackup& backup, const QByteArray& entries, con
     const ToolResult r = streamTool(QStringLiteral("pg_restore"),
                                     {QStringLiteral("--data-only"), QStringLiteral("--use-list=") + list.fileName(),
                                      QStringLiteral("--file=-")},
-                                    backup.archive.get(), [&](QByteArrayView piece) { reader.read(piece); });
+                                    backup.archive.get(), [&](QByteArrayView piece) { reader.read(piece); }, {},
+                                    restoreReadStalled(backup.file));
     if (r.exitCode != 0)
         failDamaged(backup.file, toolFailure(QStringLiteral("pg_restore"), r));
     reader.finish();
@@ -477,7 +480,7 @@ QString dumpedDefinitions(const DumpedBackup& backup, const QString& listing, co
         fail(QStringLiteral("Soubor %1 nelze vytvořit.").arg(list.fileName()));
     const ToolResult r = runTool(QStringLiteral("pg_restore"),
                                  {QStringLiteral("--schema-only"), QStringLiteral("--use-list=") + list.fileName(), QStringLiteral("--file=-")},
-                                 backup.archive.get());
+                                 backup.archive.get(), {}, restoreReadStalled(backup.file));
     if (r.exitCode != 0)
         failDamaged(backup.file, toolFailure(QStringLiteral("pg_restore"), r));
     return QString::fromUtf8(r.output);
@@ -678,10 +681,11 @@ namespace {
 // True when pg_restore, reading every block of the archive, meets the file's end before the
 // archive's own, or fails inside its last block: a dump cut short, or whose last block another
 // file's bytes go on (a copy over another stopped there), whose last rows may read as anything.
-bool endsBeforeItsBlocks(const QFile* archive)
+bool endsBeforeItsBlocks(const DumpedBackup& backup)
 {
     const ToolResult r = runTool(QStringLiteral("pg_restore"),
-                                 {QStringLiteral("--data-only"), QStringLiteral("--verbose"), QStringLiteral("--file=/dev/null")}, archive);
+                                 {QStringLiteral("--data-only"), QStringLiteral("--verbose"), QStringLiteral("--file=/dev/null")},
+                                 backup.archive.get(), {}, restoreReadStalled(backup.file));
     if (r.exitCode == 0)
         return false;
     if (r.errors.contains(QLatin1String("could not read from input file: end of file")))
@@ -691,7 +695,8 @@ bool endsBeforeItsBlocks(const QFile* archive)
     QString failedIn;
     for (auto it = processing.globalMatch(r.errors); it.hasNext();)
         failedIn = it.next().captured(1);
-    const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list")}, archive);
+    const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list")}, backup.archive.get(), {},
+                                    restoreReadStalled(backup.file));
     const QMultiMap<QString, QByteArray> data =
         pgdump::listedEntries(QString::fromUtf8(list.output), QStringLiteral("TABLE DATA"), {failedIn});
     const QStringList lines = QString::fromUtf8(list.output).split(u'\n');
@@ -710,14 +715,19 @@ DumpedBackup readDumpedBackup(const QString& path, const QString& file, DumpChec
 {
     DumpedBackup backup;
     backup.file = file;
-    backup.archive = std::make_shared<QFile>(path);
-    if (!backup.archive->open(QIODevice::ReadOnly) || backup.archive->read(5) != QByteArray("PGDMP"))
+    // Opened and its first bytes read through a medium, as the folder of a copy may stop answering.
+    backup.medium = std::make_shared<BackupMedium>(restoreReadStalled(file));
+    const SystemResult opened = backup.medium->open(path, O_RDONLY);
+    const SystemResult head = opened.value < 0 ? opened : backup.medium->read(int(opened.value));
+    backup.archive = std::make_shared<QFile>();
+    if (head.value < 0 || !backup.medium->piece(head.value).startsWith("PGDMP")
+        || !backup.archive->open(int(opened.value), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         throw RefusedBackup(QStringLiteral("Soubor %1 není záloha databáze.").arg(file));
     // A dump cut short is told as such, whatever its rows read as before the end.
     try {
         checkDumpedBackup(backup, checked);
     } catch (const RefusedBackup&) {
-        if (endsBeforeItsBlocks(backup.archive.get()))
+        if (endsBeforeItsBlocks(backup))
             failIncomplete(file);
         throw;
     }
@@ -729,7 +739,8 @@ namespace {
 void checkDumpedBackup(DumpedBackup& backup, DumpCheck checked)
 {
     const QString& file = backup.file;
-    const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list")}, backup.archive.get());
+    const ToolResult list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list")}, backup.archive.get(), {},
+                                   restoreReadStalled(file));
     if (list.exitCode != 0) {
         refuseUnknownFormat(backup, list);
         failDamaged(file, toolFailure(QStringLiteral("pg_restore"), list));

@@ -1,4 +1,5 @@
 #pragma once
+#include "backup/files/BackupMedium.h"
 #include "database/connection/Counters.h"
 #include "platform/RuntimeError.h"
 
@@ -97,6 +98,7 @@ struct DumpedTable {
 // from the very file that was checked.
 struct DumpedBackup {
     QString file;   // named in the refusals
+    std::shared_ptr<BackupMedium> medium;   // opened the archive and holds it open
     std::shared_ptr<QFile> archive;
     int version = 0;
     QByteArray dataEntries;   // pg_restore's list of the TABLE DATA entries, in load order

@@ -1,5 +1,6 @@
 #include "ToolRunner.h"
 
+#include "backup/files/BackupMedium.h"
 #include "backup/files/RestoreFailures.h"
 #include "database/connection/Connection.h"
 #include "platform/BusyPulse.h"
@@ -13,6 +14,8 @@
 #include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace backup {
 
@@ -33,7 +36,8 @@ void failTooLong(const QString& name, const char* what)
 }
 
 ToolResult streamTool(const QString& name, const QStringList& args, const QFile* input,
-                      const std::function<void(QByteArrayView)>& take, const QString& outputFile)
+                      const std::function<void(QByteArrayView)>& take, const QString& outputFile,
+                      const QString& inputStalled)
 {
     const QString program = QStandardPaths::findExecutable(name);
     if (program.isEmpty())
@@ -57,6 +61,7 @@ ToolResult streamTool(const QString& name, const QStringList& args, const QFile*
         }
     });
     QDeadlineTimer stalled(kProcessStallMs);
+    qint64 quietSince = backupClockNow();
     QByteArray errors;
     qint64 written = -1;
     for (;;) {
@@ -69,9 +74,19 @@ ToolResult streamTool(const QString& name, const QStringList& args, const QFile*
         if (errors.size() > outputCap)
             failTooLong(name, "více");
         const qint64 writtenNow = outputFile.isEmpty() ? -1 : QFileInfo(outputFile).size();
-        if (!piece.isEmpty() || !errorPiece.isEmpty() || writtenNow != written)
+        if (!piece.isEmpty() || !errorPiece.isEmpty() || writtenNow != written) {
             stalled.setRemainingTime(kProcessStallMs);
+            quietSince = backupClockNow();
+        }
         written = writtenNow;
+        // A run that reads from a folder that does not answer waits as long as the folder does.
+        if (input && !inputStalled.isEmpty() && !finished && backupClockNow() - quietSince > backupReadLimits().stallMs) {
+            BackupMedium(inputStalled).run([descriptor = input->handle()] {
+                struct stat status;
+                ::fstat(descriptor, &status);
+            });
+            quietSince = backupClockNow();
+        }
         if (!piece.isEmpty())
             take(piece);
         else if (finished)
@@ -86,14 +101,15 @@ ToolResult streamTool(const QString& name, const QStringList& args, const QFile*
     return r;
 }
 
-ToolResult runTool(const QString& name, const QStringList& args, const QFile* input, const QString& outputFile)
+ToolResult runTool(const QString& name, const QStringList& args, const QFile* input, const QString& outputFile,
+                   const QString& inputStalled)
 {
     QByteArray output;
     ToolResult r = streamTool(name, args, input, [&](QByteArrayView piece) {
         output += piece;
         if (output.size() > outputCap)
             failTooLong(name, "více");
-    }, outputFile);
+    }, outputFile, inputStalled);
     r.output = output;
     return r;
 }

@@ -23,14 +23,17 @@ struct ToolResult {
 // Runs name with args and keeps its whole output. input, when given, is the run's standard
 // input, read anew from its start. A run goes on as long as it makes progress: it writes its
 // output, its errors, or outputFile (the file it writes itself, when given), at least every few
-// minutes.
+// minutes. inputStalled, when given, says that input lies in a folder that may stop answering:
+// once the run has written nothing for the stall limit, input is looked at through a medium
+// (BackupMedium) that tells a stall by inputStalled, and the run ends with it.
 ToolResult runTool(const QString& name, const QStringList& args, const QFile* input = nullptr,
-                   const QString& outputFile = {});
+                   const QString& outputFile = {}, const QString& inputStalled = {});
 
 // Runs name with args and hands its output to take as it comes, so that nothing grows with it
 // but what take keeps; the errors are kept, up to the cap. The result carries no output.
 ToolResult streamTool(const QString& name, const QStringList& args, const QFile* input,
-                      const std::function<void(QByteArrayView)>& take, const QString& outputFile = {});
+                      const std::function<void(QByteArrayView)>& take, const QString& outputFile = {},
+                      const QString& inputStalled = {});
 
 // Why a failed run of name failed, as a message says it: its errors shortened, after the words
 // that it ended abnormally when it crashed, or its exit code when it wrote none.

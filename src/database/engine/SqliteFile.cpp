@@ -70,6 +70,12 @@ QString dataFileNotWritableReason(const QString& path)
     const QFileInfo file(path);
     if (::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) != 0)
         return QStringLiteral("Do souboru databáze %1 nelze zapisovat.").arg(file.absoluteFilePath());
+    return dataFolderNotWritableReason(path);
+}
+
+QString dataFolderNotWritableReason(const QString& path)
+{
+    const QFileInfo file(path);
     if (::access(QFile::encodeName(file.absolutePath()).constData(), W_OK) != 0)
         return QStringLiteral("Do složky databáze %1 nelze zapisovat.").arg(file.absolutePath());
     return {};

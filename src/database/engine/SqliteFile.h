@@ -62,6 +62,9 @@ QString nonRegularFileMessage(const QString& path);
 // the journal beside it needs the folder. Asked of the file system (a write-protected medium too),
 // without taking the database's write lock, so that it is told before SQLite's own words.
 QString dataFileNotWritableReason(const QString& path);
+// The same for the folder of the data file at path alone, which even reading the file in
+// write-ahead logging needs, and a backup's copy beside it.
+QString dataFolderNotWritableReason(const QString& path);
 // What the user is told of a file that SQLite does not take for a database.
 QString notDatabaseMessage(const QString& path);
 

@@ -1,9 +1,12 @@
 #include "PaintedWhileBusy.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -39,11 +42,41 @@ bool isUserInput(QEvent::Type type)
     }
 }
 
+// The widget that object shows: itself, or the one whose window-system window it is. The window
+// system's close reaches the latter first, and alone when the widget is closing already (its close
+// waits for a question or an offer).
+QWidget* shownWidget(QObject* object)
+{
+    if (object->isWidgetType())
+        return static_cast<QWidget*>(object);
+    if (!object->isWindowType())
+        return nullptr;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto shown = std::find_if(windows.cbegin(), windows.cend(),
+                                    [object](const QWidget* w) { return w->windowHandle() == object; });
+    return shown == windows.cend() ? nullptr : *shown;
+}
+
 // A window the user can close on its own: not a popup, a tooltip or a child widget.
 QWidget* closableWindow(QObject* object)
 {
-    auto* widget = object->isWidgetType() ? static_cast<QWidget*>(object) : nullptr;
+    QWidget* widget = shownWidget(object);
     return widget && (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog) ? widget : nullptr;
+}
+
+// Closes a window whose close was held. One that stays open has its closing under way, waiting
+// for a modal window of its own: that closes, and the closing goes on.
+void closeHeld(QWidget* window)
+{
+    if (!window->close() || !window->isVisible())
+        return;
+    QWidget* modal = QApplication::activeModalWidget();
+    for (QWidget* owner = modal ? modal->parentWidget() : nullptr; owner; owner = owner->parentWidget()) {
+        if (owner == window) {
+            modal->close();
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -54,7 +87,7 @@ HeldCloses::~HeldCloses()
 {
     for (const QPointer<QWidget>& window : windows_) {
         if (window)
-            QMetaObject::invokeMethod(window, [w = window.data()] { w->close(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(window, [w = window.data()] { closeHeld(w); }, Qt::QueuedConnection);
     }
 }
 
