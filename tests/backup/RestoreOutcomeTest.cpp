@@ -1029,6 +1029,8 @@ TEST_P(WaitText, IsShownWholeBetweenTheFolderBoxAndTheButtons)
             buttons = form->cmdRestore->geometry();
             formHeight = form->height();
             needed = form->lblZprava->heightForWidth(place.width());
+            if (const QString shots = qEnvironmentVariable("REVIZE_SCREENSHOTS"); !shots.isEmpty())
+                form->grab().save(shots + QStringLiteral("/wait_text_%1.png").arg(QLatin1String(GetParam().name)));
         }
         return clock += 5;
     });
