@@ -44,7 +44,8 @@ void removeAbandonedScratchFiles(const QStringList& folders);
 // sessions, or the embedded file's exclusive hold), before the safety copy.
 void setBeforeSafetyCopyHook(std::function<void()> hook);
 
-// Tests: runs on the helper that puts a backup in place in its folder, before it does.
+// Tests: runs on the helper that puts a backup, or a server restore's safety copy, in place in the
+// backup folder, before it does.
 void setBeforePlacingHook(std::function<void()> hook);
 
 }  // namespace backup

@@ -99,7 +99,7 @@ QString writeSafetyCopy(const NewFileName& name, const std::function<void(const 
 {
     ScratchFile scratch(QFileInfo(name.base).absolutePath(), QLatin1String(kSafetyCopyStem));
     write(scratch.path());
-    return scratch.moveToNewName(name);
+    return scratch.moveToNewName(name, [] { return true; });
 }
 
 QString placeSafetyCopy(const NewFileName& name, const QString& stalled, const std::function<void(const QString&)>& write)
@@ -111,7 +111,11 @@ QString placeSafetyCopy(const NewFileName& name, const QString& stalled, const s
     const ScratchOnMedium scratch = openScratch(medium, QFileInfo(name.base).absolutePath(), kSafetyCopyStem);
     copyToMedium(written.path(), medium, scratch);
     closeScratch(medium, scratch);
-    return medium.run([&file = scratch.file, name] { return file.moveToNewName(name); });
+    return medium.run([&file = scratch.file, name, stands = medium.commitment(), hook = beforePlacing] {
+        if (hook)
+            hook();
+        return file.moveToNewName(name, stands);
+    });
 }
 
 void removeSafetyCopy(const QString& safetyCopy, const QString& folder)

@@ -389,6 +389,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, StalledPlacement,
                                            PlacementCase{"PostgreSQL_backed_up_again", schema::Engine::PostgreSQL, true}),
                          [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
+// The held helper named the server restore's safety copy once it went on: the backup folder kept a
+// copy of the current data from a restore the user was told had stalled.
+TEST(StalledSafetyCopy, IsNeverNamedOnceTold)
+{
+    REVIZE_OPEN_TEST_DATABASE(live, schema::Engine::PostgreSQL, true);
+    TempFolder backups;
+    ASSERT_NO_THROW(backup::backupDatabase(targetOf(live), backups.path()));
+    QString failure;
+    {
+        HeldPlacement held;
+        {
+            const busy::BusyKeeper beats([&held] { held.beat(); });
+            try {
+                backup::restoreDatabase(targetOf(live), backups.path());
+            } catch (const RuntimeError& e) {
+                failure = e.description();
+            }
+        }
+        EXPECT_EQ(failure.toStdString(), backup::restoreWriteStalled(backups.path()).toStdString());
+        held.told();
+        held.let();
+    }
+    EXPECT_EQ(QDir(backups.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(), "revize.dat");
+}
+
 // Every touch of the media from the one numbered answered on is silent until released. While they
 // are silent, each beat of the windows moves the clock of the limits by half the stall limit.
 class SilentFromTouch {

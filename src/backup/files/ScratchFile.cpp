@@ -85,6 +85,54 @@ ScratchWriter scratchWriter(const QString& path, const std::function<void()>& wh
     return writer;
 }
 
+// A path for a new scratch file of stem in folder, without its suffix.
+QString newScratchBase(const QString& folder, const QString& stem)
+{
+    return QDir(folder).filePath(QStringLiteral(".%1.%2").arg(stem, QUuid::createUuid().toString(QUuid::Id128)));
+}
+
+// The file at a path while a new file takes that path: kept under a second name of ours, locked as
+// a scratch file being written is and only then given our name, so that no clean-up takes it and
+// it can be put back.
+class PreviousFile {
+public:
+    PreviousFile(const QString& path, const QString& keptBase)
+    {
+        const QString unlocked = keptBase + kUnlockedScratchSuffix;
+        const QByteArray first = QFile::encodeName(unlocked);
+        if (::link(QFile::encodeName(path).constData(), first.constData()) != 0)
+            return;   // no file there, or a file system without links: nothing to put back
+        fd_ = ::open(first.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0 && renameNoReplace(unlocked, keptBase + kScratchSuffix)) {
+            kept_ = keptBase + kScratchSuffix;
+            return;
+        }
+        ::unlink(first.constData());
+    }
+    PreviousFile(const PreviousFile&) = delete;
+    PreviousFile& operator=(const PreviousFile&) = delete;
+    ~PreviousFile()
+    {
+        if (!kept_.isEmpty())
+            ::unlink(QFile::encodeName(kept_).constData());
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    // Puts the file back at path, over whatever took it; false when none was kept.
+    bool putBack(const QString& path)
+    {
+        if (kept_.isEmpty() || std::rename(QFile::encodeName(kept_).constData(), QFile::encodeName(path).constData()) != 0)
+            return false;
+        kept_.clear();
+        return true;
+    }
+
+private:
+    QString kept_;
+    int fd_ = -1;
+};
+
 }  // namespace
 
 // Our scratch files of stem in folder that no writer holds.
@@ -94,7 +142,7 @@ void removeUnlockedScratchFiles(const QString& folder, const QString& stem)
         scratchWriter(path, [&] { dbengine::removeSqliteFile(path); });
 }
 
-ScratchFile::ScratchFile(const QString& folder, const QString& stem)
+ScratchFile::ScratchFile(const QString& folder, const QString& stem) : stem_(stem)
 {
     // A clean-up that takes the new file before it is locked leaves nothing to rename: make it again.
     for (int attempt = 1; !tryCreate(folder, stem); ++attempt)
@@ -116,28 +164,28 @@ void ScratchFile::putInPlace(const QString& finalPath, const std::function<bool(
     const std::lock_guard one(*placing);
     const QByteArray from = QFile::encodeName(path_);
     const QByteArray to = QFile::encodeName(finalPath);
-    // Exchanged, the previous file keeps our name and goes with this; a file system without the
-    // exchange, or no previous file, takes a rename.
-    const bool exchanged = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0;
-    if (!exchanged && std::rename(from.constData(), to.constData()) != 0)
+    // Until the new file stands, the previous one keeps a name of ours and goes with it.
+    PreviousFile previous(finalPath, newScratchBase(QFileInfo(path_).absolutePath(), stem_));
+    if (std::rename(from.constData(), to.constData()) != 0)
         failFileWrite(finalPath, QStringLiteral("zapsat"), errno);
     if (stands()) {
-        placed_ = !exchanged;
+        placed_ = true;
         return;
     }
     // The user was told that the backup stalled: the folder keeps what it held.
-    if (exchanged)
-        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE);
-    else
+    if (!previous.putBack(finalPath))
         std::rename(to.constData(), from.constData());
 }
 
-QString ScratchFile::moveToNewName(const NewFileName& name)
+QString ScratchFile::moveToNewName(const NewFileName& name, const std::function<bool()>& stands)
 {
     for (int n = 1;; ++n) {
         const QString path = name.candidate(n);
         if (renameNoReplace(path_, path)) {
-            placed_ = true;
+            placed_ = stands();
+            // The user was told that the work stalled: no file the user was not told of stays.
+            if (!placed_)
+                std::rename(QFile::encodeName(path).constData(), QFile::encodeName(path_).constData());
             return path;
         }
         if (errno != EEXIST)
@@ -149,9 +197,9 @@ QString ScratchFile::moveToNewName(const NewFileName& name)
 // under ours only once its writer is gone. False with errno set when it failed.
 bool ScratchFile::tryCreate(const QString& folder, const QString& stem)
 {
-    const QString name = QStringLiteral(".%1.%2").arg(stem, QUuid::createUuid().toString(QUuid::Id128));
-    const QString unlocked = QDir(folder).filePath(name + kUnlockedScratchSuffix);
-    path_ = QDir(folder).filePath(name + kScratchSuffix);
+    const QString base = newScratchBase(folder, stem);
+    const QString unlocked = base + kUnlockedScratchSuffix;
+    path_ = base + kScratchSuffix;
     fd_ = ::open(QFile::encodeName(unlocked).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0)
         return false;

@@ -34,12 +34,14 @@ public:
     void putInPlace(const QString& finalPath, const std::function<bool()>& stands);
 
     // Gives the whole file the first free name of name's candidates; an existing file is never
-    // replaced, and the name exists only once the file is complete.
-    QString moveToNewName(const NewFileName& name);
+    // replaced, and the name exists only once the file is complete. stands as for putInPlace: when
+    // it says the wait gave up, the file takes its scratch name back.
+    QString moveToNewName(const NewFileName& name, const std::function<bool()>& stands);
 
 private:
     bool tryCreate(const QString& folder, const QString& stem);
 
+    QString stem_;
     QString path_;
     int fd_ = -1;
     bool placed_ = false;
