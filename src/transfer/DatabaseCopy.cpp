@@ -345,16 +345,16 @@ void copyDatabase(const QSqlDatabase& source, QSqlDatabase& target, TargetSchema
 {
     const bool schemaMade = targetSchema == TargetSchema::MadeWithTheRows;
     const int to = schemaMade ? schema::schemaVersion() : schema::storedSchemaVersion(target);
-    if (to != schema::schemaVersion())
+    const int from = schema::storedSchemaVersion(source);
+    // A source of a newer version is none the program can read.
+    if (to != schema::schemaVersion() || from > schema::schemaVersion())
         throw AttachRefused(QStringLiteral("Databáze mají různé verze (zdrojová %1, cílová %2, program %3).")
-                                .arg(schema::storedSchemaVersion(source)).arg(to).arg(schema::schemaVersion()));
+                                .arg(from).arg(to).arg(schema::schemaVersion()));
     if (!schemaMade)
         refuseTargetWithOperators(target);
-    const int from = schema::storedSchemaVersion(source);
     if (from == 0)
         throw AttachRefused(QStringLiteral("Zdrojová databáze neobsahuje tabulky programu."));
-    if (from <= schema::schemaVersion())
-        checkSourceAsFound(source, from);
+    checkSourceAsFound(source, from);
     const QStringList tables = schema::rowTablesInLoadOrder(schema::schemaVersion());
     readAtCurrentVersion(source, from, [&] {
         checkSourceTables(source, tables);

@@ -912,6 +912,44 @@ INSTANTIATE_TEST_SUITE_P(Sources, LyingSourceMarker, ::testing::Combine(bothDire
                              return directionName(std::get<0>(info.param));
                          });
 
+class NewerSource : public OlderSource {};
+
+// A source of a newer version is refused as another version before anything of it is read: the
+// transfer began a write transaction on it and told the upgrade's refusal to open it.
+TEST_P(NewerSource, IsRefusedAsAnotherVersion)
+{
+    kalmiset::prepareServerDatabase(serverSettings());
+    const int newer = schema::schemaVersion() + 1;
+    {
+        QSqlDatabase source = back() ? openServer() : openFile();
+        fillFirm(source);
+        ASSERT_TRUE(QSqlQuery(source).exec(QStringLiteral("UPDATE schema_info SET version = %1").arg(newer)));
+        if (!back()) {
+            ASSERT_TRUE(QSqlQuery(source).exec(QStringLiteral("PRAGMA user_version = %1").arg(newer)));
+        }
+    }
+    closeBoth();
+    const auto targetBefore = countsPerTable(openTarget());
+    closeBoth();
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(dialogs::vbOK);
+    kalmiset::Main(back() ? QStringLiteral("PREVOD ZPET") : QStringLiteral("PREVOD"));
+    EXPECT_EQ(dialogs.messages().join(u'|').toStdString(),
+              (kTargetUnchanged + QStringLiteral("Databáze mají různé verze (zdrojová %1, cílová %2, program %2).")
+                                      .arg(newer)
+                                      .arg(schema::schemaVersion()))
+                  .toStdString());
+    EXPECT_EQ(schema::storedSchemaVersion(openSource()), newer);
+    closeBoth();
+    EXPECT_EQ(countsPerTable(openTarget()), targetBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, NewerSource, ::testing::Combine(bothDirections(), ::testing::Values(false)),
+                         [](const ::testing::TestParamInfo<std::tuple<kalmiset::TransferDirection, bool>>& info) {
+                             return directionName(std::get<0>(info.param));
+                         });
+
 class OlderTarget : public ServerMove, public ::testing::WithParamInterface<kalmiset::TransferDirection> {};
 
 // A target of version 7 that already holds operators is refused before it is upgraded: the
